@@ -23,6 +23,7 @@
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "net/base_race.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/p_saveg.h"
@@ -46,16 +47,7 @@ constexpr int kObjects = 2000, kMovers = 200;
 void StartOnce()
 {
 	static const bool started = [] {
-		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
-		(void)quiet;
-		I_SetMainThread();
-		COM_Init();
-		D_RegisterBuiltinSettings();
-		P_PatchInfoTables();
-		P_BackupTables();
-		R_RegisterEngineStuff();
-		D_RegisterClientCommands();
-		rendermode = render_none;
+		StartEngineQuietly();
 		const auto folder = std::filesystem::temp_directory_path() / "bench-thinker-archive";
 		std::filesystem::create_directories(folder);
 		yrvo::fixtures::LevelPk3 level;

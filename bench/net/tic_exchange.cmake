@@ -1,4 +1,3 @@
-# The level comes from the fixture builder; the characters from the base data.
-target_link_libraries(${target} PRIVATE yrvo_fixtures)
+# The single-player tic runs the generated base data's characters and first track.
 target_compile_definitions(${target} PRIVATE YRVO_DATA_DIR="${YRVO_DATA_DIR}")
 add_dependencies(${target} yrvo_basedata)

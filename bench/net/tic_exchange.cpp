@@ -2,7 +2,7 @@
 // and read back against a memcpy of the same bytes (target: within 4 times);
 // the commands and blocks of 32 tics for 16 slots written field by field
 // against a flat copy of the same bytes (target: within 3 times); and one
-// single-player tic of a generated MAP01 through the tic runner against the
+// single-player tic of the base data's MAP01 through the tic runner against the
 // game tic alone (target: within 1.05 times).
 #include <benchmark/benchmark.h>
 
@@ -12,25 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/d_startup_settings.h"
-#include "console/command.h"
 #include "core/i_time.h"
-#include "fixtures/archive_builder.h"
-#include "fixtures/level_builder.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
-#include "info/info.h"
+#include "net/base_race.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_packet.h"
-#include "render/r_main.h"
-#include "resources/r_skins.h"
-#include "resources/w_wad.h"
-#include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_setup.h"
 
 namespace
 {
@@ -128,36 +119,14 @@ std::string Scratch()
 	return folder;
 }
 
-// The engine, a generated MAP01 for Race, the base characters and one player, in the level; once.
+// The engine, the base data's MAP01 for Race and one player, in the level; once.
 void StartOnce()
 {
 	static const bool started = [] {
-		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
-		(void)quiet;
-		I_SetMainThread();
-		COM_Init();
-		D_RegisterBuiltinSettings();
-		P_PatchInfoTables();
-		P_BackupTables();
-		R_RegisterEngineStuff();
-		D_RegisterClientCommands();
-		rendermode = render_none;
+		StartEngineQuietly();
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", Scratch().c_str());
-		yrvo::fixtures::LevelPk3 level;
-		level.headerkeys = "TYPEOFLEVEL = Race\n";
-		const std::string path = Scratch() + "/level.pk3";
-		yrvo::fixtures::WriteBytes(path, level.Build());
-		W_InitFile(path.c_str(), true, true);
-		W_InitFile(YRVO_DATA_DIR "/chars.pk3", true, true);
-		P_InitMapData();
-		R_InitSkins();
-		mainwads = static_cast<uint16_t>(numwadfiles - 1);
-		G_AddPlayer(0, 0);
-		G_SetGametype(G_GetGametypeByName("Race"));
 		D_ResetNet();
-		G_InitNew(false, 1, true, true);
-		P_PostLoadLevel();
-		return true;
+		return StartBaseRace(1);
 	}();
 	(void)started;
 }

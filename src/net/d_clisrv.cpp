@@ -422,13 +422,6 @@ bool Playing()
 	return server ? serverrunning : cl_mode == CL_CONNECTED;
 }
 
-// Stand-in (netplay): a client is connected while its network game runs; the real one follows the connection state of
-// the join sequence.
-bool cl_mode_connected()
-{
-	return netgame && !server;
-}
-
 void CL_ServerDisconnected(const char *reason)
 {
 	CONS_Printf("%s", reason);

@@ -221,8 +221,6 @@ int16_t Consistancy();
 void CL_SendClientCmd();
 // Handles every packet the transport holds.
 void GetPackets();
-// Whether this client is connected to a server.
-bool cl_mode_connected();
 // A client's server went away: it leaves the game with the reason.
 void CL_ServerDisconnected(const char *reason);
 // Loads a game state received from the server, when one is complete.

@@ -520,7 +520,8 @@ void CL_SendClientCmd()
 	// still go, so that a server can start its first map.
 	if (gamestate != GS_NULL)
 		HSendPacket(servernode, false, 0, static_cast<int32_t>(length));
-	if (server || dedicated || cl_mode_connected())
+	// A joining client's net commands wait until its join has brought the game state.
+	if (server || dedicated || cl_mode == CL_CONNECTED)
 		SendTextCmds();
 }
 

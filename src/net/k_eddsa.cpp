@@ -104,7 +104,12 @@ bool crypto_eddsa_check(const uint8_t signature[64], const uint8_t publickey[32]
 	if (sodium_init() < 0)
 		return false;
 	const uint8_t *r = signature, *s = signature + 32;
-	if (!crypto_core_ed25519_is_valid_point(publickey) || !crypto_core_ed25519_is_valid_point(r) || !CanonicalScalar(s))
+	// The key's strict checks (a canonical encoding, not of small order, in the
+	// main subgroup) are those of the variable-base multiplication below. R
+	// needs none of its own: it must equal the canonical encoding of s·B − k·A,
+	// a point of the main subgroup, where only the identity has small order.
+	static constexpr uint8_t kIdentity[32] = {1};
+	if (!CanonicalScalar(s) || sodium_memcmp(r, kIdentity, 32) == 0)
 		return false;
 	// R must equal s·B − k·A.
 	uint8_t k[32], negk[32], sb[32], kminusa[32], expected[32];

@@ -165,6 +165,67 @@ TEST(Eddsa, AnyFlippedBitOrAForgedFormFails)
 	EXPECT_FALSE(crypto_eddsa_check(sig, identity, message, sizeof message));
 }
 
+// Signatures the plain group law s·B = R + k·A accepts, refused by the strict
+// rules: a key carrying a point of order 8 (whose part vanishes when k is a
+// multiple of 8) and the identity as R (s = k·a for a known a).
+TEST(Eddsa, ForgeriesTheGroupLawAllowsAreRefused)
+{
+	ASSERT_GE(sodium_init(), 0);
+	const keypair_t pair = Pair(9);
+	// The secret scalar a, clamped, then reduced for the product below.
+	uint8_t h[64], wide[64] = {}, a[32];
+	crypto_generichash(h, 64, pair.secret, 32, nullptr, 0);
+	std::memcpy(wide, h, 32);
+	wide[0] &= 248;
+	wide[31] = static_cast<uint8_t>((wide[31] & 127) | 64);
+	crypto_core_ed25519_scalar_reduce(a, wide);
+	const auto challenge = [](const uint8_t *r, const uint8_t *key, uint8_t m, uint8_t k[32]) {
+		uint8_t bytes[65], wide[64];
+		std::memcpy(bytes, r, 32);
+		std::memcpy(bytes + 32, key, 32);
+		bytes[64] = m;
+		crypto_generichash(wide, 64, bytes, sizeof bytes, nullptr, 0);
+		crypto_core_ed25519_scalar_reduce(k, wide);
+	};
+	// The group law holds: s·B = R + k·A.
+	const auto lawholds = [](const uint8_t sig[64], const uint8_t *key, const uint8_t k[32]) {
+		uint8_t sb[32], ka[32], sum[32];
+		return crypto_scalarmult_ed25519_base_noclamp(sb, sig + 32) == 0 &&
+			crypto_scalarmult_ed25519_noclamp(ka, k, key) == 0 && crypto_core_ed25519_add(sum, sig, ka) == 0 &&
+			std::memcmp(sb, sum, 32) == 0;
+	};
+
+	// A + T, T of order 8, as the signer's public key.
+	static constexpr uint8_t kOrder8[32] = {0xc7, 0x17, 0x6a, 0x70, 0x3d, 0x4d, 0xd8, 0x4f, 0xba, 0x3c, 0x0b, 0x76,
+		0x0d, 0x10, 0x67, 0x0f, 0x2a, 0x20, 0x53, 0xfa, 0x2c, 0x39, 0xcc, 0xc6, 0x4e, 0xc7, 0xfd, 0x77, 0x92, 0xac,
+		0x03, 0x7a};
+	uint8_t mixed[64];
+	std::memcpy(mixed, pair.secret, 32);
+	ASSERT_EQ(crypto_core_ed25519_add(mixed + 32, pair.pub, kOrder8), 0);
+	int found = 0;
+	for (int m = 0; m < 256 && !found; m++)
+	{
+		const uint8_t message = static_cast<uint8_t>(m);
+		uint8_t sig[64], k[32];
+		crypto_eddsa_sign(sig, mixed, &message, 1);
+		challenge(sig, mixed + 32, message, k);
+		if (k[0] % 8 != 0)
+			continue; // k·T is not the identity: no rule accepts it
+		found++;
+		EXPECT_TRUE(lawholds(sig, pair.pub, k)) << "k·(A + T) = k·A here";
+		EXPECT_FALSE(crypto_eddsa_check(sig, mixed + 32, &message, 1)) << "a key outside the main subgroup";
+	}
+	EXPECT_EQ(found, 1) << "no message gave a multiple of 8";
+
+	// R the identity, s = k·a.
+	const uint8_t message = 1;
+	uint8_t sig[64] = {1}, k[32];
+	challenge(sig, pair.pub, message, k);
+	crypto_core_ed25519_scalar_mul(sig + 32, k, a);
+	EXPECT_TRUE(lawholds(sig, pair.pub, k));
+	EXPECT_FALSE(crypto_eddsa_check(sig, pair.pub, &message, 1)) << "R of small order";
+}
+
 // Challenges --------------------------------------------------------------------
 
 uint32_t nodeaddress = 0;
