@@ -521,13 +521,15 @@ void Got_NameAndColor(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	ByteReader in(*p, static_cast<std::size_t>(end - *p), length + (zero ? 1 : 0));
 	if (!zero && length < MAXPLAYERNAME)
 		in.fail();
-	const uint16_t color = in.u16();
-	const uint8_t skin = in.u8();
-	const auto follower = static_cast<int16_t>(in.u16());
-	const uint16_t followercolor = in.u16();
+	// The colour (2 bytes), skin (1), follower (2) and follower colour (2), read as one bounded field.
+	const uint8_t *tail = in.take(7);
 	*p = in.cursor();
-	if (!ValidSlot(playernum) || !in.ok())
+	if (!ValidSlot(playernum) || !tail)
 		return;
+	const auto color = static_cast<uint16_t>(tail[0] | tail[1] << 8);
+	const uint8_t skin = tail[2];
+	const auto follower = static_cast<int16_t>(tail[3] | tail[4] << 8);
+	const auto followercolor = static_cast<uint16_t>(tail[5] | tail[6] << 8);
 	player_t &player = players[playernum];
 	ReceiveName(playernum, name, length);
 	// Every machine refuses the rest of a payload whose colour nobody may choose, so that none of them goes on alone
@@ -543,7 +545,7 @@ void Got_NameAndColor(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		return;
 	}
 	const uint16_t colours = netxcmdhooks.color_count ? netxcmdhooks.color_count() : 0;
-	player.dye = colours ? static_cast<uint16_t>(color % colours) : 0;
+	player.dye = color < colours ? color : colours ? static_cast<uint16_t>(color % colours) : 0;
 	if (player.mo && !P_MobjWasRemoved(player.mo))
 		player.mo->color = player.dye;
 	demo_extradata[playernum] |= DXD_COLOR;

@@ -25,11 +25,10 @@ TEST(AdminProgram, AnAdminsRightsLeaveWithItAndTheNextPlayerInItsSlotHasNone)
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir serverhome, keeperhome, watcherhome, newcomerhome;
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
-	std::vector<std::string> serverargs = DedicatedServerArgs(serverhome, port);
-	serverargs.push_back("-debugfile");
-	TerminalProgram host(serverargs);
-	ASSERT_TRUE(host.started());
-	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
+	bool loaded = false;
+	const auto hostprogram = DebuggedTerminalServer(serverhome, port, &loaded);
+	TerminalProgram &host = *hostprogram;
+	ASSERT_TRUE(loaded) << host.output();
 
 	const auto keeper = NamedTerminalClient(keeperhome, port, "Keeper");
 	ASSERT_TRUE(host.WaitFor("has joined the game (player 1)", 30)) << host.output();
@@ -75,18 +74,7 @@ TEST(AdminProgram, AnAdminsRightsLeaveWithItAndTheNextPlayerInItsSlotHasNone)
 	EXPECT_EQ(CountOf(watcher->output(), "Illegal"), 0u) << watcher->output();
 
 	// The clients that stayed to the end agree with the host on every tic they ran.
-	const debugtics_t s = ReadDebugFile(serverhome.path().string() + "/quelvarine/debug0.txt");
-	EXPECT_FALSE(s.synchfailure);
-	for (const TempDir *home : {&watcherhome, &newcomerhome})
-	{
-		SCOPED_TRACE(home->path().string());
-		const debugtics_t c = ReadDebugFile(home->path().string() + "/quelvarine/debug0.txt");
-		EXPECT_FALSE(c.synchfailure);
-		ASSERT_FALSE(c.consistency.empty());
-		const ticagreement_t agreement = CompareFrom(s, c, c.consistency.begin()->first);
-		EXPECT_TRUE(agreement.differing.empty()) << agreement.differing.size() << " tics differ";
-		EXPECT_GT(agreement.compared, 0u);
-	}
+	ExpectClientsRanTheHostsTics(serverhome, {&watcherhome, &newcomerhome});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // player records, renames and their limit, colours, characters and followers, the forced character and the mute.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,18 @@ TEST_F(Identity, ReceivedNames)
 	// A rename that crossed another: Racer0's name arrives for player 1 and is shortened on every machine.
 	Deliver(1, XD_NAMEANDCOLOR, NameAndColor("racer0", 23, 0, -1, red));
 	EXPECT_STREQ(player_names[1], "racer");
+
+	// A payload cut within the seven bytes after the name changes nothing and is read to its end.
+	for (std::size_t tail : {0u, 3u, 6u})
+	{
+		std::vector<uint8_t> cut = NameAndColor("Cutshort", 24, 0, -1, red);
+		cut.resize(std::strlen("Cutshort") + 1 + tail);
+		const uint8_t *p = cut.data();
+		Got_NameAndColor(&p, cut.data() + cut.size(), 1);
+		EXPECT_EQ(p, cut.data() + cut.size()) << tail;
+		EXPECT_STREQ(player_names[1], "racer") << tail;
+		EXPECT_EQ(players[1].dye, 23) << tail;
+	}
 }
 
 // The colours and the character a machine sends, and what the others refuse.

@@ -119,3 +119,33 @@ inline std::unique_ptr<TerminalProgram> NamedTerminalClient(const TempDir &home,
 	args.insert(args.end(), {"-debugfile", "+name", name});
 	return std::make_unique<TerminalProgram>(args);
 }
+
+// A dedicated server of the home on a terminal, hosting on the port of 127.0.0.1 and writing its tics to its debug
+// file. *loaded tells whether it has started its first level.
+inline std::unique_ptr<TerminalProgram> DebuggedTerminalServer(const TempDir &home, const std::string &port,
+	bool *loaded)
+{
+	std::vector<std::string> args = DedicatedServerArgs(home, port);
+	args.push_back("-debugfile");
+	auto host = std::make_unique<TerminalProgram>(args);
+	*loaded = host->started() && host->WaitFor("Map is now \"MAP01", 30);
+	return host;
+}
+
+// Every client of the homes ran the host's tics from its first one on, each with the host's consistency values and
+// none of them out of step.
+inline void ExpectClientsRanTheHostsTics(const TempDir &hosthome, const std::vector<const TempDir *> &clienthomes)
+{
+	const debugtics_t s = ReadDebugFile(hosthome.path().string() + "/quelvarine/debug0.txt");
+	EXPECT_FALSE(s.synchfailure);
+	for (const TempDir *home : clienthomes)
+	{
+		SCOPED_TRACE(home->path().string());
+		const debugtics_t c = ReadDebugFile(home->path().string() + "/quelvarine/debug0.txt");
+		EXPECT_FALSE(c.synchfailure);
+		ASSERT_FALSE(c.consistency.empty());
+		const ticagreement_t agreement = CompareFrom(s, c, c.consistency.begin()->first);
+		EXPECT_TRUE(agreement.differing.empty()) << agreement.differing.size() << " tics differ";
+		EXPECT_GT(agreement.compared, 0u);
+	}
+}

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -118,6 +119,31 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
 	EXPECT_EQ(Table(replay.output), Table(race.output)) << replay.output;
 	EXPECT_EQ(Field(replay.output, "world digest"), kRaceDigest) << replay.output;
+}
+
+// A replay kept from an earlier build of the game plays back on this one to the world that build recorded: its player
+// records (names, characters, colours, followers, driving preferences) and tic commands read as they were written.
+// Made by the build of revision db1f6e0f (from before the player records took their present form) with
+// "racesim -seed 7 -bots 4 -tics 800 -record race", which printed this table and digest.
+TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
+{
+	constexpr const char *kRecordedTable = "place slot name skin difficulty finished time\n"
+										   " 1  3 Tinvarro D       tinvarro      5 no  390\n"
+										   " 2  4 Tinvarro E       tinvarro      5 no  390\n"
+										   " 3  2 Bolzan           bolzan        5 no  390\n"
+										   " 4  1 Tinvarro         tinvarro      5 no  390\n"
+										   "position changes: 103\n"
+										   "respawns: 0\n";
+	TempDir home;
+	std::filesystem::create_directories(home.path() / "quelvarine");
+	std::filesystem::copy_file(std::filesystem::path(YRVO_SOURCE_ROOT) / "tests/fixtures/replays/four-bots-seed7.lmp",
+		home.path() / "quelvarine/earlier.lmp");
+	const ProgramRun replay = RunRaceSim(home.path().string(), {"-playdemo", "earlier.lmp"});
+	ASSERT_TRUE(WIFEXITED(replay.status)) << replay.output;
+	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
+	EXPECT_EQ(replay.output.find("desynced"), std::string::npos) << replay.output;
+	EXPECT_EQ(Table(replay.output), kRecordedTable) << replay.output;
+	EXPECT_NE(replay.output.find("world digest: d05496f0a63949e3 (level tic 798)"), std::string::npos) << replay.output;
 }
 
 // Each cup plays from its start through its rounds to the podium: eight karts
