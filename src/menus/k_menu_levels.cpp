@@ -29,6 +29,11 @@
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 
+const char *M_GametypeName(int16_t gt)
+{
+	return gt >= 0 && gt < numgametypes && gametypes[gt] && gametypes[gt]->name ? gametypes[gt]->name : "???";
+}
+
 namespace
 {
 constexpr int32_t kSoundBeep = 413, kSoundCheatcheck = 421, kSoundFailure = 515;
@@ -74,11 +79,6 @@ uint16_t WalkFrom(int32_t from, uint8_t *slot, const levelsearch_t *search)
 		if (M_CanShowLevelInList(static_cast<int16_t>(map), search))
 			return static_cast<uint16_t>(map);
 	return NEXTMAP_INVALID;
-}
-
-const char *GametypeName(int16_t gt)
-{
-	return gt >= 0 && gt < numgametypes && gametypes[gt] && gametypes[gt]->name ? gametypes[gt]->name : "???";
 }
 
 int32_t CursorSlot()
@@ -419,7 +419,7 @@ void M_LevelSelectInit(int32_t)
 		return;
 	S_StartSound(nullptr, kSoundFailure);
 	char text[128];
-	std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n", GametypeName(gt));
+	std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n", M_GametypeName(gt));
 	M_StartMessage("Offline Play", text);
 }
 
@@ -677,7 +677,7 @@ void M_StartCup(uint8_t entry)
 			S_StartSound(nullptr, kSoundFailure);
 			char text[128];
 			std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n",
-				GametypeName(levellist.newgametype));
+				M_GametypeName(levellist.newgametype));
 			M_StartMessage("Offline Play", text);
 			return;
 		}
