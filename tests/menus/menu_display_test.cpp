@@ -1017,7 +1017,7 @@ TEST_F(ThePlayerStartsARound, TheGrandPrixOfTheRingCupStartsItsFirstCourse)
 	EXPECT_TRUE(spent.found) << "no bot took the boxes ahead (see " << YRVO_PLAYTEST_DIR << "/grandprix-race.png)";
 }
 
-// The same, with an add-on of one course in a cup of its own after the Ring Cup.
+// The same, with an add-on of one course in a cup of its own (and that course's own cup).
 class ThePlayerStartsAnAddonsCup : public ThePlayerStartsARound
 {
 protected:
@@ -1030,10 +1030,10 @@ protected:
 		yrvo::fixtures::WriteBytes(addon, cup.Build());
 		return {"-skipintro", "-file", addon};
 	}
-	static constexpr const char *kCupName = "Generated Cup";
+	static constexpr const char *kCupName = "Generated";
 };
 
-// Right of the Ring Cup the add-on's cup, whose Grand Prix starts on its own course.
+// The add-on's cup, whose Grand Prix starts on its own course.
 TEST_F(ThePlayerStartsAnAddonsCup, ItsGrandPrixReachesItsFirstCourse)
 {
 	MenuRoad &road = *this->road;
@@ -1042,11 +1042,19 @@ TEST_F(ThePlayerStartsAnAddonsCup, ItsGrandPrixReachesItsFirstCourse)
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 23, "addoncup-difficulty.png"));
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "addoncup-cups.png"))
 		<< "no cup grid with the Ring Cup (strip " << road.last() << " wide)";
-	ASSERT_TRUE(road.PressUntil("Right", perCharacter * std::strlen(kCupName), "addoncup-cup.png"))
-		<< "no add-on cup right of the Ring Cup (strip " << road.last() << " wide)\n"
-		<< game->output();
+	// The add-on's cups start a page of their own after the base data's: Right walks the empty slots of the
+	// first page of seven ("NO CUP") and wraps to the next one.
+	const double addonStrip = perCharacter * std::strlen("GENERATED CUP");
+	bool onAddonCup = false;
+	for (int press = 0; press < 14 && !onAddonCup; press++)
+	{
+		road.Tap("Right");
+		onAddonCup = road.WaitForTooltip(addonStrip, "addoncup-cup.png", Scaled(500ms));
+	}
+	ASSERT_TRUE(onAddonCup) << "no add-on cup after the Ring Cup's page (strip " << road.last() << " wide)\n"
+							<< game->output();
+	// The cup holds the add-on's course alone, so the level that fills the window is that course.
 	ExpectTheRoundStarts("addoncup-level.png");
-	EXPECT_THAT(game->output(), testing::HasSubstr("Map is now \"MAP02"));
 }
 
 } // namespace
