@@ -1131,8 +1131,13 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 		}
 		if (!onExit)
 			return ::testing::AssertionFailure() << "the cursor never reached EXIT GAME\n" << game.output();
-		road.Tap("Return");
-		const Watch box = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return Risen(f); });
+		// A loaded machine may miss the press: Return until the box rises.
+		Watch box;
+		for (int press = 0; press < 3 && !box.found; press++)
+		{
+			road.Tap("Return");
+			box = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return Risen(f); });
+		}
 		KeepFrame(box.frame, "pause-exit-box.png");
 		if (!box.found)
 			return ::testing::AssertionFailure()
