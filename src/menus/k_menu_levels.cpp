@@ -76,8 +76,14 @@ uint16_t WalkFrom(int32_t from, uint8_t *slot, const levelsearch_t *search)
 		return NEXTMAP_INVALID;
 	}
 	for (int32_t map = from; map < nummapheaders && map < NEXTMAP_INVALID; map++)
+	{
+		// The lost-and-found walk passes over the maps of a cup here, before the full check.
+		const mapheader_t *header = mapheaderinfo[map];
+		if (search->cupmode && header && header->cup)
+			continue;
 		if (M_CanShowLevelInList(static_cast<int16_t>(map), search))
 			return static_cast<uint16_t>(map);
+	}
 	return NEXTMAP_INVALID;
 }
 
