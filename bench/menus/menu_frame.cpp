@@ -1,16 +1,19 @@
 // The menu layer's cost: M_Drawer for a screen over a level under an open
-// message box, against issuing the same V_ calls directly (so the 2D batch's
+// message box, and the pause wheel's drawer with an offline race's seven
+// entries, each against issuing the same V_ calls directly (so the 2D batch's
 // own cost cancels out); and one M_Ticker with four players' menu commands
 // sampled, against the 4 x 13 G_PlayerInputDown reads alone.
-//   M_Drawer: within 1.3x of the direct calls; the tic: within 2x of the reads
+//   M_Drawer and M_DrawPause: within 1.3x of the direct calls; the tic: within 2x of the reads
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "hwr2/twodee.h"
+#include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "resources/r_patch.h"
 #include "screen/screen.h"
@@ -131,6 +134,63 @@ void BM_SameCallsDirect(benchmark::State &state)
 	}
 }
 BENCHMARK(BM_SameCallsDirect);
+
+// ---------------------------------------------------------------- the pause wheel
+
+constexpr int32_t kOfflineRaceRows[] = {PAUSE_GAMETYPE, PAUSE_CHANGEMAP, PAUSE_RESTARTMAP, PAUSE_RESUME,
+	PAUSE_PLAYERSETUP, PAUSE_OPTIONS, PAUSE_EXITGAME};
+
+// The wheel settled (opened long ago, no turn running) on RESUME GAME.
+void UsePauseWheel()
+{
+	UseMenuOverLevel();
+	menumessage.active = false;
+	M_ResetPauseMenu();
+	for (int32_t row : kOfflineRaceRows)
+		PAUSE_Main[row].status = MIK_CALL | MID_TEXT;
+	currentMenu = &PAUSE_MainDef;
+	itemOn = PAUSE_RESUME;
+	g_time.time = 1000;
+}
+
+// The strip, the entries above and below the selected one 14 pixels apart, the selected one and the heading.
+void DrawPauseDirect()
+{
+	V_DrawFill(176, 0, 144, 200, 159);
+	constexpr int32_t kAbove[] = {PAUSE_RESTARTMAP, PAUSE_CHANGEMAP, PAUSE_GAMETYPE};
+	constexpr int32_t kBelow[] = {PAUSE_PLAYERSETUP, PAUSE_OPTIONS, PAUSE_EXITGAME};
+	for (int32_t i = 0; i < 3; i++)
+	{
+		Text(200, 100 - 14 * (i + 1), V_GRAYMAP, kFontThin, PAUSE_Main[kAbove[i]].text);
+		Text(200, 100 + 14 * (i + 1), V_GRAYMAP, kFontThin, PAUSE_Main[kBelow[i]].text);
+	}
+	Text(192, 100, V_YELLOWMAP, kFontThin, PAUSE_Main[PAUSE_RESUME].text);
+	Text(88 - Width(kFontHud, "Paused") / 2, 24, V_FORCEUPPERCASE, kFontHud, "Paused");
+}
+
+void BM_PauseWheel(benchmark::State &state)
+{
+	UsePauseWheel();
+	for (auto _ : state)
+	{
+		yrvo::g_2d.clear();
+		M_DrawPause();
+		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
+	}
+}
+BENCHMARK(BM_PauseWheel);
+
+void BM_PauseWheelCallsDirect(benchmark::State &state)
+{
+	UsePauseWheel();
+	for (auto _ : state)
+	{
+		yrvo::g_2d.clear();
+		DrawPauseDirect();
+		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
+	}
+}
+BENCHMARK(BM_PauseWheelCallsDirect);
 
 // ---------------------------------------------------------------- the tic
 

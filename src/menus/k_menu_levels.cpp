@@ -29,6 +29,11 @@
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 
+const char *M_GametypeName(int16_t gt)
+{
+	return gt >= 0 && gt < numgametypes && gametypes[gt] && gametypes[gt]->name ? gametypes[gt]->name : "???";
+}
+
 namespace
 {
 constexpr int32_t kSoundBeep = 413, kSoundCheatcheck = 421, kSoundFailure = 515;
@@ -71,14 +76,15 @@ uint16_t WalkFrom(int32_t from, uint8_t *slot, const levelsearch_t *search)
 		return NEXTMAP_INVALID;
 	}
 	for (int32_t map = from; map < nummapheaders && map < NEXTMAP_INVALID; map++)
+	{
+		// The lost-and-found walk passes over the maps of a cup here, before the full check.
+		const mapheader_t *header = mapheaderinfo[map];
+		if (search->cupmode && header && header->cup)
+			continue;
 		if (M_CanShowLevelInList(static_cast<int16_t>(map), search))
 			return static_cast<uint16_t>(map);
+	}
 	return NEXTMAP_INVALID;
-}
-
-const char *GametypeName(int16_t gt)
-{
-	return gt >= 0 && gt < numgametypes && gametypes[gt] && gametypes[gt]->name ? gametypes[gt]->name : "???";
 }
 
 int32_t CursorSlot()
@@ -419,7 +425,7 @@ void M_LevelSelectInit(int32_t)
 		return;
 	S_StartSound(nullptr, kSoundFailure);
 	char text[128];
-	std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n", GametypeName(gt));
+	std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n", M_GametypeName(gt));
 	M_StartMessage("Offline Play", text);
 }
 
@@ -677,7 +683,7 @@ void M_StartCup(uint8_t entry)
 			S_StartSound(nullptr, kSoundFailure);
 			char text[128];
 			std::snprintf(text, sizeof text, "No levels available for\n%s Mode!\n",
-				GametypeName(levellist.newgametype));
+				M_GametypeName(levellist.newgametype));
 			M_StartMessage("Offline Play", text);
 			return;
 		}

@@ -27,6 +27,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
+#include "net/k_zvote.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "state/g_state.h"
@@ -69,16 +70,30 @@ void M_HandlePauseMenuAddons(int32_t choice)
 	}
 }
 
-// Stand-in (menus): notes the call; the admin tools open the player list for kicks and bans.
-void M_KickHandler(int32_t choice)
-{
-	CallTrace_Note("M_KickHandler", "%d", choice);
-}
-
-// Stand-in (menus): notes the call; the vote row steps and calls the mid-game votes.
+// Left and right step over the allowed votes; confirm calls the chosen one, a kick vote through the player list.
 void M_HandlePauseMenuCallVote(int32_t choice)
 {
-	CallTrace_Note("M_HandlePauseMenuCallVote", "%d", choice);
+	if (choice == 0 || choice == 1)
+	{
+		menucallvote = K_GetNextAllowedMidVote(menucallvote, choice == 0);
+		S_StartSound(nullptr, kSoundBeep);
+		return;
+	}
+	if (choice != 2)
+		return;
+	if (!K_MinimalCheckNewMidVote(menucallvote))
+	{
+		S_StartSound(nullptr, kSoundBounce);
+		return;
+	}
+	if (K_MidVoteTypeUsesVictim(menucallvote))
+	{
+		S_StartSound(nullptr, kSoundBeep);
+		M_KickHandler(-1);
+		return;
+	}
+	M_ClearMenus(true);
+	K_SendCallMidVote(menucallvote, 0);
 }
 
 void M_PauseCheats(int32_t)
@@ -162,6 +177,16 @@ void ShowRetryEntries()
 		Show(PAUSE_GIVEUP, kCall);
 	if (TryAgainAllowed())
 		Show(PAUSE_TRYAGAIN, kCall);
+}
+
+// CALL VOTE comes with the first allowed vote at or after the last one chosen; without any it stays hidden.
+void ShowVoteEntry()
+{
+	const int32_t previous = K_GetNextAllowedMidVote(menucallvote, true);
+	if (previous == MVT__MAX)
+		return;
+	menucallvote = K_GetNextAllowedMidVote(previous, false);
+	Show(PAUSE_CALLVOTE, kArrows);
 }
 
 void StartClosing()
@@ -386,6 +411,8 @@ void M_OpenPauseMenu()
 		ShowRuleEntries();
 	else
 		ShowRetryEntries();
+	if (netgame)
+		ShowVoteEntry();
 	if (G_GametypeHasSpectators())
 	{
 		if (pausemenu.splitscreenfocusid > splitscreen)

@@ -47,6 +47,7 @@ void M_ResetMenuScreens()
 	challengesmenu = {};
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
+	M_ResetKickHandler();
 	M_ResetBlzTV();
 	M_ResetPlaybackMenu();
 	M_ResetTimeAttack();

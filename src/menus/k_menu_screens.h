@@ -149,6 +149,8 @@ struct cupgrid_t
 extern cupgrid_t cupgrid;
 // The gametype the menus start when a routine asks for the current one.
 extern int16_t menugametype;
+// A gametype's name, "???" for a number without one.
+const char *M_GametypeName(int16_t gt);
 
 extern uint8_t setup_numplayers; // players on the character select (0: none set)
 
@@ -198,6 +200,23 @@ void M_DrawPause();
 // Keeps "dummymenuplayer" within the local players.
 void Dummymenuplayer_OnChange();
 void M_ResetPauseMenu();
+
+// The player list for kicks and bans (choice other than -1) or for a kick vote's target (-1).
+struct playerkickmenu_t
+{
+	uint32_t ticker;
+	uint8_t player; // 0-15: two columns of 8, bit 3 the column
+	uint8_t poke;   // tics left of the refusal's or the action's shake
+	bool adminpowered;
+};
+extern playerkickmenu_t playerkickmenu;
+extern menudef_t PAUSE_KickHandlerDef;
+// The mid-game vote the CALL VOTE row calls (0-2; 3 none).
+extern int32_t menucallvote;
+void M_KickHandler(int32_t choice);
+void M_DrawKickHandler();
+// The list's cursor and the chosen vote.
+void M_ResetKickHandler();
 
 // The replay playback bar: its rows follow the paused state, the attack mode
 // and the number of views each tic.

@@ -358,6 +358,32 @@ TEST_F(LevelSelect, TheGameFlowsFirstMapWalksTheCupsSlots)
 	EXPECT_EQ(G_GetFirstMapOfGametype(0), G_MapNumber("R2"));
 }
 
+// A match race's grid ends with the lost-and-found cup, which lists only the
+// maps of no cup; a Grand Prix has none.
+TEST_F(LevelSelect, TheLostAndFoundCupHoldsOnlyTheMapsOfNoCup)
+{
+	LoadCups({2, 1}, 2);
+	OpenLevels(false);
+	ASSERT_EQ(Screen(), &PLAY_CupSelectDef);
+	ASSERT_GE(cupgrid.builtgrid.size(), 3u);
+	EXPECT_EQ(CupName(cupgrid.builtgrid[1]), "C2");
+	ASSERT_EQ(cupgrid.builtgrid[2], &dummy_lostandfound);
+	levelsearch_t search = levellist.levelsearch;
+	search.cup = &dummy_lostandfound;
+	std::vector<uint16_t> listed;
+	uint8_t slot = 0;
+	for (uint16_t map = M_GetFirstLevelInList(&slot, &search); map != NEXTMAP_INVALID;
+		 map = M_GetNextLevelInList(map, &slot, &search))
+		listed.push_back(map);
+	EXPECT_EQ(listed,
+		(std::vector<uint16_t>{static_cast<uint16_t>(G_MapNumber("R4")), static_cast<uint16_t>(G_MapNumber("R5"))}));
+
+	M_ResetMenus();
+	OpenLevels(true);
+	for (const cupheader_t *cup : cupgrid.builtgrid)
+		EXPECT_NE(cup, &dummy_lostandfound);
+}
+
 TEST_F(LevelSelect, TheGameplayModeNamesTheGearOrTheDifficulty)
 {
 	struct Case

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fixtures/cup_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
@@ -927,7 +929,7 @@ protected:
 	{
 		ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 		HomeAfterTheFirstRun(home);
-		game.emplace(WindowedOptions(home, {"-skipintro"}));
+		game.emplace(WindowedOptions(home, Arguments()));
 		window = WaitForWindow(x, *game);
 		ASSERT_NE(window, 0u) << "no window appeared\n" << game->output();
 		road.emplace(x, *game, window);
@@ -941,6 +943,7 @@ protected:
 		if (window)
 			x.Close(window);
 	}
+	virtual std::vector<std::string> Arguments() { return {"-skipintro"}; }
 
 	// Confirms until the level starts, then waits for it to fill the window.
 	void ExpectTheRoundStarts(const std::string &frame)
@@ -1014,26 +1017,44 @@ TEST_F(ThePlayerStartsARound, TheGrandPrixOfTheRingCupStartsItsFirstCourse)
 	EXPECT_TRUE(spent.found) << "no bot took the boxes ahead (see " << YRVO_PLAYTEST_DIR << "/grandprix-race.png)";
 }
 
-TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
+// The same, with an add-on of one course in a cup of its own (and that course's own cup).
+class ThePlayerStartsAnAddonsCup : public ThePlayerStartsARound
+{
+protected:
+	std::vector<std::string> Arguments() override
+	{
+		yrvo::fixtures::CupPk3 cup = yrvo::fixtures::BaseMapCup(YRVO_DATA_SOURCES, YRVO_NODEBUILDER,
+			home.path().string(), 1);
+		cup.cup = kCupName;
+		const std::string addon = (home.path() / "course.pk3").string();
+		yrvo::fixtures::WriteBytes(addon, cup.Build());
+		return {"-skipintro", "-file", addon};
+	}
+	static constexpr const char *kCupName = "Generated";
+};
+
+// The add-on's cup, whose Grand Prix starts on its own course.
+TEST_F(ThePlayerStartsAnAddonsCup, ItsGrandPrixReachesItsFirstCourse)
 {
 	MenuRoad &road = *this->road;
-
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "match-gamemodes.png"));
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "match-racemodes.png"));
-	// "Match Race": its difficulty screen, "Map Select" under the cursor; the CPU row is stepped to Lv.3.
-	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 53, "match-racemodes-match.png"))
-		<< "tooltip " << road.last() << " wide";
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 26, "match-difficulty.png"))
-		<< "no match-race difficulty screen (tooltip " << road.last() << " wide)";
-	road.Tap("Up", 2);
-	road.Tap("Right", 3);
-	road.Tap("Down", 2);
-	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 26, "match-difficulty-cpu.png"));
-	// The cup grid, then the Ring Cup's level list, then MAP01.
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "match-cups.png")) << "strip " << road.last() << " wide";
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 4, "match-levels.png"))
-		<< "no level list of the Ring Cup (strip " << road.last() << " wide)";
-	ExpectTheRoundStarts("match-level.png");
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "addoncup-gamemodes.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "addoncup-racemodes.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 23, "addoncup-difficulty.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "addoncup-cups.png"))
+		<< "no cup grid with the Ring Cup (strip " << road.last() << " wide)";
+	// The add-on's cups start a page of their own after the base data's: Right walks the empty slots of the
+	// first page of seven ("NO CUP") and wraps to the next one.
+	const double addonStrip = perCharacter * std::strlen("GENERATED CUP");
+	bool onAddonCup = false;
+	for (int press = 0; press < 14 && !onAddonCup; press++)
+	{
+		road.Tap("Right");
+		onAddonCup = road.WaitForTooltip(addonStrip, "addoncup-cup.png", Scaled(500ms));
+	}
+	ASSERT_TRUE(onAddonCup) << "no add-on cup after the Ring Cup's page (strip " << road.last() << " wide)\n"
+							<< game->output();
+	// The cup holds the add-on's course alone, so the level that fills the window is that course.
+	ExpectTheRoundStarts("addoncup-level.png");
 }
 
 } // namespace
@@ -1081,6 +1102,68 @@ bool CursorOnTheLastEntry(const RgbFrame &frame)
 	return text == 0;
 }
 
+// Taps the menu key until the pause wheel shows.
+bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &road, const std::string &frame)
+{
+	Watch open;
+	for (int press = 0; press < 4 && !open.found; press++)
+	{
+		road.Tap("Escape");
+		open = WatchWindow(x, window, game, Scaled(2s), PauseStripShown);
+	}
+	KeepFrame(open.frame, frame);
+	return open.found;
+}
+
+// From the open wheel, Down to its last entry EXIT GAME, confirmed twice: the box, then the title. A loaded
+// machine may miss a press, so each step is seen before the next.
+::testing::AssertionResult ExitTheGameFromTheWheel(XSession &x, Game &game, unsigned long window, MenuRoad &road)
+{
+	for (int attempt = 0; attempt < 3; attempt++)
+	{
+		if (!WatchWindow(x, window, game, Scaled(5s), PauseStripShown).found)
+			return ::testing::AssertionFailure() << "no pause wheel\n" << game.output();
+		bool onExit = false;
+		for (int press = 0; press < 8 && !onExit; press++)
+		{
+			road.Tap("Down");
+			onExit = WatchWindow(x, window, game, Scaled(2s), CursorOnTheLastEntry).found;
+		}
+		if (!onExit)
+			return ::testing::AssertionFailure() << "the cursor never reached EXIT GAME\n" << game.output();
+		// A loaded machine may miss the press: Return until the box rises.
+		Watch box;
+		for (int press = 0; press < 3 && !box.found; press++)
+		{
+			road.Tap("Return");
+			box = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return Risen(f); });
+		}
+		KeepFrame(box.frame, "pause-exit-box.png");
+		if (!box.found)
+			return ::testing::AssertionFailure()
+				<< "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
+				<< game.output();
+		// The box takes its answer once faded in: Return until it sinks.
+		bool answered = false;
+		for (int press = 0; press < 4 && !answered; press++)
+		{
+			road.Tap("Return");
+			answered = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return !Risen(f); }).found;
+		}
+		if (!answered)
+			return ::testing::AssertionFailure() << "the box never took its answer\n" << game.output();
+		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
+		// box nor the wheel comes back (else the answer was not read).
+		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
+		const Watch back = WatchWindow(x, window, game, Scaled(2s),
+			[](const RgbFrame &f) { return Risen(f) || PauseStripShown(f); });
+		KeepFrame(back.frame, "pause-back.png");
+		if (!back.found)
+			return ::testing::AssertionSuccess();
+	}
+	return ::testing::AssertionFailure() << "the game never left the level\n" << game.output();
+}
+
 // MAP01 started from the command line (a Grand Prix's first round), with the first run done.
 TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 {
@@ -1097,17 +1180,7 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
 	ASSERT_FALSE(PauseStripShown(level.frame));
 
-	const auto openWheel = [&](const std::string &frame) {
-		Watch open;
-		for (int press = 0; press < 4 && !open.found; press++)
-		{
-			road.Tap("Escape");
-			open = WatchWindow(x, window, game, Scaled(2s), PauseStripShown);
-		}
-		KeepFrame(open.frame, frame);
-		return open.found;
-	};
-	ASSERT_TRUE(openWheel("pause-open.png"))
+	ASSERT_TRUE(OpenThePauseWheel(x, game, window, road, "pause-open.png"))
 		<< "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR << "/pause-open.png)\n"
 		<< game.output();
 
@@ -1115,48 +1188,53 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	const bool resumed = road.PressFor(
 		"Escape", [](const RgbFrame &, const RgbFrame &f) { return !PauseStripShown(f); }, "pause-resumed.png");
 	EXPECT_TRUE(resumed) << "Back left the wheel open";
-	ASSERT_TRUE(openWheel("pause-again.png")) << game.output();
+	ASSERT_TRUE(OpenThePauseWheel(x, game, window, road, "pause-again.png")) << game.output();
 
-	// A Grand Prix round: the rule entries are hidden, so Down passes OPTIONS to EXIT GAME, confirmed twice:
-	// the box, then the title. A loaded machine may miss a press, so each step is seen before the next.
-	bool left = false;
-	for (int attempt = 0; attempt < 3 && !left; attempt++)
-	{
-		ASSERT_TRUE(WatchWindow(x, window, game, Scaled(5s), PauseStripShown).found) << game.output();
-		bool onExit = false;
-		for (int press = 0; press < 6 && !onExit; press++)
-		{
-			road.Tap("Down");
-			onExit = WatchWindow(x, window, game, Scaled(2s), CursorOnTheLastEntry).found;
-		}
-		ASSERT_TRUE(onExit) << "the cursor never reached EXIT GAME\n" << game.output();
-		road.Tap("Return");
-		const Watch box = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return Risen(f); });
-		KeepFrame(box.frame, "pause-exit-box.png");
-		ASSERT_TRUE(box.found) << "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
-							   << game.output();
-		// The box takes its answer once faded in: Return until it sinks.
-		bool answered = false;
-		for (int press = 0; press < 4 && !answered; press++)
-		{
-			road.Tap("Return");
-			answered = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return !Risen(f); }).found;
-		}
-		ASSERT_TRUE(answered) << game.output();
-		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
-		// box nor the wheel comes back (else the answer was not read).
-		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
-		const Watch back = WatchWindow(x, window, game, Scaled(2s),
-			[](const RgbFrame &f) { return Risen(f) || PauseStripShown(f); });
-		KeepFrame(back.frame, "pause-back.png");
-		left = !back.found;
-	}
-	ASSERT_TRUE(left) << game.output();
+	// A Grand Prix round: the rule entries are hidden, so Down passes OPTIONS to EXIT GAME.
+	ASSERT_TRUE(ExitTheGameFromTheWheel(x, game, window, road));
 	// On the title the menu key opens the menus (their tooltip strip across the top), not the pause wheel.
 	const bool menus = road.PressFor(
 		"Escape", [](const RgbFrame &, const RgbFrame &f) { return TooltipWidth(f) > 0; }, "pause-title.png");
 	EXPECT_TRUE(menus) << "no menus on the title after EXIT GAME (see " << YRVO_PLAYTEST_DIR << "/pause-title.png)";
 	EXPECT_TRUE(game.Running()) << game.output();
+}
+
+TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
+{
+	MenuRoad &road = *this->road;
+
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "match-gamemodes.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "match-racemodes.png"));
+	// "Match Race": its difficulty screen, "Map Select" under the cursor; the CPU row is stepped to Lv.3.
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 53, "match-racemodes-match.png"))
+		<< "tooltip " << road.last() << " wide";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 26, "match-difficulty.png"))
+		<< "no match-race difficulty screen (tooltip " << road.last() << " wide)";
+	road.Tap("Up", 2);
+	road.Tap("Right", 3);
+	road.Tap("Down", 2);
+	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 26, "match-difficulty-cpu.png"));
+	// The cup grid, then the Ring Cup's level list, then MAP01.
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "match-cups.png")) << "strip " << road.last() << " wide";
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 4, "match-levels.png"))
+		<< "no level list of the Ring Cup (strip " << road.last() << " wide)";
+	ExpectTheRoundStarts("match-level.png");
+
+	// The menu key opens the pause wheel; EXIT GAME and its box return to the title, where the menu key
+	// brings back the level list the race was started from.
+	ASSERT_TRUE(OpenThePauseWheel(x, *game, window, road, "match-pause.png"))
+		<< "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR << "/match-pause.png)\n"
+		<< game->output();
+	ASSERT_TRUE(ExitTheGameFromTheWheel(x, *game, window, road));
+	bool levels = false;
+	for (int press = 0; press < 4 && !levels; press++)
+	{
+		road.Tap("Escape");
+		levels = road.WaitForTooltip(perCharacter * 4, "match-levels-again.png", Scaled(3s));
+	}
+	EXPECT_TRUE(levels) << "the menu key on the title showed no level list (strip " << road.last() << " wide, see "
+						<< YRVO_PLAYTEST_DIR << "/match-levels-again.png)\n"
+						<< game->output();
 }
 
 // Time attack from the cup grid: the run is recorded as its "last" replay, which the

@@ -13,10 +13,12 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/keys.h"
 #include "game/g_game.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_blztv.h"
+#include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "screen/screen_test_util.h"
@@ -231,6 +233,38 @@ TEST_F(MenuDrawing, TheReplayBrowsersScrollBarFollowsTheFolderRow)
 		const std::string drawn = PrintCommands();
 		EXPECT_THAT(drawn, HasSubstr(c.thumb)) << c.folders << " folders, row " << c.row << "\n" << drawn;
 	}
+}
+
+// The kick list: sixteen bars in two columns of eight, the cursor beside the
+// chosen slot, shaking after a refusal (left, right, left by less).
+TEST_F(MenuDrawing, TheKickListsCursorStandsBesideItsSlotAndShakes)
+{
+	AddLumps({{"R_RESBAR", yrvo::fixtures::SolidPatch(11, 3)}, {"M_CURSOR", yrvo::fixtures::SolidPatch(5, 4)}});
+	const auto quad = [](int32_t w, int32_t h, int32_t x, int32_t y) {
+		return fmt::format("patch {}x{} rect {} {} {} {} ", w, h, x, y, x + w, y + h);
+	};
+	g_time.time = 8; // bit 3 set: the resting cursor stands still
+	playerkickmenu.player = 2;
+	ClearTwodee();
+	M_DrawKickHandler();
+	std::string drawn = PrintCommands();
+	EXPECT_EQ(Count(drawn, "patch 11x3 "), 16u) << drawn;
+	EXPECT_THAT(drawn, HasSubstr(quad(11, 3, 33, 70 + 13 * 7)));
+	EXPECT_THAT(drawn, HasSubstr(quad(11, 3, 163, 70)));
+	EXPECT_THAT(drawn, HasSubstr(quad(5, 4, 14, 70 + 26 - 1)));
+	const struct
+	{
+		uint8_t poke;
+		int32_t x;
+	} shakes[] = {{5, 14 - 2}, {4, 14 + 2}, {1, 14}};
+	for (const auto &shake : shakes)
+	{
+		playerkickmenu.poke = shake.poke;
+		ClearTwodee();
+		M_DrawKickHandler();
+		EXPECT_THAT(PrintCommands(), HasSubstr(quad(5, 4, shake.x, 95))) << "poke " << +shake.poke;
+	}
+	playerkickmenu = {};
 }
 
 } // namespace
