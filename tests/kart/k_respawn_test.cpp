@@ -407,6 +407,18 @@ TEST_F(Respawns, ASpectatorsRespawnIsCancelled)
 	EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE);
 }
 
+// The add-on of the tests below: MAP07, one room whose floor is a pit, with a battle start and neither race starts
+// nor waypoints.
+void WritePitAddOn(const std::string &path)
+{
+	yrvo::fixtures::LevelPk3 level;
+	level.map = "MAP07";
+	level.headerkeys = "TYPEOFLEVEL = Race\n";
+	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
+	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
+	yrvo::fixtures::WriteBytes(path, level.Build());
+}
+
 // An add-on map of one room whose floor is a pit, with a battle start and neither race starts nor waypoints, raced
 // by two bots on the headless dedicated server: each bot that falls in finds nowhere to respawn but over the map's
 // origin, comes down into the pit and falls in again, and the server runs all its tics (the round never ends, as
@@ -414,13 +426,8 @@ TEST_F(Respawns, ASpectatorsRespawnIsCancelled)
 TEST(RespawnProgram, AnAddOnMapWithoutRespawnPointsWarnsAndTheGameGoesOn)
 {
 	TempDir home;
-	yrvo::fixtures::LevelPk3 level;
-	level.map = "MAP07";
-	level.headerkeys = "TYPEOFLEVEL = Race\n";
-	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
-	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
 	const std::string addon = (home.path() / "pit.pk3").string();
-	yrvo::fixtures::WriteBytes(addon, level.Build());
+	WritePitAddOn(addon);
 	const ProgramRun run = run_program(
 		{{"-home", home.path().string(), "-file", addon, "-map", "MAP07", "-bots", "2", "-tics", "1050"},
 			home.path().string(), "", "", YRVO_RACESIM_PATH});
@@ -443,12 +450,7 @@ TEST(RespawnProgram, ADedicatedServerWarnsOnTheAddOnMapAndPlaysOn)
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir serverhome, clienthome;
 	const std::string addon = (serverhome.path() / "pit.pk3").string();
-	yrvo::fixtures::LevelPk3 level;
-	level.map = "MAP07";
-	level.headerkeys = "TYPEOFLEVEL = Race\n";
-	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
-	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
-	yrvo::fixtures::WriteBytes(addon, level.Build());
+	WritePitAddOn(addon);
 	std::filesystem::create_directories(clienthome.path() / "quelvarine");
 	std::filesystem::copy_file(addon, clienthome.path() / "quelvarine" / "pit.pk3");
 
