@@ -1,6 +1,7 @@
 #include "hud/st_stuff.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -324,10 +325,30 @@ void MoveBanner(int32_t t)
 	c.bannerx = -((2 * t) % PatchWidth(tcbanner));
 }
 
+const char *BossName()
+{
+	return bossinfo.bossname ? bossinfo.bossname : "";
+}
+
+// One more letter of the boss's name at each of its steps, spread over the card; a letter the lettering has
+// plays the boss's title sound.
+void TypeBossName(int32_t t)
+{
+	titlecardlayout_t &c = st_card;
+	const char *name = BossName();
+	const int32_t length = static_cast<int32_t>(std::strlen(name));
+	const int32_t step = std::max(1, (lt_endtime - 17) / (length + 1));
+	if (c.bossletters >= length || t % step != 0)
+		return;
+	const auto letter = static_cast<uint8_t>(name[c.bossletters++]);
+	if (V_TitleCardHasGlyph(letter, false) && hud_hooks.start_sfx)
+		hud_hooks.start_sfx(bossinfo.titlecardsound);
+}
+
 void RunBossIntro(int32_t t, bool running)
 {
 	titlecardlayout_t &c = st_card;
-	// Stand-in (race): the boss's name is typed in here, letter by letter with its title sound, from the boss record.
+	TypeBossName(t);
 	c.bannerx = (2 * t) % PatchWidth(twarn[encoremode ? 1 : 0]);
 	c.bannery = -((4 * t) % PatchWidth(ttext[encoremode ? 1 : 0]));
 	if (running && t < 35)
@@ -432,6 +453,57 @@ void DrawNormalCard(const mapheader_t &header, int32_t t)
 	DrawCardTexts(header, t);
 }
 
+// sin or cos of a number of sixteenths of a turn
+fixed16_t SixteenthTurns(int32_t steps, bool cosine)
+{
+	const binangle_t angle = static_cast<binangle_t>(steps) * ANGLE_22h;
+	return (cosine ? finecosine : finesine)[angle >> ANGLETOFINESHIFT];
+}
+
+// The underline's share of the name's width: it opens over the first 3 tics and closes from the second exit tic.
+fixed16_t BossUnderlineScale(int32_t t)
+{
+	if (t <= 3)
+		return SixteenthTurns(t, false);
+	if (lt_exitticker < 2)
+		return FRACUNIT;
+	if (lt_exitticker <= 4)
+		return SixteenthTurns(lt_exitticker - 1, true);
+	return 0;
+}
+
+// The subtitle settles into place over its first tics and rises again as the card ends.
+int32_t BossSubtitleY(int32_t t)
+{
+	if (t == 17 || lt_exitticker == 1)
+		return 112;
+	if (t == 18 || t == lt_endtime)
+		return 115;
+	return 117;
+}
+
+// The boss's name typed in at the middle, its underline and its subtitle in capitals.
+void DrawBossName(int32_t t)
+{
+	const char *name = BossName();
+	const int32_t full = V_TitleCardStringWidth(name, false);
+	V_DrawTitleCardStringFixed((BASEVIDWIDTH - full) * FRACUNIT / 2, 80 * FRACUNIT, FRACUNIT, name, 0, true,
+		st_card.bossletters, lt_exitticker, false);
+	const int32_t w = FixedMul(full * FRACUNIT, BossUnderlineScale(t)) / FRACUNIT;
+	if (w > 0)
+	{
+		V_DrawFill((318 - w) / 2, 112, w + 2, 3, 31);
+		V_DrawFill((320 - w) / 2, 113, w, 1, 0);
+	}
+	if (t < 17 || lt_exitticker >= 2 || !bossinfo.bosssubtitle)
+		return;
+	char subtitle[BOSSTEXTLEN + 1];
+	std::snprintf(subtitle, sizeof subtitle, "%s", bossinfo.bosssubtitle);
+	for (char &ch : subtitle)
+		ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+	V_DrawRightAlignedThinString((w + BASEVIDWIDTH) / 2, BossSubtitleY(t), 0, subtitle);
+}
+
 void DrawBossCard(int32_t t)
 {
 	const titlecardlayout_t &c = st_card;
@@ -446,7 +518,7 @@ void DrawBossCard(int32_t t)
 		const uint32_t trans = static_cast<uint32_t>(std::min(phase, 14) * 2 / 3) * V_10TRANS;
 		Tile(scroll, 60, V_SNAPTOLEFT | blend | trans, strip);
 	}
-	// Stand-in (race): the boss's name, its underline and subtitle are drawn here from the boss record.
+	DrawBossName(t);
 }
 } // namespace
 

@@ -92,6 +92,7 @@ struct titlecardlayout_t
 	int32_t roundx, roundy, roundnumx, roundnumy;
 	int32_t circletopx, circletopy, circlebottomx, circlebottomy;
 	int32_t bannerx, bannery;
+	int32_t bossletters; // letters of the boss's name typed in so far
 };
 extern titlecardlayout_t st_card;
 

@@ -354,6 +354,8 @@ void V_DrawRightAlignedLSTitleLowString(int32_t x, int32_t y, uint32_t flags, co
 
 // Width in units of the last line of title-card lettering.
 int32_t V_TitleCardStringWidth(const char *text, bool small);
+// The title-card lettering has a letter for the byte (upper-cased).
+bool V_TitleCardHasGlyph(uint8_t c, bool small);
 // The centre of the last line's letters and digits, in units from its start.
 int32_t V_CenteredTitleCardStringOffset(const char *text, bool small);
 // Two-layer title-card lettering; timer and threshold fold the letters open.

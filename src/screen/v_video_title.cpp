@@ -139,6 +139,11 @@ int32_t V_TitleCardStringWidth(const char *text, bool small)
 	return width;
 }
 
+bool V_TitleCardHasGlyph(uint8_t c, bool small)
+{
+	return TitleGlyph(TitleCardFonts(small).fill, c) != nullptr;
+}
+
 int32_t V_CenteredTitleCardStringOffset(const char *text, bool small)
 {
 	if (!text)

@@ -17,6 +17,7 @@
 #include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
+#include "race/k_boss.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
@@ -289,6 +290,85 @@ TEST_F(TitleCardDrawing, TheHudOpacityFollowsTheFadeIn)
 		ST_Drawer();
 		EXPECT_EQ(st_translucency, row.translucency) << row.t;
 	}
+}
+
+// A boss's introduction takes the card's place: the name is typed in one letter every (140 - 17) / (5 + 1) = 20
+// tics, each letter the lettering has playing the boss's title sound (the space plays none); the typed letters stand
+// centred at y 80 over their underline, with the subtitle in capitals right-aligned to the underline's end; from the
+// second tic after the card's end the subtitle is gone and the underline closes.
+TEST_F(TitleCardDrawing, ABossIntroTypesTheNameAndDrawsItsUnderlineAndSubtitle)
+{
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> glyphs;
+	for (int c = 'A'; c <= 'Z'; c++)
+	{
+		glyphs.emplace_back(fmt::format("GTOL{:03d}", c), SolidPatch(12, 16, 7));
+		glyphs.emplace_back(fmt::format("GTFN{:03d}", c), SolidPatch(12, 16, 8));
+		glyphs.emplace_back(fmt::format("TNYFN{:03d}", c), SolidPatch(3, 5, 9)); // capitals only
+	}
+	AddLumps(glyphs);
+	char name[] = "Ab Cd", subtitle[] = "the one";
+	yrvo::test::Scoped<bossstate_t> record(bossinfo, bossstate_t{});
+	bossinfo.active = bossinfo.intro = true;
+	bossinfo.bossname = name, bossinfo.bosssubtitle = subtitle;
+	bossinfo.titlecardsound = 77;
+	static std::vector<int32_t> sounds;
+	sounds.clear();
+	hud_hooks_t heard = hud_hooks;
+	heard.start_sfx = [](int32_t sfx) { sounds.push_back(sfx); };
+	yrvo::test::Scoped<hud_hooks_t> hooks(hud_hooks, heard);
+
+	const struct
+	{
+		int32_t t, letters;
+		std::size_t sounds;
+	} typed[] = {{19, 0, 0}, {20, 1, 1}, {40, 2, 2}, {60, 3, 2}, {100, 5, 4}, {139, 5, 4}};
+	for (const auto &row : typed)
+	{
+		sounds.clear();
+		RunTo(row.t); // from the card's start
+		EXPECT_EQ(st_card.bossletters, row.letters) << row.t;
+		EXPECT_EQ(sounds.size(), row.sounds) << row.t;
+	}
+	EXPECT_EQ(sounds, std::vector<int32_t>(4, 77));
+
+	// What the card draws: title letters (12 wide, two layers each), fills (no picture) and subtitle letters (3 wide).
+	struct seen_t
+	{
+		std::vector<std::string> title, fills;
+		std::size_t subtitle = 0;
+		float subtitleright = 0, subtitley = 0;
+	};
+	const auto draw = [](int32_t t) {
+		RunTo(t);
+		lt_lasttic = t;
+		yrvo::test::ClearTwodee();
+		ST_drawTitleCard();
+		seen_t seen;
+		for (const auto &list : yrvo::g_2d.lists)
+			for (const auto &cmd : list.cmds)
+				if (const auto *q = std::get_if<yrvo::hwr2::Draw2dPatchQuad>(&cmd); q && !q->patch)
+					seen.fills.push_back(
+						fmt::format("{:g},{:g} {:g}x{:g}", q->xmin, q->ymin, q->xmax - q->xmin, q->ymax - q->ymin));
+				else if (q && q->patch->width == 12)
+					seen.title.push_back(fmt::format("{:g},{:g}", q->xmin, q->ymin));
+				else if (q && q->patch->width == 3)
+					seen.subtitle++, seen.subtitleright = std::max(seen.subtitleright, q->xmax),
+									 seen.subtitley = q->ymin;
+		return seen;
+	};
+	// "AB CD" measures 4 x (12 - 5) + 10 = 38: it starts at (320 - 38) / 2 - 2 = 139, each letter 7 further.
+	const seen_t mid = draw(50);
+	EXPECT_EQ(mid.title, (std::vector<std::string>{"139,80", "139,80", "146,80", "146,80"})) << "two letters typed";
+	EXPECT_EQ(mid.fills, (std::vector<std::string>{"140,112 40x3", "141,113 38x1"}));
+	EXPECT_EQ(mid.subtitle, 6u) << "THE ONE in capitals";
+	EXPECT_EQ(mid.subtitley, 117);
+	EXPECT_LE(mid.subtitleright, (38 + 320) / 2);
+	EXPECT_GT(mid.subtitleright, (38 + 320) / 2 - 3);
+
+	const seen_t closing = draw(143); // the fourth exit tic: the underline at cos(67.5 degrees) of its width
+	EXPECT_EQ(closing.subtitle, 0u);
+	EXPECT_EQ(closing.fills, (std::vector<std::string>{"152,112 16x3", "153,113 14x1"}));
+	EXPECT_TRUE(closing.title.empty()) << "the letters have folded away past the third exit tic";
 }
 
 // A multiplayer replay being recorded: 105 tics after the finish the save

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "info/sfx_numbers.h"
 #include "kart/k_respawn.h"
 #include "playsim/p_mobj_think.h"
+#include "net/net_program.h"
+#include "net/terminal_program.h"
+#include "netproxy/netproxy.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
 #include "support/sound_device.h"
@@ -402,6 +407,18 @@ TEST_F(Respawns, ASpectatorsRespawnIsCancelled)
 	EXPECT_EQ(kart->respawn.state, RESPAWNST_NONE);
 }
 
+// The add-on of the tests below: MAP07, one room whose floor is a pit, with a battle start and neither race starts
+// nor waypoints.
+void WritePitAddOn(const std::string &path)
+{
+	yrvo::fixtures::LevelPk3 level;
+	level.map = "MAP07";
+	level.headerkeys = "TYPEOFLEVEL = Race\n";
+	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
+	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
+	yrvo::fixtures::WriteBytes(path, level.Build());
+}
+
 // An add-on map of one room whose floor is a pit, with a battle start and neither race starts nor waypoints, raced
 // by two bots on the headless dedicated server: each bot that falls in finds nowhere to respawn but over the map's
 // origin, comes down into the pit and falls in again, and the server runs all its tics (the round never ends, as
@@ -409,13 +426,8 @@ TEST_F(Respawns, ASpectatorsRespawnIsCancelled)
 TEST(RespawnProgram, AnAddOnMapWithoutRespawnPointsWarnsAndTheGameGoesOn)
 {
 	TempDir home;
-	yrvo::fixtures::LevelPk3 level;
-	level.map = "MAP07";
-	level.headerkeys = "TYPEOFLEVEL = Race\n";
-	level.text.Set("sector", 0, "damagetype", TextmapWriter::Quote("DeathPit"));
-	level.text.Block("thing", {{"type", "33"}, {"x", "96"}, {"y", "64"}});
 	const std::string addon = (home.path() / "pit.pk3").string();
-	yrvo::fixtures::WriteBytes(addon, level.Build());
+	WritePitAddOn(addon);
 	const ProgramRun run = run_program(
 		{{"-home", home.path().string(), "-file", addon, "-map", "MAP07", "-bots", "2", "-tics", "1050"},
 			home.path().string(), "", "", YRVO_RACESIM_PATH});
@@ -428,6 +440,36 @@ TEST(RespawnProgram, AnAddOnMapWithoutRespawnPointsWarnsAndTheGameGoesOn)
 		 at = run.output.find("WARNING: No respawn points!\n", at + 1))
 		warnings++;
 	EXPECT_GE(warnings, 4u) << "each bot fell in again after coming down" << run.output;
+}
+
+// The game's own dedicated server on 127.0.0.1, the same add-on loaded with "-file" and its map warped to; a player
+// joins (holding the add-on in its home, as a joining program takes the server's files and no "-file" of its own)
+// and drives into the pit: the server logs the warning, plays on after the player leaves, and quits when told.
+TEST(RespawnProgram, ADedicatedServerWarnsOnTheAddOnMapAndPlaysOn)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, clienthome;
+	const std::string addon = (serverhome.path() / "pit.pk3").string();
+	WritePitAddOn(addon);
+	std::filesystem::create_directories(clienthome.path() / "quelvarine");
+	std::filesystem::copy_file(addon, clienthome.path() / "quelvarine" / "pit.pk3");
+
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	std::vector<std::string> server = DedicatedServerArgs(serverhome, port);
+	server.insert(server.end(), {"-file", addon, "-warp", "MAP07"});
+	TerminalProgram host(server);
+	ASSERT_TRUE(host.started());
+	ASSERT_TRUE(host.WaitFor("Map is now \"MAP07", 30)) << host.output();
+	std::vector<std::string> client = JoiningClientArgs(clienthome, port);
+	client.insert(client.end(), {"-nodownload", "+wait 350", "+quit"});
+	const ProgramRun joined = run_program({client, clienthome.path().string(), ""});
+	EXPECT_NE(joined.output.find("has joined the game"), std::string::npos) << joined.output;
+	EXPECT_TRUE(host.WaitFor("left the game", 30)) << host.output();
+	EXPECT_NE(host.output().find("WARNING: No respawn points!"), std::string::npos) << host.output();
+	host.Type("echo still hosting\n");
+	EXPECT_TRUE(host.WaitFor("still hosting", 10)) << host.output();
+	host.Type("quit\n");
+	EXPECT_TRUE(host.Finish(20)) << host.output();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Four karts of both base characters drive the first track for 2,000 tics by
 // scripted commands: drifts let go at each spark stage, a spindash, the
-// brake, the e-brake, a kick-start and a held respawn button; items handed
-// out at set tics are used (sneakers, rocket sneakers, a banana chain thrown
-// forward and dropped behind, rings, the insta-whip and a Ruvazed hold), hits
+// brake, the e-brake, a kick-start and a held respawn button; items taken
+// from item boxes set in their way (each reel stopped by the item button) are
+// used (sneakers, rocket sneakers, a banana chain thrown forward and dropped
+// behind, a Ruvazed hold), and so are rings and the insta-whip; hits
 // of each kind land on two of them at set tics, a mine laid beside one goes
 // off, and one whips another it catches up with. They go round the ring
 // and slow on the grass, bump into each other where the start grid closes up
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "console/cvar_table.h"
 #include "kart/k_collide.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
@@ -26,6 +28,7 @@
 #include "resources/deh_tables.h"
 #include "playsim/track_fixture.h"
 #include "race/k_waypoint.h"
+#include "support/scoped_value.h"
 #include "support/sim_units.h"
 
 namespace unity_kart_zuda_drive_test
@@ -89,32 +92,86 @@ constexpr hold_t kHolds[] = {
 	{1, 1686, 30, kUse},
 };
 
-// Items handed to a kart at a tic.
+// Items a kart takes from item boxes: an item box set down where the kart will be the next tic starts its roulette,
+// whose reel "debugitem" fills with the gift alone; 22 tics later (past the reel's shortest spin) the kart's item
+// button stops it, and the hand-over gives "debugitemamount" of the gift, in the kart's hand two tics later. A box
+// comes at least 2,500 units along the route from the kart's last one: nearer, the pickup would count as camping.
 struct gift_t
 {
-	int kart, tic;
+	int kart, box;
 	itemkind_t item;
 	int32_t amount;
-	int8_t rings;
 };
 constexpr gift_t kGifts[] = {
-	{3, 50, KITEM_SNEAKER, 2, 0},
-	{3, 150, KITEM_ROCKETSNEAKER, 1, 0},
-	{2, 200, KITEM_NONE, 0, 10},
-	{1, 400, KITEM_SNEAKER, 1, 0},
-	{1, 700, KITEM_BANANA, 3, 0},
-	{3, 1100, KITEM_RUVAZED, 5, 0},
+	{3, 26, KITEM_SNEAKER, 2},
+	{3, 90, KITEM_ROCKETSNEAKER, 1},
+	{1, 376, KITEM_SNEAKER, 1},
+	{1, 480, KITEM_BANANA, 3},
+	{3, 940, KITEM_RUVAZED, 5},
 };
+constexpr int kStopAfter = 22, kInHandAfter = 24;
 
-void HandOut(player_t *kart, int n, int tic)
+// Kart 2 is handed its rings to use.
+constexpr struct
+{
+	int kart, tic;
+	int8_t rings;
+} kRingGifts[] = {{2, 200, 10}};
+
+// The gift whose box or reel is out at a tic, if any.
+const gift_t *GiftUnderway(int tic)
 {
 	for (const gift_t &g : kGifts)
-		if (g.kart == n && g.tic == tic)
+		if (tic >= g.box && tic <= g.box + kInHandAfter)
+			return &g;
+	return nullptr;
+}
+
+// The reel's stop: the item button for one tic, kStopAfter tics after the box.
+bool StopsReel(int kart, int tic)
+{
+	return std::any_of(std::begin(kGifts), std::end(kGifts),
+		[&](const gift_t &g) { return g.kart == kart && tic == g.box + kStopAfter; });
+}
+
+void RemoveBoxes()
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next, *next; th != &thlist[THINK_MOBJ]; th = next)
+	{
+		next = th->next;
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (th->function == P_MobjThinker && mo->type == MT_RANDOMITEM)
+			P_RemoveMobj(mo);
+	}
+}
+
+// Sets the forced reel for the gift under way, and down the box of a gift starting now in the kart's way.
+void HandOut(player_t *kart, int n, int tic)
+{
+	const gift_t *g = GiftUnderway(tic);
+	cv_kartdebugitem.value = g ? g->item : KITEM_NONE;
+	cv_kartdebugamount.value = g ? g->amount : 1;
+	if (g && g->kart == n && tic == g->box)
+	{
+		const mobj_t *mo = kart->mo;
+		mobj_t *box = P_SpawnMobj(mo->x + mo->momx, mo->y + mo->momy, mo->z, MT_RANDOMITEM);
+		P_SetMobjState(box, S_RANDOMITEM1); // an item box's look, not a ring box's
+	}
+	if (g && tic == g->box + kInHandAfter)
+		RemoveBoxes(); // the popped box goes before it could come back
+	for (const auto &r : kRingGifts)
+		if (r.kart == n && r.tic == tic)
+			kart->rings = r.rings;
+}
+
+// The gift is in the kart's hand kInHandAfter tics after its box.
+void CheckGift(const player_t *kart, int n, int tic)
+{
+	for (const gift_t &g : kGifts)
+		if (g.kart == n && g.box + kInHandAfter == tic)
 		{
-			kart->itemtype = g.item;
-			kart->itemamount = g.amount;
-			if (g.rings)
-				kart->rings = g.rings;
+			EXPECT_EQ(kart->itemtype, g.item) << "kart " << n << " at " << tic;
+			EXPECT_EQ(kart->itemamount, g.amount) << "kart " << n << " at " << tic;
 		}
 }
 
@@ -365,6 +422,8 @@ using ZudaDrive = Track;
 
 TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest)
 {
+	const yrvo::test::Scoped<int32_t> debugitem(cv_kartdebugitem.value, KITEM_NONE);
+	const yrvo::test::Scoped<int32_t> debugamount(cv_kartdebugamount.value, 1);
 	player_t *karts[4];
 	std::size_t corners[4] = {};
 	fixed16_t roadtop = 0, grasstop = 0;
@@ -411,10 +470,13 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 			int16_t turning = TurnToCorner(kart->mo, corners[n] % 4);
 			const hold_t *hold = HoldAt(n, tic);
 			uint16_t buttons = hold ? hold->buttons : static_cast<uint16_t>(BT_ACCELERATE);
+			if (StopsReel(n, tic))
+				buttons |= BT_ATTACK;
 			drifts[n].Steer(tic, kart, buttons, turning);
 			Steer(kart, buttons, turning);
 			kart->cmd.throwdir = hold ? hold->throwdir : int16_t{0};
 			HandOut(kart, n, tic);
+			CheckGift(kart, n, tic);
 			LayMines(kart, n, tic);
 			Hit(kart, n, tic, landed, blocked);
 			amounts[n] = kart->itemamount;
@@ -492,7 +554,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x36de4086377206a3ull);
+	trace.Finish(addWorld, 0x90eea3f992b25588ull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll
