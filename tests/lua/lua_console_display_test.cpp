@@ -56,14 +56,7 @@ TEST(ScriptCommandsWindow, AClientsCommandRunsOnBothMachinesAndAHostCommandIsRef
 	GameProcess client(player);
 	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
 	ASSERT_NE(window, 0u) << client.output();
-	ASSERT_TRUE(Waited(
-		[&] {
-			x.Focus(window);
-			x.Tap("Return"); // Continue: the add-on is loaded for the server
-			return Waited([&] { return client.output().find("Join accepted") != std::string::npos; }, 1s);
-		},
-		Scaled(60s)))
-		<< client.output();
+	ASSERT_TRUE(ContinueIntoTheServer(x, client, window, Scaled(60s))) << client.output();
 	const std::string line = "hello there from Tester online\n";
 	const bool both = Waited(
 		[&] {

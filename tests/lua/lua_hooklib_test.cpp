@@ -39,31 +39,16 @@ protected:
 
 TEST_F(ScriptHooks, RegistrationIsCheckedAndOnlyAtLoadTime)
 {
-	struct refusal_case
-	{
-		const char *script;
-		const char *message;
-	};
 	const std::string types = std::to_string(NUMMOBJTYPES);
-	const std::string last = "addHook('MobjThinker', function() end, " + types + ")";
-	const refusal_case cases[] = {
+	yrvo::test::ExpectScriptOutputs({
 		{"addHook('mobjthinker', function() end)", "bad argument #1 to 'addHook' (invalid hook 'mobjthinker')"},
-		{last.c_str(), "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
+		{"addHook('MobjThinker', function() end, " + types + ")", "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
 		{"addHook('MobjThinker', function() end, -1)", "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
 		{"addHook('ThinkFrame')", "bad argument #2 to 'addHook' (function expected, got no value)"},
 		{"addHook('SpecialExecute', function() end)", "bad argument #3 to 'addHook' (string expected, got no value)"},
 		{"addHook('HUD', function() end, 'nowhere')", "bad argument #3 to 'addHook' (invalid option 'nowhere')"},
 		{"addHook('ThinkFrame', function() addHook('ThinkFrame', function() end) end)", nullptr},
-	};
-	for (const refusal_case &c : cases)
-	{
-		SCOPED_TRACE(c.script);
-		const std::string output = RunScript(c.script);
-		if (c.message)
-			EXPECT_THAT(output, HasSubstr(c.message));
-		else
-			EXPECT_EQ(output, "");
-	}
+	});
 	EXPECT_THAT(Captured([] { LUA_HookThinkFrame(); }),
 		HasSubstr("This function cannot be called from within a hook or coroutine!"));
 }

@@ -329,26 +329,12 @@ TEST_F(ScriptFreeslots, NamesTakeTheirSlotsInArgumentOrderAndResolveAfterwards)
 
 TEST_F(ScriptFreeslots, BadNamesAndLateCallsAreScriptErrors)
 {
-	struct refusal
-	{
-		const char *script;
-		const char *message;
-	};
-	const refusal cases[] = {
+	yrvo::test::ExpectScriptOutputs({
 		{"freeslot('MT_GOOD', 'NOUNDERSCORE')", "test.lua:1: Missing enum name in 'NOUNDERSCORE'\n"},
 		{"freeslot('__')", "test.lua:1: Unknown enum type in '__'\n"},
 		{"freeslot({})", "bad argument #1 to 'freeslot' (string expected, got table)"},
 		{"rawset(_G, 'later', function() freeslot('MT_LATE') end) addHook('ThinkFrame', later)", nullptr},
-	};
-	for (const refusal &c : cases)
-	{
-		SCOPED_TRACE(c.script);
-		const std::string output = RunScript(c.script);
-		if (c.message)
-			EXPECT_THAT(output, HasSubstr(c.message));
-		else
-			EXPECT_EQ(output, "");
-	}
+	});
 	EXPECT_STREQ(FREE_MOBJS[0], "GOOD") << "the arguments before the bad one were allocated";
 	// A hook runs after loading: naming slots then would differ between machines that joined at other times.
 	const std::string output = Captured(LUA_HookThinkFrame);
