@@ -265,6 +265,7 @@ void install_scripts()
 	ticker_hooks.frame = LUA_HookThinkFrame;
 	ticker_hooks.post_frame = [] { LUA_HookVoid(HOOK_PostThinkFrame); };
 	con_hooks.script_command = COM_Lua_f;
+	con_hooks.script_command_flags = LUA_ScriptCommandFlags;
 	con_hooks.var_changed = LUA_CVarChanged;
 }
 

@@ -118,6 +118,7 @@ using yrvo::hwr2::capture_hooks;
 	F(gamecmd_hooks, chat_sound_line)
 #define CON_HOOKS(F) \
 	F(con_hooks, script_command) \
+	F(con_hooks, script_command_flags) \
 	F(con_hooks, var_changed) \
 	F(con_hooks, cecho) \
 	F(con_hooks, cecho_flags) \

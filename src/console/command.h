@@ -57,6 +57,13 @@ int32_t COM_AddLuaCommand(const char *name);
 bool COM_CommandExists(const char *name);
 // True when the command is one a script registered.
 bool COM_IsScriptCommand(const char *name);
+// The flags a script gives its command: admin-only, run here alone, left out of
+// the lists, and which local player (1-3 in the two bits at COM_SSSHIFT) runs it.
+constexpr int32_t COM_ADMIN = 1;
+constexpr int32_t COM_LOCAL = 2;
+constexpr int32_t COM_NOSHOWHELP = 4;
+constexpr int32_t COM_SPLITSCREEN = 0x30;
+constexpr int32_t COM_SSSHIFT = 4;
 // True when the command is flagged as a debug command.
 bool COM_IsDebugCommand(const char *name);
 // Visits every registered command's name.

@@ -16,6 +16,7 @@ const char *key_number_text(int32_t key)
 
 conhooks_t con_hooks = {
 	.script_command = [] {},
+	.script_command_flags = [](const char *) { return int32_t{0}; },
 	.var_changed = [](consvar_t *) {},
 	.cecho = [](const char *) {},
 	.cecho_flags = [](int32_t) {},

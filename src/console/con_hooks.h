@@ -23,6 +23,8 @@ struct conhooks_t
 {
 	// Scripts. Runs a command a script registered; its name is COM_Argv(0). Default: nothing.
 	void (*script_command)();
+	// The flags a script gave its command (COM_ADMIN, COM_NOSHOWHELP ...). Default: 0.
+	int32_t (*script_command_flags)(const char *name);
 	// A variable took a new value. Default: nothing.
 	void (*var_changed)(consvar_t *var);
 

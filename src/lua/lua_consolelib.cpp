@@ -19,10 +19,6 @@
 
 namespace
 {
-constexpr int32_t COM_ADMIN = 1;
-constexpr int32_t COM_LOCAL = 2;
-constexpr int32_t COM_SPLITSCREEN = 0x30;
-constexpr int32_t COM_SSSHIFT = 4;
 constexpr std::size_t kPayloadString = 255; // a longer string is sent cut, without its zero byte
 constexpr std::size_t kArgumentLength = 254;
 
@@ -435,6 +431,17 @@ int LUA_ConsoleLib(lua_State *L)
 	luaL_register(L, nullptr, lib);
 	lua_pop(L, 1);
 	return 0;
+}
+
+int32_t LUA_ScriptCommandFlags(const char *name)
+{
+	if (!gL)
+		return 0;
+	const int top = lua_gettop(gL);
+	PushCommandEntry(gL, Lower(name));
+	const int32_t flags = lua_istable(gL, -1) ? EntryFlags(gL, lua_gettop(gL)) : 0;
+	lua_settop(gL, top);
+	return flags;
 }
 
 void COM_Lua_f()

@@ -227,9 +227,9 @@ void LUA_ClearState()
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	for (lua_CFunction open :
-		{LUA_EnumLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib, LUA_InfoLib, LUA_MobjLib, LUA_ThinkerLib,
-			LUA_SkinLib, LUA_PlayerLib, LUA_TagLib, LUA_MapLib, LUA_PolyObjLib, LUA_BlockmapLib, LUA_HudLib})
+	for (lua_CFunction open : {LUA_EnumLib, LUA_VDLLib, LUA_BaseLib, LUA_MathLib, LUA_HookLib, LUA_ConsoleLib,
+			 LUA_InfoLib, LUA_MobjLib, LUA_ThinkerLib, LUA_SkinLib, LUA_PlayerLib, LUA_TagLib, LUA_MapLib,
+			 LUA_PolyObjLib, LUA_BlockmapLib, LUA_HudLib})
 		OpenLibrary(L, open);
 	lua_getmetatable(L, LUA_GLOBALSINDEX);
 	lua_pushcfunction(L, setglobals);

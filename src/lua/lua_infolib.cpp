@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -24,6 +25,7 @@
 #include "render/r_draw.h"
 #include "resources/deh_lua.h"
 #include "resources/deh_tables.h"
+#include "resources/deh_vdl.h"
 
 int32_t actionsoverridden[NUMOVERRIDABLEACTIONS];
 
@@ -929,6 +931,84 @@ int banks_len(lua_State *L)
 }
 } // namespace
 
+namespace
+{
+// freeslot(name, ...): the numbers of the slots the names took, in argument
+// order; only while script files load, so that every machine names the same slots.
+int lib_freeslot(lua_State *L)
+{
+	if (lua_lumploading <= 0)
+		return luaL_error(L, "This function cannot be called from within a hook or coroutine!");
+	lua_getfield(L, LUA_REGISTRYINDEX, "WAD");
+	const auto wad = static_cast<uint16_t>(lua_tonumber(L, -1));
+	lua_pop(L, 1);
+	const int count = lua_gettop(L);
+	int results = 0;
+	for (int arg = 1; arg <= count; arg++)
+	{
+		std::string error;
+		const std::optional<int32_t> number = DEH_ScriptFreeslot(luaL_checkstring(L, arg), wad, &error);
+		if (!error.empty())
+			return luaL_error(L, "%s", error.c_str());
+		if (number)
+		{
+			lua_pushnumber(L, *number);
+			results++;
+		}
+	}
+	return results;
+}
+
+bool IsActionValue(lua_State *L, int index)
+{
+	if (!lua_touserdata(L, index) || !lua_getmetatable(L, index))
+		return false;
+	luaL_getmetatable(L, "ACTIONF_T*");
+	const bool same = lua_rawequal(L, -1, -2);
+	lua_pop(L, 2);
+	return same;
+}
+
+// getActionName(action): a built-in action's row name, or the name a script
+// action is stored under (nil when it is stored under none).
+int lib_getActionName(lua_State *L)
+{
+	if (lua_isfunction(L, 1))
+	{
+		lua_getfield(L, LUA_REGISTRYINDEX, "MOBJ_ACTION");
+		for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1))
+			if (lua_rawequal(L, -1, 1) && lua_type(L, -2) == LUA_TSTRING)
+			{
+				lua_pop(L, 1);
+				return 1;
+			}
+		lua_pushnil(L);
+		return 1;
+	}
+	if (!IsActionValue(L, 1))
+		return luaL_typerror(L, 1, "action userdata or Lua function");
+	const actionfn_t action = *static_cast<actionfn_t *>(lua_touserdata(L, 1));
+	if (!action)
+		return luaL_error(L, "not a valid action?");
+	const char *name = LUA_GetActionName(action);
+	if (!name)
+		return luaL_error(L, "no name string could be found for this action");
+	lua_pushstring(L, name);
+	return 1;
+}
+} // namespace
+
+int LUA_VDLLib(lua_State *L)
+{
+	lua_register(L, "freeslot", lib_freeslot);
+	lua_register(L, "getActionName", lib_getActionName);
+	luaL_newmetatable(L, "ACTIONF_T*");
+	lua_pushcfunction(L, action_call);
+	lua_setfield(L, -2, "__call");
+	lua_pop(L, 1);
+	return 0;
+}
+
 int LUA_InfoLib(lua_State *L)
 {
 	for (const char *table : {"STATE_ACTION", "MOBJ_ACTION"})
@@ -936,10 +1016,6 @@ int LUA_InfoLib(lua_State *L)
 		lua_newtable(L);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
 	}
-	luaL_newmetatable(L, "ACTIONF_T*");
-	lua_pushcfunction(L, action_call);
-	lua_setfield(L, -2, "__call");
-	lua_pop(L, 1);
 	LUA_DefineMetatable(L, "STATE_T*", state_get, state_set, state_len);
 	LUA_DefineMetatable(L, "MOBJINFO_T*", mobjinfo_get, mobjinfo_set, mobjinfo_len);
 	LUA_DefineMetatable(L, "SKINCOLOR_T*", skincolor_get, skincolor_set, skincolor_len);

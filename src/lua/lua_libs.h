@@ -113,6 +113,8 @@ int LUA_TagLib(lua_State *L);
 int LUA_PolyObjLib(lua_State *L);
 int LUA_BlockmapLib(lua_State *L);
 int LUA_MobjLib(lua_State *L);
+// The free-slot and action-name functions, and the built-in actions' metatable.
+int LUA_VDLLib(lua_State *L);
 int LUA_InfoLib(lua_State *L);
 int LUA_ThinkerLib(lua_State *L);
 int LUA_SkinLib(lua_State *L);

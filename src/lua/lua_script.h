@@ -15,6 +15,8 @@ void Lua_OnChange();
 // Shared handler of every command registered by a script: runs its function
 // here, or sends it to every machine as net command 19.
 void COM_Lua_f();
+// The flags a script gave its command (COM_ADMIN, COM_NOSHOWHELP ...); 0 when none.
+int32_t LUA_ScriptCommandFlags(const char *name);
 // Net command 19: a script command typed on the sending player's machine.
 void Got_Luacmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // Forgets the script handle of the given address before its memory goes away:

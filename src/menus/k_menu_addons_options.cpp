@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/command.h"
+#include "console/con_hooks.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
@@ -95,9 +96,11 @@ void VisitCommand(const char *name, void *context)
 	const bool script = COM_IsScriptCommand(name);
 	if (walk->list->addons)
 	{
-		// Stand-in (scripts): a script command's flags are 0 (neither admin-only nor hidden), so it belongs on
-		// the user page; the script host keeps the real flags with the command.
-		if (!script || walk->page != 0)
+		if (!script)
+			return;
+		// Hidden commands stay off the list; the host's own go on its page.
+		const int32_t flags = con_hooks.script_command_flags(name);
+		if ((flags & COM_NOSHOWHELP) || walk->page != ((flags & COM_ADMIN) ? 1 : 0))
 			return;
 		walk->list->rows.push_back({kCommandRow, name, kRunTip, nullptr, RunCommandRow, 0, kRowHeight});
 		return;

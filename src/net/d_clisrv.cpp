@@ -425,6 +425,8 @@ bool Playing()
 void CL_ServerDisconnected(const char *reason)
 {
 	CONS_Printf("%s", reason);
+	if (netxcmdhooks.game_quit)
+		netxcmdhooks.game_quit(false); // this machine leaves the game, the program goes on
 	D_QuitNetGame();
 	CL_Reset();
 }

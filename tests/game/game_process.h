@@ -206,3 +206,19 @@ inline unsigned long WaitForWindow(XSession &x, GameProcess &game, std::chrono::
 	}
 	return 0;
 }
+
+// Answers a joining client's add-on box with Continue (Return, pressed through
+// the X server) until the client says its join was accepted; false when it
+// never does in the time.
+inline bool ContinueIntoTheServer(XSession &x, GameProcess &client, unsigned long window,
+	std::chrono::steady_clock::duration limit)
+{
+	return Waited(
+		[&] {
+			x.Focus(window);
+			x.Tap("Return");
+			return Waited([&] { return client.output().find("Join accepted") != std::string::npos; },
+				std::chrono::seconds(1));
+		},
+		limit);
+}

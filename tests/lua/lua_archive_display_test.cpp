@@ -75,14 +75,7 @@ TEST(ScriptStateWindow, AJoiningClientGetsTheServersFieldsAndNetVars)
 	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
 	ASSERT_NE(window, 0u) << client.output();
 	std::this_thread::sleep_for(Scaled(3s));
-	ASSERT_TRUE(Waited(
-		[&] {
-			x.Focus(window);
-			x.Tap("Return"); // Continue: the add-on is loaded for the server
-			return Waited([&] { return client.output().find("Join accepted") != std::string::npos; }, 1s);
-		},
-		Scaled(60s)))
-		<< client.output();
+	ASSERT_TRUE(ContinueIntoTheServer(x, client, window, Scaled(60s))) << client.output();
 	ASSERT_TRUE(server.WaitForExit(Scaled(120s))) << server.output();
 	SCOPED_TRACE("server:\n" + server.output() + "\nclient:\n" + client.output());
 	const std::string line = ScoreLine(server.output());

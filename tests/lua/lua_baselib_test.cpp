@@ -20,6 +20,7 @@
 #include "net/d_netxcmd.h"
 #include "net/p_saveg.h"
 #include "playsim/d_player.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_lua_lua_baselib_test
@@ -397,6 +398,12 @@ TEST_F(BaseLibrary, ScriptsAddGametypesOfTheirOwn)
 		EXPECT_EQ(added->speed, c.speed);
 	}
 	EXPECT_EQ(gametypes[numgametypes - 5]->intermission, 2) << "the key \"5\" is the intermission kind";
+	{
+		// A full table ends a start-up file's loading; a script added in a game only fails.
+		const yrvo::test::Scoped<int16_t> full(numgametypes, static_cast<int16_t>(MAXGAMETYPES));
+		EXPECT_THAT(RunScript("G_AddGametype({name = 'Overflow'})"),
+			HasSubstr("Out of Gametype Freeslots while allocating \"Overflow\"\nLoad less addons to fix this."));
+	}
 	RunScript("rawset(_G, 'later', function() G_AddGametype({name = 'Late'}) end)");
 	EXPECT_THAT(CallLater("later"), HasSubstr("This function cannot be called from within a hook or coroutine!"));
 }

@@ -3,14 +3,18 @@
 
 #include <string>
 
+#include "console/command.h"
 #include "console/console.h"
 #include "info/info.h"
 #include "math/m_random.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
+#include "net/d_clisrv.h"
+#include "playsim/p_map.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "state/g_state.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -35,31 +39,16 @@ protected:
 
 TEST_F(ScriptHooks, RegistrationIsCheckedAndOnlyAtLoadTime)
 {
-	struct refusal_case
-	{
-		const char *script;
-		const char *message;
-	};
 	const std::string types = std::to_string(NUMMOBJTYPES);
-	const std::string last = "addHook('MobjThinker', function() end, " + types + ")";
-	const refusal_case cases[] = {
+	yrvo::test::ExpectScriptOutputs({
 		{"addHook('mobjthinker', function() end)", "bad argument #1 to 'addHook' (invalid hook 'mobjthinker')"},
-		{last.c_str(), "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
+		{"addHook('MobjThinker', function() end, " + types + ")", "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
 		{"addHook('MobjThinker', function() end, -1)", "bad argument #3 to 'addHook' (invalid mobjtype_t)"},
 		{"addHook('ThinkFrame')", "bad argument #2 to 'addHook' (function expected, got no value)"},
 		{"addHook('SpecialExecute', function() end)", "bad argument #3 to 'addHook' (string expected, got no value)"},
 		{"addHook('HUD', function() end, 'nowhere')", "bad argument #3 to 'addHook' (invalid option 'nowhere')"},
 		{"addHook('ThinkFrame', function() addHook('ThinkFrame', function() end) end)", nullptr},
-	};
-	for (const refusal_case &c : cases)
-	{
-		SCOPED_TRACE(c.script);
-		const std::string output = RunScript(c.script);
-		if (c.message)
-			EXPECT_THAT(output, HasSubstr(c.message));
-		else
-			EXPECT_EQ(output, "");
-	}
+	});
 	EXPECT_THAT(Captured([] { LUA_HookThinkFrame(); }),
 		HasSubstr("This function cannot be called from within a hook or coroutine!"));
 }
@@ -182,6 +171,66 @@ TEST_F(ScriptHooks, HudAndCommandHooksMayNotChangeTheGame)
 	EXPECT_EQ(P_GetRandSeed(0), seed);
 	EXPECT_EQ(hud_running, 0);
 	EXPECT_EQ(hook_cmd_running, 0);
+}
+
+// A collision hook's answer decides the pair (the moving object's own hook is
+// asked only when it did not); a hook that removes the mover ends the pair's
+// check there, and the removed mover goes nowhere.
+TEST_F(ScriptHooks, CollisionAnswersDecideThePairAndARemovedMoverEndsIt)
+{
+	gamestate = GS_LEVEL;
+	RunScript("addHook('MobjCollide', function(met, mover) "
+			  "if answer == 'remove' then P_RemoveMobj(mover) return true end return answer end, MT_RING) "
+			  "addHook('MobjMoveCollide', function(mover, met) rawset(_G, 'asked', asked + 1) end, MT_RING)");
+	struct collide_case
+	{
+		const char *answer;
+		bool fits;
+		bool removed;
+		int movehooks;
+	};
+	const collide_case cases[] = {
+		{"nil", true, false, 1},   // the game's rules: a ring stops nothing
+		{"true", false, false, 0}, // blocks
+		{"false", true, false, 0}, // passes without more rules
+		{"'remove'", false, true, 0},
+	};
+	for (const collide_case &c : cases)
+	{
+		SCOPED_TRACE(c.answer);
+		RunScript(std::string("rawset(_G, 'asked', 0) rawset(_G, 'answer', ") + c.answer + ")");
+		mobj_t *mover = P_SpawnMobj(96 * FRACUNIT, 96 * FRACUNIT, 0, MT_RING);
+		EXPECT_EQ(P_CheckPosition(mover, ring->x, ring->y, nullptr), c.fits);
+		EXPECT_EQ(P_MobjWasRemoved(mover), c.removed);
+		EXPECT_EQ(ScriptGlobal("asked"), std::to_string(c.movehooks));
+		if (!c.removed)
+			P_RemoveMobj(mover);
+	}
+	EXPECT_FALSE(P_MobjWasRemoved(ring));
+}
+
+// While its MobjRemoved hooks run, an object already counts as removed: a
+// hook removing it again does nothing, and the game removes it once.
+TEST_F(ScriptHooks, AnObjectBeingRemovedCountsAsRemovedInItsHook)
+{
+	gamestate = GS_LEVEL;
+	RunScript("rawset(_G, 'removals', 0) addHook('MobjRemoved', function(mo) "
+			  "rawset(_G, 'removals', removals + 1) P_RemoveMobj(mo) end, MT_RING)");
+	EXPECT_EQ(Captured([&] { P_RemoveMobj(ring); }), "");
+	EXPECT_EQ(ScriptGlobal("removals"), "1") << "the hook's own removal did not start another";
+	EXPECT_TRUE(P_MobjWasRemoved(ring));
+}
+
+// This machine leaving a game runs the GameQuit hooks with false, whichever
+// way it leaves: the server gone, a kick, or the exit command.
+TEST_F(ScriptHooks, LeavingTheGameRunsGameQuitWithoutQuitting)
+{
+	RunScript("rawset(_G, 'quits', '') addHook('GameQuit', function(q) rawset(_G, 'quits', quits .. tostring(q) .. ' "
+			  "') end)");
+	Captured([] { CL_ServerDisconnected("Server has shutdown\n"); });
+	EXPECT_EQ(ScriptGlobal("quits"), "false ");
+	Captured([] { COM_ImmedExecute("exitgame"); });
+	EXPECT_EQ(ScriptGlobal("quits"), "false false ");
 }
 
 } // namespace unity_lua_lua_hooklib_test

@@ -10,6 +10,7 @@
 #include "lua/lua_script.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"
+#include "resources/deh_tables.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
@@ -291,6 +292,73 @@ TEST_F(ScriptInfoTables, ColoursSoundsWeatherAndBanksKeepTheirBounds)
 	const std::string output = RunScript("skincolors[2].name = 'dEfAuLt'");
 	EXPECT_THAT(output, HasSubstr("skincolor_t field 'name' ('dEfAuLt') is a duplicate of another skincolor's name."));
 	EXPECT_STREQ(skincolors[2].name, "dEfAuLt") << "stored all the same";
+}
+
+// Free slots named by a script at load time, and the names of actions.
+class ScriptFreeslots : public ScriptActions
+{
+};
+
+TEST_F(ScriptFreeslots, NamesTakeTheirSlotsInArgumentOrderAndResolveAfterwards)
+{
+	const std::string output = RunScript(
+		"rawset(_G, 'numbers', table.concat({freeslot('MT_BLOB', 's_blob', 'SPR_BLOBBY', 'sfx_Blip', "
+		"'TOL_BLOBS', 'FOO_IGNORED', 'TOL_BLOBS', 'SKINCOLOR_BLOB')}, ','))");
+	EXPECT_THAT(output,
+		HasSubstr("MobjType MT_BLOB allocated.\nState S_BLOB allocated.\nSprite SPR_BLOBBY allocated.\n"
+				  "Sound sfx_blip allocated.\nTypeOfLevel TOL_BLOBS allocated.\n"
+				  "Skincolor SKINCOLOR_BLOB allocated.\n"));
+	// The second TOL_BLOBS and the unknown kind take nothing and return nothing.
+	EXPECT_EQ(ScriptGlobal("numbers"),
+		std::to_string(MT_FIRSTFREESLOT) + "," + std::to_string(S_FIRSTFREESLOT) + "," +
+			std::to_string(SPR_FIRSTFREESLOT) + "," + std::to_string(sfx_freeslot0) + ",512," +
+			std::to_string(SKINCOLOR_FIRSTFREESLOT));
+	EXPECT_EQ(Value("MT_BLOB .. ' ' .. S_BLOB .. ' ' .. SPR_BLOB .. ' ' .. sfx_blip .. ' ' .. TOL_BLOBS"),
+		std::to_string(MT_FIRSTFREESLOT) + " " + std::to_string(S_FIRSTFREESLOT) + " " +
+			std::to_string(SPR_FIRSTFREESLOT) + " " + std::to_string(sfx_freeslot0) + " 512");
+
+	// The new rows are filled like built-in ones, and objects of the new type spawn.
+	EXPECT_EQ(RunScript("states[S_BLOB].tics = 7 states[S_BLOB].nextstate = S_BLOB "
+						"mobjinfo[MT_BLOB].spawnstate = S_BLOB mobjinfo[MT_BLOB].radius = 8 * FRACUNIT "
+						"mobjinfo[MT_BLOB].height = 8 * FRACUNIT "
+						"local mo = P_SpawnMobj(32 * FRACUNIT, 32 * FRACUNIT, 0, MT_BLOB) rawset(_G, 'blob', mo.type "
+						".. ' ' .. mo.tics)"),
+		"");
+	EXPECT_EQ(ScriptGlobal("blob"), std::to_string(MT_FIRSTFREESLOT) + " 7");
+}
+
+TEST_F(ScriptFreeslots, BadNamesAndLateCallsAreScriptErrors)
+{
+	yrvo::test::ExpectScriptOutputs({
+		{"freeslot('MT_GOOD', 'NOUNDERSCORE')", "test.lua:1: Missing enum name in 'NOUNDERSCORE'\n"},
+		{"freeslot('__')", "test.lua:1: Unknown enum type in '__'\n"},
+		{"freeslot({})", "bad argument #1 to 'freeslot' (string expected, got table)"},
+		{"rawset(_G, 'later', function() freeslot('MT_LATE') end) addHook('ThinkFrame', later)", nullptr},
+	});
+	EXPECT_STREQ(FREE_MOBJS[0], "GOOD") << "the arguments before the bad one were allocated";
+	// A hook runs after loading: naming slots then would differ between machines that joined at other times.
+	const std::string output = Captured(LUA_HookThinkFrame);
+	EXPECT_THAT(output, HasSubstr("This function cannot be called from within a hook or coroutine!"));
+	EXPECT_EQ(FREE_MOBJS[1], nullptr);
+}
+
+TEST_F(ScriptFreeslots, ActionNamesComeFromTheirRowOrTheirScriptName)
+{
+	RunScript("function A_MyBounce(mo) end rawset(_G, 'loose', function() end)");
+	const std::pair<const char *, const char *> cases[] = {
+		{"getActionName(A_Look)", "A_LOOK"},
+		{"getActionName(a_settics)", "A_SETTICS"},
+		{"getActionName(A_MyBounce)", "A_MYBOUNCE"},
+		{"getActionName(loose)", "nil"},
+		{"getActionName(5)",
+			"bad argument #1 to 'getActionName' (action userdata or Lua function expected, got number)"},
+		{"getActionName(players)", "(action userdata or Lua function expected, got userdata)"},
+	};
+	for (const auto &[expression, expected] : cases)
+	{
+		SCOPED_TRACE(expression);
+		EXPECT_THAT(Value(expression), HasSubstr(expected));
+	}
 }
 
 } // namespace unity_lua_lua_infolib_test

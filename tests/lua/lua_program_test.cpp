@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,6 +83,34 @@ TEST_F(ScriptProgram, NoLuaRunsNoScript)
 	EXPECT_THAT(run.output, Not(HasSubstr("Pardon me")));
 	EXPECT_THAT(run.output, Not(HasSubstr("Loading Lua script")));
 	EXPECT_THAT(run.output, Not(HasSubstr("hello\n")));
+}
+
+// An add-on's command, a setting it saves, and console text it may not run.
+constexpr const char *kCommandScript =
+	"COM_AddCommand('hello', function(p, who) print('hello ' .. tostring(who) .. ' from ' .. (p and p.name or "
+	"'the host')) end)\n"
+	"CV_RegisterVar({name = 'hello_greeting', defaultvalue = 'Hi', flags = CV_SAVE})\n"
+	"COM_BufAddText(nil, 'exec x.cfg')\n";
+
+// The text of the first file of that name under the folder; empty when there is none.
+std::string FileUnder(const std::filesystem::path &folder, const std::string &name)
+{
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+		if (entry.path().filename() == name)
+			return read_file(entry.path().string());
+	return "";
+}
+
+TEST_F(ScriptProgram, AScriptCommandAnswersItsSettingIsSavedAndClosedTextIsRefused)
+{
+	write_file(home_.file("x.cfg"), "echo ran x.cfg\n");
+	const ProgramRun run = Run(kCommandScript,
+		{"+hello_greeting", "Howdy", "+map", "MAP01", "+wait 2", "+hello world", "+wait 2", "+quit"});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("\nhello world from "));
+	EXPECT_THAT(run.output, HasSubstr("This command cannot be run by a script.\n"));
+	EXPECT_THAT(run.output, Not(HasSubstr("ran x.cfg")));
+	EXPECT_THAT(FileUnder(home_.path(), "dquelconfig.cfg"), HasSubstr("hello_greeting \"Howdy\""));
 }
 
 // Counts the level's objects by type; spawns three rings before player 1 (the

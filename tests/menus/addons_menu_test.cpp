@@ -4,6 +4,7 @@
 // lists built from the console's registries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -311,6 +312,33 @@ TEST_F(OptionLists, ScriptSettingsSplitByWhoMayChangeThemWithLetterSpacers)
 	EXPECT_EQ(Rows(PAUSE_CheatsDef),
 		(std::vector<std::string>{"Avocado", "-", "apple", "-", "banana", "-", "cheat", "cherry", "-", "hidden",
 			"hostrule"}));
+}
+
+// A script command goes on the page its flags give it: an admin command on the
+// host's page, a hidden one on neither. (Commands stay registered for the whole
+// run, so the names are looked for among whatever else is listed.)
+TEST_F(OptionLists, ScriptCommandsGoOnThePageTheirFlagsGive)
+{
+	yrvo::test::RunScript("COM_AddCommand('zz_user', function() end) COM_AddCommand('zz_host', function() end, "
+						  "COM_ADMIN) COM_AddCommand('zz_hidden', function() end, COM_NOSHOWHELP | COM_ADMIN)");
+	const auto listed = [](const char *name) {
+		const std::vector<std::string> rows = Rows(PAUSE_AddonOptionsDef);
+		return std::find(rows.begin(), rows.end(), name) != rows.end();
+	};
+	yrvo::test::Scoped<consvar_t *> registry(consvar_vars, nullptr);
+	OpenOn(&PAUSE_MainDef);
+	M_SetupNextMenu(&PAUSE_AddonOptionsDef, true);
+	EXPECT_TRUE(listed("zz_user"));
+	EXPECT_FALSE(listed("zz_host"));
+	EXPECT_FALSE(listed("zz_hidden"));
+	server = true;
+	Tic('v');
+	ASSERT_EQ(PAUSE_AddonOptionsDef.param1, 1);
+	EXPECT_TRUE(listed("zz_host"));
+	EXPECT_FALSE(listed("zz_user"));
+	EXPECT_FALSE(listed("zz_hidden"));
+	M_GoBack(0);
+	PAUSE_AddonOptionsDef.param1 = 0;
 }
 
 TEST_F(OptionLists, WithoutScriptsTheAddOnListSaysSoAndCommandRowsRunAtOnce)

@@ -91,6 +91,23 @@ TEST_F(Teams, PlayersMoveBetweenPlayingAndWatching)
 	}
 }
 
+// An add-on's TeamSwitch hook is asked before each move; its false keeps the player where it is.
+TEST_F(Teams, AScriptsTeamSwitchHookRefusesAMove)
+{
+	yrvo::test::RunScript(""); // the state's greeting
+	ASSERT_EQ(yrvo::test::RunScript("addHook('TeamSwitch', function(p, team, fromspectators) "
+									"rawset(_G, 'asked', #p .. ' ' .. team .. ' ' .. tostring(fromspectators)) "
+									"return team ~= 0 end)"),
+		"");
+	log = Change(1, 0 << 5);
+	EXPECT_FALSE(players[1].spectator) << "refused: " << log;
+	EXPECT_EQ(yrvo::test::ScriptGlobal("asked"), "1 0 false");
+	players[1].spectator = true;
+	log = Change(1, 3 << 5);
+	EXPECT_TRUE(players[1].pflags & PF_WANTSTOJOIN) << "allowed: " << log;
+	EXPECT_EQ(yrvo::test::ScriptGlobal("asked"), "1 3 true");
+}
+
 // Moves no machine may run: every machine refuses the same bytes and the server kicks the one they name.
 TEST_F(Teams, IllegalMovesChangeNothingAndCostASeat)
 {

@@ -2,6 +2,8 @@
 #include "support/test_world.h"
 #include "support/engine_states.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -257,6 +259,19 @@ void ResetEngine()
 std::string RunScript(const std::string &text, const std::string &name)
 {
 	return Captured([&] { LUA_RunScriptText(text, name); });
+}
+
+void ExpectScriptOutputs(const std::vector<script_case> &cases)
+{
+	for (const script_case &c : cases)
+	{
+		SCOPED_TRACE(c.script);
+		const std::string output = RunScript(c.script);
+		if (c.message)
+			EXPECT_THAT(output, testing::HasSubstr(c.message));
+		else
+			EXPECT_EQ(output, "");
+	}
 }
 
 void SetScriptGlobal(const char *name, void *record, const char *meta)

@@ -56,6 +56,14 @@ std::string Captured(F &&calls)
 // Runs script text as the top level of a script file in the game's script
 // state (built when there is none); returns what it printed.
 std::string RunScript(const std::string &text, const std::string &name = "test.lua");
+// A script and a part of what it must print; none when it must print nothing.
+struct script_case
+{
+	std::string script;
+	const char *message;
+};
+// Runs each script in turn, checking what it printed.
+void ExpectScriptOutputs(const std::vector<script_case> &cases);
 // A global of the game's script state as the script's tostring gives it ("nil" without a state).
 std::string ScriptGlobal(const char *name);
 // Gives the game's script state (which must exist) a global holding the record's userdata.
