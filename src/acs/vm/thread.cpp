@@ -202,9 +202,13 @@ bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jump
 			pc += opSize + indexSize;
 			continue;
 		case 46: // INCSCRIPTVAR
+			if (const uint32_t n = index(); n < localCount)
+				locals[n] = Add(locals[n], 1);
+			pc += opSize + indexSize;
+			continue;
 		case 49: // DECSCRIPTVAR
 			if (const uint32_t n = index(); n < localCount)
-				locals[n] = opcode == 46 ? Add(locals[n], 1) : Sub(locals[n], 1);
+				locals[n] = Sub(locals[n], 1);
 			pc += opSize + indexSize;
 			continue;
 		case 52: // GOTO
@@ -217,14 +221,11 @@ bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jump
 			break;
 		case 53: // IFGOTO
 		case 79: // IFNOTGOTO
-		{
 			if (sp == 0)
 				break;
-			const bool taken = (stack[sp - 1] != 0) == (opcode == 53);
-			const uint32_t target = Word32(operand);
-			if (!taken)
+			if ((stack[sp - 1] != 0) != (opcode == 53))
 				pc += opSize + 4;
-			else if (takes(target))
+			else if (const uint32_t target = Word32(operand); takes(target))
 			{
 				jumps++;
 				pc = target;
@@ -233,7 +234,6 @@ bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jump
 				break;
 			sp--;
 			continue;
-		}
 		case 54: // DROP
 			if (sp == 0)
 				break;
