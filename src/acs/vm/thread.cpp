@@ -167,6 +167,20 @@ bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jump
 		const uint8_t *operand = at + opSize;
 		const auto index = [&] { return kCompressed ? uint32_t(operand[0]) : Word32(operand); };
 		const auto takes = [&](uint32_t target) { return jumps < branchLimit && target - begin < end - begin; };
+		// A conditional jump: false when it is to be taken but may not be.
+		const auto branch = [&](bool taken) {
+			if (!taken)
+			{
+				pc += opSize + 4;
+				return true;
+			}
+			const uint32_t target = Word32(operand);
+			if (!takes(target))
+				return false;
+			jumps++;
+			pc = target;
+			return true;
+		};
 		switch (opcode)
 		{
 		case 0: pc += opSize; continue; // NOP
@@ -220,17 +234,16 @@ bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jump
 			}
 			break;
 		case 53: // IFGOTO
+			if (sp == 0)
+				break;
+			if (!branch(stack[sp - 1] != 0))
+				break;
+			sp--;
+			continue;
 		case 79: // IFNOTGOTO
 			if (sp == 0)
 				break;
-			if ((stack[sp - 1] != 0) != (opcode == 53))
-				pc += opSize + 4;
-			else if (const uint32_t target = Word32(operand); takes(target))
-			{
-				jumps++;
-				pc = target;
-			}
-			else
+			if (!branch(stack[sp - 1] == 0))
 				break;
 			sp--;
 			continue;
