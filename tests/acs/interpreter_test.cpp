@@ -153,6 +153,27 @@ TEST(Interpreter, ArithmeticWrapsAndMatchesTheTable)
 		EXPECT_EQ(Compute(c.code), c.result) << c.code;
 }
 
+TEST(Interpreter, EveryLayoutRunsTheSameCode)
+{
+	// Counting, jumps and delays (the short path) between variable and arithmetic instructions (the
+	// general loop), and instructions in the last bytes of the code.
+	const std::string source = "script 1 type 1\n pushnumber 300\n assignscriptvar 0\nloop:\n pushscriptvar 0\n"
+							   " pushnumber 2\n modulus\n ifnotgoto even\n incmapvar 0\neven:\n delaydirect 0\n"
+							   " decscriptvar 0\n pushscriptvar 0\n ifgoto loop\n delaydirectb 2\n pushnumber 9\n"
+							   " pushnumber 1\n add\n assignmapvar 1\n terminate\n";
+	for (const char *format : {"acs0", "acse", "acse-compressed", "compat", "compat-compressed"})
+	{
+		Machine m(std::string("format ") + format + "\n" + source);
+		m.Tics(1);
+		EXPECT_EQ(m.Var(0), 150) << format;
+		EXPECT_EQ(m.Var(1), 0) << format << ": delayed";
+		m.Tics(2);
+		EXPECT_EQ(m.Var(1), 10) << format << ": two tics later";
+		EXPECT_TRUE(m.env.kills.empty()) << format;
+		EXPECT_TRUE(m.scope->threads().empty()) << format;
+	}
+}
+
 TEST(Interpreter, DivisionByZeroKillsOnlyItsThread)
 {
 	for (const char *code : {"pushnumber 1\n pushnumber 0\n divide", "pushnumber 1\n pushnumber 0\n modulus",

@@ -111,6 +111,169 @@ std::string FixedText(int32_t value)
 	return text;
 }
 
+// The instructions most scripts spend their time in, run without the
+// interpreter's general machinery: the code position, the stack height and
+// the jump count are the loop's own locals (kept in registers, where the
+// general loop's are shared with its helpers). Only what cannot fail is done
+// here: an instruction that would read past the code, leave the stack, jump
+// outside the code or spend the last jump, and every other instruction, is
+// left where it stands for the general loop, which then runs or kills it as
+// it would have anyway.
+struct HotCode
+{
+	const uint8_t *code;
+	uint32_t begin, end;
+	int32_t *stack;
+	int32_t *locals; // the running frame's
+	uint32_t localCount;
+	uint32_t branchLimit;
+};
+
+uint32_t Word32(const uint8_t *at)
+{
+	if constexpr (std::endian::native == std::endian::little)
+	{
+		uint32_t value;
+		std::memcpy(&value, at, 4);
+		return value;
+	}
+	return Le32(at);
+}
+
+// True when it ended on a direct delay of more than 0 tics (delayRef set,
+// pcRef past it): the thread is done for this tic.
+template <bool kCompressed>
+bool RunHot(const HotCode &hot, uint32_t &pcRef, uint32_t &spRef, uint32_t &jumpsRef, int32_t &delayRef)
+{
+	// Every stack store may alias memory the compiler cannot tell apart: the
+	// code's bounds and the frame are copied to locals first.
+	const HotCode c = hot;
+	const uint8_t *const code = c.code;
+	int32_t *const stack = c.stack, *const locals = c.locals;
+	const uint32_t begin = c.begin, end = c.end, localCount = c.localCount, branchLimit = c.branchLimit;
+	uint32_t pc = pcRef, sp = spRef, jumps = jumpsRef;
+	constexpr uint32_t opSize = kCompressed ? 1 : 4, indexSize = kCompressed ? 1 : 4;
+	// An instruction from here on has its opcode and a whole word inside the code.
+	if (end < opSize + 4)
+		return false;
+	const uint32_t last = end - (opSize + 4);
+	bool delayed = false;
+	for (;;)
+	{
+		if (pc > last)
+			break; // near the end: the general loop reads what is left
+		const uint8_t *at = code + pc;
+		const uint32_t opcode = kCompressed ? (at[0] < 240 ? at[0] : 0xFFFFFFFFu) : Word32(at);
+		const uint8_t *operand = at + opSize;
+		const auto index = [&] { return kCompressed ? uint32_t(operand[0]) : Word32(operand); };
+		const auto takes = [&](uint32_t target) { return jumps < branchLimit && target - begin < end - begin; };
+		// A conditional jump: false when it is to be taken but may not be.
+		const auto branch = [&](bool taken) {
+			if (!taken)
+			{
+				pc += opSize + 4;
+				return true;
+			}
+			const uint32_t target = Word32(operand);
+			if (!takes(target))
+				return false;
+			jumps++;
+			pc = target;
+			return true;
+		};
+		switch (opcode)
+		{
+		case 0: pc += opSize; continue; // NOP
+		case 3:                         // PUSHNUMBER
+			if (sp >= kMaxDataStack)
+				break;
+			stack[sp++] = static_cast<int32_t>(Word32(operand));
+			pc += opSize + 4;
+			continue;
+		case 14: // ADD
+		case 15: // SUB
+			if (sp < 2)
+				break;
+			sp--;
+			stack[sp - 1] = opcode == 14 ? Add(stack[sp - 1], stack[sp]) : Sub(stack[sp - 1], stack[sp]);
+			pc += opSize;
+			continue;
+		case 25: // ASSIGNSCRIPTVAR
+			if (sp == 0)
+				break;
+			if (const uint32_t n = index(); n < localCount)
+				locals[n] = stack[sp - 1];
+			sp--;
+			pc += opSize + indexSize;
+			continue;
+		case 28: // PUSHSCRIPTVAR
+			if (sp >= kMaxDataStack)
+				break;
+			{
+				const uint32_t n = index();
+				stack[sp++] = n < localCount ? locals[n] : 0;
+			}
+			pc += opSize + indexSize;
+			continue;
+		case 46: // INCSCRIPTVAR
+			if (const uint32_t n = index(); n < localCount)
+				locals[n] = Add(locals[n], 1);
+			pc += opSize + indexSize;
+			continue;
+		case 49: // DECSCRIPTVAR
+			if (const uint32_t n = index(); n < localCount)
+				locals[n] = Sub(locals[n], 1);
+			pc += opSize + indexSize;
+			continue;
+		case 52: // GOTO
+			if (const uint32_t target = Word32(operand); takes(target))
+			{
+				jumps++;
+				pc = target;
+				continue;
+			}
+			break;
+		case 53: // IFGOTO
+			if (sp == 0)
+				break;
+			if (!branch(stack[sp - 1] != 0))
+				break;
+			sp--;
+			continue;
+		case 79: // IFNOTGOTO
+			if (sp == 0)
+				break;
+			if (!branch(stack[sp - 1] == 0))
+				break;
+			sp--;
+			continue;
+		case 54: // DROP
+			if (sp == 0)
+				break;
+			sp--;
+			pc += opSize;
+			continue;
+		case 56:  // DELAYDIRECT
+		case 173: // DELAYDIRECTB
+		{
+			const int32_t tics = opcode == 56 ? static_cast<int32_t>(Word32(operand)) : operand[0];
+			pc += opSize + (opcode == 56 ? 4 : 1);
+			delayRef = std::max(tics, 0);
+			if (tics <= 0)
+				continue;
+			delayed = true;
+			break;
+		}
+		default: break;
+		}
+		break;
+	}
+	pcRef = pc;
+	spRef = sp;
+	jumpsRef = jumps;
+	return delayed;
+}
+
 } // namespace
 
 // ----------------------------------------------------------------- starting and stopping
@@ -189,8 +352,22 @@ ModuleScope *Thread::moduleScope()
 
 void Thread::exec()
 {
-	if (state == ThreadState::kRunning && delay <= 0)
-		run();
+	if (state != ThreadState::kRunning || delay > 0)
+		return;
+	// A script that only counts, jumps and delays is done without the general loop.
+	uint32_t jumps = 0;
+	if (runHot(codePtr, jumps))
+		return;
+	run(jumps);
+}
+
+bool Thread::runHot(uint32_t &pc, uint32_t &jumps)
+{
+	const HotCode hot{module->bytes.data(), module->codeBegin, module->codeEnd, stack, locals.data() + localBase,
+		localCount, env.branchLimit};
+	if (Compressed(module->layout))
+		return RunHot<true>(hot, pc, sp, jumps, delay);
+	return RunHot<false>(hot, pc, sp, jumps, delay);
 }
 
 // ----------------------------------------------------------------- the interpreter
@@ -198,7 +375,7 @@ void Thread::exec()
 // Runs instructions until the thread stops running this tic: it waits,
 // delays, suspends, ends or is killed, or a call-function asked it to stop
 // for this tic (always false). codePtr holds where it goes on.
-bool Thread::run()
+bool Thread::run(uint32_t jumps)
 {
 	const uint8_t *code = nullptr;
 	uint32_t end = 0, begin = 0;
@@ -214,7 +391,6 @@ bool Thread::run()
 	uint32_t pc = codePtr;
 	uint32_t at = pc; // the running instruction
 	bool fault = false;
-	uint32_t jumps = 0; // taken this run
 	const uint32_t branchLimit = env.branchLimit;
 
 	auto readBytes = [&](uint32_t n) -> uint32_t {
@@ -512,6 +688,11 @@ bool Thread::run()
 
 	for (;;)
 	{
+		if (runHot(pc, jumps))
+		{
+			save();
+			return false;
+		}
 		at = pc;
 		uint32_t opcode = 0;
 		if (compressed)

@@ -118,7 +118,8 @@ public:
 
 private:
 	void kill(KillKind kind, uint32_t data);
-	bool run(); // false: stopped running this tic
+	bool run(uint32_t jumps);                   // false: stopped running this tic; jumps: those taken this run already
+	bool runHot(uint32_t &pc, uint32_t &jumps); // true: delayed for this tic
 	ModuleScope *moduleScope();
 	const ModuleScope *cachedScope_ = nullptr;
 	const Module *cachedScopeModule_ = nullptr;
