@@ -16,6 +16,7 @@
 #include "math/m_random.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
+#include "net/k_zvote.h"
 #include "net/p_saveg.h"
 #include "netcmd_test_util.h"
 #include "playsim/d_player.h"
@@ -46,7 +47,8 @@ std::size_t FindCode(const Bytes &save, uint32_t code, std::size_t from = 0)
 }
 
 // A race level of the one-map archive running with 16 players that hold
-// items, rings, scores and parties, a round queue and script banks.
+// items, rings, scores and parties, a round queue, an open vote and script
+// banks.
 class NetSave : public RaceArchiveTest
 {
 protected:
@@ -97,6 +99,10 @@ protected:
 		Schedule_Add(10, 3, "echo tick");
 		Schedule_Add(5, 5, "map map01", true);
 		SetAdminPlayer(3);
+		// An open vote to kick player 9, called by player 2, with player 4's vote in.
+		K_InitNewMidVote(2, MVT_KICK, 9, 9);
+		g_midVote.votes[4] = true;
+		g_midVote.time = 40;
 	}
 
 	// The game written as a server sends it; empty when it did not fit.
@@ -134,6 +140,7 @@ protected:
 		std::memset(luabanks, 0, sizeof(luabanks));
 		std::memset(player_names, 0, sizeof(player_names));
 		Schedule_Clear();
+		K_ResetMidVote();
 		leveltime = 0;
 		gamestate = GS_NULL;
 	}
@@ -162,6 +169,10 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	EXPECT_TRUE(Schedule_Task(1)->byadmin);
 	EXPECT_TRUE(IsPlayerAdmin(3)) << "a joiner learns who the admins are";
 	EXPECT_FALSE(IsPlayerAdmin(4));
+	EXPECT_TRUE(g_midVote.active && g_midVote.votes[2] && g_midVote.votes[4] && !g_midVote.votes[3])
+		<< "the open vote with its votes";
+	EXPECT_EQ(g_midVote.victim, 9);
+	EXPECT_EQ(g_midVote.time, 40u);
 	const Bytes second = Save();
 	EXPECT_EQ(first, second);
 
