@@ -406,6 +406,29 @@ TEST_F(FixtureLevelRace, EachMoverReadFromTheSaveIsDrawnBetweenTicsAsItsStartDra
 		{"polyobject turned by a plane", [] { EV_DoPolyObjRotDisplace(1, &sectors[2], FRACUNIT, 0); }, true},
 		{"waving flag", [] { EV_DoPolyObjFlag(1, 8, 0, 16); }, true},
 		{"fading polyobject", [] { EV_DoPolyObjFade(1, 5, false, false, true, 20); }, false},
+		{"scrolling wall",
+			[] {
+				lines[0].special = 500; // its front side, 8 units a tic
+				lines[0].args[0] = 0;
+				lines[0].args[1] = 8;
+				P_SpawnScrollers();
+			},
+			true},
+		{"scrolling floor and ceiling",
+			[] {
+				lines[0].args[1] = 2; // both planes, their textures and what stands on them
+				lines[0].args[2] = 0;
+				P_SpawnPlaneScroller(&lines[0], FRACUNIT, FRACUNIT / 2, -1, 2, false, false);
+			},
+			true},
+		{"plane displacement",
+			[] {
+				lines[0].args[0] = kMoverTag; // room 2 follows the floor of the line's front sector
+				lines[0].args[1] = 0;
+				lines[0].args[2] = 8;
+				P_SpawnPlaneDisplacement(&lines[0]);
+			},
+			true},
 	};
 	for (const auto &c : cases)
 	{
