@@ -454,6 +454,54 @@ TEST_F(NetSave, RelinkingFindsTheLoadedObjectAndKeepsWaypointZero)
 	EXPECT_EQ(log.find("currentwaypoint not found"), std::string::npos) << log;
 }
 
+// Where two saves of the game first differ, inside the player block.
+std::size_t FirstDifferenceInThePlayers(const Bytes &a, const Bytes &b)
+{
+	EXPECT_EQ(a.size(), b.size());
+	const std::size_t at = static_cast<std::size_t>(
+		std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
+			.first -
+		a.begin());
+	EXPECT_GT(at, FindCode(a, 0x7F448008));
+	EXPECT_LT(at, FindCode(a, 0x7F87AF0C)) << "before the parties";
+	return at;
+}
+
+// A reference to an object the save does not hold, and a waypoint past the
+// track, are read as none, each named in the log; the game loads.
+TEST_F(NetSave, ReferencesToWhatTheLoadDoesNotHoldAreReadAsNone)
+{
+	FillGame();
+	cht_debug = DBG_GAMELOGIC;
+	static waypoint_t track[2];
+	const netsavehooks_t real = netsavehooks;
+	netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - track); };
+	netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &track[i] : nullptr; };
+	mobj_t *one = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	// Each reference's place: where saves naming the next object or waypoint
+	// differ (their lowest bytes, the first of the four).
+	P_SetTarget2(&players[1].followmobj, other);
+	players[1].currentwaypoint = &track[1];
+	const Bytes toother = Save();
+	players[1].currentwaypoint = &track[0];
+	const Bytes toone = Save();
+	P_SetTarget2(&players[1].followmobj, one);
+	Bytes bytes = Save();
+	P_SetTarget2(&players[1].followmobj, static_cast<mobj_t *>(nullptr));
+	for (const std::size_t at :
+		{FirstDifferenceInThePlayers(bytes, toone), FirstDifferenceInThePlayers(toone, toother)})
+		std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0x7F});
+	ForgetGame();
+	const bool loaded = Load(bytes);
+	netsavehooks = real;
+	ASSERT_TRUE(loaded) << log;
+	EXPECT_EQ(players[1].followmobj, nullptr);
+	EXPECT_EQ(players[1].currentwaypoint, nullptr);
+	EXPECT_NE(log.find("mobj 2139062143 not found\nfollowmobj not found on player 1\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("currentwaypoint not found on player 1\n"), std::string::npos) << log;
+}
+
 TEST_F(NetSave, AFullBufferFailsTheSaveWithoutWritingPastItsEnd)
 {
 	FillGame();
