@@ -13,6 +13,7 @@
 #include "core/savebuffer.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "hud/k_endcam.h"
 #include "math/m_random.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
@@ -500,6 +501,46 @@ TEST_F(NetSave, ReferencesToWhatTheLoadDoesNotHoldAreReadAsNone)
 	EXPECT_EQ(players[1].currentwaypoint, nullptr);
 	EXPECT_NE(log.find("mobj 2139062143 not found\nfollowmobj not found on player 1\n"), std::string::npos) << log;
 	EXPECT_NE(log.find("currentwaypoint not found on player 1\n"), std::string::npos) << log;
+}
+
+// A joiner's round-win camera pans to the object the server's pans to; a
+// number the save does not hold leaves it panning to nothing.
+TEST_F(NetSave, TheRoundWinCameraFollowsTheSameObjectAfterTheLoad)
+{
+	FillGame();
+	cht_debug = DBG_GAMELOGIC;
+	mobj_t *focus = P_SpawnMobj(5 * FRACUNIT, 7 * FRACUNIT, 0, MT_FIRSTFREESLOT);
+	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	g_endcamera.active = g_endcam = true;
+	g_endcamera.swirlDuration = 20;
+	P_SetTarget2(&g_endcamera.panTarget, other);
+	const Bytes toother = Save();
+	P_SetTarget2(&g_endcamera.panTarget, focus);
+	const Bytes first = Save();
+	P_SetTarget2(&g_endcamera.panTarget, static_cast<mobj_t *>(nullptr));
+	ForgetGame();
+	ASSERT_TRUE(Load(first)) << log;
+	ASSERT_NE(g_endcamera.panTarget, nullptr);
+	EXPECT_EQ(g_endcamera.panTarget->x, 5 * FRACUNIT);
+	EXPECT_EQ(g_endcamera.panTarget->thinker.references, 1);
+	EXPECT_TRUE(g_endcamera.active && g_endcam);
+	EXPECT_EQ(Save(), first);
+
+	// The number sits where the two saves differ, before the player block.
+	const std::size_t at = static_cast<std::size_t>(
+		std::mismatch(first.begin(),
+			first.begin() + static_cast<std::ptrdiff_t>(std::min(first.size(), toother.size())), toother.begin())
+			.first -
+		first.begin());
+	ASSERT_LT(at, FindCode(first, 0x7F448008));
+	Bytes bad = first;
+	std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0x7F});
+	P_SetTarget2(&g_endcamera.panTarget, static_cast<mobj_t *>(nullptr));
+	ForgetGame();
+	ASSERT_TRUE(Load(bad)) << log;
+	EXPECT_EQ(g_endcamera.panTarget, nullptr);
+	EXPECT_NE(log.find("mobj 2139062143 not found\ng_endcam.panMobj not found\n"), std::string::npos) << log;
+	K_ResetEndCamera();
 }
 
 TEST_F(NetSave, AFullBufferFailsTheSaveWithoutWritingPastItsEnd)
