@@ -32,17 +32,17 @@ namespace
 {
 using namespace yrvo::netproxy;
 
-// Server tics: the clients join the level the server starts with (its bots
-// take players 1 to 4, so the first client is player 5). Three maps are queued
-// at 100 and that level is ended at 300: the queue's first round, a race of one
-// lap, starts anew. At 1080, when bots have finished, the first round is ended,
-// so the finishers score their points, and the queue starts the second round
-// (of the map's three laps, set in between) with a map queued behind it. The scores
-// are shown at 1830, the state sent again to the first client at 1850, the end
-// at 2400. Clients count their own tics from their start, near the server's;
-// the third shows the scores at 1750.
-constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1080, kThirdJoins = 1300, kSecondQuits = 1420,
-			  kThirdShows = 1750, kServerShows = 1830, kResend = 1850, kEnd = 2400;
+// Server tics: the clients join the level the server starts with (its bots,
+// of the top level, take players 1 to 4, so the first client is player 5).
+// Three maps are queued at 100 and that level is ended at 300: the queue's
+// first round, a race of one lap, starts anew. At 1150, when bots have
+// finished, the first round is ended, so the finishers score their points, and
+// the queue starts the second round (of the map's three laps, set in between)
+// with a map queued behind it. The scores are shown at 1900, the state sent
+// again to the first client at 1920, the end at 2470. Clients count their own
+// tics from their start, near the server's; the third shows the scores at 1820.
+constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1150, kThirdJoins = 1370, kSecondQuits = 1490,
+			  kThirdShows = 1820, kServerShows = 1900, kResend = 1920, kEnd = 2470;
 
 std::unique_ptr<UdpProxy> LossyProxy(const std::string &serverport, uint32_t seed)
 {
@@ -111,7 +111,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	int serverfd = -1;
 	const pid_t serverpid = start_program(
 		{Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port, "-bindaddr",
-			 "127.0.0.1", "-debugfile", "+joindelay 0", "+maxplayers 4", "+bots 5", "+cheats On", "+numlaps 1",
+			 "127.0.0.1", "-debugfile", "+joindelay 0", "+maxplayers 4", "+bots 13", "+cheats On", "+numlaps 1",
 			 "+inttime 3", "+wait " + std::to_string(kQueued), "+queuemap MAP01", "+queuemap MAP01", "+queuemap MAP01",
 			 "+wait " + std::to_string(kStartEnds - kQueued), "+exitlevel",
 			 "+wait " + std::to_string(kFirstEnds - kStartEnds), "+exitlevel", "+wait 5", "+numlaps 3",
@@ -177,7 +177,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		debugtics_t tc = ReadDebugFile(third.file("quelvarine/debug0.txt"));
 		tc.consistency = tc.sincejoin; // it ran its title screen before it connected
 		const uint32_t thirdjoined = ExpectInStep(s, tc, 1000);
-		EXPECT_GT(s.lastmaptic, static_cast<uint32_t>(kFirstEnds)) << "the queue started the second round";
+		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), 3u) << "the starting level and two rounds";
 		EXPECT_GT(thirdjoined, s.lastmaptic) << "it joined the second round in its middle";
 	}
 	{
