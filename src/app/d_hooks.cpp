@@ -193,7 +193,8 @@ void install_tic_runner()
 			[](const netcolormap_t &c) {
 				return R_CreateColormap(c.rgba, c.fadergba, c.fadestart, c.fadeend, c.flags);
 			},
-		.level_sky = [] { return static_cast<const char *>(globallevelskytexture); }};
+		.level_sky = [] { return static_cast<const char *>(globallevelskytexture); },
+		.end_camera_pan = [] { return &g_endcamera.panTarget; }};
 }
 
 void install_net()

@@ -522,7 +522,8 @@ using yrvo::hwr2::capture_hooks;
 	F(netsavehooks, terrain_at) \
 	F(netsavehooks, colormap_values) \
 	F(netsavehooks, colormap_with) \
-	F(netsavehooks, level_sky)
+	F(netsavehooks, level_sky) \
+	F(netsavehooks, end_camera_pan)
 #define TICRUNNERHOOKS(F) \
 	F(ticrunnerhooks, uses_bot_movement) \
 	F(ticrunnerhooks, build_bot_ticcmd) \

@@ -156,6 +156,8 @@ void Relink()
 			CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\n", ref.number);
 			if (ref.player >= 0)
 				CONS_Debug(DBG_GAMELOGIC, "%s not found on player %d\n", ref.name, ref.player);
+			else if (ref.player == kNoPlayerRef)
+				CONS_Debug(DBG_GAMELOGIC, "%s not found\n", ref.name);
 		}
 		*ref.slot = nullptr;
 		P_SetTarget2(ref.slot, target);
@@ -1401,7 +1403,7 @@ bool P_SaveNetGame(savebuffer_t *save, bool resending)
 	if (inlevel)
 		NumberMobjs();
 	netsavehooks.save_end_camera(save);
-	P_WriteU32(save, 0); // the round-win camera's pan object
+	P_WriteU32(save, inlevel ? MobjRef(*netsavehooks.end_camera_pan()) : 0);
 	P_NetArchivePlayers(save);
 	ArchiveParties(save);
 	ArchiveRoundQueue(save);
@@ -1430,8 +1432,9 @@ bool LoadNetGame(savebuffer_t *save, bool reloading)
 	if (!UnArchiveMisc(save, reloading))
 		return false;
 	netsavehooks.load_end_camera(save);
-	if (const uint32_t pan = P_ReadU32(save))
-		CONS_Debug(DBG_GAMELOGIC, "mobj %u not found\ng_endcam.panMobj not found\n", pan);
+	// Outside a level nothing is relinked: the camera then follows nothing.
+	const uint32_t pan = P_ReadU32(save);
+	PendMobj(netsavehooks.end_camera_pan(), gamestate == GS_LEVEL ? pan : 0, "g_endcam.panMobj", kNoPlayerRef);
 	if (!P_NetUnArchivePlayers(save) || !UnArchiveParties(save) || !UnArchiveRoundQueue(save) ||
 		!UnArchiveMidVote(save))
 		return false;

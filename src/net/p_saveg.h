@@ -74,6 +74,8 @@ struct netsavehooks_t
 	customcolormap_t *(*colormap_with)(const netcolormap_t &values);
 	// The level's sky texture name.
 	const char *(*level_sky)();
+	// The slot of the object the round-win camera follows after its swirl (counted).
+	mobj_t **(*end_camera_pan)();
 };
 extern netsavehooks_t netsavehooks;
 

@@ -33,6 +33,9 @@ bool TypeIsNetSynced(int32_t type);
 // The object's number in the save; 0 for none, a removed object or one left out.
 uint32_t MobjRef(const mobj_t *mo);
 void WriteMobjRef(savebuffer_t *save, const mobj_t *mo);
+// A reference of neither a player nor an object (the round-win camera's):
+// the log names it alone when it is not found.
+inline constexpr int32_t kNoPlayerRef = -2;
 // Clears the counted slot and keeps the number read to resolve once the
 // objects are back; player is the slot it belongs to (-1: an object's).
 void PendMobj(mobj_t **slot, uint32_t number, const char *name, int32_t player);

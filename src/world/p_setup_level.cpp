@@ -582,10 +582,11 @@ void InterpolatePolyobject(thinker_t *th, polyobj_t *po, bool family)
 		}
 }
 
+// A fade changes only how see-through the polyobject is: nothing to draw between tics.
 bool IsPolyobjectMover(const thinker_t *th)
 {
 	for (actionf_p1 kind : {T_PolyObjRotate, T_PolyObjMove, T_PolyObjWaypoint, T_PolyDoorSlide, T_PolyDoorSwing,
-			 T_PolyObjDisplace, T_PolyObjRotDisplace, T_PolyObjFlag, T_PolyObjFade})
+			 T_PolyObjDisplace, T_PolyObjRotDisplace, T_PolyObjFlag})
 		if (th->function == kind)
 			return true;
 	return false;

@@ -1,8 +1,9 @@
 // Players who come into a race already running, as a host meets them on
 // 127.0.0.1: a dedicated server races two clients and two bots (the bots
 // take item boxes and pass the karts) through proxies that lose 5 % of the
-// datagrams. The second round starts with a map queued behind it; a third
-// client joins that round in its middle, the second client quits and comes
+// datagrams. The first round ends when bots have finished, so they have
+// points; the second starts with a map queued behind it; a third client joins that round
+// in its middle (and shows the server's scores), the second client quits and comes
 // back from the same home, and the server sends the first client the game
 // state again. Every machine carries the server's consistency value on every
 // tic it ran, from its first tic on, for more than 1,000 tics after the join.
@@ -10,9 +11,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,12 +32,17 @@ namespace
 {
 using namespace yrvo::netproxy;
 
-// Server tics: the clients join the level the server starts with (whose bots
-// take players 1 to 4, so the first client is player 5), the first round at
-// 420, the second at 630 with a map queued behind it, the state sent again to
-// the first client at 1320, the end at 1920. Clients count their own tics from
-// their start, near the server's.
-constexpr int kFirstRound = 420, kThirdJoins = 770, kSecondQuits = 890, kResend = 1320, kEnd = 1920;
+// Server tics: the clients join the level the server starts with (its bots,
+// of the top level, take players 1 to 4, so the first client is player 5).
+// Three maps are queued at 100 and that level is ended at 300: the queue's
+// first round, a race of one lap, starts anew. At 1150, when bots have
+// finished, the first round is ended, so the finishers score their points, and
+// the queue starts the second round (of the map's three laps, set in between)
+// with a map queued behind it. The scores are shown at 1900, the state sent
+// again to the first client at 1920, the end at 2470. Clients count their own
+// tics from their start, near the server's; the third shows the scores at 1820.
+constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1150, kThirdJoins = 1370, kSecondQuits = 1490,
+			  kThirdShows = 1820, kServerShows = 1900, kResend = 1920, kEnd = 2470;
 
 std::unique_ptr<UdpProxy> LossyProxy(const std::string &serverport, uint32_t seed)
 {
@@ -81,6 +89,16 @@ uint32_t ExpectInStep(const debugtics_t &server, const debugtics_t &client, uint
 	return first;
 }
 
+// The lines of "showscores", in slot order.
+std::vector<std::string> ScoreLines(const std::string &output)
+{
+	std::vector<std::string> lines;
+	static const std::regex score(R"([^\n]*'s score is \d+)");
+	for (auto it = std::sregex_iterator(output.begin(), output.end(), score); it != std::sregex_iterator(); ++it)
+		lines.push_back(it->str());
+	return lines;
+}
+
 TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsThroughLossyProxies)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
@@ -93,9 +111,12 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	int serverfd = -1;
 	const pid_t serverpid = start_program(
 		{Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port, "-bindaddr",
-			 "127.0.0.1", "-debugfile", "+joindelay 0", "+maxplayers 4", "+bots 5",
-			 "+wait " + std::to_string(kFirstRound), "+map MAP01", "+wait 210", "+map MAP01", "+wait 35",
-			 "+queuemap MAP01", "+wait " + std::to_string(kResend - kFirstRound - 245), "+resendgamestate 5",
+			 "127.0.0.1", "-debugfile", "+joindelay 0", "+maxplayers 4", "+bots 13", "+cheats On", "+numlaps 1",
+			 "+inttime 3", "+wait " + std::to_string(kQueued), "+queuemap MAP01", "+queuemap MAP01", "+queuemap MAP01",
+			 "+wait " + std::to_string(kStartEnds - kQueued), "+exitlevel",
+			 "+wait " + std::to_string(kFirstEnds - kStartEnds), "+exitlevel", "+wait 5", "+numlaps 3",
+			 "+wait " + std::to_string(kServerShows - kFirstEnds - 5), "+showscores",
+			 "+wait " + std::to_string(kResend - kServerShows), "+resendgamestate 5",
 			 "+wait " + std::to_string(kEnd - kResend), "+numnodes", "+quit"}),
 			serverhome.path().string(), ""},
 		&serverfd);
@@ -108,7 +129,8 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		true);
 	const client_t c = StartClient(third,
 		{"+wait " + std::to_string(kThirdJoins), "+connect 127.0.0.1:" + std::to_string(proxies[2]->port()),
-			"+wait " + std::to_string(kEnd + 35 - kThirdJoins), "+quit"},
+			"+wait " + std::to_string(kThirdShows - kThirdJoins), "+showscores",
+			"+wait " + std::to_string(kEnd + 35 - kThirdShows), "+quit"},
 		0, false);
 
 	// The second client quits mid-race; its home joins again at once.
@@ -141,7 +163,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 
 	const debugtics_t s = ReadDebugFile(serverhome.file("quelvarine/debug0.txt"));
 	EXPECT_FALSE(s.synchfailure);
-	ASSERT_GT(s.lastmaptic, 0u);
+	ASSERT_GT(s.firstexittic, 0u);
 	{
 		SCOPED_TRACE("first client\n" + runa.output);
 		ExpectInStep(s, ReadDebugFile(first.file("quelvarine/debug0.txt")), kEnd - 500);
@@ -155,7 +177,16 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		debugtics_t tc = ReadDebugFile(third.file("quelvarine/debug0.txt"));
 		tc.consistency = tc.sincejoin; // it ran its title screen before it connected
 		const uint32_t thirdjoined = ExpectInStep(s, tc, 1000);
+		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), 3u) << "the starting level and two rounds";
 		EXPECT_GT(thirdjoined, s.lastmaptic) << "it joined the second round in its middle";
+	}
+	{
+		// The first round's points came with the state the third client received.
+		const std::vector<std::string> scores = ScoreLines(serverrun.output);
+		EXPECT_TRUE(std::any_of(scores.begin(), scores.end(), [](const std::string &line) {
+			return line.substr(line.rfind(' ')) != " 0";
+		})) << "the first round gave points";
+		EXPECT_EQ(ScoreLines(runc.output), scores) << runc.output;
 	}
 	{
 		SCOPED_TRACE("second client back\n" + runback.output);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "race/k_bot_ticcmd.h"
 #include "state/g_state.h"
 #include "fixtures/level_builder.h"
+#include "world/p_ceilng.h"
 #include "world/p_floor.h"
 #include "world/p_polyobj.h"
 #include "world/p_polyobj_movers.h"
@@ -344,6 +346,106 @@ TEST_F(FixtureLevelRace, AFixtureLevelWithA3DFloorAndAPolyobjectComesBackBitEqua
 	RunTics(60);
 	EXPECT_EQ(PolyObjects[0].angle, turned) << "the polyobject turned on the same";
 	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
+}
+
+// Each interpolator as what it follows and which kind of thinker owns it, in
+// a fixed order (the save reads the movers back in its own order).
+std::vector<std::string> InterpolatorsOfTheLevel()
+{
+	std::vector<std::string> all;
+	for (std::size_t i = 0; i < levelinterpolators_len; i++)
+	{
+		const levelinterp_t &in = levelinterpolators[i];
+		std::string owner = "none";
+		for (const netsave::thinkerkind_t &kind : netsave::SpecialKinds())
+			if (in.thinker && in.thinker->function == kind.function)
+				owner = std::to_string(kind.code);
+		std::string what;
+		switch (in.type)
+		{
+		case LVLINTERP_SectorPlane:
+			what = (in.sectorplane.ceiling ? "ceiling of sector " : "floor of sector ") +
+				std::to_string(in.sectorplane.sector - sectors);
+			break;
+		case LVLINTERP_SectorScroll: what = "flat of sector " + std::to_string(in.sectorscroll.sector - sectors); break;
+		case LVLINTERP_SideScroll: what = "side " + std::to_string(in.sidescroll.side - sides); break;
+		case LVLINTERP_Polyobj: what = "polyobject " + std::to_string(in.polyobj.polyobj->id); break;
+		case LVLINTERP_DynSlope: what = "slope"; break;
+		}
+		all.push_back(what + " (kind " + owner + ")");
+	}
+	std::sort(all.begin(), all.end());
+	return all;
+}
+
+// Each mover the fixture level can start, begun as a script or a special
+// begins it, saved after two tics and read into a fresh start: the joining
+// machine draws between tics exactly what the server draws.
+TEST_F(FixtureLevelRace, EachMoverReadFromTheSaveIsDrawnBetweenTicsAsItsStartDrawsIt)
+{
+	const auto control = [] { return sectors[0].ffloors->master->frontsector; };
+	const struct
+	{
+		const char *mover;
+		std::function<void()> start;
+		bool moves; // whether its start follows anything between tics
+	} cases[] = {
+		{"ceiling", [] { EV_DoMoveCeilingByDistance(kMoverTag, 32 * FRACUNIT, FRACUNIT, false); }, true},
+		{"crusher", [] { EV_DoCrushCeilingOnce(kMoverTag, FRACUNIT); }, true},
+		{"floor", [] { EV_DoMoveFloorByDistance(kMoverTag, 48 * FRACUNIT, FRACUNIT, false); }, true},
+		{"elevator", [] { EV_DoContinuousElevator(kMoverTag, FRACUNIT, 0, 35, true); }, true},
+		{"continuous fall", [] { EV_DoContinuousFall(&sectors[2], nullptr, FRACUNIT, false); }, true},
+		{"bouncing 3D floor", [&] { EV_BounceSector(control(), -8 * FRACUNIT, sectors[0].ffloors->master); }, true},
+		{"crumbling 3D floor", [&] { EV_StartCrumble(control(), sectors[0].ffloors, false, nullptr, 255, false); },
+			true},
+		{"polyobject turning", [] { EV_DoPolyObjRotate(1, 1, 4, 360, 0); }, true},
+		{"polyobject moving", [] { EV_DoPolyObjMove(1, 64 * FRACUNIT, FRACUNIT, 0, false); }, true},
+		{"sliding door", [] { EV_DoPolyDoor(1, POLY_DOOR_SLIDE, FRACUNIT, 0, 32 * FRACUNIT, 35); }, true},
+		{"swinging door", [] { EV_DoPolyDoor(1, POLY_DOOR_SWING, 8, 0, 90, 35); }, true},
+		{"displaced polyobject", [] { EV_DoPolyObjDisplace(1, &sectors[2], FRACUNIT, FRACUNIT); }, true},
+		{"polyobject turned by a plane", [] { EV_DoPolyObjRotDisplace(1, &sectors[2], FRACUNIT, 0); }, true},
+		{"waving flag", [] { EV_DoPolyObjFlag(1, 8, 0, 16); }, true},
+		{"fading polyobject", [] { EV_DoPolyObjFade(1, 5, false, false, true, 20); }, false},
+		{"scrolling wall",
+			[] {
+				lines[0].special = 500; // its front side, 8 units a tic
+				lines[0].args[0] = 0;
+				lines[0].args[1] = 8;
+				P_SpawnScrollers();
+			},
+			true},
+		{"scrolling floor and ceiling",
+			[] {
+				lines[0].args[1] = 2; // both planes, their textures and what stands on them
+				lines[0].args[2] = 0;
+				P_SpawnPlaneScroller(&lines[0], FRACUNIT, FRACUNIT / 2, -1, 2, false, false);
+			},
+			true},
+		{"plane displacement",
+			[] {
+				lines[0].args[0] = kMoverTag; // room 2 follows the floor of the line's front sector
+				lines[0].args[1] = 0;
+				lines[0].args[2] = 8;
+				P_SpawnPlaneDisplacement(&lines[0]);
+			},
+			true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.mover);
+		FreshStart();
+		ASSERT_FALSE(HasFatalFailure());
+		const std::size_t before = levelinterpolators_len;
+		c.start();
+		RunTics(2);
+		const std::vector<std::string> server = InterpolatorsOfTheLevel();
+		EXPECT_EQ(levelinterpolators_len > before, c.moves) << "the mover started";
+		const Bytes saved = Save();
+		ASSERT_FALSE(saved.empty());
+		FreshStart();
+		ASSERT_TRUE(Load(saved)) << log;
+		EXPECT_EQ(InterpolatorsOfTheLevel(), server);
+	}
 }
 
 TEST_F(MidRace, ALevelJustStartedTakesTheMinimalForms)

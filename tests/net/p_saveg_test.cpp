@@ -13,9 +13,11 @@
 #include "core/savebuffer.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "hud/k_endcam.h"
 #include "math/m_random.h"
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
+#include "net/k_zvote.h"
 #include "net/p_saveg.h"
 #include "netcmd_test_util.h"
 #include "playsim/d_player.h"
@@ -46,7 +48,8 @@ std::size_t FindCode(const Bytes &save, uint32_t code, std::size_t from = 0)
 }
 
 // A race level of the one-map archive running with 16 players that hold
-// items, rings, scores and parties, a round queue and script banks.
+// items, rings, scores and parties, a round queue, an open vote and script
+// banks.
 class NetSave : public RaceArchiveTest
 {
 protected:
@@ -97,6 +100,10 @@ protected:
 		Schedule_Add(10, 3, "echo tick");
 		Schedule_Add(5, 5, "map map01", true);
 		SetAdminPlayer(3);
+		// An open vote to kick player 9, called by player 2, with player 4's vote in.
+		K_InitNewMidVote(2, MVT_KICK, 9, 9);
+		g_midVote.votes[4] = true;
+		g_midVote.time = 40;
 	}
 
 	// The game written as a server sends it; empty when it did not fit.
@@ -134,6 +141,7 @@ protected:
 		std::memset(luabanks, 0, sizeof(luabanks));
 		std::memset(player_names, 0, sizeof(player_names));
 		Schedule_Clear();
+		K_ResetMidVote();
 		leveltime = 0;
 		gamestate = GS_NULL;
 	}
@@ -162,6 +170,10 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	EXPECT_TRUE(Schedule_Task(1)->byadmin);
 	EXPECT_TRUE(IsPlayerAdmin(3)) << "a joiner learns who the admins are";
 	EXPECT_FALSE(IsPlayerAdmin(4));
+	EXPECT_TRUE(g_midVote.active && g_midVote.votes[2] && g_midVote.votes[4] && !g_midVote.votes[3])
+		<< "the open vote with its votes";
+	EXPECT_EQ(g_midVote.victim, 9);
+	EXPECT_EQ(g_midVote.time, 40u);
 	const Bytes second = Save();
 	EXPECT_EQ(first, second);
 
@@ -441,6 +453,94 @@ TEST_F(NetSave, RelinkingFindsTheLoadedObjectAndKeepsWaypointZero)
 	EXPECT_EQ(players[1].followmobj->thinker.references, 1);
 	EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 	EXPECT_EQ(log.find("currentwaypoint not found"), std::string::npos) << log;
+}
+
+// Where two saves of the game first differ, inside the player block.
+std::size_t FirstDifferenceInThePlayers(const Bytes &a, const Bytes &b)
+{
+	EXPECT_EQ(a.size(), b.size());
+	const std::size_t at = static_cast<std::size_t>(
+		std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin())
+			.first -
+		a.begin());
+	EXPECT_GT(at, FindCode(a, 0x7F448008));
+	EXPECT_LT(at, FindCode(a, 0x7F87AF0C)) << "before the parties";
+	return at;
+}
+
+// A reference to an object the save does not hold, and a waypoint past the
+// track, are read as none, each named in the log; the game loads.
+TEST_F(NetSave, ReferencesToWhatTheLoadDoesNotHoldAreReadAsNone)
+{
+	FillGame();
+	cht_debug = DBG_GAMELOGIC;
+	static waypoint_t track[2];
+	const netsavehooks_t real = netsavehooks;
+	netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - track); };
+	netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &track[i] : nullptr; };
+	mobj_t *one = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	// Each reference's place: where saves naming the next object or waypoint
+	// differ (their lowest bytes, the first of the four).
+	P_SetTarget2(&players[1].followmobj, other);
+	players[1].currentwaypoint = &track[1];
+	const Bytes toother = Save();
+	players[1].currentwaypoint = &track[0];
+	const Bytes toone = Save();
+	P_SetTarget2(&players[1].followmobj, one);
+	Bytes bytes = Save();
+	P_SetTarget2(&players[1].followmobj, static_cast<mobj_t *>(nullptr));
+	for (const std::size_t at :
+		{FirstDifferenceInThePlayers(bytes, toone), FirstDifferenceInThePlayers(toone, toother)})
+		std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0x7F});
+	ForgetGame();
+	const bool loaded = Load(bytes);
+	netsavehooks = real;
+	ASSERT_TRUE(loaded) << log;
+	EXPECT_EQ(players[1].followmobj, nullptr);
+	EXPECT_EQ(players[1].currentwaypoint, nullptr);
+	EXPECT_NE(log.find("mobj 2139062143 not found\nfollowmobj not found on player 1\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("currentwaypoint not found on player 1\n"), std::string::npos) << log;
+}
+
+// A joiner's round-win camera pans to the object the server's pans to; a
+// number the save does not hold leaves it panning to nothing.
+TEST_F(NetSave, TheRoundWinCameraFollowsTheSameObjectAfterTheLoad)
+{
+	FillGame();
+	cht_debug = DBG_GAMELOGIC;
+	mobj_t *focus = P_SpawnMobj(5 * FRACUNIT, 7 * FRACUNIT, 0, MT_FIRSTFREESLOT);
+	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
+	g_endcamera.active = g_endcam = true;
+	g_endcamera.swirlDuration = 20;
+	P_SetTarget2(&g_endcamera.panTarget, other);
+	const Bytes toother = Save();
+	P_SetTarget2(&g_endcamera.panTarget, focus);
+	const Bytes first = Save();
+	P_SetTarget2(&g_endcamera.panTarget, static_cast<mobj_t *>(nullptr));
+	ForgetGame();
+	ASSERT_TRUE(Load(first)) << log;
+	ASSERT_NE(g_endcamera.panTarget, nullptr);
+	EXPECT_EQ(g_endcamera.panTarget->x, 5 * FRACUNIT);
+	EXPECT_EQ(g_endcamera.panTarget->thinker.references, 1);
+	EXPECT_TRUE(g_endcamera.active && g_endcam);
+	EXPECT_EQ(Save(), first);
+
+	// The number sits where the two saves differ, before the player block.
+	const std::size_t at = static_cast<std::size_t>(
+		std::mismatch(first.begin(),
+			first.begin() + static_cast<std::ptrdiff_t>(std::min(first.size(), toother.size())), toother.begin())
+			.first -
+		first.begin());
+	ASSERT_LT(at, FindCode(first, 0x7F448008));
+	Bytes bad = first;
+	std::fill_n(bad.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0x7F});
+	P_SetTarget2(&g_endcamera.panTarget, static_cast<mobj_t *>(nullptr));
+	ForgetGame();
+	ASSERT_TRUE(Load(bad)) << log;
+	EXPECT_EQ(g_endcamera.panTarget, nullptr);
+	EXPECT_NE(log.find("mobj 2139062143 not found\ng_endcam.panMobj not found\n"), std::string::npos) << log;
+	K_ResetEndCamera();
 }
 
 TEST_F(NetSave, AFullBufferFailsTheSaveWithoutWritingPastItsEnd)
