@@ -99,7 +99,7 @@ void CacheUserPictures()
 		return;
 	for (int32_t n = 1; n <= MAXUSERPICS; n++)
 	{
-		char name[9];
+		char name[sizeof title.curttname + 12]; // the base name is at most 6 letters here: 8 in all
 		std::snprintf(name, sizeof name, "%s%02d", title.curttname, n);
 		if (!W_LumpExists(name))
 			break;

@@ -56,7 +56,7 @@ namespace
 constexpr uint8_t kMaxWipeFrames = 100;
 
 // The mask lump of a kind's frame, LUMPERROR when there is none.
-lumpnum_t MaskLump(uint8_t kind, uint8_t frame, char (&name)[9])
+lumpnum_t MaskLump(uint8_t kind, uint8_t frame, char (&name)[12])
 {
 	std::snprintf(name, sizeof name, "FADE%02u%02u", kind, frame);
 	return W_CheckNumForName(name);
@@ -77,7 +77,7 @@ enum class maskstate_t
 
 maskstate_t CheckMask(uint8_t kind, uint8_t frame)
 {
-	char name[9];
+	char name[12];
 	const lumpnum_t lump = MaskLump(kind, frame, name);
 	if (lump == LUMPERROR || W_LumpLength(lump) == 0)
 		return maskstate_t::missing;
@@ -177,7 +177,7 @@ void F_WipeStageTitle()
 
 bool F_WipeExists(uint8_t kind)
 {
-	char name[9];
+	char name[12];
 	return kind < kMaxWipeFrames && MaskLump(kind, 0, name) != LUMPERROR;
 }
 
@@ -186,7 +186,7 @@ uint8_t F_GetWipeLength(uint8_t kind)
 	if (kind >= kMaxWipeFrames)
 		return 0;
 	uint8_t frame = 0;
-	char name[9];
+	char name[12];
 	while (frame < kMaxWipeFrames && MaskLump(kind, frame, name) != LUMPERROR)
 		frame++;
 	return static_cast<uint8_t>(frame - 1);

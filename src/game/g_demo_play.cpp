@@ -668,7 +668,8 @@ void G_ReadDemoExtraData()
 		if (flags & DXD_NAME)
 		{
 			r.fixedtext(text, play.sizes.player_name);
-			std::snprintf(player_names[slot], sizeof player_names[slot], "%s", text);
+			std::snprintf(player_names[slot], sizeof player_names[slot], "%.*s",
+				static_cast<int>(sizeof player_names[slot] - 1), text);
 		}
 		if (flags & DXD_FOLLOWER)
 		{

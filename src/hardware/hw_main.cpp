@@ -323,7 +323,7 @@ void HWR_DoWipe(uint8_t wipenum, uint8_t scrnnum)
 {
 	if (wipenum > 99 || scrnnum > 99 || !HWD_Ready())
 		return;
-	char name[9];
+	char name[12]; // both numbers are below 100: 8 letters
 	std::snprintf(name, sizeof name, "FADE%02u%02u", unsigned{wipenum}, unsigned{scrnnum});
 	const lumpnum_t lump = W_CheckNumForName(name);
 	if (lump == LUMPERROR)

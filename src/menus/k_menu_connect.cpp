@@ -87,7 +87,7 @@ void DrawDownload(int32_t y, bool direct)
 	if (length > 27)
 		std::snprintf(line, sizeof line, "\"%.14s...%.10s\"", name, name + length - 10);
 	else
-		std::snprintf(line, sizeof line, "\"%s\"", name);
+		std::snprintf(line, sizeof line, "\"%.27s\"", name);
 	V_DrawCenteredString(kCentre, y - 24, kTextFlags, line);
 	DrawBar(y - 12, file->currentsize, file->totalsize);
 	std::snprintf(line, sizeof line, " %4uK/%4uK", file->currentsize / 1024, file->totalsize / 1024);

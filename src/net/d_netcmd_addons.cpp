@@ -210,7 +210,7 @@ void Got_Addfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		D_IllegalSender(playernum, "Illegal addfile command received from %s\n");
 		return;
 	}
-	char box[512];
+	char box[600]; // the message around a name of up to 511 bytes
 	if (!IsPlainPeerName(name))
 	{
 		std::snprintf(box, sizeof box, "Unknown error trying to load a file\nthat the server added \n(%s).\n", name);

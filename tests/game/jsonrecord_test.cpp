@@ -262,9 +262,10 @@ TEST(JsonRecordFile, HostileBodiesRaiseParseErrorsInBoundedMemory)
 	for (int level = 1; level < UbjsonReader::max_depth; level++)
 		deep = json::array({deep});
 	const Bytes written = LibraryBytes(deep);
-	EXPECT_NO_THROW(UbjsonReader(std::as_bytes(std::span(written)))) << "64 levels read";
+	EXPECT_NO_THROW(static_cast<void>(UbjsonReader(std::as_bytes(std::span(written))))) << "64 levels read";
 	const Bytes toodeep = LibraryBytes(json::array({deep}));
-	EXPECT_THROW(UbjsonReader(std::as_bytes(std::span(toodeep))), json::parse_error) << "65 levels refused";
+	EXPECT_THROW(static_cast<void>(UbjsonReader(std::as_bytes(std::span(toodeep)))), json::parse_error)
+		<< "65 levels refused";
 }
 
 } // namespace

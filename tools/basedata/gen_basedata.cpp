@@ -88,7 +88,7 @@ Pk3Builder Bios(const Sources &sources)
 	for (int type = 0; type < static_cast<int>(std::size(basedata::kWipeMaskSizes)); type++)
 		for (int frame = 0; frame < basedata::kWipeFrames; frame++)
 		{
-			char name[16];
+			char name[32]; // room for any two numbers, though both stay below 100
 			std::snprintf(name, sizeof name, "FADE%02d%02d", type, frame);
 			pk3.File(name, basedata::WipeMask(type, frame), kMethod);
 		}
