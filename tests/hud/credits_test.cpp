@@ -10,6 +10,7 @@
 
 #include "game/f_finale.h"
 #include "game/g_demo.h"
+#include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hud/f_credits.h"
 #include "hud_batch.h"
