@@ -426,28 +426,40 @@ TEST_F(NetSave, ObjectsAreNumberedInListOrderAndRemovedOnesAreWrittenAsNone)
 	P_SetTarget2(&players[0].followmobj, static_cast<mobj_t *>(nullptr));
 }
 
+// A track of two waypoints the save's hooks number, for the tests of waypoint references; the hooks as before
+// once it goes.
+struct TwoWaypointTrack
+{
+	static inline waypoint_t points[2];
+	const netsavehooks_t real = netsavehooks;
+
+	TwoWaypointTrack()
+	{
+		netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - points); };
+		netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &points[i] : nullptr; };
+	}
+	~TwoWaypointTrack() { netsavehooks = real; }
+	waypoint_t *operator[](std::size_t i) const { return &points[i]; }
+};
+
 // A player's reference comes back as the loaded object, counted; waypoint 0
 // travels and comes back.
 TEST_F(NetSave, RelinkingFindsTheLoadedObjectAndKeepsWaypointZero)
 {
 	FillGame();
 	cht_debug = DBG_GAMELOGIC;
-	static waypoint_t track[2];
-	const netsavehooks_t real = netsavehooks;
-	netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - track); };
-	netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &track[i] : nullptr; };
+	const TwoWaypointTrack track;
 	mobj_t *held = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
 	P_SetTarget2(&players[1].followmobj, held);
-	players[1].currentwaypoint = &track[0];
-	players[1].nextwaypoint = &track[1];
+	players[1].currentwaypoint = track[0];
+	players[1].nextwaypoint = track[1];
 	const Bytes bytes = Save();
 	P_SetTarget2(&players[1].followmobj, static_cast<mobj_t *>(nullptr));
 	ForgetGame();
 	const bool loaded = Load(bytes);
-	netsavehooks = real;
 	ASSERT_TRUE(loaded) << log;
-	EXPECT_EQ(players[1].currentwaypoint, &track[0]);
-	EXPECT_EQ(players[1].nextwaypoint, &track[1]);
+	EXPECT_EQ(players[1].currentwaypoint, track[0]);
+	EXPECT_EQ(players[1].nextwaypoint, track[1]);
 	ASSERT_NE(players[1].followmobj, nullptr);
 	EXPECT_EQ(players[1].followmobj->type, MT_FIRSTFREESLOT);
 	EXPECT_EQ(players[1].followmobj->thinker.references, 1);
@@ -474,18 +486,15 @@ TEST_F(NetSave, ReferencesToWhatTheLoadDoesNotHoldAreReadAsNone)
 {
 	FillGame();
 	cht_debug = DBG_GAMELOGIC;
-	static waypoint_t track[2];
-	const netsavehooks_t real = netsavehooks;
-	netsavehooks.waypoint_index = [](const waypoint_t *wp) { return static_cast<std::size_t>(wp - track); };
-	netsavehooks.waypoint_at = [](std::size_t i) { return i < 2 ? &track[i] : nullptr; };
+	const TwoWaypointTrack track;
 	mobj_t *one = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
 	mobj_t *other = P_SpawnMobj(0, 0, 0, MT_FIRSTFREESLOT);
 	// Each reference's place: where saves naming the next object or waypoint
 	// differ (their lowest bytes, the first of the four).
 	P_SetTarget2(&players[1].followmobj, other);
-	players[1].currentwaypoint = &track[1];
+	players[1].currentwaypoint = track[1];
 	const Bytes toother = Save();
-	players[1].currentwaypoint = &track[0];
+	players[1].currentwaypoint = track[0];
 	const Bytes toone = Save();
 	P_SetTarget2(&players[1].followmobj, one);
 	Bytes bytes = Save();
@@ -495,7 +504,6 @@ TEST_F(NetSave, ReferencesToWhatTheLoadDoesNotHoldAreReadAsNone)
 		std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0x7F});
 	ForgetGame();
 	const bool loaded = Load(bytes);
-	netsavehooks = real;
 	ASSERT_TRUE(loaded) << log;
 	EXPECT_EQ(players[1].followmobj, nullptr);
 	EXPECT_EQ(players[1].currentwaypoint, nullptr);
