@@ -24,6 +24,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "info/info.h"
+#include "net/base_race.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
@@ -64,16 +65,7 @@ std::string Scratch()
 void StartOnce()
 {
 	static const bool started = [] {
-		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
-		(void)quiet;
-		I_SetMainThread();
-		COM_Init();
-		D_RegisterBuiltinSettings();
-		P_PatchInfoTables();
-		P_BackupTables();
-		R_RegisterEngineStuff();
-		D_RegisterClientCommands();
-		rendermode = render_none;
+		StartEngineQuietly();
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", Scratch().c_str());
 		yrvo::fixtures::LevelPk3 level;
 		level.headerkeys = "TYPEOFLEVEL = Race\n";
