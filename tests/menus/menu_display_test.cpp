@@ -1479,18 +1479,20 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 		std::this_thread::sleep_for(Scaled(100ms));
 	EXPECT_EQ(StageOnDisk(data), 7) << "the game data does not hold the finished first run";
 
-	// The title again; a key opens the main menu (the profile was chosen on the way), "Play" under the cursor.
-	const Watch title = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (TooltipWidth(frame) > 0)
+	// The intro and the title again; a key opens the main menu (the profile was chosen on the way), "Play"
+	// under the cursor.
+	const double mainTooltip = perCharacter * 36;
+	const Watch title = WatchWindow(x, window, game, Scaled(40s), [&](const RgbFrame &frame) {
+		if (std::abs(TooltipWidth(frame) - mainTooltip) <= mainTooltip * 0.12)
 			return true;
 		x.Tap("Return");
 		std::this_thread::sleep_for(Scaled(400ms));
 		return false;
 	});
-	ASSERT_TRUE(title.found) << "no menu after the first run\n" << game.output();
-	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "firstrun-main.png"))
-		<< "not the main menu after the first run (tooltip " << road.last() << " wide, " << perCharacter * 36
-		<< " wanted)";
+	KeepFrame(title.frame, "firstrun-main.png");
+	EXPECT_TRUE(title.found) << "not the main menu after the first run (tooltip " << TooltipWidth(title.frame)
+							 << " wide, " << mainTooltip << " wanted)\n"
+							 << game.output();
 	EXPECT_TRUE(game.Running()) << game.output();
 	x.Close(window);
 }
