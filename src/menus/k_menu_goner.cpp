@@ -630,8 +630,9 @@ void M_GonerTutorial(int32_t)
 	if (cv_currprofile.value == -1)
 	{
 		const int32_t count = PR_GetNumProfiles(), chosen = cv_ttlprofilen.value;
-		const int32_t profile = chosen >= count ? count - 1 : chosen >= 2 ? chosen : 1;
-		if (profile >= 0 && profile < count)
+		// At most the last card: with only the guest's, the guest drives.
+		const int32_t profile = std::min(chosen >= count ? count - 1 : chosen >= 2 ? chosen : 1, count - 1);
+		if (profile >= 0)
 			PR_ApplyProfile(static_cast<uint8_t>(profile), 0);
 	}
 	levellist.netgame = false;

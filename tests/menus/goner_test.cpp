@@ -247,4 +247,80 @@ TEST_F(FirstRun, ErasingTheProgressMeanwhileStartsTheSequenceOver)
 	EXPECT_EQ(MAIN_GonerDef.itemcount, 2);
 }
 
+TEST_F(FirstRun, ProfileSetupEditsANewCardAndTheEditorsTimeCountsForTheStage)
+{
+	gamedata->gonerlevel = 4;
+	Open();
+	CV_StealthSetValue(&cv_ttlprofilen, 0);
+	M_GonerProfile(0);
+	Settle();
+	ASSERT_EQ(currentMenu, &OPTIONS_EditProfileDef);
+	EXPECT_EQ(cv_ttlprofilen.value, 1);
+	EXPECT_EQ(PR_GetNumProfiles(), 2) << "a new card after the guest's";
+	EXPECT_EQ(cv_currprofile.value, 1) << "the card is player 1's choice";
+	for (int32_t i = 0; i < 71; i++)
+		Tic();
+	M_GoBack(0);
+	Settle();
+	ASSERT_EQ(currentMenu, &MAIN_GonerDef);
+	Tic();
+	EXPECT_EQ(gamedata->gonerlevel, 5);
+}
+
+TEST_F(FirstRun, WithoutATutorialCourseTheAgreementLeadsToStartGame)
+{
+	gamedata->gonerlevel = 5;
+	Open();
+	M_GonerTutorial(0);
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_STREQ(menumessage.header, "Agreement");
+	EXPECT_EQ(cv_currprofile.value, 0) << "with no profile chosen the only one is taken";
+	menumessage.active = false;
+	menumessage.routine(2);
+	EXPECT_EQ(gamedata->gonerlevel, 5) << "Cancel keeps the stage";
+	menumessage.routine(1);
+	EXPECT_EQ(gamedata->gonerlevel, 6);
+	ASSERT_TRUE(TicUntil([] { return MAIN_GonerDef.itemcount == 7; }));
+	EXPECT_STREQ(MAIN_Goner[itemOn].text, "START GAME");
+}
+
+TEST_F(FirstRun, TheSpeedrunPasswordsSwapTheLinesAndSkipToTheTutorial)
+{
+	gamedata->gonerlevel = 2;
+	M_GonerGDQ(true);
+	EXPECT_TRUE(goner.todigest.empty()) << "only while the first-run screen is shown";
+	Open();
+	Tic();
+	M_GonerGDQ(true);
+	ASSERT_FALSE(goner.todigest.empty());
+	EXPECT_EQ(Plain(goner.todigest.front().text), "Why wouldn't you save the frames..?");
+	EXPECT_EQ(gamedata->gonerlevel, 5);
+	EXPECT_EQ(goner.background.blackout, 5);
+	const size_t queued = goner.todigest.size();
+	M_GonerGDQ(false);
+	EXPECT_EQ(goner.todigest.size(), queued) << "once per run";
+	// The later stages reveal their commands without lines of their own.
+	ASSERT_TRUE(TicUntil([] { return MAIN_GonerDef.itemcount == 6; }));
+	EXPECT_STREQ(MAIN_Goner[itemOn].text, "BEGIN TUTORIAL");
+	EXPECT_FALSE(Shown("Now that that's been set up, you can use your \x87Profile controls\x80 on menus from here "
+					   "on out, too."));
+}
+
+TEST_F(FirstRun, TheTuneWaitsForTheFirstLineThenPlaysInTheSoundOptions)
+{
+	gamedata->gonerlevel = 3;
+	Open();
+	EXPECT_FALSE(M_GonerMusicPlayable());
+	ASSERT_TRUE(TicUntil([] { return !goner.output.empty() && goner.typewriter.textDone; }));
+	Tic();
+	EXPECT_FALSE(M_GonerMusicPlayable()) << "before the profile stage, outside the sound options";
+	M_SoundOptions(0);
+	Settle();
+	EXPECT_TRUE(M_GonerMusicPlayable());
+	gamedata->gonerlevel = 4;
+	M_GoBack(0);
+	Settle();
+	EXPECT_TRUE(M_GonerMusicPlayable());
+}
+
 } // namespace
