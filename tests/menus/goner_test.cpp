@@ -323,4 +323,15 @@ TEST_F(FirstRun, TheTuneWaitsForTheFirstLineThenPlaysInTheSoundOptions)
 	EXPECT_TRUE(M_GonerMusicPlayable());
 }
 
+TEST_F(FirstRun, ASpeakerWithoutItsCharacterTypesWithThePlainTalkSound)
+{
+	gamedata->gonerlevel = 3;
+	Open();
+	Tic();
+	goner.speakers[GONERSPEAKER_BOLZAN].skin = goner.speakers[GONERSPEAKER_FENRO].skin = -1;
+	ASSERT_TRUE(TicUntil([] { return Shown("It must have run into some sort of error..."); }));
+	EXPECT_EQ(goner.output.front().speaker, GONERSPEAKER_FENRO);
+	EXPECT_EQ(goner.typewriter.voiceSfx, 1380);
+}
+
 } // namespace
