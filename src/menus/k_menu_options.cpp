@@ -62,7 +62,7 @@ menuitem_t OPTIONS_Main[] = {
 	{kText, "Profile Setup", "Remap keys & buttons.", nullptr, OpenProfileSetup, 0, 0},
 	{kText, "Video Options", "Change the resolution.", nullptr, M_VideoOptions, 0, 0},
 	{kText, "Sound Options", "Adjust the volume.", nullptr, M_SoundOptions, 0, 0},
-	{kSubmenu, "HUD Options", "Tweak the Heads-Up Display.", nullptr, menuaction_t{}, 0, 0},
+	{kSubmenu, "HUD Options", "Tweak the Heads-Up Display.", nullptr, &OPTIONS_HUDDef, 0, 0},
 	{kText, "Gameplay Options", "Modify game mechanics.", nullptr, M_GameplayOptions, 0, 0},
 	{kText, "Server Options", "Update server settings.", nullptr, M_ServerOptions, 0, 0},
 	{kSubmenu, "Data Options", "Video recording, file saving, Discord status.", nullptr, &OPTIONS_DataDef, 0, 0},
@@ -235,6 +235,7 @@ void M_ResetOptionScreens()
 	OPTIONS_DataDef.previous = &OPTIONS_MainDef;
 	OPTIONS_DataEraseDef.previous = &OPTIONS_DataDef;
 	OPTIONS_DataProfileEraseDef.previous = &OPTIONS_DataEraseDef;
+	M_ResetRulePages();
 	M_RefreshAdvancedVideoOptions();
 }
 
@@ -243,6 +244,8 @@ void M_InitOptions(int32_t)
 	const bool open = gamestate == GS_MENU || ((server || IsPlayerAdmin(consoleplayer)) && K_CanChangeRules(false));
 	OPTIONS_Main[kHubGameplayRow].status = open ? kText : kLockedRow;
 	OPTIONS_Main[kHubServerRow].status = open ? kText : kLockedRow;
+	if (open)
+		M_ShowEncoreRow(M_SecretUnlocked(SECRET_ENCORE, false));
 	M_ResetOptions();
 	OPTIONS_MainDef.previous = currentMenu;
 	M_SetupNextMenu(&OPTIONS_MainDef, false);
@@ -276,11 +279,20 @@ void M_SoundOptions(int32_t)
 	M_GonerResetLooking(3);
 }
 
-// Stand-in (menus): stays on the hub; the gameplay screen opens its settings.
-void M_GameplayOptions(int32_t) {}
+// The rule pages also hand the tune on to the page reached from them.
+void M_GameplayOptions(int32_t)
+{
+	OPTIONS_GameplayItemsDef.music = currentMenu ? currentMenu->music : nullptr;
+	OpenOptionsScreen(&OPTIONS_GameplayDef);
+	OPTIONS_MainDef.lastitem = kHubGameplayRow;
+}
 
-// Stand-in (menus): stays on the hub; the server screen opens its settings.
-void M_ServerOptions(int32_t) {}
+void M_ServerOptions(int32_t)
+{
+	OPTIONS_ServerAdvancedDef.music = currentMenu ? currentMenu->music : nullptr;
+	OpenOptionsScreen(&OPTIONS_ServerDef);
+	OPTIONS_MainDef.lastitem = kHubServerRow;
+}
 
 namespace
 {
@@ -288,7 +300,10 @@ bool IsOptionsScreen(const menudef_t *menu)
 {
 	return menu == &OPTIONS_MainDef || menu == &OPTIONS_VideoDef || menu == &OPTIONS_VideoAdvancedDef ||
 		menu == &OPTIONS_VideoModesDef || menu == &OPTIONS_SoundDef || menu == &OPTIONS_GameplayItemsDef ||
-		menu == &OPTIONS_DataDef || menu == &OPTIONS_DataEraseDef || menu == &OPTIONS_DataProfileEraseDef;
+		menu == &OPTIONS_DataDef || menu == &OPTIONS_DataEraseDef || menu == &OPTIONS_DataProfileEraseDef ||
+		menu == &OPTIONS_GameplayDef || menu == &OPTIONS_HUDDef || menu == &OPTIONS_HUDOnlineDef ||
+		menu == &OPTIONS_ServerDef || menu == &OPTIONS_ServerAdvancedDef || menu == &OPTIONS_DataAdvancedDef ||
+		menu == &OPTIONS_DataAdvancedAddonDef || menu == &OPTIONS_DataScreenshotDef;
 }
 
 void AimButton(int16_t x, int16_t y)
@@ -576,11 +591,3 @@ bool SoundInput(int32_t)
 	return true;
 }
 } // namespace
-
-// ---------------------------------------------------------------- first run
-
-// Stand-in (menus): does nothing; the first-run sequence notes which options the player looks at.
-void M_GonerResetLooking(int32_t) {}
-
-// Stand-in (menus): does nothing; the first-run sequence moves on once the player has looked long enough.
-void M_GonerCheckLooking() {}

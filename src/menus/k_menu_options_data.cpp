@@ -31,9 +31,9 @@ void M_HandleProfileErase(int32_t choice);
 void OpenData();
 
 menuitem_t dataRows[] = {
-	{kSubmenu, "Video Recording...", "Options for recording clips.", nullptr, menuaction_t{}, 0, 0},
-	{kSubmenu, "Advanced...", "Technical settings that you probably don't want to change.", nullptr, menuaction_t{}, 0,
-		0},
+	{kSubmenu, "Video Recording...", "Options for recording clips.", nullptr, &OPTIONS_DataScreenshotDef, 0, 0},
+	{kSubmenu, "Advanced...", "Technical settings that you probably don't want to change.", nullptr,
+		&OPTIONS_DataAdvancedDef, 0, 0},
 	{kSpacer, nullptr, nullptr, nullptr, menuaction_t{}, 0, 0},
 	{kHeader, "Replays...", nullptr, nullptr, menuaction_t{}, 0, 0},
 	{kSetting, "Record Replays", "How the save prompt should appear.", nullptr, &cv_recordmultiplayerdemos, 0, 0},

@@ -6,6 +6,7 @@
 #include "screen/screen.h"
 #include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"
+#include "menus/k_menu_goner.h"
 #include "menus/k_menu_addons.h"
 #include "menus/k_menu_addons_options.h"
 #include "menus/k_menu_online.h"
@@ -23,7 +24,6 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 } // namespace
 
 // Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
-menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
 menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
 menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
 
@@ -57,6 +57,7 @@ void M_ResetMenuScreens()
 	M_ResetMainScreens();
 	M_ResetProfileScreens();
 	M_ResetOptionScreens();
+	M_ResetGoner();
 	M_ResetOnlineMenus();
 	M_ResetDiscordRequestsMenu();
 	M_ResetAddonsMenu();
@@ -73,27 +74,6 @@ menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu)
 void M_InitExtras(int32_t choice)
 {
 	CallTrace_Note("M_InitExtras", "%d", choice);
-}
-
-// Stand-in (menus): the first-run music is never ready; the first-run screen decides it.
-bool M_GonerMusicPlayable()
-{
-	return false;
-}
-
-// Stand-in (menus): notes the call; the first-run background moves its clock on.
-void M_GonerBGImplyPassageOfTime()
-{
-	CallTrace_Note("M_GonerBGImplyPassageOfTime");
-}
-
-// Stand-in (menus): does nothing; the first-run background ticks its animation.
-void M_GonerBGTick() {}
-
-// Stand-in (menus): a black screen; the first-run background draws its scenery.
-void M_DrawGonerBack()
-{
-	V_DrawFill(0, 0, 320, 200, 31);
 }
 
 // Stand-in (menus): the sound test never plays; its screen reports it.

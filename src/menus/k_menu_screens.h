@@ -38,6 +38,14 @@ extern menudef_t OPTIONS_SoundDef;
 extern menudef_t OPTIONS_DataDef;             // replays, presence and the way to the erase screens
 extern menudef_t OPTIONS_DataEraseDef;        // erasing parts of the progress record, or a profile
 extern menudef_t OPTIONS_DataProfileEraseDef; // the profile to erase
+extern menudef_t OPTIONS_GameplayDef;         // rules of the following races and battles
+extern menudef_t OPTIONS_HUDDef;
+extern menudef_t OPTIONS_HUDOnlineDef;
+extern menudef_t OPTIONS_ServerDef;
+extern menudef_t OPTIONS_ServerAdvancedDef;
+extern menudef_t OPTIONS_DataAdvancedDef;
+extern menudef_t OPTIONS_DataAdvancedAddonDef;
+extern menudef_t OPTIONS_DataScreenshotDef;
 extern menuitem_t OPTIONS_Main[];
 extern menuitem_t OPTIONS_Sound[];
 
@@ -327,6 +335,10 @@ void M_VideoOptions(int32_t choice);
 void M_SoundOptions(int32_t choice);
 void M_GameplayOptions(int32_t choice);
 void M_ServerOptions(int32_t choice);
+// The gameplay page's "Encore Mode" row: a setting when unlocked, else hidden.
+void M_ShowEncoreRow(bool unlocked);
+// The rule and data pages back to their start: parents, remembered rows, tunes.
+void M_ResetRulePages();
 // Builds the screen-mode list (the mode screen's open routine).
 void M_VideoModeMenu();
 // Lists the first 36 distinct names of count modes; a repeated name points at its last mode (mode 0 stays).

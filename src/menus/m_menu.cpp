@@ -14,12 +14,6 @@ void M_WrongWarp(int32_t)
 	CallTrace_Note("M_WrongWarp");
 }
 
-// Stand-in (menus): notes the call; the real one swaps the first-run dialogue.
-void M_GonerGDQ(bool opinion)
-{
-	CallTrace_Note("M_GonerGDQ", "%d", opinion);
-}
-
 uint16_t M_GetCvPlayerColor(int32_t player)
 {
 	if (player < 0 || player >= MENUCMD_PLAYERS)

@@ -1335,6 +1335,168 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	EXPECT_TRUE(game->Running()) << game->output();
 }
 
+// The first-run screen's row of seven dots under its commands: the one under
+// the cursor is a larger square, so the cursor's slot is where a pixel beside
+// a dot is lit; -1 when no dot row shows.
+int FirstRunCursor(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return -1;
+	int cursor = -1;
+	for (int slot = 0; slot < 7; slot++)
+	{
+		const int x = 134 + 8 * slot;
+		if (Distance(MenuPixel(frame, x, 179), MenuPixel(frame, x - 3, 179)) > 150)
+		{
+			if (cursor >= 0)
+				return -1;
+			cursor = slot;
+		}
+	}
+	return cursor;
+}
+
+// Lit pixels where the newest line of the conversation is typed.
+int TypedPixels(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return 0;
+	const uint8_t *fill = MenuPixel(frame, 20, 140);
+	int lit = 0;
+	for (int y = 136; y < 146; y++)
+		for (int x = 83; x < 260; x++)
+			lit += Distance(MenuPixel(frame, x, y), fill) > 90;
+	return lit;
+}
+
+// The stage of the first run as the game-data file on disk holds it; -1 when it is not there.
+int StageOnDisk(const std::filesystem::path &file)
+{
+	const std::string bytes = read_file(file.string());
+	const std::size_t key = bytes.find("gonerlevel");
+	if (key == std::string::npos || key + 11 >= bytes.size())
+		return -1;
+	const char marker = bytes[key + 10];
+	if (marker != 'U' && marker != 'i')
+		return -1;
+	return static_cast<uint8_t>(bytes[key + 11]);
+}
+
+// A fresh home: the title takes a key and the first-run screen types its first
+// line. Down completes each line as it types; every command the conversation
+// reveals (under the cursor once it comes) is taken in turn: the video and the
+// sound options and the profile editor, each stayed in for a while, the
+// tutorial's agreement, and "START GAME", after which a key on the title opens
+// the main menu and the game-data file holds the finished stage.
+TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMenu)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	// The title takes Enter until the first-run screen shows its dots, the cursor on "EXIT PROGRAM".
+	const Watch opened = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
+		if (FirstRunCursor(frame) == 1)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(300ms));
+		return false;
+	});
+	KeepFrame(opened.frame, "firstrun-opened.png");
+	ASSERT_TRUE(opened.found) << "no first-run screen after a key on the title\n" << game.output();
+	// Its first line types itself letter by letter.
+	int typed = 0;
+	const Watch typing = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &frame) {
+		const int now = TypedPixels(frame);
+		const bool grew = typed > 0 && now > typed;
+		typed = std::max(typed, now);
+		return grew;
+	});
+	KeepFrame(typing.frame, "firstrun-typing.png");
+	ASSERT_TRUE(typing.found) << "the first line never typed";
+
+	// Down until the cursor stands on the command of this stage.
+	const auto reveal = [&](int slot, const std::string &frame) {
+		const Watch shown = WatchWindow(x, window, game, Scaled(60s), [&](const RgbFrame &f) {
+			if (FirstRunCursor(f) == slot)
+				return true;
+			x.Tap("Down");
+			return false;
+		});
+		KeepFrame(shown.frame, frame);
+		return shown.found;
+	};
+	// The player stays in an options screen for three seconds of the game's time, then backs out to the
+	// first-run screen; a stay cut short by a slow machine is made again.
+	const auto stay = [&](int slot, const std::function<bool(const RgbFrame &)> &entered, const std::string &frame) {
+		for (int attempt = 0; attempt < 3; attempt++)
+		{
+			if (!road.PressFor(
+					"Return", [&](const RgbFrame &, const RgbFrame &f) { return entered(f); }, frame))
+				return false;
+			std::this_thread::sleep_for(Scaled(3s));
+			// (One Escape too many on the first-run screen would close the menus: each waits to be seen.)
+			bool back = false;
+			for (int press = 0; press < 4 && !back; press++)
+			{
+				x.Tap("Escape");
+				back = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) {
+					return FirstRunCursor(f) >= 0;
+				}).found;
+			}
+			if (!back)
+				return false;
+			if (reveal(slot + 1, frame))
+				return true;
+		}
+		return false;
+	};
+	const auto options = [](const RgbFrame &f) { return TooltipWidth(f) > 0 && FirstRunCursor(f) < 0; };
+
+	ASSERT_TRUE(reveal(2, "firstrun-video-row.png")) << "no \"VIDEO OPTIONS\" under the cursor";
+	ASSERT_TRUE(stay(2, options, "firstrun-video.png")) << "the video options did not lead on to the sound options";
+	// "Change the aspect ratio and image quality.": the width of a letter of the tooltips.
+	const double perCharacter = road.last() / 42.0;
+	ASSERT_TRUE(stay(3, options, "firstrun-sound.png")) << "the sound options did not lead on to the profile setup";
+	ASSERT_TRUE(stay(4, EditorShown, "firstrun-profile.png")) << "the profile editor did not lead on to the tutorial";
+
+	// No tutorial course in the data set: the agreement box, answered with Enter, leads to "START GAME".
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &f) { return Risen(f); }, "firstrun-agreement.png"))
+		<< "no agreement box for the tutorial";
+	std::this_thread::sleep_for(Scaled(500ms));
+	x.Tap("Return");
+	ASSERT_TRUE(reveal(6, "firstrun-start.png")) << "no \"START GAME\" under the cursor";
+	x.Tap("Return");
+	const std::filesystem::path data = folder / "queldata.dat";
+	for (const auto end = Clock::now() + Scaled(10s); StageOnDisk(data) != 7 && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(100ms));
+	EXPECT_EQ(StageOnDisk(data), 7) << "the game data does not hold the finished first run";
+
+	// The intro and the title again; a key opens the main menu (the profile was chosen on the way), "Play"
+	// under the cursor.
+	const double mainTooltip = perCharacter * 36;
+	const Watch title = WatchWindow(x, window, game, Scaled(40s), [&](const RgbFrame &frame) {
+		if (std::abs(TooltipWidth(frame) - mainTooltip) <= mainTooltip * 0.12)
+			return true;
+		x.Tap("Return");
+		std::this_thread::sleep_for(Scaled(400ms));
+		return false;
+	});
+	KeepFrame(title.frame, "firstrun-main.png");
+	EXPECT_TRUE(title.found) << "not the main menu after the first run (tooltip " << TooltipWidth(title.frame)
+							 << " wide, " << mainTooltip << " wanted)\n"
+							 << game.output();
+	EXPECT_TRUE(game.Running()) << game.output();
+	x.Close(window);
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;

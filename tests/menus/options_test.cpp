@@ -123,6 +123,77 @@ TEST_F(Options, TheHubWrapsItsColumnAndOpensVideoAndSound)
 	EXPECT_EQ(currentMenu, &OPTIONS_SoundDef);
 }
 
+// Every rule and data page reached from the hub opens with its rows stepping
+// their variables; Back returns where it came from, and the hub remembers the row.
+TEST_F(Options, TheRulePagesOpenFromTheHubAndTheirRowsStepTheirVariables)
+{
+	struct page_t
+	{
+		const char *hubrow;
+		menudef_t *page;
+		int16_t remembered; // -1: the hub's own cursor
+	};
+	const page_t pages[] = {{"Gameplay Options", &OPTIONS_GameplayDef, 4}, {"Server Options", &OPTIONS_ServerDef, 5},
+		{"HUD Options", &OPTIONS_HUDDef, -1}};
+	for (const page_t &p : pages)
+	{
+		OpenHub();
+		SelectRow(p.hubrow);
+		const int16_t row = itemOn;
+		Act(MENUBTN_A);
+		Settle();
+		ASSERT_EQ(currentMenu, p.page) << p.hubrow;
+		EXPECT_EQ(p.page->previous, &OPTIONS_MainDef) << p.hubrow;
+		if (p.remembered >= 0)
+		{
+			EXPECT_EQ(OPTIONS_MainDef.lastitem, p.remembered) << p.hubrow;
+		}
+		for (int16_t i = 0; i < p.page->itemcount; i++)
+		{
+			const menuitem_t &r = p.page->items[i];
+			const uint16_t kind = r.status & MIK_MASK;
+			EXPECT_TRUE((kind != MIK_CVAR || r.action.cvar) && (kind != MIK_SUBMENU || r.action.submenu))
+				<< p.hubrow << " row " << i;
+		}
+		Act(MENUBTN_B);
+		Settle();
+		EXPECT_EQ(currentMenu, &OPTIONS_MainDef) << p.hubrow;
+		EXPECT_EQ(itemOn, row) << p.hubrow;
+	}
+
+	// A setting row steps its variable as the generic handling does.
+	OpenHub();
+	M_GameplayOptions(0);
+	Settle();
+	SelectRow("Frantic Items");
+	const int32_t frantic = cv_kartfrantic.value;
+	Act(0, 0, 1);
+	EXPECT_NE(cv_kartfrantic.value, frantic);
+	CV_SetValue(&cv_kartfrantic, frantic);
+}
+
+TEST_F(Options, EncoreModeIsOfferedOnlyOnceUnlocked)
+{
+	for (bool unlocked : {false, true})
+	{
+		gamedata->unlocked[0] = unlocked;
+		unlockables[0].type = SECRET_ENCORE;
+		unlockables[0].conditionset = 1;
+		OpenHub();
+		M_GameplayOptions(0);
+		Settle();
+		const menuitem_t &encore = OPTIONS_GameplayDef.items[3];
+		EXPECT_STREQ(encore.text, "Encore Mode");
+		EXPECT_EQ((encore.status & MIK_MASK) == MIK_CVAR, unlocked) << "unlocked " << unlocked;
+		// The cursor passes over a hidden row.
+		SelectRow("Frantic Items");
+		Act(0, 1);
+		EXPECT_EQ(std::string(currentMenu->items[itemOn].text), unlocked ? "Encore Mode" : "Exit Countdown");
+	}
+	unlockables[0] = {};
+	gamedata->unlocked[0] = false;
+}
+
 // ---------------------------------------------------------------- screen modes
 
 std::vector<std::string> g_modes;
