@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -579,6 +580,42 @@ TEST_F(TimeAttack, LeftOnACupsFirstCourseGoesToThePreviousCupsLast)
 	PLAY_TimeAttackDef.inputroutine(-1);
 	EXPECT_EQ(CupName(levellist.levelsearch.cup), "C2");
 	EXPECT_EQ(levellist.cursor, 0);
+}
+
+// A replay that is no replay is refused with a box; "Delete Guest" asks first and
+// then goes with the guest replay; a run started without "autorecord" deletes the
+// course's stale last replay and records none.
+TEST_F(TimeAttack, ABadReplayIsRefusedTheGuestDeletedAndAStaleLastRunDropped)
+{
+	Choose(0, 0);
+	const std::string last = Kept("bolzan", false, "last", "not a replay");
+	const std::string guest = Kept(nullptr, false, "guest", "a guest");
+	M_PrepareTimeAttack(0);
+	std::string printed = yrvo::test::Captured([] { PLAY_TAReplayDef.items[3].action.routine(3); });
+	ASSERT_TRUE(menumessage.active) << printed;
+	EXPECT_STREQ(menumessage.header, "Invalid Replay");
+	EXPECT_FALSE(demo.playback);
+	M_StopMessage(0);
+
+	ASSERT_TRUE(Shown(PLAY_TAReplayGuestDef, "Delete Guest"));
+	PLAY_TAReplayGuestDef.items[5].action.routine(5);
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_NE(std::string(menumessage.message).find("delete the guest"), std::string::npos) << menumessage.message;
+	EXPECT_TRUE(std::filesystem::exists(guest)) << "not before the answer";
+	M_WriteGuestReplay(1);
+	EXPECT_FALSE(std::filesystem::exists(guest));
+	EXPECT_FALSE(Shown(PLAY_TAReplayGuestDef, "Delete Guest"));
+	EXPECT_EQ(currentMenu, &PLAY_TimeAttackDef);
+
+	CV_StealthSet(&cv_autorecord, "Off");
+	printed = yrvo::test::Captured([] { M_StartTimeAttack(0); });
+	EXPECT_FALSE(std::filesystem::exists(last)) << printed;
+	EXPECT_FALSE(demo.recording);
+	EXPECT_EQ(restoreMenu, &PLAY_TimeAttackDef);
+	EXPECT_EQ(modeattacking, 3) << "time and best lap on a course of more than one lap";
+	CV_StealthSet(&cv_autorecord, cv_autorecord.defaultvalue);
+	modeattacking = 0;
+	M_ResetMenus();
 }
 
 // The screen as drawn: the cursor beside the selected row (rows from y 140 on
