@@ -150,10 +150,11 @@ bool BlzTVData::Replay::point_limit() const
 
 BlzTVData::Replay LoadReplayHeader(const fs::path &path)
 {
+	static_assert(kLongestReplayPath < sizeof menudemo_t::filepath);
 	BlzTVData::Replay replay;
 	menudemo_t record{};
 	const std::string text = path.string();
-	if (text.size() >= sizeof record.filepath || !M_IsPlainFileName(path.filename().c_str()))
+	if (text.size() > kLongestReplayPath || !M_IsPlainFileName(path.filename().c_str()))
 		return replay;
 	std::memcpy(record.filepath, text.c_str(), text.size() + 1);
 	G_LoadDemoInfo(&record, false);

@@ -23,6 +23,8 @@ namespace yrvo::menus::blz_tv
 using Clock = std::chrono::system_clock;
 using TimePoint = std::chrono::time_point<Clock, std::chrono::microseconds>;
 
+// A replay whose path is longer than this is listed but not read.
+constexpr std::size_t kLongestReplayPath = 1278;
 // A favourites file larger than this is not parsed.
 constexpr std::uintmax_t kFavoritesLimit = 1 << 20;
 
