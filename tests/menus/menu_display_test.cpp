@@ -1353,9 +1353,9 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 		},
 		"attack-replays.png"))
 		<< "no replay screen on \"Replay Last\" (see " << YRVO_PLAYTEST_DIR << "/attack-replays.png)";
-	// Confirmed, the menus close and the replay starts.
+	// Confirmed, the menus close (the wipe, then the level) and the replay starts.
 	ASSERT_TRUE(road.PressFor(
-		"Return", [](const RgbFrame &, const RgbFrame &f) { return AttackCursorTop(f, 76, 198) < 0; },
+		"Return", [](const RgbFrame &, const RgbFrame &f) { return LevelShown(f) || AttackCursorTop(f, 76, 198) < 0; },
 		"attack-replay-start.png"))
 		<< "\"Replay Last\" left its screen on (see " << YRVO_PLAYTEST_DIR << "/attack-replay-start.png)";
 	const Watch playing = WatchWindow(x, window, *game, Scaled(20s), LevelShown);
