@@ -648,6 +648,7 @@ protected:
 	void TearDown() override
 	{
 		M_ResetTimeAttack();
+		CV_StealthSet(&cv_dummystaff, cv_dummystaff.defaultvalue);
 		TimeAttack::TearDown();
 	}
 
