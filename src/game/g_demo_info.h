@@ -23,7 +23,7 @@ enum : uint8_t
 
 struct menudemo_t
 {
-	char filepath[256];
+	char filepath[1280]; // room for a replay path of up to 1279 bytes
 	uint8_t type;
 	char title[65];
 	uint16_t map;

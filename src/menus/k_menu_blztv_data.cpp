@@ -3,6 +3,7 @@
 #include "menus/k_menu_blztv_data.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,15 @@ namespace fs = std::filesystem;
 
 namespace yrvo::menus::blz_tv
 {
+std::string DateText(TimePoint time, const char *format)
+{
+	const std::time_t seconds = Clock::to_time_t(std::chrono::time_point_cast<Clock::duration>(time));
+	std::tm utc{};
+	gmtime_r(&seconds, &utc);
+	char text[64];
+	return std::strftime(text, sizeof text, format, &utc) ? text : "";
+}
+
 namespace
 {
 
@@ -39,6 +49,15 @@ void PrintError(const fs::filesystem_error &error)
 TimePoint ToTimePoint(fs::file_time_type time)
 {
 	return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::file_clock::to_sys(time));
+}
+
+// A file of a version folder as the list holds it.
+BlzTVData::ReplayRef Listed(const std::string &folder, const fs::directory_entry &entry)
+{
+	BlzTVData::ReplayRef ref{entry.path().filename().string(), ToTimePoint(entry.last_write_time()), nullptr, {}, {}};
+	ref.key = (fs::path(folder) / ref.file_name).string();
+	ref.grid_day = DateText(ref.time, kGridDayFormat);
+	return ref;
 }
 
 // Whether a listed file really lies under the root: a version folder may be a
@@ -131,10 +150,11 @@ bool BlzTVData::Replay::point_limit() const
 
 BlzTVData::Replay LoadReplayHeader(const fs::path &path)
 {
+	static_assert(kLongestReplayPath < sizeof menudemo_t::filepath);
 	BlzTVData::Replay replay;
 	menudemo_t record{};
 	const std::string text = path.string();
-	if (text.size() >= sizeof record.filepath || !M_IsPlainFileName(path.filename().c_str()))
+	if (text.size() > kLongestReplayPath || !M_IsPlainFileName(path.filename().c_str()))
 		return replay;
 	std::memcpy(record.filepath, text.c_str(), text.size() + 1);
 	G_LoadDemoInfo(&record, false);
@@ -273,8 +293,7 @@ void BlzTVData::open(std::size_t index)
 			try
 			{
 				if (entry.is_regular_file())
-					cache_->replays.push_back(
-						ReplayRef{entry.path().filename().string(), ToTimePoint(entry.last_write_time()), nullptr});
+					cache_->replays.push_back(Listed(folder.name, entry));
 			}
 			catch (const fs::filesystem_error &error)
 			{
@@ -336,15 +355,15 @@ fs::path BlzTVData::replay_path(std::size_t index) const
 	return root_ / cache_->folder / cache_->replays[index].file_name;
 }
 
-std::string BlzTVData::favorite_key(const ReplayRef &ref) const
+const std::string &BlzTVData::favorite_key(const ReplayRef &ref) const
 {
-	return (fs::path(cache_->folder) / ref.file_name).string();
+	return ref.key;
 }
 
 std::optional<std::size_t> BlzTVData::favorite_index(const ReplayRef &ref) const
 {
 	const nlohmann::json &list = favorites();
-	const std::string key = favorite_key(ref);
+	const std::string &key = favorite_key(ref);
 	for (std::size_t i = 0; i < list.size(); i++)
 		if (list[i].is_string() && list[i].get_ref<const std::string &>() == key)
 			return i;

@@ -23,6 +23,8 @@ namespace yrvo::menus::blz_tv
 using Clock = std::chrono::system_clock;
 using TimePoint = std::chrono::time_point<Clock, std::chrono::microseconds>;
 
+// A replay whose path is longer than this is listed but not read.
+constexpr std::size_t kLongestReplayPath = 1278;
 // A favourites file larger than this is not parsed.
 constexpr std::uintmax_t kFavoritesLimit = 1 << 20;
 
@@ -78,6 +80,8 @@ public:
 		std::string file_name;
 		TimePoint time;
 		std::shared_ptr<Replay> replay;
+		std::string key;      // "folder/file", its name in the favourites
+		std::string grid_day; // its day as the grid writes it under the picture
 	};
 
 	struct Folder
@@ -129,7 +133,7 @@ private:
 	void save_favorites() const;
 	void scan_folders();
 	void sort_folders();
-	std::string favorite_key(const ReplayRef &ref) const;
+	const std::string &favorite_key(const ReplayRef &ref) const;
 	std::optional<std::size_t> favorite_index(const ReplayRef &ref) const;
 	nlohmann::json &favorites() { return document_["favorites"]; }
 	const nlohmann::json &favorites() const { return document_.at("favorites"); }
@@ -141,6 +145,11 @@ private:
 	std::unique_ptr<Cache> cache_;
 	int32_t sort_ = 0;
 };
+
+// The day of a time in UTC, written by a strftime format.
+std::string DateText(TimePoint time, const char *format);
+// The grid's day format ("01 Jan 26").
+constexpr const char *kGridDayFormat = "%d %b %y";
 
 // Reads the header of the replay file at path: invalid unless it is a
 // readable multiplayer replay of this version.

@@ -3,7 +3,6 @@
 // scroll bar, all on the 320 x 200 menu area.
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <string_view>
 
 #include <fmt/chrono.h>
@@ -43,16 +42,6 @@ int32_t Ease(easingfunc_t curve, float fraction, int32_t from, int32_t to)
 const uint8_t *Colormap(int32_t skin, uint16_t colour)
 {
 	return R_GetTranslationColormap(skin, colour, GTC_CACHE);
-}
-
-std::string Date(TimePoint time, const char *format)
-{
-	const std::time_t seconds = std::chrono::system_clock::to_time_t(
-		std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
-	std::tm utc{};
-	gmtime_r(&seconds, &utc);
-	char text[64];
-	return std::strftime(text, sizeof text, format, &utc) ? text : "";
 }
 
 const char *GametypeGraphic(const BlzTVData::Replay &replay)
@@ -148,7 +137,7 @@ void BlzTV::draw_folders()
 		const uint32_t flags = on ? uint32_t{V_YELLOWMAP} : 0u;
 		At(52 + o, y + 2).flags(flags).clipx(0, 186).text(folder.name);
 		At(228 + o, y + 2).flags(flags).align(Align::kRight).text("{}", folder.size);
-		At(244 + o, y + 2).flags(flags).text(Date(folder.time, "%d %b %Y"));
+		At(244 + o, y + 2).flags(flags).text(DateText(folder.time, "%d %b %Y"));
 		if (y >= 169)
 			break;
 	}
@@ -182,7 +171,7 @@ void BlzTV::draw_grid()
 					DrawFace(At(x + 1, y + 20), replay->standings.front(), 0, "M_NORANK");
 				if (const char *picture = GametypeGraphic(*replay))
 					At(x + 40, y + 1).patch(picture);
-				At(x + 55, y + 25).align(Align::kRight).text(Date(data_.ref(index)->time, "%d %b %y"));
+				At(x + 55, y + 25).align(Align::kRight).text(data_.ref(index)->grid_day);
 			}
 			if (replay && data_.favorite(index))
 				At(x + 1, y + 1).patch("RHFAV");
@@ -228,7 +217,7 @@ void BlzTV::draw_replay(const BlzTVData::Replay &replay)
 		At(x + 1, 56).patch("MISSING");
 	if (replay.race)
 		At(x + 19, 56).text("({} laps)", replay.race->laps);
-	At(x + 157, 56).align(Align::kRight).text(Date(data_.ref(selected_index())->time, "%d %B %Y"));
+	At(x + 157, 56).align(Align::kRight).text(DateText(data_.ref(selected_index())->time, "%d %B %Y"));
 	if (replay.race)
 		At(x + 39, 158).font(Font::kMenu).text("Race ({})", replay.race->speed);
 	else

@@ -118,19 +118,6 @@ void M_DrawCupPreview(const cupheader_t *cup, int32_t y)
 	}
 }
 
-// One map of the list: its block and its title.
-void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected)
-{
-	DrawBox(x, y, 240, kBlockHeight - 4, selected ? 73 : 31, selected ? 150 : 24);
-	const mapheader_t &header = *mapheaderinfo[map];
-	char title[48];
-	if (header.actnum)
-		std::snprintf(title, sizeof title, "%s %u", header.menuttl[0] ? header.menuttl : header.lvlttl, header.actnum);
-	else
-		std::snprintf(title, sizeof title, "%s", header.menuttl[0] ? header.menuttl : header.lvlttl);
-	Text(x + 8, y + 10, selected ? uint32_t{V_YELLOWMAP} : 0u, kFontMenu, title);
-}
-
 void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 {
 	const uint16_t display = item.status & MID_MASK;
@@ -146,6 +133,19 @@ void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 	}
 }
 } // namespace
+
+// One map of the list: its block and its title.
+void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected)
+{
+	DrawBox(x, y, 240, kBlockHeight - 4, selected ? 73 : 31, selected ? 150 : 24);
+	const mapheader_t &header = *mapheaderinfo[map];
+	char title[48];
+	if (header.actnum)
+		std::snprintf(title, sizeof title, "%s %u", header.menuttl[0] ? header.menuttl : header.lvlttl, header.actnum);
+	else
+		std::snprintf(title, sizeof title, "%s", header.menuttl[0] ? header.menuttl : header.lvlttl);
+	Text(x + 8, y + 10, selected ? uint32_t{V_YELLOWMAP} : 0u, kFontMenu, title);
+}
 
 // Fine-placed monitors for the results screen and the grid alike.
 void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy, uint8_t trophy)

@@ -300,6 +300,8 @@ void M_DrawCupSelect();
 // 3 bronze, 4 or more beige) when asked; then the cup's icon in its frame, or the locked frame 1-4 in their place.
 void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy, uint8_t trophy);
 void M_DrawLevelSelect();
+// One map's block of the level list at (x, y): its box and title, lit when selected.
+void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected);
 void M_DrawSealedBack();
 void M_PrepareTimeAttack(int32_t choice);
 // The time-attack screen: its timers, the replay kind being copied to the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -22,11 +23,13 @@
 #include "game/g_game.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
+#include "hud/k_hud_elements.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
+#include "render/r_draw.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
 #include "screen/v_draw.h"
@@ -309,15 +312,6 @@ bool M_TimeAttackInputs(int32_t)
 	return false;
 }
 
-std::string TimeText(uint32_t tics)
-{
-	if (tics == 0 || tics == 0xFFFFFFFF)
-		return "--'--\"--";
-	char text[32];
-	std::snprintf(text, sizeof text, "%02u'%02u\"%02u", G_TicsToMinutes(tics, true), G_TicsToSeconds(tics),
-		G_TicsToCentiseconds(tics));
-	return text;
-}
 } // namespace
 
 menudef_t PLAY_TimeAttackDef = {kTaRows, &PLAY_LevelSelectDef, 0, PLAY_TimeAttack.data(), 0, 0, 0, 0, 0, nullptr, 2, 5,
@@ -520,51 +514,167 @@ void M_ResetTimeAttack()
 	}
 }
 
+namespace
+{
+constexpr int32_t kFontMenu = 1;
+constexpr uint16_t kRedColour = 22;
+
+// How far the screen has slid out or in: 240 pixels over a transition.
+int32_t Slide()
+{
+	return menudraw::TransitionRuns() ? FixedMul(240, menudraw::TransitionFrac()) : 0;
+}
+
+// The left picture slides with the cup and level lists when one side of the
+// transition is one of them.
+int32_t PictureX(int32_t c)
+{
+	if (!menudraw::TransitionRuns())
+		return 76;
+	const auto list = [](const menudef_t *m) { return m == &PLAY_CupSelectDef || m == &PLAY_LevelSelectDef; };
+	return list(menutransition.from) != list(menutransition.to) ? 76 - c : 76;
+}
+
+void CentredPatch(int32_t x, int32_t y, const char *name, uint32_t flags = 0)
+{
+	patch_t *patch = W_CachePatchName(name, ZT_CACHE);
+	if (patch)
+		menudraw::Patch(x - patch->width / 2, y - patch->height / 2, flags, patch);
+}
+
+void DrawLeftPicture(int32_t x, const mapheader_t &header)
+{
+	if (levellist.newgametype == 3)
+	{
+		CentredPatch(x, 73, "K_TEASR2", V_50TRANS);
+		CentredPatch(x, 185, "K_TEASR4", V_50TRANS);
+		CentredPatch(x, 129, "K_TEASR3");
+		return;
+	}
+	if (levellist.newgametype == 2)
+	{
+		const int32_t w = 10 * std::abs(static_cast<int32_t>(timeattackmenu.ticker % 84) - 42);
+		if (w < 420)
+			CentredPatch(x, 130, "K_FINB05");
+		if (w >= 42)
+		{
+			const int32_t level = 10 - (w / 2) / 21; // 90% at 42, opaque at 420
+			CentredPatch(x, 130, "K_FINB04", static_cast<uint32_t>(level) << V_ALPHASHIFT);
+		}
+		return;
+	}
+	if (header.minimap)
+		menudraw::Patch(x - header.minimap->width / 2, 130 - header.minimap->height / 2, 0, header.minimap);
+}
+
+void RightText(int32_t right, int32_t y, uint32_t flags, const char *text)
+{
+	menudraw::Text(right - menudraw::TextWidth(flags, kFontMenu, text), y, flags, kFontMenu, text);
+}
+
+// The records of the chosen map; the rows start below them.
+void DrawRecords(int32_t c, const mapheader_t &header)
+{
+	const maprecord_t &record = header.records;
+	const bool spb = SpbAttack();
+	int32_t liney = 97;
+	if (HasBestLap())
+	{
+		RightText(c + 292, 82, V_ORANGEMAP, "BEST LAP:");
+		K_drawZudaTimestamp(spb ? record.spbattack_bestlap : record.timeattack_bestlap, c + 162, 88, 0, 2);
+		liney = 112;
+	}
+	RightText(c + 292, liney, V_ORANGEMAP, "BEST TIME:");
+	K_drawZudaTimestamp(spb ? record.spbattack_besttime : record.timeattack_besttime, c + 162, liney + 6, 0, 1);
+	if (M_EncoreAttackTogglePermitted())
+		yrvo::Draw::Chain(static_cast<float>(c + 197), static_cast<float>(liney - 3)).button(yrvo::Draw::Button::r);
+	if (spb && !(timeattackmenu.spbflicker > 0 && (timeattackmenu.ticker & 1)))
+		menudraw::Patch(c + 169, liney - 1, 0, "K_SPBATK", R_GetTranslationColormap(TC_DEFAULT, kRedColour, GTC_CACHE));
+}
+
+const char *Ordinal(uint32_t index)
+{
+	static constexpr const char *kSuffix[] = {"st", "nd", "rd"};
+	return index < 3 ? kSuffix[index] : "th";
+}
+
+// The value line of a row: a setting's text, or the staff ghost chosen.
+std::string ValueText(const menuitem_t &item, const mapheader_t &header)
+{
+	if ((item.status & MIK_MASK) == MIK_CVAR)
+		return item.action.cvar && item.action.cvar->string ? item.action.cvar->string : "";
+	const uint32_t k = static_cast<uint32_t>(std::max(cv_dummystaff.value, 0));
+	char text[64];
+	if (k >= header.staffghostcount)
+		std::snprintf(text, sizeof text, "%u - Invalid ID", k + 1);
+	else if (!header.staffghosts[k])
+		std::snprintf(text, sizeof text, "%u - Invalid brief", k + 1);
+	else
+		std::snprintf(text, sizeof text, "%u%s - %.*s", k + 1, Ordinal(k),
+			static_cast<int>(sizeof header.staffghosts[k]->name), header.staffghosts[k]->name);
+	return text;
+}
+
+// One selectable row at y; returns how far the next row goes down.
+int32_t DrawTextRow(int32_t c, int32_t y, int16_t row, const mapheader_t &header)
+{
+	const menuitem_t &item = currentMenu->items[row];
+	const bool selected = row == itemOn;
+	const uint32_t flags = selected ? uint32_t{V_AQUAMAP} : 0u;
+	const bool last = row == currentMenu->itemcount - 1;
+	const int32_t x = last ? c + 304 - menudraw::TextWidth(flags, kFontMenu, item.text) : c + 165;
+	menudraw::Text(x, y, flags, kFontMenu, item.text);
+	if (selected)
+		menudraw::Patch(x - 24 - static_cast<int32_t>((I_GetTime() / 8) & 1), y, 0, "M_CURSOR");
+	const uint16_t kind = item.status & MIK_MASK;
+	if (kind != MIK_CVAR && kind != MIK_ARROWS)
+		return 10;
+	const std::string value = ValueText(item, header);
+	menudraw::Text(c + 177, y + 10, flags, kFontMenu, value.c_str());
+	const bool arrows = kind == MIK_CVAR || header.staffghostcount > 1;
+	if (selected && arrows)
+	{
+		const int32_t wobble = skullAnimCounter / 5;
+		menudraw::Text(c + 167 - wobble, y + 10, flags, kFontMenu, "\x1C");
+		menudraw::Text(c + 177 + menudraw::TextWidth(flags, kFontMenu, value.c_str()) + 2 + wobble, y + 10, flags,
+			kFontMenu, "\x1D");
+	}
+	return 20;
+}
+} // namespace
+
+// The chosen map's block and picture, its records on the main screen, and the
+// rows of the screen shown.
 void M_DrawTimeAttack()
 {
-	using menudraw::Text;
+	const int32_t c = Slide();
+	menudraw::Patch(c + 149, 70, 0, "BESTTIME");
 	const mapheader_t *header = ChosenHeader();
-	yrvo::Draw::Chain(8, 40).width(120).thumbnail(static_cast<uint16_t>(std::max<int16_t>(levellist.choosemap, 0)));
+	if (!header)
+	{
+		RightText(c + 292, 140, 0, "No map!?");
+		return;
+	}
+	DrawLeftPicture(PictureX(c), *header);
+	const bool main = currentMenu == &PLAY_TimeAttackDef;
+	if (main)
+		DrawRecords(c, *header);
+	M_DrawLevelSelectBlock(0, 2, static_cast<uint16_t>(levellist.choosemap), true);
+
+	int32_t y = main ? 140 : 80;
 	for (int16_t row = 0; row < currentMenu->itemcount; row++)
 	{
 		const menuitem_t &item = currentMenu->items[row];
-		if ((item.status & MID_MASK) == MID_GRAYPATCH || !item.text)
+		const uint16_t display = item.status & MID_MASK;
+		if (!item.text || (display != MID_TEXT && display != MID_HEADER))
 			continue;
-		const int32_t y = 40 + 12 * row;
-		if ((item.status & MID_MASK) == MID_HEADER)
+		if (display == MID_TEXT)
+			y += DrawTextRow(c, y, row, *header);
+		else
 		{
-			if (item.text[0] == '?')
-				continue; // a gap between groups
-			Text(160, y, V_GRAYMAP, 1, item.text);
-			continue;
-		}
-		Text(160, y, row == itemOn ? uint32_t{V_YELLOWMAP} : 0u, 1, item.text);
-		if ((item.status & MIK_MASK) == MIK_CVAR && item.action.cvar && item.action.cvar->string)
-			Text(260, y, V_AQUAMAP, 1, item.action.cvar->string);
-		if (currentMenu == &PLAY_TAReplayDef && row == kReplayStaff && header &&
-			cv_dummystaff.value < header->staffghostcount)
-		{
-			const staffbrief_t *brief = header->staffghosts[cv_dummystaff.value];
-			char text[64];
-			if (!brief)
-				std::snprintf(text, sizeof text, "%u - Invalid ID", cv_dummystaff.value + 1);
-			else
-				std::snprintf(text, sizeof text, "%u%s - %s", cv_dummystaff.value + 1, "", brief->name);
-			Text(160, y + 10, V_AQUAMAP, 2, text);
+			if (item.text[0] != '?') // "?" is a gap between groups
+				menudraw::Text(c + 165, y, V_ORANGEMAP, kFontMenu, item.text);
+			y += 10;
 		}
 	}
-	if (header)
-	{
-		const maprecord_t &record = header->records;
-		const bool spb = SpbAttack();
-		Text(8, 120, V_YELLOWMAP, 2, "BEST TIME:");
-		Text(60, 120, 0, 2, TimeText(spb ? record.spbattack_besttime : record.timeattack_besttime).c_str());
-		if (HasBestLap())
-		{
-			Text(8, 130, V_YELLOWMAP, 2, "BEST LAP:");
-			Text(60, 130, 0, 2, TimeText(spb ? record.spbattack_bestlap : record.timeattack_bestlap).c_str());
-		}
-	}
-	if (SpbAttack() && !(timeattackmenu.spbflicker & 1))
-		menudraw::Patch(8, 140, 0, "K_SPBATK");
 }

@@ -1,8 +1,13 @@
 // From "Local Play" to a round: the game-mode screens, the difficulty screen's
 // toggles, the level filter and its walks, the cup grid and the round's start.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,17 +18,23 @@
 #include "core/i_time.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
+#include "fixtures/picture_builder.h"
 #include "game/g_game.h"
 #include "game/g_demo.h"
 #include "game/g_grandprix.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
+#include "hud/hud_batch.h"
 #include "game/map_flow_fixture.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
 #include "core/z_zone.h"
+#include "resources/r_patch.h"
 #include "resources/w_wad.h"
+#include "screen/screen.h"
+#include "screen/v_video.h"
+#include "support/scoped_value.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
@@ -569,6 +580,219 @@ TEST_F(TimeAttack, LeftOnACupsFirstCourseGoesToThePreviousCupsLast)
 	PLAY_TimeAttackDef.inputroutine(-1);
 	EXPECT_EQ(CupName(levellist.levelsearch.cup), "C2");
 	EXPECT_EQ(levellist.cursor, 0);
+}
+
+// A replay that is no replay is refused with a box; "Delete Guest" asks first and
+// then goes with the guest replay; a run started without "autorecord" deletes the
+// course's stale last replay and records none.
+TEST_F(TimeAttack, ABadReplayIsRefusedTheGuestDeletedAndAStaleLastRunDropped)
+{
+	Choose(0, 0);
+	const std::string last = Kept("bolzan", false, "last", "not a replay");
+	const std::string guest = Kept(nullptr, false, "guest", "a guest");
+	M_PrepareTimeAttack(0);
+	std::string printed = yrvo::test::Captured([] { PLAY_TAReplayDef.items[3].action.routine(3); });
+	ASSERT_TRUE(menumessage.active) << printed;
+	EXPECT_STREQ(menumessage.header, "Invalid Replay");
+	EXPECT_FALSE(demo.playback);
+	M_StopMessage(0);
+
+	ASSERT_TRUE(Shown(PLAY_TAReplayGuestDef, "Delete Guest"));
+	PLAY_TAReplayGuestDef.items[5].action.routine(5);
+	ASSERT_TRUE(menumessage.active);
+	EXPECT_NE(std::string(menumessage.message).find("delete the guest"), std::string::npos) << menumessage.message;
+	EXPECT_TRUE(std::filesystem::exists(guest)) << "not before the answer";
+	M_WriteGuestReplay(1);
+	EXPECT_FALSE(std::filesystem::exists(guest));
+	EXPECT_FALSE(Shown(PLAY_TAReplayGuestDef, "Delete Guest"));
+	EXPECT_EQ(currentMenu, &PLAY_TimeAttackDef);
+
+	CV_StealthSet(&cv_autorecord, "Off");
+	printed = yrvo::test::Captured([] { M_StartTimeAttack(0); });
+	EXPECT_FALSE(std::filesystem::exists(last)) << printed;
+	EXPECT_FALSE(demo.recording);
+	EXPECT_EQ(restoreMenu, &PLAY_TimeAttackDef);
+	EXPECT_EQ(modeattacking, 3) << "time and best lap on a course of more than one lap";
+	CV_StealthSet(&cv_autorecord, cv_autorecord.defaultvalue);
+	modeattacking = 0;
+	M_ResetMenus();
+}
+
+// The screen as drawn: the cursor beside the selected row (rows from y 140 on
+// the main screen, 80 on the others, a row with a value line taking 20), the
+// SPB mark beside the best time, which moves up on a one-lap course, and the
+// staff ghost's line. Text is read from a font whose every glyph is a picture
+// of its own.
+class TimeAttackDrawing : public TimeAttack
+{
+protected:
+	void SetUp() override
+	{
+		TimeAttack::SetUp();
+		yrvo::fixtures::WadBuilder wad;
+		for (const char *name : {"M_CURSOR", "K_SPBATK"})
+			wad.Lump(name, yrvo::fixtures::SolidPatch(16, 12));
+		yrvo::test::Captured([&] { W_InitFile(Write("pictures.wad", wad.Build()).c_str(), false, true); });
+		for (const char *name : {"M_CURSOR", "K_SPBATK"})
+			names[W_CachePatchName(name, ZT_CACHE)] = name;
+		for (std::size_t c = 0; c < glyphs.size(); c++)
+		{
+			glyphs[c].width = 6;
+			glyphs[c].height = 8;
+			table[c] = &glyphs[c];
+			const char code = static_cast<char>(kFirstGlyph + c);
+			names[&glyphs[c]] = std::string(1, code == '\x1C' ? '<' : code == '\x1D' ? '>' : code);
+		}
+		font = {table.data(), kFirstGlyph, static_cast<uint8_t>(glyphs.size())};
+	}
+	void TearDown() override
+	{
+		M_ResetTimeAttack();
+		CV_StealthSet(&cv_dummystaff, cv_dummystaff.defaultvalue);
+		TimeAttack::TearDown();
+	}
+
+	// The pictures drawn, "NAME@x,y", with the text of each line as one entry "text@x,y".
+	std::vector<std::string> Drawn()
+	{
+		yrvo::test::Scoped<int32_t> width(vid.width, 320), height(vid.height, 200);
+		yrvo::test::Scoped<const font_t *(*)(int32_t)> hook(v_hooks.font,
+			[](int32_t) -> const font_t * { return current; });
+		yrvo::test::Scoped<const font_t *> use(current, &font);
+		yrvo::test::Scoped<uint32_t> time(g_time.time, 0);       // the cursor's resting place
+		yrvo::test::Scoped<int16_t> wobble(skullAnimCounter, 1); // and the arrows'
+		V_Recalc();
+		std::vector<std::string> drawn = yrvo::test::DrawnPictures(names, [] { M_DrawTimeAttack(); });
+		V_Recalc();
+		return JoinText(drawn);
+	}
+
+	std::vector<std::string> StaffLines(const std::vector<std::string> &drawn)
+	{
+		std::vector<std::string> lines;
+		for (const std::string &entry : drawn)
+			if (entry.find("Invalid") != std::string::npos || entry.find(" - Ann") != std::string::npos)
+				lines.push_back(entry);
+		return lines;
+	}
+
+	static void AddStaffGhosts(uint8_t count, bool brief)
+	{
+		mapheader_t &header = *mapheaderinfo[levellist.choosemap];
+		header.staffghosts = static_cast<staffbrief_t **>(
+			Z_Realloc(nullptr, count * sizeof(staffbrief_t *), ZT_STATIC, nullptr));
+		for (uint8_t g = 0; g < count; g++)
+		{
+			header.staffghosts[g] = nullptr;
+			if (brief)
+			{
+				header.staffghosts[g] = static_cast<staffbrief_t *>(Z_Calloc(sizeof(staffbrief_t), ZT_STATIC, nullptr));
+				std::snprintf(header.staffghosts[g]->name, sizeof header.staffghosts[g]->name, "Ann");
+			}
+		}
+		header.staffghostcount = header.staffghostcapacity = count;
+	}
+
+private:
+	static constexpr uint8_t kFirstGlyph = 0x1C; // the arrows, read as "<" and ">"
+
+	// Consecutive glyphs on one line become one text entry.
+	static std::vector<std::string> JoinText(const std::vector<std::string> &drawn)
+	{
+		std::vector<std::string> out;
+		std::map<int, std::vector<std::pair<int, char>>> lines;
+		for (const std::string &entry : drawn)
+		{
+			const std::size_t at = entry.find('@');
+			const std::string name = entry.substr(0, at);
+			int x = 0, y = 0;
+			std::sscanf(entry.c_str() + at + 1, "%d,%d", &x, &y);
+			if (name.size() == 1)
+				lines[y].push_back({x, name[0]});
+			else
+				out.push_back(entry);
+		}
+		for (auto &[y, glyphsOnLine] : lines)
+		{
+			std::sort(glyphsOnLine.begin(), glyphsOnLine.end());
+			std::string text;
+			int startx = glyphsOnLine.front().first, last = startx - 100;
+			for (const auto &[x, c] : glyphsOnLine)
+			{
+				if (x - last > 24)
+				{
+					if (!text.empty())
+						out.push_back(text + "@" + std::to_string(startx) + "," + std::to_string(y));
+					text.clear();
+					startx = x;
+				}
+				text += c;
+				last = x;
+			}
+			out.push_back(text + "@" + std::to_string(startx) + "," + std::to_string(y));
+		}
+		return out;
+	}
+
+	std::map<const patch_t *, std::string> names;
+	std::array<patch_t, 99> glyphs{};
+	std::array<patch_t *, 99> table{};
+	static inline font_t font{};
+	static inline const font_t *current = nullptr;
+};
+
+TEST_F(TimeAttackDrawing, TheCursorRowsRecordsAndStaffLine)
+{
+	using testing::Contains;
+	using testing::ElementsAre;
+	using testing::MatchesRegex;
+	Choose(0, 0);
+	ASSERT_EQ(currentMenu, &PLAY_TimeAttackDef);
+	// No replays: "Ghosts..." at 140, a gap, then "Start" at 160, the last row, right-aligned at 304 (its 22
+	// pixels in the fixture's font), under the cursor 24 pixels left of its label.
+	std::vector<std::string> drawn = Drawn();
+	EXPECT_THAT(drawn, Contains("Start@282,160")) << testing::PrintToString(drawn);
+	EXPECT_THAT(drawn, Contains("M_CURSOR@258,160"));
+	EXPECT_THAT(drawn, Contains("Ghosts...@165,140"));
+	EXPECT_THAT(drawn, Contains(MatchesRegex("BEST LAP:@2[0-9][0-9],82")));
+	EXPECT_THAT(drawn, Contains(MatchesRegex("BEST TIME:@2[0-9][0-9],112"))) << "below the best lap";
+
+	// SPB attack: its mark beside the best time, up at 97 on a one-lap course.
+	CV_StealthSet(&cv_dummyspbattack, "On");
+	EXPECT_THAT(Drawn(), Contains("K_SPBATK@169,111"));
+	mapheaderinfo[levellist.choosemap]->numlaps = 1;
+	drawn = Drawn();
+	EXPECT_THAT(drawn, Contains("K_SPBATK@169,96"));
+	EXPECT_THAT(drawn, Contains(MatchesRegex("BEST TIME:@2[0-9][0-9],97")));
+	EXPECT_THAT(drawn, testing::Not(Contains(testing::HasSubstr("LAP:"))));
+	CV_StealthSet(&cv_dummyspbattack, "Off");
+
+	// The replay screen on "Replay Staff": the ghost numbered with its ordinal on a value line 10 lower,
+	// between arrows when there is more than one to choose.
+	AddStaffGhosts(3, true);
+	M_PrepareTimeAttack(0);
+	M_SetupNextMenu(&PLAY_TAReplayDef, true);
+	itemOn = 6;
+	for (const auto &[ghost, line] : std::vector<std::pair<int, std::string>>{{0, "<1st - Ann>@167,100"},
+			 {1, "<2nd - Ann>@167,100"}, {2, "<3rd - Ann>@167,100"}})
+	{
+		CV_StealthSetValue(&cv_dummystaff, ghost);
+		drawn = Drawn();
+		EXPECT_THAT(drawn, Contains("M_CURSOR@141,90")) << testing::PrintToString(drawn);
+		EXPECT_THAT(StaffLines(drawn), ElementsAre(line)) << ghost;
+	}
+	EXPECT_THAT(drawn, Contains(MatchesRegex("Back@2[0-9][0-9],120")))
+		<< "right-aligned, after the 20 of the staff row";
+	AddStaffGhosts(1, true);
+	M_PrepareTimeAttack(0);
+	EXPECT_THAT(StaffLines(Drawn()), ElementsAre("1st - Ann@177,100")) << "one ghost: no arrows";
+	// A ghost without its brief, and a number past the map's ghosts.
+	AddStaffGhosts(2, false);
+	M_PrepareTimeAttack(0);
+	CV_StealthSetValue(&cv_dummystaff, 1);
+	EXPECT_THAT(StaffLines(Drawn()), ElementsAre("<2 - Invalid brief>@167,100"));
+	cv_dummystaff.value = 4;
+	EXPECT_THAT(StaffLines(Drawn()), ElementsAre("<5 - Invalid ID>@167,100"));
 }
 
 } // namespace

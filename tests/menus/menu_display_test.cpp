@@ -1115,9 +1115,11 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 	return open.found;
 }
 
-// From the open wheel, Down to its last entry EXIT GAME, confirmed twice: the box, then the title. A loaded
-// machine may miss a press, so each step is seen before the next.
-::testing::AssertionResult ExitTheGameFromTheWheel(XSession &x, Game &game, unsigned long window, MenuRoad &road)
+// From the open wheel, Down to its last entry EXIT GAME, confirmed twice: the box, then the title (or the
+// screen `away` tells, such as the menus a time attack returns to). A loaded machine may miss a press, so
+// each step is seen before the next.
+::testing::AssertionResult ExitTheGameFromTheWheel(XSession &x, Game &game, unsigned long window, MenuRoad &road,
+	const std::function<bool(const RgbFrame &)> &away = {})
 {
 	for (int attempt = 0; attempt < 3; attempt++)
 	{
@@ -1152,6 +1154,18 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 		}
 		if (!answered)
 			return ::testing::AssertionFailure() << "the box never took its answer\n" << game.output();
+		if (away)
+		{
+			const Watch left = WatchWindow(x, window, game, Scaled(15s), away);
+			KeepFrame(left.frame, "pause-away.png");
+			if (left.found)
+				return ::testing::AssertionSuccess();
+			if (!WatchWindow(x, window, game, Scaled(1s), PauseStripShown).found)
+				return ::testing::AssertionFailure()
+					<< "the game left the level for nowhere known (see " << YRVO_PLAYTEST_DIR << "/pause-away.png)\n"
+					<< game.output();
+			continue; // the answer was not read: the wheel is back
+		}
 		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
 		// box nor the wheel comes back (else the answer was not read).
 		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
@@ -1237,9 +1251,41 @@ TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
 						<< game->output();
 }
 
+// The time-attack screens' cursor hand, a plate 16 x 12 left of the selected row's
+// label: the menu row of its top edge, found as the first block 14 x 10 of pixels
+// that all stand out from the screen's backdrop between the rows y0 and y1; -1
+// when there is none. (Text makes no solid block; the timer stickers lie above
+// the main screen's rows.)
+int AttackCursorTop(const RgbFrame &frame, int y0, int y1)
+{
+	if (frame.empty())
+		return -1;
+	const uint8_t *backdrop = MenuPixel(frame, 300, 74);
+	const auto off = [&](int x, int y) { return Distance(MenuPixel(frame, x, y), backdrop) > 60; };
+	for (int y = y0; y + 10 <= y1; y++)
+		for (int x = 120; x + 14 <= 310; x++)
+		{
+			bool solid = true;
+			for (int dy = 0; dy < 10 && solid; dy++)
+				for (int dx = 0; dx < 14 && solid; dx++)
+					solid = off(x + dx, y + dy);
+			if (solid)
+				return y;
+		}
+	return -1;
+}
+
+// The playback bar's strip, from the top of the screen down to its row's name: it changes only as the
+// cursor moves while the replay is paused.
+bool BarChanged(const RgbFrame &before, const RgbFrame &now)
+{
+	return ChangedShare(before, now, 60, 0, 260, 30) > 0.01;
+}
+
 // Time attack from the cup grid: the run is recorded as its "last" replay, which the
 // time-attack screen then plays; the menu key shows the playback bar, whose "Pause" holds
-// the view still and whose "Stop Playback" goes back to the menus.
+// the view still and whose "Stop Playback" goes back to the menus. A loaded machine may
+// miss a press, so each row is seen under the cursor before it is confirmed.
 TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 {
 	MenuRoad &road = *this->road;
@@ -1250,28 +1296,22 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 58, "attack-racemodes-attack.png"))
 		<< "no \"Time Attack\" row (tooltip " << road.last() << " wide)";
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "attack-cups.png")) << "strip " << road.last() << " wide";
-	// The Ring Cup's one course, MAP01, goes straight to its time-attack screen, "Start" under the cursor: no
-	// strip across the top.
+	// The Ring Cup's one course, MAP01, goes straight to its time-attack screen: no replay yet, so "Ghosts..."
+	// at 140 and "Start" at 160, under the cursor.
 	ASSERT_TRUE(road.PressFor(
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) < 0; }, "attack-screen.png"))
 		<< "no time-attack screen after MAP01 (see " << YRVO_PLAYTEST_DIR << "/attack-screen.png)";
+	ASSERT_TRUE(
+		road.WaitFor([](const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == 160; }, "attack-screen.png"))
+		<< "the cursor is not on \"Start\" (see " << YRVO_PLAYTEST_DIR << "/attack-screen.png)";
 	ExpectTheRoundStarts("attack-level.png");
 	std::this_thread::sleep_for(Scaled(4s));
 
-	// EXIT GAME of the pause wheel (TRY AGAIN above RESUME GAME; OPTIONS, then EXIT GAME below), its
-	// question answered yes with Enter: the run's replay is kept.
-	Watch wheel;
-	for (int press = 0; press < 4 && !wheel.found; press++)
-	{
-		road.Tap("Escape");
-		wheel = WatchWindow(x, window, *game, Scaled(2s), PauseStripShown);
-	}
-	KeepFrame(wheel.frame, "attack-wheel.png");
-	ASSERT_TRUE(wheel.found) << game->output();
-	road.Tap("Down", 2);
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(1s));
-	KeepFrame(x.Capture(window), "attack-exit-box.png");
+	// EXIT GAME of the pause wheel, its question answered yes: the run's replay is kept, and the time-attack
+	// screen comes back at "Start", now at 180 below "Replay..." (140), "Guest..." and "Ghosts...".
+	ASSERT_TRUE(OpenThePauseWheel(x, *game, window, road, "attack-wheel.png")) << game->output();
+	ASSERT_TRUE(ExitTheGameFromTheWheel(x, *game, window, road,
+		[](const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == 180; }));
 	const std::filesystem::path folder = home.path() / "quelvarine" / "media" / "replay" / "quelvarine";
 	const auto lastReplay = [&folder] {
 		std::error_code error;
@@ -1281,33 +1321,50 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 		return std::string();
 	};
 	std::string last;
-	for (int press = 0; press < 2 && last.empty(); press++)
+	for (const auto end = Clock::now() + Scaled(8s); last.empty() && Clock::now() < end;)
 	{
-		road.Tap("Return");
-		for (const auto end = Clock::now() + Scaled(8s); last.empty() && Clock::now() < end;)
-		{
-			std::this_thread::sleep_for(Scaled(200ms));
-			last = lastReplay();
-		}
+		std::this_thread::sleep_for(Scaled(200ms));
+		last = lastReplay();
 	}
 	ASSERT_FALSE(last.empty()) << "no MAP01 last replay in " << folder << "\n" << game->output();
 	EXPECT_GT(std::filesystem::file_size(last), 200u);
 
-	// Back on the time-attack screen at "Start": up past "Ghosts..." and "Guest..." to "Replay...",
-	// whose first row offered is "Replay Last".
-	std::this_thread::sleep_for(Scaled(2s));
-	road.Tap("Up", 3);
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(1s));
-	KeepFrame(x.Capture(window), "attack-replays.png");
-	road.Tap("Return");
+	// Still on "Start": up, a row a press, to "Replay...".
+	ASSERT_TRUE(road.WaitFor([](const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == 180; }, "attack-again.png",
+		Scaled(15s)))
+		<< "no time-attack screen on \"Start\" after the run (see " << YRVO_PLAYTEST_DIR << "/attack-again.png)\n"
+		<< game->output();
+	for (int row = 180; row != 140;)
+	{
+		const int next = row == 180 ? 160 : row - 10;
+		ASSERT_TRUE(road.PressFor(
+			"Up", [next](const RgbFrame &, const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == next; },
+			"attack-up.png"))
+			<< "Up left the cursor off the row at " << next << " (see " << YRVO_PLAYTEST_DIR << "/attack-up.png)";
+		row = next;
+	}
+	// "Replay...": its first row offered, "Replay Last", under the cursor beside its label on the left (not
+	// "Back", right-aligned).
+	ASSERT_TRUE(road.PressFor(
+		"Return",
+		[](const RgbFrame &, const RgbFrame &f) {
+			const int top = AttackCursorTop(f, 76, 198);
+			return top == 80 || top == 90;
+		},
+		"attack-replays.png"))
+		<< "no replay screen on \"Replay Last\" (see " << YRVO_PLAYTEST_DIR << "/attack-replays.png)";
+	// Confirmed, the menus close (the wipe, then the level) and the replay starts.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &f) { return LevelShown(f) || AttackCursorTop(f, 76, 198) < 0; },
+		"attack-replay-start.png"))
+		<< "\"Replay Last\" left its screen on (see " << YRVO_PLAYTEST_DIR << "/attack-replay-start.png)";
 	const Watch playing = WatchWindow(x, window, *game, Scaled(20s), LevelShown);
 	KeepFrame(playing.frame, "attack-replay.png");
 	ASSERT_TRUE(playing.found) << "the replay did not play (see " << YRVO_PLAYTEST_DIR << "/attack-replay.png)\n"
 							   << game->output();
 
 	// The menu key shows the bar across the top, "Pause" under the cursor, its name written below the
-	// icons; confirmed, the name under the cursor becomes "Resume".
+	// icons; confirmed, the name under the cursor becomes "Resume" and the replay holds still.
 	const RgbFrame before = x.Capture(window);
 	road.Tap("Escape");
 	const Watch bar = WatchWindow(x, window, *game, Scaled(5s),
@@ -1318,10 +1375,13 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	const Watch resumed = WatchWindow(x, window, *game, Scaled(5s),
 		[&](const RgbFrame &f) { return ChangedShare(bar.frame, f, 120, 17, 200, 30) > 0.05; });
 	KeepFrame(resumed.frame, "attack-paused.png");
-	EXPECT_TRUE(resumed.found) << "\"Pause\" left its row as it was (see " << YRVO_PLAYTEST_DIR
+	ASSERT_TRUE(resumed.found) << "\"Pause\" left its row as it was (see " << YRVO_PLAYTEST_DIR
 							   << "/attack-paused.png)";
-	// "Resume", "Advance Frame", "Toggle Free Camera", "Stop Playback".
-	road.Tap("Right", 3);
+	ASSERT_TRUE(road.WaitForStill(60, 0, 260, 30, "attack-paused.png")) << "the paused replay went on";
+	// "Resume", then "Advance Frame", "Toggle Free Camera" and "Stop Playback", each move seen on the bar.
+	for (const char *row : {"Advance Frame", "Toggle Free Camera", "Stop Playback"})
+		ASSERT_TRUE(road.PressFor("Right", BarChanged, "attack-bar-row.png"))
+			<< "Right did not reach \"" << row << "\" (see " << YRVO_PLAYTEST_DIR << "/attack-bar-row.png)";
 	road.Tap("Return");
 	// The replay's screen of the time-attack menus comes back after the wipe: drawn, and no level.
 	const Watch stopped = WatchWindow(x, window, *game, Scaled(10s), [](const RgbFrame &f) {

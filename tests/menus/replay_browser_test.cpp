@@ -381,12 +381,24 @@ TEST_F(BrowserReplays, HeadersGiveTitlesStandingsAndTheRace)
 		EXPECT_FALSE(replay.race->encore);
 	}
 
-	// Files the browser lists but cannot open.
+	// A path of up to 1,278 bytes is read; a longer one, like a file that is no replay of this version or whose
+	// name is no plain file name, is listed but cannot be opened.
+	const auto nested = [&](std::size_t length) {
+		fs::path path = Path("long");
+		while (path.string().size() + 200 < length)
+			path /= std::string(199, 'd');
+		path /= std::string(length - path.string().size() - 5, 'e') + ".lmp";
+		fs::create_directories(path.parent_path());
+		replaytest::WriteAll(path.string(), Replay("x"));
+		return path;
+	};
+	const fs::path longest = nested(1278);
+	ASSERT_EQ(longest.string().size(), 1278u);
+	EXPECT_FALSE(yrvo::menus::blz_tv::LoadReplayHeader(longest).invalid);
+	const fs::path deep = nested(1279);
+	ASSERT_EQ(deep.string().size(), 1279u);
 	const fs::path control = fs::path(Path("bad\x01name.lmp"));
 	replaytest::WriteAll(control.string(), Replay("x"));
-	const fs::path deep = fs::path(Path(std::string(200, 'd'))) / std::string(100, 'e');
-	fs::create_directories(deep.parent_path());
-	replaytest::WriteAll(deep.string(), Replay("x"));
 	replaytest::Bytes version = Replay("x");
 	version[12] ^= 1;
 	replaytest::WriteAll(Path("version.lmp"), version);

@@ -419,6 +419,8 @@ std::vector<HudKind> MenuKinds()
 	Run(frames.names, "ICONST", 1, 4, 2);
 	kinds.push_back(frames);
 	kinds.push_back({16, 12, 15, {"M_CURSOR"}});
+	kinds.push_back({48, 8, 9, {"BESTTIME"}}); // the time-attack screens' heading
+	kinds.push_back({24, 10, 4, {"K_SPBATK"}});
 	kinds.push_back({320, 200, 6, {"OPT_BG1", "OPT_BG2", "OPT_BG3", "OPT_BAK1", "OPT_BAK2", "OPT_BAK3"}});
 	kinds.push_back({64, 24, 9, {"OPT_BUTT"}});
 	kinds.push_back({8, 8, 10, {"RHFAV"}});
