@@ -31,7 +31,16 @@ report() {
   done
   printf '%-52s %4d min %02d s\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
-trap report EXIT
+# The virtual X displays the window tests run on, stopped however the script ends.
+display_pids=()
+stop_displays() {
+  local pid
+  for pid in "${display_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  display_pids=()
+}
+trap 'stop_displays; report' EXIT
 
 # tools/test.sh --sanitize: instead of the stages below, the test programs built
 # with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
@@ -154,13 +163,41 @@ rm -f "$beside_rows"
 beside_ctest >"$beside_log" 2>&1 &
 beside_pid=$!
 
-# Everything through CTest, under a virtual X display for the window tests
-# (they take turns on the display; the rest run in parallel). A test that fails
-# runs once more: the window tests time what a loaded machine shows, and a
-# fault fails both runs.
+# Starts an Xvfb on a free display number, which it writes into the file.
+start_display() {
+  local numberfile=$1 i
+  rm -f "$numberfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  display_pids+=($!)
+  for i in $(seq 100); do
+    if [ -s "$numberfile" ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "an X display did not start" >&2
+  return 1
+}
+# Everything through CTest. The window tests run on virtual X displays of their
+# own, $YRVO_DISPLAY_LANES of them (default 2): CTest hands each window test one
+# display from a resource file, so two of them run at once and never share a
+# keyboard; the rest run in parallel beside them. A test that fails runs once
+# more: the window tests time what a loaded machine shows, and a fault fails
+# both runs.
 ctest_stage() {
-  (cd "$root/$dir" &&
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --repeat until-pass:2 --parallel "$jobs")
+  local lanes=${YRVO_DISPLAY_LANES:-2} spec="$root/$dir/x_displays.json" numbers=() n i entries=""
+  for i in $(seq "$lanes"); do
+    start_display "$root/$dir/x_display_$i" || { stop_displays; return 1; }
+    n=$(head -n 1 "$root/$dir/x_display_$i")
+    numbers+=("$n")
+    entries+="${entries:+, }{\"id\": \"x$n\", \"slots\": 1}"
+  done
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$entries" >"$spec"
+  local status=0
+  (cd "$root/$dir" && DISPLAY=":${numbers[0]}" YRVO_X_DISPLAY_LANES=1 \
+    ctest --resource-spec-file "$spec" --output-on-failure --repeat until-pass:2 --parallel "$jobs") || status=$?
+  stop_displays
+  return "$status"
 }
 status=0
 stage "CTest under Xvfb" ctest_stage || status=1

@@ -596,7 +596,11 @@ void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	CONS_Debug(DBG_NETPLAY, "addplayer: %d %d\n", node, slot);
 	if (doomcom && doomcom->numslots < slot + 1)
 		doomcom->numslots = static_cast<int16_t>(slot + 1);
-	std::memcpy(player_names[slot], name, sizeof name);
+	// Every machine adds players in the same order, so each one renames a
+	// clashing newcomer alike ("Guest" beside "Guest" becomes "Gues").
+	char fitted[sizeof name];
+	std::memcpy(fitted, name, sizeof name);
+	std::memcpy(player_names[slot], EnsurePlayerNameIsGood(fitted, slot) ? fitted : name, sizeof name);
 	clientpowerlevels[slot][0] = power[0];
 	clientpowerlevels[slot][1] = power[1];
 	G_AddPlayer(slot, console);

@@ -408,6 +408,26 @@ TEST_F(Hosting, AddPlayerReadsItsPayloadWithinBounds)
 	}
 }
 
+TEST_F(Hosting, AddPlayerRenamesANewcomerWhoseNameIsTaken)
+{
+	const struct
+	{
+		uint8_t slot;
+		const char *sent;
+		const char *kept;
+	} joins[] = {
+		{4, "Guest", "Guest"},
+		{5, "Guest", "Gues"},
+		{6, "guest", "gue"},
+		{7, "Other", "Other"},
+	};
+	for (const auto &join : joins)
+	{
+		Receive(Got_AddPlayer, AddPlayerPayload(3, join.slot, join.sent), serverplayer);
+		EXPECT_EQ(player_names[join.slot], std::string(join.kept)) << join.sent << " into slot " << int{join.slot};
+	}
+}
+
 TEST_F(Hosting, RemovePlayerAndAddBotObeyOnlyTheServer)
 {
 	yrvo::test::JoinPlayers(4);

@@ -146,7 +146,8 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	const ProgramRun runback = finish_program(back.pid, back.fd);
 	SCOPED_TRACE("server:\n" + serverrun.output);
 	ASSERT_TRUE(joined) << runa.output;
-	ASSERT_NE(serverrun.output.find("*Guest has joined the game (player 5)\n*Guest has joined the game"),
+	// Every client joins as "Guest": each newcomer's clashing name is shortened.
+	ASSERT_NE(serverrun.output.find("*Guest has joined the game (player 5)\n*Gues has joined the game"),
 		std::string::npos)
 		<< "the first client joined before the other players";
 	for (const ProgramRun *run : std::initializer_list<const ProgramRun *>{&serverrun, &runa, &runb, &runc, &runback})
