@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "fixtures/node_writer.h"
-#include "fuzz_support.h"
 #include "info/info.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "state/g_state.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
@@ -41,26 +38,12 @@ void SpawnRings()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const std::string room = [] {
-		I_SetMainThread();
-		fuzz_start_console();
-		return yrvo::fixtures::SplitRoom().text.Text();
-	}();
-	P_InitThinkers();
-	P_InitTIDHash();
-	try
-	{
-		if (map_fuzz::LoadRoom(room))
-		{
-			SpawnRings();
-			LUA_RunScriptText(std::string(reinterpret_cast<const char *>(data), size), "fuzz.lua");
-			for (int tic = 0; tic < 3; tic++)
-				P_Ticker(true);
-		}
-	}
-	catch (const map_fuzz::MapRefused &)
-	{
-	}
+	map_fuzz::InFixtureRoom([&] {
+		SpawnRings();
+		LUA_RunScriptText(std::string(reinterpret_cast<const char *>(data), size), "fuzz.lua");
+		for (int tic = 0; tic < 3; tic++)
+			P_Ticker(true);
+	});
 	LUA_Shutdown();
 	LUA_ResetActionOverrides();
 	gamestate = GS_NULL;

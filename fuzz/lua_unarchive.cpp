@@ -15,12 +15,9 @@
 
 #ifndef YRVO_FUZZ_SEEDS
 
-#include "fixtures/node_writer.h"
-#include "fuzz_support.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "state/g_state.h"
 
 #include "map_fuzz.h"
@@ -59,28 +56,14 @@ void ReadAndWriteBack(const uint8_t *data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const std::string room = [] {
-		I_SetMainThread();
-		fuzz_start_console();
-		return yrvo::fixtures::SplitRoom().text.Text();
-	}();
 	if (size < 1)
 		return 0;
-	P_InitThinkers();
-	P_InitTIDHash();
-	try
-	{
-		if (map_fuzz::LoadRoom(room))
-		{
-			playeringame[0] = playeringame[2] = 1;
-			SpawnNumberedRings();
-			StartScripts();
-			ReadAndWriteBack(data, size);
-		}
-	}
-	catch (const map_fuzz::MapRefused &)
-	{
-	}
+	map_fuzz::InFixtureRoom([&] {
+		playeringame[0] = playeringame[2] = 1;
+		SpawnNumberedRings();
+		StartScripts();
+		ReadAndWriteBack(data, size);
+	});
 	LUA_Shutdown();
 	LUA_ResetBaseLib();
 	playeringame[0] = playeringame[2] = 0;

@@ -1,17 +1,22 @@
 // Shared by the map fuzz targets: fatal map errors become a MapRefused
 // exception (the targets link with --wrap of I_Error's mangled name), and
-// OneSubsector stands in for a missing node tree, LoadRoom runs a fixture room as the level, FreeLevel closes a reading
-// left half-way and resets the level between inputs.
+// OneSubsector stands in for a missing node tree, LoadRoom runs a fixture room as the level, InFixtureRoom runs an
+// input's work in the split room, FreeLevel closes a reading left half-way and resets the level between inputs.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
 #include "core/m_tokenizer.h"
+#include "fixtures/node_writer.h"
+#include "fuzz_support.h"
 #include "fatal_refused.h"
 #include "core/z_zone.h"
 #include "math/m_random.h"
+#include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
 #include "render/r_data.h"
+#include "sdl/i_system.h"
 #include "state/g_state.h"
 #include "world/p_setup.h"
 #include "world/p_udmf.h"
@@ -45,6 +50,35 @@ inline bool LoadRoom(const std::string &text)
 	OneSubsector();
 	gamestate = GS_LEVEL;
 	return true;
+}
+
+// The split room's map text; the first call also marks the main thread and starts the console.
+inline const std::string &SplitRoomText()
+{
+	static const std::string room = [] {
+		I_SetMainThread();
+		fuzz_start_console();
+		return yrvo::fixtures::SplitRoom().text.Text();
+	}();
+	return room;
+}
+
+// Runs fill with the split room loaded as the level in fresh thinker lists; nothing runs when the room is refused
+// or a fatal error refuses the input.
+template <typename Fill>
+void InFixtureRoom(Fill fill)
+{
+	const std::string &room = SplitRoomText();
+	P_InitThinkers();
+	P_InitTIDHash();
+	try
+	{
+		if (LoadRoom(room))
+			fill();
+	}
+	catch (const MapRefused &)
+	{
+	}
 }
 
 inline void FreeLevel()

@@ -2,7 +2,8 @@
 //
 // - 1,000 objects a tic each entering a chain that spawns, checks and jumps,
 //   beside the same objects entering a state of a bare routine (target:
-//   within 3x);
+//   within 3x), and beside a chain of three bare routines the first of which
+//   spawns the same object directly (what the spawn itself costs);
 // - A_FindTarget among 2,000 objects, beside a bare walk of the thinker list
 //   comparing types (target: within 1.5x).
 #include <benchmark/benchmark.h>
@@ -23,12 +24,17 @@ namespace
 
 constexpr int32_t kObjects = 1000, kCrowd = 2000;
 constexpr int32_t S_SPAWN = S_FIRSTFREESLOT, S_CHECK = S_SPAWN + 1, S_JUMP = S_SPAWN + 2, S_BARE = S_SPAWN + 3,
-				  S_HOLD = S_SPAWN + 4;
+				  S_HOLD = S_SPAWN + 4, S_BARE_SPAWN = S_SPAWN + 5, S_BARE_CHECK = S_SPAWN + 6;
 constexpr mobjtype_t T_ACTOR = MT_FIRSTFREESLOT, T_PUFF = T_ACTOR + 1;
 
 void Bare(mobj_t *mo)
 {
 	benchmark::DoNotOptimize(mo->health);
+}
+
+void BareSpawn(mobj_t *mo)
+{
+	benchmark::DoNotOptimize(P_SpawnMobjFromMobj(mo, 0, 0, 0, T_PUFF));
 }
 
 void Row(mobjtype_t type)
@@ -54,6 +60,8 @@ std::vector<mobj_t *> Level(int32_t count)
 	states[S_JUMP] = state_t{0, 0, 0, A_RandomState, S_HOLD, S_HOLD, S_HOLD};
 	states[S_BARE] = state_t{0, 0, -1, Bare, 0, 0, S_BARE};
 	states[S_HOLD] = state_t{0, 0, -1, nullptr, 0, 0, S_HOLD};
+	states[S_BARE_SPAWN] = state_t{0, 0, 0, BareSpawn, 0, 0, S_BARE_CHECK};
+	states[S_BARE_CHECK] = state_t{0, 0, 0, Bare, 0, 0, S_BARE};
 	Row(T_ACTOR);
 	Row(T_PUFF);
 	std::vector<mobj_t *> objects;
@@ -97,6 +105,12 @@ void BM_BareEntries(benchmark::State &state)
 	Enter(state, S_BARE);
 }
 BENCHMARK(BM_BareEntries)->Name("GenericActions/1000_bare_entries")->Unit(benchmark::kMicrosecond);
+
+void BM_BareSpawnChains(benchmark::State &state)
+{
+	Enter(state, S_BARE_SPAWN);
+}
+BENCHMARK(BM_BareSpawnChains)->Name("GenericActions/1000_bare_spawn_chains")->Unit(benchmark::kMicrosecond);
 
 void BM_FindTarget(benchmark::State &state)
 {

@@ -93,6 +93,7 @@ protected:
 		roundqueue.position = 1;
 		roundqueue.roundnum = 2;
 		leveltime = 1234;
+		modulothing = -77; // the level-wide counter of the modulo jump
 		paused = 0;
 		luabanks[0] = 7;
 		luabanks[2] = -9;
@@ -143,6 +144,7 @@ protected:
 		Schedule_Clear();
 		K_ResetMidVote();
 		leveltime = 0;
+		modulothing = 0;
 		gamestate = GS_NULL;
 	}
 };
@@ -156,6 +158,7 @@ TEST_F(NetSave, ARoundTripThroughAFreshWorldWritesTheSameBytes)
 	ASSERT_TRUE(Load(first)) << log;
 	EXPECT_EQ(gamestate, GS_LEVEL);
 	EXPECT_EQ(leveltime, 1234u);
+	EXPECT_EQ(modulothing, -77);
 	EXPECT_EQ(players[3].itemtype, KITEM_BANANA + 3);
 	EXPECT_EQ(players[5].rings, 0);
 	EXPECT_EQ(players[3].bolzanblame, -1);

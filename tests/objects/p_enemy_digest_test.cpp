@@ -6,11 +6,13 @@
 
 #include <vector>
 
+#include "fixtures/actions_addon.h"
 #include "math/m_random.h"
 #include "objects/p_enemy.h"
 #include "playsim/mobj_fixture.h"
 #include "playsim/p_tick.h"
 #include "playsim/player_fixture.h"
+#include "resources/dehacked.h"
 #include "support/digest_trace.h"
 #include "support/sim_units.h"
 #include "world/p_setup.h"
@@ -138,22 +140,37 @@ int32_t Packed(int32_t high, int32_t low)
 	return static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF));
 }
 
-// The general actions in three rooms: a plain one, one under water and one
-// with a solid 3D floor under a sky. Spinners turn, thrust and drop dust at
-// random; counters count up in the water and hop; orbiters find a spinner
-// and circle it; barrels set off each other's blasts.
-class GenericActionDigest : public MobjTest
+// Three rooms: a plain one, one under water and one with a solid 3D floor
+// (32 to 48 units up) under a sky.
+class ActionRooms : public MobjTest
 {
 protected:
-	void SetUp() override
+	void LoadActionRooms()
 	{
-		MobjTest::SetUp();
 		using yrvo::fixtures::RoomSpec;
 		LoadRooms({RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256},
 			RoomSpec{.floor = 0, .ceiling = 96}, RoomSpec{.floor = 32, .ceiling = 48}});
 		AddFakeFloor(1, 3, FOF_EXISTS | FOF_SWIMMABLE);
 		AddFakeFloor(2, 4, FOF_EXISTS | FOF_SOLID);
 		sectors[2].ceilingpic = skyflatnum;
+	}
+	// Room k's x plus x, y and z in whole units.
+	static mobj_t *At(std::size_t room, int x, int y, int z, mobjtype_t type)
+	{
+		return P_SpawnMobj(static_cast<fixed16_t>(room * 160 + x) * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
+	}
+};
+
+// The general actions in the three rooms. Spinners turn, thrust and drop dust
+// at random; counters count up in the water and hop; orbiters find a spinner
+// and circle it; barrels set off each other's blasts.
+class GenericActionDigest : public ActionRooms
+{
+protected:
+	void SetUp() override
+	{
+		ActionRooms::SetUp();
+		LoadActionRooms();
 		Loop(S_SPIN, 3, A_ChangeAngleRelative, -20, 40, S_SPIN_THRUST);
 		Loop(S_SPIN_THRUST, 2, A_Thrust, 2, 0, S_SPIN_CHECK);
 		Loop(S_SPIN_CHECK, 1, A_CheckRandom, Packed(1, 4), S_SPIN_SPAWN, S_SPIN);
@@ -184,10 +201,6 @@ protected:
 	mobjinfo_t &TypeRow(mobjtype_t type, int32_t spawnstate, uint32_t flags)
 	{
 		return FillTypeRow(Info(type), spawnstate, flags, 8, 16);
-	}
-	static mobj_t *At(std::size_t room, int x, int y, int z, mobjtype_t type)
-	{
-		return P_SpawnMobj(static_cast<fixed16_t>(room * 160 + x) * FRACUNIT, y * FRACUNIT, z * FRACUNIT, type);
 	}
 };
 
@@ -222,6 +235,69 @@ TEST_F(GenericActionDigest, SpinnersCountersOrbitsAndBarrelsFor700TicsGiveTheRec
 	EXPECT_EQ(orbiting, 4);
 	EXPECT_GT(dust, 0) << "the spinners drop dust";
 	trace.Finish(yrvo::digest::AddWorld, 0xe211cd770b4c7713ull);
+}
+
+// The fixture add-on's objects in the three rooms: checkers tallying their
+// conditions, spinners and a hanger dropping dust, counters handing their
+// counts to a tally in the water and on the 3D floor, and kegs set off in a chain.
+class AddOnActionDigest : public ActionRooms
+{
+protected:
+	void SetUp() override
+	{
+		ActionRooms::SetUp();
+		LoadActionRooms();
+		const std::string text = yrvo::fixtures::ActionsAddOnDefinitions();
+		const std::string printed = yrvo::test::Captured(
+			[&] { DEH_LoadDehackedText(text.data(), text.size(), 1, false); });
+		ASSERT_EQ(printed.find("Warning"), std::string::npos) << printed;
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		ActionRooms::TearDown();
+	}
+	static mobj_t *At(std::size_t room, int x, int y, int z, const char *type)
+	{
+		return ActionRooms::At(room, x, y, z, static_cast<mobjtype_t>(get_number(type)));
+	}
+};
+
+TEST_F(AddOnActionDigest, TheAddOnsObjectsFor700TicsGiveTheRecordedDigest)
+{
+	std::vector<mobj_t *> tallies, kegs;
+	for (std::size_t room = 0; room < 3; room++)
+	{
+		const int floor = room == 2 ? 48 : 0; // on the 3D floor
+		tallies.push_back(At(room, 110, 20, floor, "MT_ACT_TALLY"));
+		At(room, 20, 20, floor, "MT_ACT_CHECKER");
+		At(room, 40 + 10 * static_cast<int>(room), 50, floor, "MT_ACT_SPINNER")->angle = ANGLE_90 *
+			static_cast<binangle_t>(room);
+		At(room, 70, 40, floor + 10, "MT_ACT_COUNTER");
+	}
+	At(2, 60, 90, 100, "MT_ACT_HANGER");
+	At(1, 90, 90, 20, "MT_ACT_HANGER");
+	for (int32_t i = 0; i < 5; i++)
+		kegs.push_back(At(0, 20 + 22 * i, 100, 0, "MT_ACT_KEG"));
+	yrvo::test::DigestTrace trace;
+	for (int tic = 0; tic < 700; tic++)
+	{
+		if (tic == 200)
+			P_SetMobjState(kegs[0], kegs[0]->info->missilestate);
+		P_Ticker(true);
+		trace.Tic(yrvo::digest::AddWorld);
+	}
+	int32_t flown = 0, handed = 0, flipped = 0;
+	for (mobj_t *keg : kegs)
+		flown += P_MobjWasRemoved(keg);
+	for (const mobj_t *tally : tallies)
+		handed += tally->cusval >= 1006;
+	for (const mobj_t *mo : LiveObjects())
+		flipped += mo->type == get_number("MT_ACT_DUST") && (mo->eflags & MFE_VERTICALFLIP);
+	EXPECT_GT(flown, 1) << "the first keg set off another";
+	EXPECT_EQ(handed, 3) << "each room's counter handed its count on";
+	EXPECT_GT(flipped, 0) << "the hangers drop flipped dust";
+	trace.Finish(yrvo::digest::AddWorld, 0x1c388c1e08117e2dull);
 }
 
 } // namespace unity_objects_p_enemy_digest_test

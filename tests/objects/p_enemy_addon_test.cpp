@@ -1,0 +1,168 @@
+// The general actions as the fixture add-on's definition file chains them:
+// every condition taken and not, reversed gravity carried to what a flipped
+// object drops, and a count handed on with a remote action on the found target.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <iterator>
+#include <string>
+
+#include "fixtures/actions_addon.h"
+#include "objects/p_enemy.h"
+#include "playsim/p_tick.h"
+#include "playsim/player_fixture.h"
+#include "resources/dehacked.h"
+
+namespace unity_objects_p_enemy_addon_test
+{
+
+using yrvo::fixtures::kActionsAddOnChecks;
+constexpr std::size_t kChecks = std::size(kActionsAddOnChecks);
+
+class ActionsAddOn : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(3);
+		const std::string text = yrvo::fixtures::ActionsAddOnDefinitions();
+		testing::internal::CaptureStderr();
+		DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+		const std::string printed = testing::internal::GetCapturedStderr();
+		ASSERT_EQ(printed.find("Warning"), std::string::npos) << printed;
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		PlayerTest::TearDown();
+	}
+	static mobjtype_t Type(const char *name) { return static_cast<mobjtype_t>(get_number(name)); }
+	static mobj_t *Make(const char *type, int x, int y, int z = 0)
+	{
+		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, z * FRACUNIT, Type(type));
+	}
+	static void Tics(int count)
+	{
+		for (int i = 0; i < count; i++)
+			P_Ticker(true);
+	}
+};
+
+class ActionsAddOnChecks;
+
+// The checker's surroundings, and the conditions (rows of the table) that hold in them.
+struct CheckScene
+{
+	const char *name;
+	void (*arrange)(ActionsAddOnChecks &test, mobj_t *checker);
+	std::bitset<kChecks> holding;
+};
+
+std::bitset<kChecks> Rows(std::initializer_list<const char *> actions)
+{
+	std::bitset<kChecks> rows;
+	for (std::size_t i = 0; i < kChecks; i++)
+		for (const char *action : actions)
+			rows[i] = rows[i] || std::string(kActionsAddOnChecks[i].action) == action;
+	return rows;
+}
+
+mobj_t *Tally(int x, int y)
+{
+	return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, static_cast<mobjtype_t>(get_number("MT_ACT_TALLY")));
+}
+
+class ActionsAddOnChecks : public ActionsAddOn, public testing::WithParamInterface<CheckScene>
+{
+public:
+	// Player 0 on a start at (x, y) facing angle degrees.
+	player_t *Kart(int x, int y, int16_t angle) { return AddPlayer(0, x, y, angle); }
+};
+
+const CheckScene kScenes[] = {
+	{"EverythingNearAndInReach",
+		[](ActionsAddOnChecks &test, mobj_t *checker) {
+			checker->health = 3;
+			checker->cusval = checker->cvmem = 5;
+			checker->flags2 |= MF2_AMBUSH;
+			player_t *player = test.Kart(164, 64, 0); // 100 units east, facing away
+			player->rings = 4;
+			player->totalring = 10;
+			Tally(96, 64);
+		},
+		std::bitset<kChecks>().set()},
+	{"EverythingFarShortOrFacing",
+		[](ActionsAddOnChecks &test, mobj_t *checker) {
+			checker->z = 40 * FRACUNIT;
+			checker->cusval = checker->cvmem = 4;
+			test.Kart(350, 64, 180);
+			Tally(300, 100);
+		},
+		Rows({"A_CheckRandom"})},
+	{"NobodyToAimAt",
+		[](ActionsAddOnChecks &, mobj_t *checker) {
+			checker->health = 2;
+			Tally(64, 120);
+		},
+		Rows({"A_CheckHealth", "A_CheckThingCount", "A_CheckRandom"})},
+};
+
+TEST_P(ActionsAddOnChecks, EachConditionAddsItsBitOnlyWhenItHolds)
+{
+	mobj_t *checker = Make("MT_ACT_CHECKER", 64, 64);
+	GetParam().arrange(*this, checker);
+	P_SetMobjState(checker, mobjinfo[checker->type].seestate);
+	ASSERT_NE(checker->tracer, nullptr) << "the checker found its tally";
+	const std::bitset<kChecks> tally(static_cast<uint32_t>(checker->tracer->cusval));
+	for (std::size_t i = 0; i < kChecks; i++)
+		EXPECT_EQ(tally[i], GetParam().holding[i])
+			<< kActionsAddOnChecks[i].action << ": " << kActionsAddOnChecks[i].holds;
+	EXPECT_EQ(checker->state, &states[get_number("S_ACT_CHECK_REST")]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ActionsAddOnChecks, testing::ValuesIn(kScenes),
+	[](const testing::TestParamInfo<CheckScene> &info) { return std::string(info.param.name); });
+
+// The hanger turns its gravity over with a flag action and falls up to the
+// ceiling; what it drops at a height of -2 comes out flipped, 2 above its top.
+TEST_F(ActionsAddOn, AFlippedSpinnersDustHangsAboveIt)
+{
+	mobj_t *hanger = Make("MT_ACT_HANGER", 192, 64);
+	const mobjtype_t dust = Type("MT_ACT_DUST");
+	mobj_t *dropped = nullptr;
+	for (int tic = 0; tic < 200 && !dropped; tic++)
+	{
+		Tics(1);
+		for (mobj_t *mo : LiveObjects())
+			if (mo->type == dust)
+				dropped = mo;
+	}
+	ASSERT_NE(dropped, nullptr) << "one time in four over 200 tics";
+	EXPECT_TRUE(hanger->eflags & MFE_VERTICALFLIP);
+	EXPECT_TRUE(dropped->eflags & MFE_VERTICALFLIP);
+	EXPECT_EQ(dropped->z + dropped->height, hanger->z + hanger->height + 2 * FRACUNIT);
+	for (int tic = 0; tic < 300 && hanger->z + hanger->height < hanger->ceilingz; tic++)
+		Tics(1);
+	EXPECT_EQ(hanger->z + hanger->height, hanger->ceilingz) << "it fell up to the ceiling";
+}
+
+// The counter counts to 6, relays the count to the tally it found, runs the
+// tally's bump on it remotely and starts again from 0.
+TEST_F(ActionsAddOn, ACounterHandsItsCountToItsTarget)
+{
+	mobj_t *tally = Make("MT_ACT_TALLY", 300, 64);
+	mobj_t *counter = Make("MT_ACT_COUNTER", 64, 64);
+	int32_t handed = 0;
+	for (int tic = 0; tic < 200 && handed < 2; tic++)
+	{
+		const int32_t before = tally->cusval;
+		Tics(1);
+		handed += tally->cusval != before;
+	}
+	EXPECT_EQ(counter->target, tally);
+	EXPECT_EQ(tally->cusval, 2 * (6 + 1000));
+	EXPECT_LT(counter->cusval, 6);
+}
+
+} // namespace unity_objects_p_enemy_addon_test
