@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "hud/y_inter.h"
 #include "hud_batch.h"
@@ -219,6 +220,21 @@ TEST_F(Intermission, AMapWithoutAHeaderIsFatal)
 	prevmap = 5;
 	intertype = int_time;
 	EXPECT_EXIT(Y_StartIntermission(), testing::ExitedWithCode(255), "Internal map ID 5 not found");
+}
+
+// A saved game loaded over a running intermission ends it where it stands, as
+// a level load does: nothing of it goes on to another map.
+TEST_F(Intermission, ALoadedGameEndsARunningIntermission)
+{
+	Finish({100, 200});
+	intertype = int_time;
+	Y_StartIntermission();
+	ASSERT_EQ(gamestate, GS_INTERMISSION);
+	const uint8_t damaged[] = {1, 2, 3};
+	yrvo::test::Captured([&] { EXPECT_FALSE(P_LoadGame(damaged, sizeof damaged)); });
+	EXPECT_EQ(intertype, int_none);
+	EXPECT_EQ(Y_IntermissionSortTic(), -1);
+	EXPECT_NE(gamestate, GS_INTERMISSION);
 }
 
 // While a replay records, the round's standings end its tics: the end marker,
