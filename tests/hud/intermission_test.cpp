@@ -222,19 +222,34 @@ TEST_F(Intermission, AMapWithoutAHeaderIsFatal)
 	EXPECT_EXIT(Y_StartIntermission(), testing::ExitedWithCode(255), "Internal map ID 5 not found");
 }
 
-// A saved game loaded over a running intermission ends it where it stands, as
-// a level load does: nothing of it goes on to another map.
-TEST_F(Intermission, ALoadedGameEndsARunningIntermission)
+// A saved game loaded over a running intermission ends it where it stands,
+// as a level load and a stopped server do: nothing of it goes on to another map.
+TEST_F(Intermission, ALoadedGameOrAStoppedServerEndsARunningIntermission)
 {
+	struct Case
+	{
+		const char *what;
+		void (*end)();
+	} const cases[] = {
+		{"a damaged saved game",
+			[] {
+				const uint8_t damaged[] = {1, 2, 3};
+				EXPECT_FALSE(P_LoadGame(damaged, sizeof damaged));
+			}},
+		{"the server stopped", [] { SV_StopServer(); }},
+	};
 	Finish({100, 200});
-	intertype = int_time;
-	Y_StartIntermission();
-	ASSERT_EQ(gamestate, GS_INTERMISSION);
-	const uint8_t damaged[] = {1, 2, 3};
-	yrvo::test::Captured([&] { EXPECT_FALSE(P_LoadGame(damaged, sizeof damaged)); });
-	EXPECT_EQ(intertype, int_none);
-	EXPECT_EQ(Y_IntermissionSortTic(), -1);
-	EXPECT_NE(gamestate, GS_INTERMISSION);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		intertype = int_time;
+		Y_StartIntermission();
+		ASSERT_EQ(gamestate, GS_INTERMISSION);
+		yrvo::test::Captured(c.end);
+		EXPECT_EQ(intertype, int_none);
+		EXPECT_EQ(Y_IntermissionSortTic(), -1);
+		EXPECT_NE(gamestate, GS_INTERMISSION);
+	}
 }
 
 // While a replay records, the round's standings end its tics: the end marker,
