@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
@@ -662,6 +663,49 @@ TEST_F(ConfirmedIntermission, TheGradeMeterSoundsUntilItStopsThenTheMarkersCue)
 	}
 	EXPECT_EQ(cues, (std::vector<std::string>{"meter at 71", "cue at 36"}));
 	EXPECT_EQ(intertype, int_none) << "on to the final";
+}
+
+// The intermission's song: the time attack's, a cup's last round's by whether
+// this machine's finisher leads on the points it will hold, else the race's.
+TEST_F(Intermission, TheSongFollowsTheModeAndWhoLeadsTheCupsLastRound)
+{
+	static cupheader_t cup{};
+	cup.numlevels = 2;
+	struct Case
+	{
+		const char *what;
+		uint8_t attacking, roundnum;
+		uint32_t localscore, botscore;
+		const char *song;
+	} const cases[] = {
+		{"a race", 0, 0, 0, 0, "racent"},
+		{"a time attack", 1, 0, 0, 0, "timent"},
+		{"a cup's earlier round", 0, 1, 30, 0, "racent"},
+		{"a cup's last round, this machine ahead", 0, 2, 30, 0, "gprnds"},
+		{"a cup's last round, a bot ahead", 0, 2, 0, 30, "gprnd5"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		yrvo::test::ResetEngine();
+		Finish({100, 200});
+		addedtogame = true;
+		G_BuildLocalSplitscreenParty(0);
+		players[1].bot = true;
+		players[0].position = 1, players[1].position = 2;
+		players[0].score = c.localscore, players[1].score = c.botscore;
+		modeattacking = c.attacking;
+		if (c.roundnum)
+		{
+			grandprixinfo.gp = true;
+			grandprixinfo.cup = &cup;
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			roundqueue.roundnum = c.roundnum;
+		}
+		Y_PlayIntermissionMusic();
+		EXPECT_STREQ(Music_Song("intermission"), c.song);
+	}
 }
 
 TEST_F(Intermission, TheHopCueSoundsTwoSecondsBeforeTheNextRound)
