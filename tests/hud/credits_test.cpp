@@ -277,36 +277,53 @@ const yrvo::music::MusicDevice kTwoSecondSongs = {
 	[] { return uint32_t{0}; },
 };
 
+// The credits' song plays once, then the title's loops: under the slides and
+// under a staff replay between them, whose tics the attract replay's ticker runs.
 TEST_F(CreditsSequence, TheCreditsSongPlaysOnceThenTheTitleSongLoops)
 {
+	struct Case
+	{
+		const char *what;
+		uint8_t attract;
+		void (*tic)();
+	} const cases[] = {
+		{"the slides", DEMO_ATTRACT_OFF, F_CreditTicker},
+		{"a credits replay", DEMO_ATTRACT_CREDITS, F_AttractDemoTicker},
+	};
 	yrvo::test::Scoped<yrvo::music::MusicDevice> device(yrvo::music::g_music_device, kTwoSecondSongs);
-	yrvo::test::Scoped<uint32_t> tic(gametic, 100);
+	yrvo::test::Scoped<uint32_t> tic(gametic, 100), countdown(attractcountdown, UINT32_MAX);
 	Use(R"([{"strings": ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"]}])");
-	EXPECT_STREQ(Music_CurrentId(), "credits");
-	EXPECT_STREQ(Music_Song("credits"), "_creds");
-	EXPECT_FALSE(Music_CanLoop("credits"));
-	for (int elapsed = 1; elapsed <= 72; elapsed++)
+	for (const Case &c : cases)
 	{
-		gametic++;
-		F_CreditTicker();
-		if (elapsed == 69)
+		SCOPED_TRACE(c.what);
+		F_StartCredits();
+		yrvo::test::Scoped<uint8_t> attract(demo.attract, c.attract);
+		EXPECT_STREQ(Music_CurrentId(), "credits");
+		EXPECT_STREQ(Music_Song("credits"), "_creds");
+		EXPECT_FALSE(Music_CanLoop("credits"));
+		for (int elapsed = 1; elapsed <= 72; elapsed++)
 		{
-			EXPECT_STREQ(Music_Song("credits"), "_creds") << "still within the song";
-			EXPECT_FALSE(Music_CanLoop("credits"));
+			gametic++;
+			c.tic();
+			if (elapsed == 69)
+			{
+				EXPECT_STREQ(Music_Song("credits"), "_creds") << "still within the song";
+				EXPECT_FALSE(Music_CanLoop("credits"));
+			}
 		}
-	}
-	EXPECT_STREQ(Music_Song("credits"), "_title") << "the song has ended";
-	EXPECT_TRUE(Music_CanLoop("credits"));
-	EXPECT_TRUE(Music_Playing("credits"));
+		EXPECT_STREQ(Music_Song("credits"), "_title") << "the song has ended";
+		EXPECT_TRUE(Music_CanLoop("credits"));
+		EXPECT_TRUE(Music_Playing("credits"));
 
-	// Looping, the title's song plays on past its length.
-	for (int elapsed = 0; elapsed < 100; elapsed++)
-	{
-		gametic++;
-		F_CreditTicker();
+		// Looping, the title's song plays on past its length.
+		for (int elapsed = 0; elapsed < 100; elapsed++)
+		{
+			gametic++;
+			c.tic();
+		}
+		EXPECT_STREQ(Music_Song("credits"), "_title");
+		EXPECT_TRUE(Music_Playing("credits"));
 	}
-	EXPECT_STREQ(Music_Song("credits"), "_title");
-	EXPECT_TRUE(Music_Playing("credits"));
 }
 
 } // namespace unity_hud_credits_test
