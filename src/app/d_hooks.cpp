@@ -1218,9 +1218,14 @@ void D_InstallHooks()
 	install_inter();
 	D_InstallRoundHooks();
 	K_InstallGameFlowHooks();
-	gameflowhooks.ceremony_drawer = K_CeremonyDrawer; // the results screen is the HUD's
-	gameflowhooks.vote_drawer = Y_VoteDrawer;         // and so is the vote's
-	gameflowhooks.teams_tic = D_TeamsTic;             // the host's team moves are net commands
+	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;             // the results screen is the HUD's
+	gameflowhooks.vote_drawer = Y_VoteDrawer;                     // and so is the vote's
+	gameflowhooks.intermission_button = Y_DrawIntermissionButton; // and the round-end screens' continue button
+	gameflowhooks.end_intermission = [] {
+		if (intertype != int_none)
+			Y_EndIntermission();
+	};
+	gameflowhooks.teams_tic = D_TeamsTic; // the host's team moves are net commands
 	vote_hooks = {.start_sound = [](int32_t sfx) { S_StartSound(nullptr, sfx); },
 		.stop_sound = S_StopSoundByNum,
 		.stop_all_sounds = S_StopSounds,

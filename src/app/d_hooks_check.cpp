@@ -213,6 +213,8 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, reset_ceremony) \
 	F(gameflowhooks, vote_ticker) \
 	F(gameflowhooks, vote_drawer) \
+	F(gameflowhooks, intermission_button) \
+	F(gameflowhooks, end_intermission) \
 	F(gameflowhooks, teams_tic) \
 	F(gameflowhooks, rejigger_rank)
 #define HOST_HOOKS(F) \

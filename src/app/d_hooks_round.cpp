@@ -236,7 +236,7 @@ void D_InstallRoundHooks()
 			},
 		.update_music =
 			[] {
-				if (Music_CanLoop("credits") || Music_Position("credits") < Music_TotalDuration("credits"))
+				if (!Music_SongEnded("credits"))
 					return;
 				Music_Remap("credits", "_title");
 				Music_Loop("credits", true);

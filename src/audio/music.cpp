@@ -1,6 +1,7 @@
 #include "audio/music.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
@@ -60,6 +61,13 @@ uint32_t Tune::now() const
 bool Tune::running() const
 {
 	return start_tic <= gametic && !(ended && end_tic <= now()) && !suspended;
+}
+
+uint32_t Tune::song_position() const
+{
+	const uint32_t elapsed = Since(now(), start_tic);
+	const uint32_t position = static_cast<uint32_t>(static_cast<float>(elapsed) * 28.571428f) + seek;
+	return static_cast<uint32_t>(speed() * static_cast<float>(position));
 }
 
 float Tune::speed() const
@@ -210,9 +218,7 @@ void TuneManager::seek(Tune &tune)
 {
 	const uint32_t length = g_music_device.length();
 	const uint32_t loop = g_music_device.loop_point();
-	const uint32_t elapsed = Since(tune.now(), tune.start_tic);
-	uint32_t position = static_cast<uint32_t>(static_cast<float>(elapsed) * 28.571428f) + tune.seek;
-	position = static_cast<uint32_t>(tune.speed() * static_cast<float>(position));
+	uint32_t position = tune.song_position();
 	if (position > length && length > loop)
 		position = loop + (position - length) % (length - loop);
 	g_music_device.set_position(position);
@@ -645,6 +651,16 @@ uint32_t Music_Position(const char *id)
 {
 	const Tune *tune = Find(id);
 	return tune ? tune->seek : 0;
+}
+
+bool Music_SongEnded(const char *id)
+{
+	const Tune *tune = Find(id);
+	const char *heard = Music_CurrentId();
+	if (!tune || tune->loop || !heard || std::strcmp(heard, id) != 0)
+		return false;
+	const uint32_t length = yrvo::music::g_music_device.length();
+	return length > 0 && tune->song_position() >= length;
 }
 
 void Music_DebugState(hud_musicstate_t *state)

@@ -49,6 +49,8 @@ struct Tune
 	bool running() const;
 	// The playback speed: below 1 for slowed tunes in encore mode.
 	float speed() const;
+	// Where its song stands by the tune's clock, in ms: its start position plus the time heard.
+	uint32_t song_position() const;
 };
 
 // The device calls the manager makes; the sound interface's by default, a
@@ -148,6 +150,8 @@ bool Music_CanEnd(const char *tune);
 const char *Music_Song(const char *tune);
 // The position in ms the tune starts from.
 uint32_t Music_Position(const char *tune);
+// The tune is heard, does not loop, and its song has played to its end.
+bool Music_SongEnded(const char *tune);
 struct hud_musicstate_t;
 // The tune heard and its song, as the debug overlay shows them.
 void Music_DebugState(hud_musicstate_t *state);

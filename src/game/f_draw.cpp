@@ -1,6 +1,5 @@
 #include "game/f_draw.h"
 
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "resources/r_patch.h"
 #include "resources/w_wad.h"
@@ -35,10 +34,4 @@ void F_DrawString(f_font_t font, f_align_t align, fixed16_t x, fixed16_t y, uint
 		x -= width / (2 * FRACUNIT) * FRACUNIT;
 	}
 	V_DrawStringScaled(x, y, FRACUNIT, FRACUNIT, FRACUNIT, flags, nullptr, font, text);
-}
-
-// Stand-in (intermission): notes the call; the intermission's continue button lands with the round-end screens.
-void F_DrawIntermissionButton(int32_t slidein, int32_t slideout)
-{
-	CallTrace_Note("F_DrawIntermissionButton", "%d %d", slidein, slideout);
 }

@@ -30,5 +30,3 @@ void F_DrawPicture(const char *name, fixed16_t x, fixed16_t y, fixed16_t scale, 
 bool F_PictureSize(const char *name, int32_t *width, int32_t *height);
 // Draws text in a font, its left edge or centre at x.
 void F_DrawString(f_font_t font, f_align_t align, fixed16_t x, fixed16_t y, uint32_t flags, const char *text);
-// Draws the intermission's continue button with its slide-in and slide-out timers.
-void F_DrawIntermissionButton(int32_t slidein, int32_t slideout);

@@ -234,5 +234,6 @@ void F_GameEvaluationDrawer()
 		F_DrawString(FONT_SUBTITLE, ALIGN_CENTRE, 160 * FRACUNIT, 171 * FRACUNIT, 0, subtitle);
 	if (marathonmode)
 		DrawMarathonLine();
-	F_DrawIntermissionButton(280 - c, c - g_finale.timetonext + 35);
+	if (gameflowhooks.intermission_button)
+		gameflowhooks.intermission_button(280 - c, c - g_finale.timetonext + 35, false);
 }

@@ -187,6 +187,8 @@ void F_DeferContinueCredits();
 bool F_IsDeferredContinueCredits();
 // Ends the credits replay when it is over.
 void F_TickCreditsDemoExit();
+// The credits' music step alone: their song gives way to the title's once it has ended (also under a credits replay).
+void F_ConsiderCreditsMusicUpdate();
 // The fade strength of the credits replay's end; negative for none.
 int32_t F_CreditsDemoExitFade();
 // Evaluation kinds: a Grand Prix at the easiest speed, some Vuviv Urezizus

@@ -542,6 +542,8 @@ void F_AttractDemoTicker()
 	g_finale.keypressed = false;
 	if (g_fast_forward)
 		return;
+	if (demo.attract == DEMO_ATTRACT_CREDITS)
+		F_ConsiderCreditsMusicUpdate();
 	if (attractcountdown == UINT32_MAX)
 		return;
 	if (attract.credit)

@@ -567,6 +567,8 @@ gameflowhooks_t gameflowhooks = {
 	[] {},
 	[] {},
 	[] {},
+	nullptr, // the round-end screens' continue button: none until the HUD's is installed
+	[] {},
 	nullptr,
 	[](uint16_t, uint16_t, uint16_t, uint16_t) {},
 };

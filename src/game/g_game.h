@@ -361,7 +361,10 @@ struct gameflowhooks_t
 	void (*reset_ceremony)();                          // at every level load, before the map loads
 	void (*vote_ticker)();                             // the map vote's tic
 	void (*vote_drawer)();
-	void (*teams_tic)(); // the host's autobalance and team scramble moves, each level tic
+	// The continue button of the round-end screens: its slide-in tics, then its tics shown, on a wide screen or not.
+	void (*intermission_button)(int32_t startslide, int32_t through, bool widescreen);
+	void (*end_intermission)(); // a running intermission stops where it is: a level or a saved game loads
+	void (*teams_tic)();        // the host's autobalance and team scramble moves, each level tic
 	// The cup's rank record moves its totals from a replaced round's level to the one that takes its place.
 	void (*rejigger_rank)(uint16_t removedmap, uint16_t removedgametype, uint16_t addedmap, uint16_t addedgametype);
 };

@@ -100,8 +100,8 @@ void ContinueTextmapRun()
 }
 } // namespace
 
-// Not yet part of the load, until their owners exist: ending the intermission and the vote, the mouse grab, the
-// chase-camera reset, the server statistics, the host's automation and the gamepad rumble.
+// Not yet part of the load, until their owners exist: ending the vote, the mouse grab, the chase-camera reset, the
+// server statistics, the host's automation and the gamepad rumble.
 void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 {
 	OP_ResetObjectplace();
@@ -110,6 +110,7 @@ void G_DoLoadLevelEx(bool resetplayer, gamestate_t newstate)
 		wipegamestate = WIPEGAMESTATE_FORCE;
 	if (newstate != GS_TITLESCREEN && cv_currprofile.value == -1 && !demo.playback)
 		ApplyLocalProfiles();
+	gameflowhooks.end_intermission();
 	if (newstate == GS_TITLESCREEN && (gamemap < 1 || gamemap > nummapheaders))
 	{
 		G_SetGamestate(GS_TITLESCREEN);

@@ -92,8 +92,6 @@ extern credits_hooks_t credits_hooks;
 void F_StartCredits();
 // The sequence's state as a start leaves it, without starting.
 void F_CreditsReset();
-// The music step of the ticker alone.
-void F_ConsiderCreditsMusicUpdate();
 // Where a "slide" slide's line stands off its place: sliding in from the
 // outside as the transition grows, or out to the other side while leaving (a
 // left line's offset; a right line's is its negative).

@@ -365,27 +365,34 @@ int32_t ContinueLength()
 	return yrvo::intermission::ContinueLength(roundqueue.size);
 }
 
+// Off line, the wait for confirm ends in the countdown to the next round. A
+// wait above the mark holds the second a queue's final round added for its
+// grade meter: the countdown keeps it rather than the wait never ending.
+void StartCountdown()
+{
+	timer = ContinueLength() + std::max(0, timer - kWaitForConfirm);
+}
+
 // Off line, confirm moves the standings on; true when it moved them.
 bool TakeConfirm()
 {
 	if (!ConfirmPressed())
 		return false;
-	const int32_t length = ContinueLength();
 	if (intertic == 17)
 	{
 		if (!SortPlanned())
 		{
 			intertic = 18;
-			timer = length;
+			StartCountdown();
 			return true;
 		}
 		intertic = sorttic;
 		return true;
 	}
-	if (timer == kWaitForConfirm && intertic >= sorttic + 16)
+	if (timer >= kWaitForConfirm && intertic >= sorttic + 16)
 	{
 		intertic = std::max(intertic, sorttic + 86);
-		timer = length;
+		StartCountdown();
 	}
 	return true;
 }

@@ -352,6 +352,8 @@ void SV_StartSinglePlayerServer(int32_t newgametype, bool networked)
 
 void SV_StopServer()
 {
+	if (gamestate == GS_INTERMISSION)
+		gameflowhooks.end_intermission();
 	if (gamestate == GS_INTERMISSION || gamestate == GS_VOTING)
 		gamestate = GS_NULL;
 	for (uint8_t k = 0; k < MAXSPLITSCREEN; k++)

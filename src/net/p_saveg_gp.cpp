@@ -304,6 +304,7 @@ void P_SaveGame(std::vector<uint8_t> &out)
 
 bool P_LoadGame(const uint8_t *body, std::size_t length)
 {
+	gameflowhooks.end_intermission();
 	gamestate = GS_NULL;
 	std::vector<uint8_t> bytes(body, body + length);
 	savebuffer_t save;

@@ -10,6 +10,7 @@
 #include "game/g_grandprix.h"
 #include "game/presentation_screen.h"
 #include "game/m_cond.h"
+#include "hud/k_hud.h"
 #include "menus/m_menu.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
@@ -153,6 +154,36 @@ TEST_F(Evaluation, OnlyANewConfirmOfTheFirstPlayerCounts)
 	}
 	EXPECT_FALSE(M_MenuConfirmPressed(-1));
 	EXPECT_FALSE(M_MenuConfirmPressed(MENUCMD_PLAYERS));
+}
+
+// The continue button of the HUD ("TLB_N", the first button's second glyph
+// set) slides in from the left over tics 273 to 280 of the screen, stands at
+// x 2, and slides out from 17 to 10 tics before the 490th, its last.
+TEST_F(Evaluation, TheContinueButtonSlidesInAndOut)
+{
+	AddPictures({{"TLB_N", 12, 12}, {"TLB_NB", 12, 13}});
+	K_LoadZudaHUDGraphics();
+	Start();
+	struct Case
+	{
+		int32_t count;
+		const char *seen; // nullptr: no button
+	} const cases[] = {{272, nullptr}, {273, "TLB_N -9 184"}, {276, "TLB_N 0 184"}, {280, "TLB_N 2 184"},
+		{400, "TLB_N 2 184"}, {472, "TLB_N 2 184"}, {477, "TLB_N 0 184"}, {480, "TLB_N -9 184"}, {481, nullptr}};
+	int32_t count = -1;
+	for (const Case &c : cases)
+	{
+		for (; count < c.count; count++)
+			F_GameEvaluationTicker();
+		std::vector<std::string> buttons;
+		for (const std::string &line : Seen(F_GameEvaluationDrawer))
+			if (line.rfind("TLB_", 0) == 0)
+				buttons.push_back(line);
+		if (c.seen)
+			EXPECT_THAT(buttons, ElementsAre(c.seen)) << c.count;
+		else
+			EXPECT_THAT(buttons, testing::IsEmpty()) << c.count;
+	}
 }
 
 TEST_F(Evaluation, ACheatedGameSaysSoAndIsNotCounted)

@@ -11,6 +11,7 @@
 #include "game/d_main.h"
 #include "game/g_grandprix.h"
 #include "game/map_flow_fixture.h"
+#include "hud/y_inter.h"
 #include "kart/k_zuda.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
@@ -119,6 +120,23 @@ TEST_F(RoundEdges, NewMapsResetPlayersAndKeepCheckpointsOnlyOnAReload)
 	EXPECT_EQ(players[3].score, 0u);
 	EXPECT_EQ(players[3].lives, 3);
 	EXPECT_EQ(mapheaderinfo[Map("MAP02")]->playcooldown, 2 - 4) << "its recent-play countdown started";
+}
+
+// A map loaded over a running intermission (the host's "map" while the
+// standings show) ends it: the new level plays with no intermission running.
+TEST_F(RoundEdges, ANewMapEndsARunningIntermission)
+{
+	yrvo::test::JoinPlayer(0);
+	players[0].exiting = 1;
+	players[0].realtime = 100;
+	prevmap = Map("MAP01");
+	intertype = int_time;
+	Y_StartIntermission();
+	ASSERT_EQ(gamestate, GS_INTERMISSION);
+	G_InitNew(false, Map("MAP02") + 1, true, false);
+	EXPECT_EQ(gamestate, GS_LEVEL);
+	EXPECT_EQ(intertype, int_none);
+	EXPECT_EQ(Y_IntermissionSortTic(), -1);
 }
 
 TEST_F(RoundEdges, AttackRunsStartFromTheMapsOwnSeed)

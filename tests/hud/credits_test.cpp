@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/music.h"
+#include "core/i_time.h"
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -255,6 +257,73 @@ TEST_F(CreditsSequence, HoldingConfirmRunsEightStepsATicButNotAtFirstNorOnTheLas
 	EXPECT_FALSE(g_credits.fastforward) << "the last slide runs at its own pace";
 	EXPECT_EQ(g_credits.tics, tics + 1);
 	held = false;
+}
+
+// A music device whose every song lasts two seconds (70 tics).
+const yrvo::music::MusicDevice kTwoSecondSongs = {
+	[](const char *, std::size_t) { return true; },
+	[] {},
+	[](bool) { return true; },
+	[](uint8_t, uint8_t, uint32_t, void (*)()) { return true; },
+	[](uint8_t, uint32_t, void (*)()) { return true; },
+	[](uint32_t) { return true; },
+	[] { return uint32_t{2000}; },
+	[] { return uint32_t{0}; },
+	[](float) { return true; },
+	[](int) {},
+	[](uint8_t) {},
+	[] {},
+	[] {},
+	[] { return uint32_t{0}; },
+};
+
+// The credits' song plays once, then the title's loops: under the slides and
+// under a staff replay between them, whose tics the attract replay's ticker runs.
+TEST_F(CreditsSequence, TheCreditsSongPlaysOnceThenTheTitleSongLoops)
+{
+	struct Case
+	{
+		const char *what;
+		uint8_t attract;
+		void (*tic)();
+	} const cases[] = {
+		{"the slides", DEMO_ATTRACT_OFF, F_CreditTicker},
+		{"a credits replay", DEMO_ATTRACT_CREDITS, F_AttractDemoTicker},
+	};
+	yrvo::test::Scoped<yrvo::music::MusicDevice> device(yrvo::music::g_music_device, kTwoSecondSongs);
+	yrvo::test::Scoped<uint32_t> tic(gametic, 100), countdown(attractcountdown, UINT32_MAX);
+	Use(R"([{"strings": ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"]}])");
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		F_StartCredits();
+		yrvo::test::Scoped<uint8_t> attract(demo.attract, c.attract);
+		EXPECT_STREQ(Music_CurrentId(), "credits");
+		EXPECT_STREQ(Music_Song("credits"), "_creds");
+		EXPECT_FALSE(Music_CanLoop("credits"));
+		for (int elapsed = 1; elapsed <= 72; elapsed++)
+		{
+			gametic++;
+			c.tic();
+			if (elapsed == 69)
+			{
+				EXPECT_STREQ(Music_Song("credits"), "_creds") << "still within the song";
+				EXPECT_FALSE(Music_CanLoop("credits"));
+			}
+		}
+		EXPECT_STREQ(Music_Song("credits"), "_title") << "the song has ended";
+		EXPECT_TRUE(Music_CanLoop("credits"));
+		EXPECT_TRUE(Music_Playing("credits"));
+
+		// Looping, the title's song plays on past its length.
+		for (int elapsed = 0; elapsed < 100; elapsed++)
+		{
+			gametic++;
+			c.tic();
+		}
+		EXPECT_STREQ(Music_Song("credits"), "_title");
+		EXPECT_TRUE(Music_Playing("credits"));
+	}
 }
 
 } // namespace unity_hud_credits_test

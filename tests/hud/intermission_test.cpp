@@ -6,19 +6,23 @@
 #include <functional>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "hud/y_inter.h"
 #include "hud_batch.h"
+#include "kart/k_color.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "resources/r_skins.h"
@@ -33,6 +37,7 @@
 #include "info/sfx_numbers.h"
 #include "race/k_battle.h"
 #include "support/sound_device.h"
+#include "temp_dir.hpp"
 #include <algorithm>
 
 namespace unity_hud_intermission_test
@@ -90,6 +95,16 @@ TEST_F(Intermission, TimesShareAPlaceAndTheRetiredComeLast)
 	EXPECT_EQ(Rows(), (std::vector<std::string>{"1 P2 0'02\"85", "1 P3 0'02\"85", "3 P1 0'05\"71", "4 P0 RETIRED."}));
 	EXPECT_EQ(gamestate, GS_INTERMISSION);
 	EXPECT_FALSE(intermissiondata.fewplayers);
+}
+
+// Hundredths as the time display writes them: the tally's cap of 209999 tics
+// shows 97, and a time past the hour keeps counting minutes.
+TEST_F(Intermission, TimesShowTheirHundredthsAsTheTimeDisplayDoes)
+{
+	Finish({209999, 35 * 3600 + 1});
+	intertype = int_time;
+	Y_StartIntermission();
+	EXPECT_EQ(Rows(), (std::vector<std::string>{"1 P1 60'00\"02", "2 P0 99'59\"97"}));
 }
 
 TEST_F(Intermission, ScoresRankHighestFirstWithTheRetiredLast)
@@ -206,6 +221,67 @@ TEST_F(Intermission, AMapWithoutAHeaderIsFatal)
 	prevmap = 5;
 	intertype = int_time;
 	EXPECT_EXIT(Y_StartIntermission(), testing::ExitedWithCode(255), "Internal map ID 5 not found");
+}
+
+// A saved game loaded over a running intermission ends it where it stands,
+// as a level load and a stopped server do: nothing of it goes on to another map.
+TEST_F(Intermission, ALoadedGameOrAStoppedServerEndsARunningIntermission)
+{
+	struct Case
+	{
+		const char *what;
+		void (*end)();
+	} const cases[] = {
+		{"a damaged saved game",
+			[] {
+				const uint8_t damaged[] = {1, 2, 3};
+				EXPECT_FALSE(P_LoadGame(damaged, sizeof damaged));
+			}},
+		{"the server stopped", [] { SV_StopServer(); }},
+	};
+	Finish({100, 200});
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		intertype = int_time;
+		Y_StartIntermission();
+		ASSERT_EQ(gamestate, GS_INTERMISSION);
+		yrvo::test::Captured(c.end);
+		EXPECT_EQ(intertype, int_none);
+		EXPECT_EQ(Y_IntermissionSortTic(), -1);
+		EXPECT_NE(gamestate, GS_INTERMISSION);
+	}
+}
+
+// While a replay records, the round's standings end its tics: the end marker,
+// then the standings block, one entry per place with the name, character,
+// colour (of a kart with no body, the first) and time (no contest as 0xFFFFFFFE).
+TEST_F(Intermission, TheReplayBeingRecordedTakesTheRoundsStandings)
+{
+	Finish({300, kRetired, 100});
+	std::snprintf(player_names[2], sizeof player_names[2], "%s", "Ann");
+	TempDir scratch;
+	G_RecordDemo((scratch.path() / "round").string().c_str());
+	G_BeginRecording();
+	ASSERT_NE(demobuf.p, nullptr);
+	const std::size_t at = static_cast<std::size_t>(demobuf.p - demobuf.buffer);
+	intertype = int_time;
+	Y_StartIntermission();
+	const uint8_t *block = demobuf.buffer + at;
+	ASSERT_EQ(block[0], DEMOMARKER);
+	ASSERT_EQ(block[1], 1) << "a standings block";
+	const uint32_t length = block[2] | block[3] << 8 | block[4] << 16 | static_cast<uint32_t>(block[5]) << 24;
+	ASSERT_EQ(demobuf.p, block + 6 + length) << "nothing after the block";
+	const nlohmann::json doc = nlohmann::json::from_ubjson(block + 6, block + 6 + length);
+	std::vector<std::string> rows;
+	for (const nlohmann::json &s : doc.at("standings"))
+		rows.push_back(fmt::format("{} {} {} {}", s.at("ranking").get<int>(), s.at("name").get<std::string>(),
+			s.at("skincolor").get<std::string>(), s.at("timeorscore").get<uint32_t>()));
+	ASSERT_EQ(rows.size(), 3u);
+	EXPECT_EQ(rows[0], fmt::format("1 Ann {} 100", skincolors[0].name));
+	EXPECT_EQ(rows[1].substr(0, 2), "2 ");
+	EXPECT_TRUE(rows[1].ends_with(" 300")) << rows[1];
+	EXPECT_TRUE(rows[2].ends_with(" 4294967294")) << "no contest: " << rows[2];
 }
 
 } // namespace unity_hud_intermission_test
@@ -549,6 +625,87 @@ TEST_F(ConfirmedIntermission, AGrandPrixTakesTwoPressesAndTheSecondSettlesThePoi
 	const std::vector<int32_t> sounds = yrvo::test::SoundsStarted();
 	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sfx_chchng), 1) << "every row settled on one step";
 	EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sfx_ptally), 0);
+}
+
+// Before a cup's rank-gated final, off line: the final's extra second goes to
+// the countdown that confirm starts (it once stayed in the wait, which then
+// never ended). The grade meter sounds from 71 tics before the end until it
+// has filled (here 35 tics, a grade C's), then the marker's cue; the hop's cue
+// at 62 is not heard.
+TEST_F(ConfirmedIntermission, TheGradeMeterSoundsUntilItStopsThenTheMarkersCue)
+{
+	grandprixinfo.gp = true;
+	grandprixinfo.gamespeed = 1;
+	G_MapIntoRoundQueue(0, kRace, false, false);
+	G_MapIntoRoundQueue(0, kRace, false, false);
+	G_MapIntoRoundQueue(0, kRace, false, true);
+	roundqueue.position = 2;
+	Finish({100, 200, 300});
+	intertype = int_time;
+	Y_StartIntermission();
+	intermissiondata.revealfinal = true;
+	intermissiondata.metertics = 35;
+	Tics(18);
+	Press();
+	Tics(20);
+	Press();
+	EXPECT_EQ(Y_IntermissionTimer(), 105 + 35 - 1) << "the press's tic already counts";
+	std::vector<std::string> cues;
+	std::size_t heard = yrvo::test::SoundsStarted().size();
+	for (int32_t tic = 0; tic < 400 && intertype != int_none; tic++)
+	{
+		Y_Ticker();
+		const std::vector<int32_t> sounds = yrvo::test::SoundsStarted();
+		for (; heard < sounds.size(); heard++)
+			if (sounds[heard] == sfx_gpmetr || sounds[heard] == sfx_s0721)
+				cues.push_back(
+					fmt::format("{} at {}", sounds[heard] == sfx_gpmetr ? "meter" : "cue", Y_IntermissionTimer()));
+	}
+	EXPECT_EQ(cues, (std::vector<std::string>{"meter at 71", "cue at 36"}));
+	EXPECT_EQ(intertype, int_none) << "on to the final";
+}
+
+// The intermission's song: the time attack's, a cup's last round's by whether
+// this machine's finisher leads on the points it will hold, else the race's.
+TEST_F(Intermission, TheSongFollowsTheModeAndWhoLeadsTheCupsLastRound)
+{
+	static cupheader_t cup{};
+	cup.numlevels = 2;
+	struct Case
+	{
+		const char *what;
+		uint8_t attacking, roundnum;
+		uint32_t localscore, botscore;
+		const char *song;
+	} const cases[] = {
+		{"a race", 0, 0, 0, 0, "racent"},
+		{"a time attack", 1, 0, 0, 0, "timent"},
+		{"a cup's earlier round", 0, 1, 30, 0, "racent"},
+		{"a cup's last round, this machine ahead", 0, 2, 30, 0, "gprnds"},
+		{"a cup's last round, a bot ahead", 0, 2, 0, 30, "gprnd5"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		yrvo::test::ResetEngine();
+		Finish({100, 200});
+		addedtogame = true;
+		G_BuildLocalSplitscreenParty(0);
+		players[1].bot = true;
+		players[0].position = 1, players[1].position = 2;
+		players[0].score = c.localscore, players[1].score = c.botscore;
+		modeattacking = c.attacking;
+		if (c.roundnum)
+		{
+			grandprixinfo.gp = true;
+			grandprixinfo.cup = &cup;
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			G_MapIntoRoundQueue(0, kRace, false, false);
+			roundqueue.roundnum = c.roundnum;
+		}
+		Y_PlayIntermissionMusic();
+		EXPECT_STREQ(Music_Song("intermission"), c.song);
+	}
 }
 
 TEST_F(Intermission, TheHopCueSoundsTwoSecondsBeforeTheNextRound)

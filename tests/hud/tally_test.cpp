@@ -10,12 +10,16 @@
 #include <fmt/format.h>
 
 #include "core/i_time.h"
+#include "core/inputevent.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "game/g_input.h"
+#include "game/g_party.h"
 #include "hud/k_tally.h"
 #include "hud/st_stuff.h"
 #include "info/sfx_numbers.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
@@ -291,6 +295,75 @@ TEST_F(Tally, ARunningTallyPlaysItsCuesToItsEnd)
 	EXPECT_EQ(Count(sfx_s0794), 1) << "after the last";
 	EXPECT_EQ(Count(sfx_rank), 1);
 	EXPECT_GT(Count(sfx_s0781), 0);
+}
+
+// The fast-forward button ("a") pressed over a running tally: a fresh press
+// in states 2 to 7 of an off-line game jumps to the end, cuts the wait and
+// starts the intermission's music on the next tic; a held button, a net game
+// and the early states tick as usual. An attract replay hurries every tic.
+TEST_F(Tally, AFreshPressOfTheFastForwardButtonJumpsToTheEnd)
+{
+	const auto Key = [](evtype_t type) {
+		inputevent_t ev{};
+		ev.type = type;
+		ev.data1 = 'a';
+		G_MapEventsToControls(&ev);
+	};
+	struct Case
+	{
+		const char *what;
+		int32_t ticsfirst; // ticked before the press
+		bool released;     // the button was up on the tic before
+		bool net, attract;
+		bool jumps;
+	};
+	const Case cases[] = {
+		{"fresh press while a line counts", 40, true, false, false, true},
+		{"held from before", 40, false, false, false, false},
+		{"still sliding in", 0, true, false, false, false},
+		{"in a net game", 40, true, true, false, false},
+		{"attract replay, button up", 0, false, false, true, true},
+	};
+	GrandPrixRace(2);
+	addedtogame = true; // player 0 is this machine's, with the default controls
+	G_BuildLocalSplitscreenParty(0);
+	G_DefineDefaultControls();
+	G_ApplyControlScheme(0, gamecontroldefault);
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		player_t &p = players[0];
+		p.position = 1;
+		p.hudrings = 12;
+		p.lappoints = 3;
+		p.realtime = 3000;
+		p.tally = {};
+		K_InitPlayerTally(&p);
+		for (int tic = 0; tic < c.ticsfirst + K_TallyDelay(); tic++)
+			K_TickPlayerTally(&p);
+		const int32_t before = p.tally.state;
+		yrvo::test::Scoped<bool> net(netgame, c.net);
+		yrvo::test::Scoped<uint8_t> attract(demo.attract, c.attract ? DEMO_ATTRACT_TITLE : 0);
+		yrvo::test::Scoped<uint32_t> countdown(musiccountdown, 0);
+		if (!c.attract)
+			Key(ev_keydown);
+		p.tally.fastforwardready = c.released;
+		K_TickPlayerTally(&p);
+		if (c.jumps)
+		{
+			EXPECT_EQ(p.tally.state, 8);
+			EXPECT_LE(p.tally.delay, 35);
+			EXPECT_EQ(p.tally.statshown[0], 3000) << "the time counted in full";
+			EXPECT_EQ(musiccountdown, 2u) << "the intermission's music starts next tic";
+		}
+		else
+		{
+			EXPECT_LT(p.tally.state, 8) << "from state " << before;
+			EXPECT_EQ(musiccountdown, 0u);
+		}
+		EXPECT_EQ(p.tally.fastforwardready != 0, c.attract) << "set while the button is up";
+		Key(ev_keyup);
+	}
 }
 
 // The panel as drawn into the 2D batch: the face beside the ring total, and
