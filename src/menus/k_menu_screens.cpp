@@ -2,10 +2,12 @@
 // them. Their rows, drawers and set-up routines come with each screen's own work.
 #include "menus/k_menu_screens.h"
 
+#include "audio/s_soundtest.h"
 #include "core/calltrace.h"
 #include "screen/screen.h"
 #include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"
+#include "menus/k_menu_extras.h"
 #include "menus/k_menu_addons.h"
 #include "menus/k_menu_addons_options.h"
 #include "menus/k_menu_online.h"
@@ -22,10 +24,8 @@ constexpr menudef_t EmptyScreen(int16_t group, int16_t tics, void (*draw)() = nu
 }
 } // namespace
 
-// Stand-ins (menus): the screens below have no rows yet; each screen's own work fills them.
+// Stand-in (menus): the first-run screen has no rows yet; its own work fills them.
 menudef_t MAIN_GonerDef = EmptyScreen(98, 0);
-menudef_t EXTRAS_MainDef = EmptyScreen(28, 5);
-menudef_t MISC_ChallengesDef = EmptyScreen(98, 0);
 
 optionsmenu_t optionsmenu;
 challengesmenu_t challengesmenu;
@@ -36,15 +36,20 @@ void M_ResetMenuScreens()
 	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
 			 &PLAY_CharSelectDef, &PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef,
 			 &OPTIONS_ProfileAccessibilityDef, &OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
-			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &OPTIONS_GameplayItemsDef,
-			 &OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef, &OPTIONS_SoundDef,
-			 &OPTIONS_DataDef, &OPTIONS_DataEraseDef, &OPTIONS_DataProfileEraseDef})
+			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &MISC_SoundTestDef,
+			 &MISC_ManualDef, &OPTIONS_GameplayItemsDef, &OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef,
+			 &OPTIONS_VideoModesDef, &OPTIONS_SoundDef, &OPTIONS_DataDef, &OPTIONS_DataEraseDef,
+			 &OPTIONS_DataProfileEraseDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
 	}
 	optionsmenu = {};
-	challengesmenu = {};
+	M_ResetChallengesMenu();
+	M_ResetStatistics();
+	M_ResetWrongWarp();
+	soundtestmenu = {};
+	M_ResetExtrasMenu();
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
 	M_ResetKickHandler();
@@ -61,18 +66,6 @@ void M_ResetMenuScreens()
 	M_ResetDiscordRequestsMenu();
 	M_ResetAddonsMenu();
 	M_ResetOptionLists();
-}
-
-// Stand-in (menus): no challenges screen yet, so the asked screen comes first.
-menudef_t *M_InterruptMenuWithChallenges(menudef_t *menu)
-{
-	return menu;
-}
-
-// Stand-in (menus): notes the call; the extras screen builds its rows.
-void M_InitExtras(int32_t choice)
-{
-	CallTrace_Note("M_InitExtras", "%d", choice);
 }
 
 // Stand-in (menus): the first-run music is never ready; the first-run screen decides it.
@@ -96,8 +89,7 @@ void M_DrawGonerBack()
 	V_DrawFill(0, 0, 320, 200, 31);
 }
 
-// Stand-in (menus): the sound test never plays; its screen reports it.
 bool M_SoundTestPlaying()
 {
-	return false;
+	return soundtest.test_playing;
 }

@@ -8,12 +8,6 @@
 
 std::mutex k_menu_mutex;
 
-// Stand-in (menus): notes the call; the real one opens the hidden warp menu with its tune.
-void M_WrongWarp(int32_t)
-{
-	CallTrace_Note("M_WrongWarp");
-}
-
 // Stand-in (menus): notes the call; the real one swaps the first-run dialogue.
 void M_GonerGDQ(bool opinion)
 {
