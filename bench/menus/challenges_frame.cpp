@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/z_zone.h"
+#include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hwr2/twodee.h"
 #include "menus/k_menu_extras.h"

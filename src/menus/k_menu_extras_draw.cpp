@@ -119,15 +119,49 @@ void Shimmer(int32_t x, int32_t y, int32_t length, const uint8_t *colormap)
 }
 
 // One tile from its top-left cell at (x, y); cells naming no unlockable of the table are empty.
-void DrawTile(int32_t col, int32_t row, int32_t x, int32_t y, const uint8_t *colormap, bool hili)
+// The tile pictures of one frame, looked up once, by size (0 small, 1 big).
+struct TilePictures
+{
+	patch_t *outline[2], *hint[2][2], *border[2], *category[10][2], *cursor[2][2];
+	const uint8_t *grey, *bordertint;
+
+	TilePictures()
+	{
+		char name[16];
+		for (int32_t big = 0; big < 2; big++)
+		{
+			const char size = big ? 'B' : 'A';
+			std::snprintf(name, sizeof name, "UN_OUTL%c", size);
+			outline[big] = W_CachePatchName(name, ZT_CACHE);
+			std::snprintf(name, sizeof name, "UN_BORD%c", size);
+			border[big] = W_CachePatchName(name, ZT_CACHE);
+			for (int32_t k = 0; k < 2; k++)
+			{
+				std::snprintf(name, sizeof name, "UN_HNT%c%c", '1' + k, size);
+				hint[big][k] = W_CachePatchName(name, ZT_CACHE);
+				std::snprintf(name, sizeof name, "UN_RET%c%c", size, '1' + k);
+				cursor[big][k] = W_CachePatchName(name, ZT_CACHE);
+			}
+			for (int32_t k = 0; k < 10; k++)
+			{
+				std::snprintf(name, sizeof name, "UN_QV0%d%c", k, size);
+				category[k][big] = W_CachePatchName(name, ZT_CACHE);
+			}
+		}
+		grey = R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE);
+		bordertint = Tinted(2);
+	}
+};
+
+// One tile from its top-left cell at (x, y); cells naming no unlockable of the table are empty.
+void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x, int32_t y, const uint8_t *colormap,
+	bool hili)
 {
 	const std::size_t cell = static_cast<std::size_t>(col) * CHALLENGEGRIDHEIGHT + row;
 	const uint16_t id = gamedata->challengegrid[cell];
 	const bool valid = id < MAXUNLOCKABLES && unlockables[id].conditionset &&
 		unlockables[id].conditionset <= MAXCONDITIONSETS;
-	const bool big = valid && unlockables[id].majorunlock;
-	const char size = big ? 'B' : 'A';
-	char name[16];
+	const int32_t big = valid && unlockables[id].majorunlock ? 1 : 0;
 	if (valid)
 	{
 		const uint8_t flags = cell < challengesmenu.extradata.size() ? challengesmenu.extradata[cell].flags : 0;
@@ -135,36 +169,29 @@ void DrawTile(int32_t col, int32_t row, int32_t x, int32_t y, const uint8_t *col
 			challengesmenu.unlockanim <= 5;
 		if (!ChallengeUnlocked(id) || revealing)
 		{
-			std::snprintf(name, sizeof name, "UN_OUTL%c", size);
-			Patch(x, y, (flags & CHE_HINT ? V_ADD : V_SUBTRACT) | V_90TRANS, name);
-			std::snprintf(name, sizeof name, "UN_HNT%c%c", (flags & CHE_HINT) && hili ? '1' : '2', size);
-			if (flags & CHE_HINT)
-				Patch(x, y, 0, name);
+			const bool hinted = flags & CHE_HINT;
+			Patch(x, y, (hinted ? V_ADD : V_SUBTRACT) | V_90TRANS, pictures.outline[big]);
+			if (hinted)
+				Patch(x, y, 0, pictures.hint[big][hili ? 0 : 1]);
 			else
-				Patch(x, y, V_SUBTRACT | V_90TRANS, name, R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE));
+				Patch(x, y, V_SUBTRACT | V_90TRANS, pictures.hint[big][1], pictures.grey);
 		}
 		else
 		{
-			std::snprintf(name, sizeof name, "UN_BORD%c", size);
-			Patch(x, y, 0, name, Tinted(2));
+			Patch(x, y, 0, pictures.border[big], pictures.bordertint);
 			const uint8_t spin = cell < challengesmenu.flip.size() ? challengesmenu.flip[cell] : 0;
+			const int32_t inset = big ? 5 : 2;
 			if (spin >= 5 && spin <= 12 && unlockables[id].icon)
-				Patch(x + (big ? 5 : 2), y + (big ? 5 : 2), 0, unlockables[id].icon,
+				Patch(x + inset, y + inset, 0, unlockables[id].icon,
 					unlockables[id].color ? Tinted(unlockables[id].color) : nullptr);
 			else
-			{
-				std::snprintf(name, sizeof name, "UN_QV0%u%c", CategoryIcon(unlockables[id].type), size);
-				Patch(x + (big ? 5 : 2), y + (big ? 5 : 2), 0, name);
-			}
+				Patch(x + inset, y + inset, 0, pictures.category[CategoryIcon(unlockables[id].type)][big]);
 		}
+		if (gamedata->unlockpending[id] && colormap)
+			Shimmer(x, y, big ? 42 : 20, colormap);
 	}
-	if (valid && gamedata->unlockpending[id] && colormap)
-		Shimmer(x, y, big ? 42 : 20, colormap);
 	if (hili)
-	{
-		std::snprintf(name, sizeof name, "UN_RET%c%c", size, skullAnimCounter <= 4 ? '1' : '2');
-		Patch(x, y, 0, name, colormap);
-	}
+		Patch(x, y, 0, pictures.cursor[big][skullAnimCounter <= 4 ? 0 : 1], colormap);
 }
 
 void DrawGrid()
@@ -173,6 +200,7 @@ void DrawGrid()
 	const int32_t width = gamedata->gridwidth;
 	V_DrawFadeFill(0, my - 2, 320, 112, 0, 31, 8);
 	const uint8_t *colormap = Tinted(PlayerColour());
+	const TilePictures pictures;
 	const int32_t base = mx + challengesmenu.offset - 21;
 	const int32_t anchor = challengesmenu.col + challengesmenu.focusx;
 	// Narrow grids stand centred; wide ones wrap round the cursor's anchor column.
@@ -193,7 +221,7 @@ void DrawGrid()
 				continue;
 			if (c == challengesmenu.hilix && r == challengesmenu.hiliy)
 				continue;
-			DrawTile(c, r, x, my + 22 * r, colormap, false);
+			DrawTile(pictures, c, r, x, my + 22 * r, colormap, false);
 		}
 	}
 	if (challengesmenu.fade)
@@ -204,7 +232,8 @@ void DrawGrid()
 		int32_t x = hilix;
 		if (wide)
 			x = ((x + 44) % (22 * width) + 22 * width) % (22 * width) - 44;
-		DrawTile(challengesmenu.hilix, challengesmenu.hiliy, x, my + 22 * challengesmenu.hiliy, colormap, true);
+		DrawTile(pictures, challengesmenu.hilix, challengesmenu.hiliy, x, my + 22 * challengesmenu.hiliy, colormap,
+			true);
 	}
 }
 

@@ -75,9 +75,11 @@ void BuildCharacters()
 	statisticsmenu.maplist = NewList(count + 1);
 	statisticsmenu.nummaps = 0;
 	std::fill(&statisticsmenu.statgridplayed[0][0], &statisticsmenu.statgridplayed[0][0] + 81, 0u);
+	bool usable[MAXSKINS];
+	R_GetUsableSkins(-1, false, usable);
 	for (int32_t j = 0; j < count; j++)
 	{
-		if (!R_SkinUsable(-1, j, false))
+		if (!usable[j])
 			continue;
 		statisticsmenu.maplist[statisticsmenu.nummaps++] = static_cast<uint16_t>(j);
 		AddWins(skins[j]);
