@@ -15,6 +15,7 @@
 #include "audio/s_soundtest.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "fixtures/archive_builder.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -306,6 +307,22 @@ TEST_F(ChallengeGridMenu, KeysCountedInStopAt9999)
 	EXPECT_EQ(gamedata->nubikeys, GDMAX_NUBIKEYS);
 	EXPECT_EQ(gamedata->pendingkeyrounds, 0u) << "the rounds past the last key are dropped";
 	EXPECT_EQ(gamedata->keyspending, 0);
+}
+
+TEST_F(ChallengeGridMenu, ConfirmOnAnOpenTitleTileStepsTheTitleScreen)
+{
+	unlockables[3].type = SECRET_ALTTITLE;
+	Unlock({3});
+	Open();
+	Focus(3);
+	const int32_t before = cv_alttitle.value;
+	yrvo::test::RecordSounds();
+	Tic(MENUBTN_A);
+	EXPECT_NE(cv_alttitle.value, before);
+	EXPECT_EQ(Sounds(), std::vector<int32_t>{539});
+	Focus(4);
+	Tic(MENUBTN_A);
+	EXPECT_EQ(Sounds(), std::vector<int32_t>{539}) << "a locked tile takes no confirm";
 }
 
 TEST_F(ChallengeGridMenu, CellsNamingNoUnlockableOfTheTableStayEmpty)
@@ -606,6 +623,47 @@ TEST_F(SoundTestDeck, SequencingWithoutTimeForAFadeMovesOnAtOnce)
 	EXPECT_EQ(soundtest.autosequence, 0) << "toggled";
 	EXPECT_EQ(soundtest.current, Def("three1"));
 	EXPECT_EQ(soundtest.currenttrack, 1) << "straight on to the next track";
+}
+
+// A music device that takes every song and says each lasts a minute and a half.
+const yrvo::music::MusicDevice kLongSongs = {
+	[](const char *, std::size_t) { return true; },
+	[] {},
+	[](bool) { return true; },
+	[](uint8_t, uint8_t, uint32_t, void (*)()) { return true; },
+	[](uint8_t, uint32_t, void (*)()) { return true; },
+	[](uint32_t) { return true; },
+	[] { return 90000u; },
+	[] { return 0u; },
+	[](float) { return true; },
+	[](int) {},
+	[](uint8_t) {},
+	[] {},
+	[] {},
+	[] { return 0u; },
+};
+
+TEST_F(SoundTestDeck, PlayWithNothingChosenPlaysTheFirstSongAndShuffleStopsAlone)
+{
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("O_ONE", "song");
+	pk3.File("O_THREE1", "song");
+	ASSERT_NE(AddArchive("songs.pk3", pk3.Build()), INT16_MAX);
+	yrvo::test::Scoped<yrvo::music::MusicDevice> device{yrvo::music::g_music_device, kLongSongs};
+	Control(kPlay);
+	EXPECT_EQ(soundtest.current, Def("one")) << "the first song of the sequence";
+	EXPECT_TRUE(soundtest.test_playing);
+	EXPECT_TRUE(soundtest.autosequence);
+	EXPECT_TRUE(Music_Playing(S_SoundTestTune(0))) << "the tune heard plays";
+	EXPECT_TRUE(M_SoundTestPlaying()) << "the menus keep their own music off";
+
+	M_SoundTestShf(2);
+	EXPECT_TRUE(soundtest.shuffle);
+	EXPECT_TRUE(soundtest.test_playing) << "shuffling starts a drawn song";
+	M_SoundTestShf(2);
+	EXPECT_FALSE(soundtest.shuffle);
+	EXPECT_EQ(soundtest.shuffle_left, 0u);
+	EXPECT_TRUE(soundtest.test_playing) << "the song goes on";
 }
 
 TEST_F(SoundTestDeck, ManualPagesEndSilently)
