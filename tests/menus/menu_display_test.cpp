@@ -1404,6 +1404,59 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	x.Close(window);
 }
 
+// "Extras" of the main menu: the extras column, its "Statistics" and the four
+// pages turned with Right, each told by its title in the strip across the top,
+// then back to the column.
+TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColumn)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	const Watch select = TitleToProfileSelect(x, window, game);
+	ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "extras-profile-cards.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 36, "extras-main.png"))
+		<< "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "extras-main-row.png"))
+		<< "no \"Extras\" row (tooltip " << road.last() << " wide)";
+	// Nothing locks the add-ons in the base game: the column opens on "Addons".
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "extras-column.png"))
+		<< "no extras column (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/extras-column.png)";
+	for (const double tooltip : {68.0, 70.0, 58.0, 79.0}) // Challenges, Online Manual, Tutorial, Statistics
+		ASSERT_TRUE(road.PressUntil("Down", perCharacter * tooltip, "extras-column-row.png"))
+			<< "the column's next row never showed its tooltip (" << road.last() << " wide)";
+
+	// The pages' titles, between their arrows: each Right changes the strip, and the fourth comes round to the first.
+	const auto stripChanged = [](const RgbFrame &before, const RgbFrame &now) {
+		return TooltipWidth(now) > 0 && std::abs(TooltipWidth(now) - TooltipWidth(before)) > 3;
+	};
+	ASSERT_TRUE(road.PressFor("Return", stripChanged, "extras-statistics.png"))
+		<< "no statistics (see " << YRVO_PLAYTEST_DIR << "/extras-statistics.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 24, "extras-statistics.png"));
+	const int first = TooltipWidth(x.Capture(window));
+	std::vector<int> widths;
+	for (int page = 1; page <= 4; page++)
+	{
+		ASSERT_TRUE(road.PressFor("Right", stripChanged, "extras-statistics-page.png"))
+			<< "page " << page << " never showed a new title (see " << YRVO_PLAYTEST_DIR
+			<< "/extras-statistics-page.png)";
+		ASSERT_TRUE(road.WaitForStill(0, 0, 320, 24, "extras-statistics-page.png"));
+		widths.push_back(TooltipWidth(x.Capture(window)));
+	}
+	EXPECT_LE(std::abs(widths.back() - first), 3) << "the fourth turn came back to the characters' page";
+	EXPECT_GT(std::abs(widths[0] - first), 3);
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 79, "extras-column-again.png"))
+		<< "back did not return to the column's \"Statistics\" (" << road.last() << " wide)";
+	x.Close(window);
+}
+
 // "Online" of the play menu opens the online hub; its "Direct Join" opens the
 // text box, the address is typed with the keyboard, and Enter hands it to the
 // connection screen (a server on this machine that is not there).
