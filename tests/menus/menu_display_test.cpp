@@ -1335,6 +1335,26 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	EXPECT_TRUE(game->Running()) << game->output();
 }
 
+// The title takes a key; the guest's card takes Enter: the main menu. The tooltip
+// width of one character (from the profile select's), 0 when a step failed.
+double TitleToMainMenu(XSession &x, unsigned long window, Game &game, MenuRoad &road, const std::string &prefix)
+{
+	const Watch select = TitleToProfileSelect(x, window, game);
+	if (!select.found)
+	{
+		ADD_FAILURE() << "no profile select after a key on the title\n" << game.output();
+		return 0;
+	}
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	if (!road.WaitForStill(100, 40, 220, 190, prefix + "-profile-cards.png") ||
+		!road.PressUntil("Return", perCharacter * 36, prefix + "-main.png"))
+	{
+		ADD_FAILURE() << "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+		return 0;
+	}
+	return perCharacter;
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
@@ -1348,13 +1368,8 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 		MenuRoad road(x, game, window);
 
-		// The title takes a key; the guest's card takes Enter: the main menu.
-		const Watch select = TitleToProfileSelect(x, window, game);
-		ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
-		const double perCharacter = TooltipWidth(select.frame) / 48.0;
-		ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "options-profile-cards.png"));
-		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 36, "options-main.png"))
-			<< "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+		const double perCharacter = TitleToMainMenu(x, window, game, road, "options");
+		ASSERT_GT(perCharacter, 0);
 
 		// "Options", then "Sound Options" of the hub, each told by its tooltip.
 		ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 51, "options-main-row.png"))
@@ -1418,12 +1433,8 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColu
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
 
-	const Watch select = TitleToProfileSelect(x, window, game);
-	ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
-	const double perCharacter = TooltipWidth(select.frame) / 48.0;
-	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "extras-profile-cards.png"));
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 36, "extras-main.png"))
-		<< "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+	const double perCharacter = TitleToMainMenu(x, window, game, road, "extras");
+	ASSERT_GT(perCharacter, 0);
 	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "extras-main-row.png"))
 		<< "no \"Extras\" row (tooltip " << road.last() << " wide)";
 	// Nothing locks the add-ons in the base game: the column opens on "Addons".
