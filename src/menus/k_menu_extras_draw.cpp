@@ -17,6 +17,7 @@
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu_charsel.h"
+#include "playsim/d_player.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
@@ -234,6 +235,27 @@ void DrawGrid()
 			x = ((x + 44) % (22 * width) + 22 * width) % (22 * width) - 44;
 		DrawTile(pictures, challengesmenu.hilix, challengesmenu.hiliy, x, my + 22 * challengesmenu.hiliy, colormap,
 			true);
+	}
+}
+
+// What the selected open tile gives, for the kinds whose preview is a picture or a word. Item pictures come
+// from the item table's own names, as the race HUD shows them.
+void DrawPreview(const unlockdef_t &unlock)
+{
+	switch (unlock.type)
+	{
+	case SECRET_HARDSPEED: Patch(5, 148, 0, K_GetItemPatch(KITEM_ROCKETSNEAKER, false)); break;
+	case SECRET_MASTERMODE: Patch(5, 148, 0, K_GetItemPatch(KITEM_RIDU, false)); break;
+	case SECRET_SPBATTACK: Patch(5, 148, 0, K_GetItemPatch(KITEM_SPB, false)); break;
+	case SECRET_ONLINE: Patch(-3, 144, 0, "BLZASTLA"); break;
+	case SECRET_ADDONS: Patch(28, 172, 0, "M_ICOADD"); break;
+	case SECRET_SOUNDTEST: Patch(28, 172, 0, "M_ICOSTM"); break;
+	case SECRET_BLZTV: Patch(3, 160, 0, challengesmenu.ticker & 2 ? "RHTVSQN5" : "RHTVSQN6"); break;
+	case SECRET_ALTTITLE:
+		Text(8, 151, 0, kFontGamemode, M_UseAlternateTitleScreen() ? "On" : "Off", Rainbow(60));
+		Text(8, 185, V_AQUAMAP, kFontThin, "Toggle");
+		break;
+	default: break;
 	}
 }
 
@@ -617,6 +639,8 @@ void M_DrawChallenges()
 		Text(160 - TextWidth(0, kFontTitleLower, name) / 2, 126, 0, kFontTitleLower, name);
 	}
 	DrawMedalAndKeys();
+	if (selected && ChallengeUnlocked(id))
+		DrawPreview(unlockables[id]);
 	if (!selected || challengesmenu.unlockcondition.empty())
 		return;
 	const std::size_t cell = static_cast<std::size_t>(challengesmenu.hilix) * CHALLENGEGRIDHEIGHT +

@@ -38,7 +38,8 @@ protected:
 	{
 		AddLumps({{"PLAYPAL", yrvo::fixtures::TestPalette()}, {"TTKBANNR", yrvo::fixtures::SolidPatch(40, 20)},
 			{"TTKART", yrvo::fixtures::SolidPatch(24, 12)}, {"TTCHECK", yrvo::fixtures::SolidPatch(40, 240)},
-			{"UN_OUTLA", yrvo::fixtures::SolidPatch(19, 19)}, {"UN_OUTLB", yrvo::fixtures::SolidPatch(41, 41)}});
+			{"UN_OUTLA", yrvo::fixtures::SolidPatch(19, 19)}, {"UN_OUTLB", yrvo::fixtures::SolidPatch(41, 41)},
+			{"K_ITRIDU", yrvo::fixtures::SolidPatch(13, 11)}});
 		UseMode(kMode320x200);
 		LoadPalette("PLAYPAL");
 		ClearTwodee();
@@ -135,6 +136,14 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	const std::string drawn = PrintCommands();
 	EXPECT_EQ(Count(drawn, "patch 41x41"), 1u) << drawn;
 	EXPECT_EQ(Count(drawn, "patch 19x19"), 5u) << drawn;
+
+	// An open master-mode tile shows the item's picture by the item table's name.
+	unlockables[1].type = SECRET_MASTERMODE;
+	gamedata->unlocked[1] = true;
+	M_ChallengesAutoFocus(1, true);
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 13x11 " + Rect(5, 148, 13, 11)));
 }
 
 } // namespace
