@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -19,6 +20,7 @@
 #include "resources/dehacked.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
+#include "support/scoped_value.h"
 
 namespace unity_menus_extras_drawing_test
 {
@@ -144,6 +146,36 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	ClearTwodee();
 	M_DrawChallenges();
 	EXPECT_THAT(PrintCommands(), HasSubstr("patch 13x11 " + Rect(5, 148, 13, 11)));
+}
+
+TEST_F(ExtrasDrawing, TheVolumeLampsLightByTheVolume)
+{
+	currentMenu = &MISC_SoundTestDef;
+	itemOn = 0;
+	yrvo::test::Scoped<int32_t> effect{cv_soundtest.value, 1}; // a sound effect chosen: the effects' volume
+	const int32_t x = 244 + 27, y = MISC_SoundTestDef.y;
+	// The lamps from the bottom up and their lit colours: 130 green, then 34 red at the top.
+	const int32_t rows[] = {20, 17, 14, 11, 8, 5, 2};
+	const int32_t lit[] = {130, 130, 130, 130, 130, 34, 34};
+	const struct
+	{
+		int32_t volume, lamps;
+	} cases[] = {{100, 7}, {13, 0}, {14, 1}, {55, 4}};
+	for (const auto &c : cases)
+	{
+		yrvo::test::Scoped<int32_t> volume{cv_soundvolume.value, c.volume};
+		ClearTwodee();
+		M_DrawSoundTest();
+		const std::string drawn = PrintCommands();
+		for (int32_t lamp = 0; lamp < 7; lamp++)
+		{
+			const int32_t colour = lamp < c.lamps ? lit[lamp] : 20;
+			EXPECT_THAT(drawn,
+				HasSubstr(fmt::format("untextured {}rgba {:g} ", Rect(x, y + rows[lamp], 1, 2), colour / 255.0)))
+				<< "volume " << c.volume << ", lamp " << lamp << "\n"
+				<< drawn;
+		}
+	}
 }
 
 } // namespace
