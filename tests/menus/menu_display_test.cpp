@@ -32,8 +32,10 @@
 #include <tuple>
 #include <vector>
 
+#include "fixtures/archive_builder.h"
 #include "fixtures/cup_builder.h"
 #include "fixtures/picture_builder.h"
+#include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "game/game_process.h"
@@ -1465,6 +1467,58 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColu
 	EXPECT_GT(std::abs(widths[0] - first), 3);
 	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 79, "extras-column-again.png"))
 		<< "back did not return to the column's \"Statistics\" (" << road.last() << " wide)";
+	x.Close(window);
+}
+
+// An add-on's challenge that its condition (any play time) has earned: choosing the
+// profile shows the challenge grid first, revealing it, and Back after the reveal
+// goes on to the main menu.
+TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("VDL/challenges.vdl",
+		yrvo::fixtures::ToBytes("MAINCFG\nGameData = challenges.dat\n\nCONDITIONSET 1\nCONDITION1 = PLAYTIME "
+								"0\n\nCONDITIONSET 2\nCONDITION1 = CREDITS\n\n"
+								"UNLOCKABLE 1\nNAME = Earned Tile\nTYPE = ENCORE\nCONDITIONSET = 1\n\n"
+								"UNLOCKABLE 2\nNAME = Locked Tile\nTYPE = HARDSPEED\nCONDITIONSET = 2\n"));
+	const std::filesystem::path addon = home.path() / "quelvarine" / "challenges.pk3";
+	// The add-on keeps its own progress file (bound to its folder "challenges"), with the first run done.
+	{
+		char saved[sizeof timeattackfolder];
+		std::memcpy(saved, timeattackfolder, sizeof saved);
+		std::snprintf(timeattackfolder, sizeof timeattackfolder, "challenges");
+		M_NewGameDataStruct();
+		gamedata->gonerlevel = GDGONER_DONE;
+		const std::vector<uint8_t> bytes = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
+		write_file((home.path() / "quelvarine" / "challenges.dat").string(), std::string(bytes.begin(), bytes.end()));
+		std::memcpy(timeattackfolder, saved, sizeof saved);
+	}
+	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());
+	Game game(WindowedOptions(home, {"-skipintro", "-file", addon.string()}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	const Watch select = TitleToProfileSelect(x, window, game);
+	ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "challenges-profile-cards.png"));
+	// The grid has no strip across the top: the profile select's goes, and no main menu's comes.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; },
+		"challenges-reveal.png"))
+		<< "the profile select stayed (see " << YRVO_PLAYTEST_DIR << "/challenges-reveal.png)";
+	std::this_thread::sleep_for(Scaled(1500ms));
+	EXPECT_LE(TooltipWidth(x.Capture(window)), 0) << "a menu came before the reveal\n" << game.output();
+	KeepFrame(x.Capture(window), "challenges-grid.png");
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 36, "challenges-main.png"))
+		<< "Back after the reveal did not lead to the main menu (tooltip " << road.last() << " wide, see "
+		<< YRVO_PLAYTEST_DIR << "/challenges-main.png)\n"
+		<< game.output();
 	x.Close(window);
 }
 
