@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@
 
 #include "fixtures/archive_builder.h"
 #include "fixtures/cup_builder.h"
+#include "fixtures/ogg_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
@@ -44,6 +46,7 @@
 #include "net/net_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "temp_dir.hpp"
 
 namespace unity_menus_menu_display_test
@@ -1421,16 +1424,29 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	x.Close(window);
 }
 
-// "Extras" of the main menu: the extras column, its "Statistics" and the four
-// pages turned with Right, each told by its title in the strip across the top,
-// then back to the column.
-TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColumn)
+// "Extras" of the main menu: the extras column, its "Statistics" with the four
+// pages turned with Right (each told by its title in the strip across the top),
+// back to the column, and its "Stereo Mode", where Play with no song chosen plays
+// the first song the player may hear (an add-on's, named by no map), as the tune
+// manager tells.
+TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsASong)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
 	HomeAfterTheFirstRun(home);
-	Game game(WindowedOptions(home, {"-skipintro"}));
+	std::vector<float> tone(44100 * 2);
+	for (std::size_t i = 0; i < tone.size(); i++)
+		tone[i] = 0.25f * static_cast<float>(std::sin(static_cast<double>(i) * 0.05));
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("MUSICDEF", yrvo::fixtures::ToBytes("Lump WINDOW\nTitle = Window Song\n"));
+	pk3.File("O_WINDOW", yrvo::fixtures::OggVorbis(tone, 1, 44100));
+	const std::filesystem::path addon = home.path() / "quelvarine" / "song.pk3";
+	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());
+	const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+	ProgramOptions options = WindowedOptions(home, {"-skipintro", "-file", addon.string()});
+	options.args.erase(std::find(options.args.begin(), options.args.end(), "-nosound"));
+	Game game(options);
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
@@ -1442,9 +1458,14 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColu
 	// Nothing locks the add-ons in the base game: the column opens on "Addons".
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "extras-column.png"))
 		<< "no extras column (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/extras-column.png)";
-	for (const double tooltip : {68.0, 70.0, 58.0, 79.0}) // Challenges, Online Manual, Tutorial, Statistics
-		ASSERT_TRUE(road.PressUntil("Down", perCharacter * tooltip, "extras-column-row.png"))
-			<< "the column's next row never showed its tooltip (" << road.last() << " wide)";
+	const auto rowsDown = [&](std::initializer_list<double> tooltips) {
+		for (const double tooltip : tooltips)
+			if (!road.PressUntil("Down", perCharacter * tooltip, "extras-column-row.png"))
+				return false;
+		return true;
+	};
+	ASSERT_TRUE(rowsDown({68, 70, 58, 79})) // Challenges, Online Manual, Tutorial, Statistics
+		<< "the column's next row never showed its tooltip (" << road.last() << " wide)";
 
 	// The pages' titles, between their arrows: each Right changes the strip, and the fourth comes round to the first.
 	const auto stripChanged = [](const RgbFrame &before, const RgbFrame &now) {
@@ -1467,6 +1488,28 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsPagesTurnRoundAndBackLeadsToTheColu
 	EXPECT_GT(std::abs(widths[0] - first), 3);
 	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 79, "extras-column-again.png"))
 		<< "back did not return to the column's \"Statistics\" (" << road.last() << " wide)";
+
+	// Blz TV, Stereo Mode; the deck has no strip across the top.
+	ASSERT_TRUE(rowsDown({68, 44})) << "no \"Stereo Mode\" row (" << road.last() << " wide)";
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; }, "stereo-deck.png"))
+		<< "no sound test (see " << YRVO_PLAYTEST_DIR << "/stereo-deck.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 130, 320, 170, "stereo-deck.png")) << "the deck never settled";
+	road.Tap("Right", 3); // Back, Stop, Pause, Play
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+	KeepFrame(x.Capture(window), "stereo-playing.png");
+	x.Tap("grave");
+	std::this_thread::sleep_for(Scaled(500ms));
+	for (const char *key : {"t", "u", "n", "e", "s", "space", "minus", "s", "h", "o", "w"})
+	{
+		x.Tap(key);
+		std::this_thread::sleep_for(40ms);
+	}
+	x.Tap("Return");
+	EXPECT_TRUE(game.WaitForOutput("The current tune is: window", Scaled(5s)))
+		<< "see " << YRVO_PLAYTEST_DIR << "/stereo-playing.png\n"
+		<< game.output();
 	x.Close(window);
 }
 
