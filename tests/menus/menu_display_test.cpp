@@ -1562,6 +1562,21 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 		<< "Back after the reveal did not lead to the main menu (tooltip " << road.last() << " wide, see "
 		<< YRVO_PLAYTEST_DIR << "/challenges-main.png)\n"
 		<< game.output();
+
+	// The grid again from the extras column's "Challenges", and back to the column.
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "challenges-extras-row.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "challenges-column.png"));
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 68, "challenges-column-row.png"));
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; },
+		"challenges-grid-again.png"))
+		<< "no challenge grid from the extras (see " << YRVO_PLAYTEST_DIR << "/challenges-grid-again.png)";
+	std::this_thread::sleep_for(Scaled(1s));
+	const RgbFrame grid = x.Capture(window);
+	KeepFrame(grid, "challenges-grid-again.png");
+	ASSERT_LE(TooltipWidth(grid), 0) << "the column stayed (see " << YRVO_PLAYTEST_DIR << "/challenges-grid-again.png)";
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 68, "challenges-column-again.png"))
+		<< "Back did not return to the column's \"Challenges\" (" << road.last() << " wide)";
 	x.Close(window);
 }
 
