@@ -195,6 +195,8 @@ void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x,
 		Patch(x, y, 0, pictures.cursor[big][skullAnimCounter <= 4 ? 0 : 1], colormap);
 }
 
+void DrawOverviewStrip();
+
 void DrawGrid()
 {
 	const int32_t mx = currentMenu->x, my = currentMenu->y;
@@ -227,6 +229,7 @@ void DrawGrid()
 	}
 	if (challengesmenu.fade)
 		V_DrawFadeScreen(31, challengesmenu.fade);
+	DrawOverviewStrip();
 	if (challengesmenu.hilix >= 0 && challengesmenu.hilix < width && challengesmenu.hiliy >= 0 &&
 		challengesmenu.hiliy < CHALLENGEGRIDHEIGHT)
 	{
@@ -257,6 +260,52 @@ void DrawPreview(const unlockdef_t &unlock)
 		break;
 	default: break;
 	}
+}
+
+// A column's pixel on the overview strip: the player's shimmer while it holds an unseen unlock, else a fade
+// by its unlocked share (9 for a column whose full share includes a tile opened with keys).
+void DrawOverviewColumn(int32_t x, int32_t c, const uint8_t *colormap)
+{
+	int32_t unlocked = 0, tiles = 0;
+	bool unseen = false, keyed = false;
+	for (int32_t r = 0; r < CHALLENGEGRIDHEIGHT; r++)
+	{
+		const uint16_t id = gamedata->challengegrid[static_cast<std::size_t>(c) * CHALLENGEGRIDHEIGHT + r];
+		if (id >= MAXUNLOCKABLES || !unlockables[id].conditionset || unlockables[id].conditionset > MAXCONDITIONSETS)
+			continue;
+		tiles++;
+		if (!gamedata->unlocked[id])
+			continue;
+		unlocked++;
+		unseen |= gamedata->unlockpending[id] != 0;
+		const bool bykeys = !gamedata->achieved[unlockables[id].conditionset - 1];
+		if (bykeys && (unlockables[id].majorunlock || (challengesmenu.percent == 100 && !challengesmenu.keyedbig)))
+			keyed = true;
+	}
+	if (unseen)
+	{
+		int32_t s = static_cast<int32_t>((challengesmenu.ticker + c) % 40);
+		if (s >= 20)
+			s = 40 - s;
+		V_DrawFill(x, 4, 1, 1, colormap[99 + (s + 6) / 10]);
+	}
+	else if (unlocked)
+		V_DrawFadeFill(x, 4, 1, 1, 0, 1,
+			static_cast<uint8_t>(unlocked < tiles ? unlocked * 10 / tiles : (keyed ? 9 : 10)));
+}
+
+void DrawOverviewStrip()
+{
+	const int32_t width = gamedata->gridwidth;
+	int32_t left = (320 - width) / 2;
+	if (width > 200)
+		left -= challengesmenu.col * (width - 200) / width + (width - 200) / 2;
+	V_DrawFadeFill(left, 4, width, 1, 0, 31, 8);
+	V_DrawFill(left + challengesmenu.col, 3, 1, 1, 0);
+	V_DrawFill(left + challengesmenu.col, 5, 1, 1, 0);
+	const uint8_t *colormap = Tinted(PlayerColour());
+	for (int32_t c = 0; c < width; c++)
+		DrawOverviewColumn(left + c, c, colormap);
 }
 
 void DrawDigits(int32_t x, int32_t y, uint32_t value, int32_t digits, int32_t pitch)

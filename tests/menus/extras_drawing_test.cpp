@@ -138,6 +138,10 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	const std::string drawn = PrintCommands();
 	EXPECT_EQ(Count(drawn, "patch 41x41"), 1u) << drawn;
 	EXPECT_EQ(Count(drawn, "patch 19x19"), 5u) << drawn;
+	// The overview strip: one pixel a column centred at y 4, the cursor's column marked above and below.
+	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 4, 2, 1))) << drawn;
+	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 3, 1, 1)));
+	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 5, 1, 1)));
 
 	// An open master-mode tile shows the item's picture by the item table's name.
 	unlockables[1].type = SECRET_MASTERMODE;
