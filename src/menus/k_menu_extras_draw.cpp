@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
@@ -197,7 +198,8 @@ void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x,
 
 void DrawOverviewStrip();
 
-void DrawGrid()
+// Draws the grid; the selected tile's top-left corner on the screen.
+std::pair<int32_t, int32_t> DrawGrid()
 {
 	const int32_t mx = currentMenu->x, my = currentMenu->y;
 	const int32_t width = gamedata->gridwidth;
@@ -238,7 +240,9 @@ void DrawGrid()
 			x = ((x + 44) % (22 * width) + 22 * width) % (22 * width) - 44;
 		DrawTile(pictures, challengesmenu.hilix, challengesmenu.hiliy, x, my + 22 * challengesmenu.hiliy, colormap,
 			true);
+		return {x, my + 22 * challengesmenu.hiliy};
 	}
+	return {hilix, my};
 }
 
 // What the selected open tile gives, for the kinds whose preview is a picture or a word. Item pictures come
@@ -308,6 +312,47 @@ void DrawOverviewStrip()
 		DrawOverviewColumn(left + c, c, colormap);
 }
 
+// The keys being spent fly from the key icon to the held tile, circle it while a digit counts down, and drop in.
+void DrawSpentKeys(int32_t keyx, std::pair<int32_t, int32_t> tile)
+{
+	const int32_t h = challengesmenu.keyhold;
+	const uint16_t id = challengesmenu.currentunlock;
+	if (!h || id >= MAXUNLOCKABLES)
+		return;
+	const bool big = unlockables[id].majorunlock;
+	const double tx = tile.first + (big ? 11 : 0), ty = tile.second + (big ? 11 : 0);
+	const double radius = big ? 38 : 22;
+	const int32_t end = big ? 70 : 50, keys = big ? 10 : 1, countdown = big ? 5 : 3;
+	patch_t *key = W_CachePatchName("UN_ZOP00", ZT_CACHE);
+	const double orbit = (h * 589680.0 - 4127760.0) / FRACUNIT; // degrees clockwise from above
+	auto draw = [&](int32_t local, double degrees) {
+		double cx = tx, cy = ty, r = radius, a = degrees;
+		if (local < 7)
+		{
+			cx = keyx + (tx - keyx) * local / 7;
+			cy = ty * local / 7;
+			r = radius * local / 7;
+			a = 0;
+		}
+		else if (h >= end - 3)
+		{
+			r = (end - h) * radius / 3;
+			a = 0;
+		}
+		const double rad = a * 3.14159265358979 / 180;
+		Patch(static_cast<int32_t>(cx + r * std::sin(rad)), static_cast<int32_t>(cy - r * std::cos(rad)), 0, key);
+	};
+	draw(h, orbit);
+	if (h >= 7 && h < end - 3)
+	{
+		const int32_t digit = countdown + static_cast<int32_t>(-(orbit - 1.0 / FRACUNIT) / 90);
+		if (digit >= 0 && digit <= 5 && kp_blznum[digit])
+			Patch(static_cast<int32_t>(tx) + 2, static_cast<int32_t>(ty) - 2, 0, kp_blznum[digit]);
+	}
+	for (int32_t i = 1; i < keys && h - 4 * i >= 1; i++)
+		draw(h - 4 * i, orbit - 36 * i);
+}
+
 void DrawDigits(int32_t x, int32_t y, uint32_t value, int32_t digits, int32_t pitch)
 {
 	for (int32_t i = digits - 1; i >= 0; i--, value /= 10)
@@ -315,7 +360,7 @@ void DrawDigits(int32_t x, int32_t y, uint32_t value, int32_t digits, int32_t pi
 			Patch(x + pitch * i, y, 0, kp_facenum[value % 10]);
 }
 
-void DrawMedalAndKeys()
+void DrawMedalAndKeys(std::pair<int32_t, int32_t> tile)
 {
 	V_DrawFill(0, 18, 38, 11, 24);
 	V_DrawFill(282, 18, 38, 11, 24);
@@ -354,6 +399,7 @@ void DrawMedalAndKeys()
 	if (challengesmenu.refusebump & 1)
 		shake = -shake;
 	const bool spending = challengesmenu.keyhold != 0;
+	DrawSpentKeys(8 + shake, tile);
 	Patch(8 + shake, 0, 0, "UN_ZOP00",
 		keys > (spending ? 1 : 0) ? nullptr : R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE));
 }
@@ -677,17 +723,18 @@ void M_DrawChallenges()
 	}
 	if (!gamedata)
 		return;
+	std::pair<int32_t, int32_t> tile = {currentMenu->x, currentMenu->y};
 	if (!gamedata->challengegrid || !gamedata->gridwidth ||
 		challengesmenu.extradata.size() != static_cast<std::size_t>(gamedata->gridwidth) * CHALLENGEGRIDHEIGHT)
 		CentredText(currentMenu->x, 120, V_REDMAP, kFontMenu, "No challenges available!?");
 	else
-		DrawGrid();
+		tile = DrawGrid();
 	if (selected)
 	{
 		const char *name = ChallengeUnlocked(id) ? unlockables[id].name : "???";
 		Text(160 - TextWidth(0, kFontTitleLower, name) / 2, 126, 0, kFontTitleLower, name);
 	}
-	DrawMedalAndKeys();
+	DrawMedalAndKeys(tile);
 	if (selected && ChallengeUnlocked(id))
 		DrawPreview(unlockables[id]);
 	if (!selected || challengesmenu.unlockcondition.empty())

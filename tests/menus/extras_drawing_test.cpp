@@ -41,7 +41,7 @@ protected:
 		AddLumps({{"PLAYPAL", yrvo::fixtures::TestPalette()}, {"TTKBANNR", yrvo::fixtures::SolidPatch(40, 20)},
 			{"TTKART", yrvo::fixtures::SolidPatch(24, 12)}, {"TTCHECK", yrvo::fixtures::SolidPatch(40, 240)},
 			{"UN_OUTLA", yrvo::fixtures::SolidPatch(19, 19)}, {"UN_OUTLB", yrvo::fixtures::SolidPatch(41, 41)},
-			{"K_ITRIDU", yrvo::fixtures::SolidPatch(13, 11)}});
+			{"K_ITRIDU", yrvo::fixtures::SolidPatch(13, 11)}, {"UN_ZOP00", yrvo::fixtures::SolidPatch(7, 9)}});
 		UseMode(kMode320x200);
 		LoadPalette("PLAYPAL");
 		ClearTwodee();
@@ -150,6 +150,16 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	ClearTwodee();
 	M_DrawChallenges();
 	EXPECT_THAT(PrintCommands(), HasSubstr("patch 13x11 " + Rect(5, 148, 13, 11)));
+
+	// Keys held on the big tile enter one after another, 4 tics apart: the icon and 5 keys at tic 20, all ten at 60.
+	M_ChallengesAutoFocus(0, true);
+	for (const auto &[held, keys] : {std::pair{20, 6u}, std::pair{60, 11u}})
+	{
+		challengesmenu.keyhold = static_cast<uint8_t>(held);
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_EQ(Count(PrintCommands(), "patch 7x9"), keys) << "held " << held;
+	}
 }
 
 TEST_F(ExtrasDrawing, TheVolumeLampsLightByTheVolume)
