@@ -457,6 +457,40 @@ void DrawScrollArrows()
 		Text(10, 180 + Wobble(), V_AQUAMAP, kFontMenu, kDownArrow);
 }
 
+// A character's face with its engine class on a 3 x 3 grid; a character whose stats are drawn at random walks
+// its dot round the grid instead.
+void DrawCharacterIconAndEngine(int32_t x, int32_t y, int32_t skin, const uint8_t *colormap, int32_t baseskin)
+{
+	if (skin < 0 || skin >= numskins)
+		return;
+	if (patch_t *face = faceprefix[skin][0])
+		Patch(x, y, 0, face, colormap);
+	if (skin != baseskin)
+		Patch(x, y + 11, 0, "ALTSDOT");
+	V_DrawFadeFill(x + 16, y, 16, 16, 0, 31, 8);
+	V_DrawFill(x + 21, y + 1, 1, 14, 0);
+	V_DrawFill(x + 26, y + 1, 1, 14, 0);
+	V_DrawFill(x + 17, y + 5, 14, 1, 0);
+	V_DrawFill(x + 17, y + 10, 14, 1, 0);
+	int32_t c = std::min((skins[skin].kartspeed - 1) / 3, 2), r = std::min((skins[skin].kartweight - 1) / 3, 2);
+	if (baseskin >= 0 && baseskin < numskins && (skins[baseskin].flags & SF_IRONMAN))
+	{
+		const int32_t l = static_cast<int32_t>(gamedata ? gamedata->totalmenutime / 4 % 16 : 0);
+		if (l <= 8)
+		{
+			r = l / 3;
+			c = r == 1 ? 2 - l % 3 : l % 3;
+		}
+		else
+		{
+			const int32_t a = (l - 8) / 3 % 3, b = (l - 8) % 3;
+			c = 2 - a;
+			r = a == 1 ? b : 2 - b;
+		}
+	}
+	V_DrawFill(x + 16 + 5 * std::max(c, 0), y + 5 * std::max(r, 0), 6, 6, 0);
+}
+
 void DrawCharactersPage()
 {
 	if (!statisticsmenu.maplist || !statisticsmenu.nummaps)
@@ -472,8 +506,7 @@ void DrawCharactersPage()
 		const uint16_t skin = statisticsmenu.maplist[i];
 		if (skin >= numskins)
 			break;
-		if (patch_t *face = faceprefix[skin][0])
-			Patch(24, y, 0, face, Tinted(skins[skin].prefcolor));
+		DrawCharacterIconAndEngine(24, y, skin, Tinted(skins[skin].prefcolor), skin);
 		Text(58, y + 3, 0, kFontThin, skins[skin].realname);
 		char text[32];
 		std::snprintf(text, sizeof text, "%u/%u", skins[skin].records.wins, skins[skin].records.rounds);

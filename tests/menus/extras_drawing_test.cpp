@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "resources/dehacked.h"
+#include "resources/r_skins.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
@@ -190,6 +192,26 @@ TEST_F(ExtrasDrawing, TheVolumeLampsLightByTheVolume)
 				<< drawn;
 		}
 	}
+}
+
+TEST_F(ExtrasDrawing, ACharactersEngineClassIsADotOnItsGrid)
+{
+	M_NewGameDataStruct();
+	numskins = 2;
+	for (int32_t i = 0; i < 2; i++)
+		std::snprintf(skins[i].name, sizeof skins[i].name, "racer%d", i);
+	skins[0].kartspeed = 9; // fast and light: the right column, the top row
+	skins[0].kartweight = 1;
+	skins[0].records.rounds = 2;
+	skins[1].kartspeed = 5; // the middle
+	skins[1].kartweight = 5;
+	currentMenu = &MISC_StatisticsDef;
+	statisticsmenu.page = statisticspage_chars;
+	M_StatisticsPageInit();
+	M_DrawStatistics();
+	const std::string drawn = PrintCommands();
+	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 10, 80, 6, 6))) << drawn;
+	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 5, 98 + 5, 6, 6))) << drawn;
 }
 
 } // namespace
