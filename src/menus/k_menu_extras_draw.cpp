@@ -245,6 +245,33 @@ std::pair<int32_t, int32_t> DrawGrid()
 	return {hilix, my};
 }
 
+void DrawCharacterIconAndEngine(int32_t x, int32_t y, int32_t skin, const uint8_t *colormap, int32_t baseskin);
+
+// The player's own character: the one the settings name, else the first.
+int32_t PlayerSkin()
+{
+	const int32_t skin = R_SkinAvailable(cv_skin[0].string ? cv_skin[0].string : "");
+	return skin >= 0 && skin < numskins ? skin : 0;
+}
+
+// A character's preview: its sprite, and the face and engine class of the first usable character of the same
+// class (itself when none comes before it).
+void DrawSkinPreview(int32_t skin)
+{
+	if (skin < 0 || skin >= numskins)
+		return;
+	M_DrawCharacterSprite(40, 184, static_cast<int16_t>(skin), 0, 7, 0, 0, Tinted(skins[skin].prefcolor));
+	int32_t shown = skin;
+	for (int32_t i = 0; i < skin; i++)
+		if (skins[i].kartspeed == skins[skin].kartspeed && skins[i].kartweight == skins[skin].kartweight &&
+			R_SkinUsable(-1, i, false))
+		{
+			shown = i;
+			break;
+		}
+	DrawCharacterIconAndEngine(4, 180, shown, Tinted(skins[shown].prefcolor), skin);
+}
+
 // What the selected open tile gives, for the kinds whose preview is a picture or a word. Item pictures come
 // from the item table's own names, as the race HUD shows them.
 void DrawPreview(const unlockdef_t &unlock)
@@ -258,6 +285,12 @@ void DrawPreview(const unlockdef_t &unlock)
 	case SECRET_ADDONS: Patch(28, 172, 0, "M_ICOADD"); break;
 	case SECRET_SOUNDTEST: Patch(28, 172, 0, "M_ICOSTM"); break;
 	case SECRET_BLZTV: Patch(3, 160, 0, challengesmenu.ticker & 2 ? "RHTVSQN5" : "RHTVSQN6"); break;
+	case SECRET_SKIN: DrawSkinPreview(M_UnlockableSkinNum(const_cast<unlockdef_t *>(&unlock))); break;
+	case SECRET_COLOR:
+		if (const uint16_t colour = M_UnlockableColorNum(const_cast<unlockdef_t *>(&unlock)); colour && numskins)
+			M_DrawCharacterSprite(40, 184, static_cast<int16_t>(PlayerSkin()), 0, 7, 0, 0,
+				R_GetTranslationColormap(PlayerSkin(), colour, GTC_CACHE));
+		break;
 	case SECRET_ALTTITLE:
 		Text(8, 151, 0, kFontGamemode, M_UseAlternateTitleScreen() ? "On" : "Off", Rainbow(60));
 		Text(8, 185, V_AQUAMAP, kFontThin, "Toggle");
