@@ -9,7 +9,6 @@
 #include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/i_time.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -21,6 +20,7 @@
 #include "menus/k_menu_addons_options.h"
 #include "menus/k_menu_charsel.h"
 #include "menus/k_menu_online_requests.h"
+#include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -43,12 +43,6 @@ constexpr uint32_t kCloseTics = 7;
 constexpr int32_t kAdvanceMapVote = 3;
 constexpr uint8_t kTutorialInProgress = 2;
 constexpr int32_t kAnswerYes = 1;
-
-// Stand-in (menus): notes the call; the sound test opens its screen.
-void M_SoundTest(int32_t choice)
-{
-	CallTrace_Note("M_SoundTest", "%d", choice);
-}
 
 // Left and right choose between the add-ons browser and the add-on options; confirm opens the choice.
 void M_HandlePauseMenuAddons(int32_t choice)

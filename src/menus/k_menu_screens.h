@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/g_input.h"
+#include "game/m_cond.h"
 #include "menus/k_menu.h"
 #include "state/g_state.h"
 
@@ -99,9 +101,35 @@ constexpr int32_t MAXMODEDESCS = 36;
 constexpr int32_t VIDM_PREVIEWTICS = 525;
 extern optionsmenu_t optionsmenu;
 
+// The challenge grid's screen: the cursor, the reveals one at a time, the keys counted in and spent.
 struct challengesmenu_t
 {
-	bool pending; // pending unlocks are being revealed
+	uint32_t ticker;
+	int16_t offset; // the grid's slide after a scroll step, halved each tic; the keys' round offset while counting
+	uint32_t movestart;
+	int8_t movedir;              // -1 or +1: a scroll step past the view's limits
+	uint16_t currentunlock;      // the unlockable under the highlight; MAXUNLOCKABLES: none
+	std::string unlockcondition; // its condition text
+	int32_t unlockanim;          // tics into the current reveal
+	int16_t row, col, hilix, hiliy;
+	int16_t focusx;                                  // the cursor column's place in the view, -3..2
+	std::vector<challengegridextradata_t> extradata; // a cell's flags, gridwidth x 5
+	std::vector<uint8_t> flip;                       // a cell's turn: 0 face down, 8 face up, 16 a full turn
+	bool pending;                                    // pending unlocks are being revealed
+	bool requestnew;                                 // fetch the next achieved unlock
+	bool keyadd;                                     // earned keys are being counted in
+	uint8_t requestflip;                             // a key was just earned
+	uint8_t keyhold;                                 // tics the extra button has been held to spend keys
+	uint8_t fade;                                    // 0..5 dimming around reveals
+	bool showall;                                    // every tile face up
+	bool cuprow2locked;
+	// The grid's counts for the drawer.
+	uint16_t totalunlocks, unlocked, keyedunlocks, keyedbig;
+	uint8_t percent;                         // 0..100, 101 when all was opened without keys
+	bool nokeyedbig;                         // at 100 per cent, no big tile was opened with keys
+	uint8_t bargrey, barfill;                // the medal's 19 rows split
+	uint8_t unlockbump, keybump, refusebump; // tics of each bounce left
+	bool prepared;                           // the program's first preparation happened
 };
 extern challengesmenu_t challengesmenu;
 

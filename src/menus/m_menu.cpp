@@ -8,12 +8,6 @@
 
 std::mutex k_menu_mutex;
 
-// Stand-in (menus): notes the call; the real one opens the hidden warp menu with its tune.
-void M_WrongWarp(int32_t)
-{
-	CallTrace_Note("M_WrongWarp");
-}
-
 uint16_t M_GetCvPlayerColor(int32_t player)
 {
 	if (player < 0 || player >= MENUCMD_PLAYERS)

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,8 +33,11 @@
 #include <tuple>
 #include <vector>
 
+#include "fixtures/archive_builder.h"
 #include "fixtures/cup_builder.h"
+#include "fixtures/ogg_builder.h"
 #include "fixtures/picture_builder.h"
+#include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "game/game_process.h"
@@ -42,6 +46,7 @@
 #include "net/net_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
+#include "scoped_state.h"
 #include "temp_dir.hpp"
 
 namespace unity_menus_menu_display_test
@@ -1557,6 +1562,26 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	x.Close(window);
 }
 
+// The title takes a key; the guest's card takes Enter: the main menu. The tooltip
+// width of one character (from the profile select's), 0 when a step failed.
+double TitleToMainMenu(XSession &x, unsigned long window, Game &game, MenuRoad &road, const std::string &prefix)
+{
+	const Watch select = TitleToProfileSelect(x, window, game);
+	if (!select.found)
+	{
+		ADD_FAILURE() << "no profile select after a key on the title\n" << game.output();
+		return 0;
+	}
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	if (!road.WaitForStill(100, 40, 220, 190, prefix + "-profile-cards.png") ||
+		!road.PressUntil("Return", perCharacter * 36, prefix + "-main.png"))
+	{
+		ADD_FAILURE() << "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+		return 0;
+	}
+	return perCharacter;
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
@@ -1570,13 +1595,8 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 		MenuRoad road(x, game, window);
 
-		// The title takes a key; the guest's card takes Enter: the main menu.
-		const Watch select = TitleToProfileSelect(x, window, game);
-		ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
-		const double perCharacter = TooltipWidth(select.frame) / 48.0;
-		ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "options-profile-cards.png"));
-		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 36, "options-main.png"))
-			<< "no main menu after the guest's card (tooltip " << road.last() << " wide)";
+		const double perCharacter = TitleToMainMenu(x, window, game, road, "options");
+		ASSERT_GT(perCharacter, 0);
 
 		// "Options", then "Sound Options" of the hub, each told by its tooltip.
 		ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 51, "options-main-row.png"))
@@ -1623,6 +1643,162 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	std::this_thread::sleep_for(Scaled(500ms));
 	TypeLine(x, "musicvolume");
 	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(5s))) << game.output();
+	x.Close(window);
+}
+
+// "Extras" of the main menu: the extras column, its "Statistics" with the four
+// pages turned with Right (each told by its title in the strip across the top),
+// back to the column, and its "Stereo Mode", where Play with no song chosen plays
+// the first song the player may hear (an add-on's, named by no map), as the tune
+// manager tells.
+TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsASong)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	std::vector<float> tone(44100 * 2);
+	for (std::size_t i = 0; i < tone.size(); i++)
+		tone[i] = 0.25f * static_cast<float>(std::sin(static_cast<double>(i) * 0.05));
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("MUSICDEF", yrvo::fixtures::ToBytes("Lump WINDOW\nTitle = Window Song\n"));
+	pk3.File("O_WINDOW", yrvo::fixtures::OggVorbis(tone, 1, 44100));
+	const std::filesystem::path addon = home.path() / "quelvarine" / "song.pk3";
+	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());
+	const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+	ProgramOptions options = WindowedOptions(home, {"-skipintro", "-file", addon.string()});
+	options.args.erase(std::find(options.args.begin(), options.args.end(), "-nosound"));
+	Game game(options);
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	const double perCharacter = TitleToMainMenu(x, window, game, road, "extras");
+	ASSERT_GT(perCharacter, 0);
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "extras-main-row.png"))
+		<< "no \"Extras\" row (tooltip " << road.last() << " wide)";
+	// Nothing locks the add-ons in the base game: the column opens on "Addons".
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "extras-column.png"))
+		<< "no extras column (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/extras-column.png)";
+	const auto rowsDown = [&](std::initializer_list<double> tooltips) {
+		for (const double tooltip : tooltips)
+			if (!road.PressUntil("Down", perCharacter * tooltip, "extras-column-row.png"))
+				return false;
+		return true;
+	};
+	ASSERT_TRUE(rowsDown({68, 70, 58, 79})) // Challenges, Online Manual, Tutorial, Statistics
+		<< "the column's next row never showed its tooltip (" << road.last() << " wide)";
+
+	// The pages' titles, between their arrows: each Right changes the strip, and the fourth comes round to the first.
+	const auto stripChanged = [](const RgbFrame &before, const RgbFrame &now) {
+		return TooltipWidth(now) > 0 && std::abs(TooltipWidth(now) - TooltipWidth(before)) > 3;
+	};
+	ASSERT_TRUE(road.PressFor("Return", stripChanged, "extras-statistics.png"))
+		<< "no statistics (see " << YRVO_PLAYTEST_DIR << "/extras-statistics.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 24, "extras-statistics.png"));
+	const int first = TooltipWidth(x.Capture(window));
+	std::vector<int> widths;
+	for (int page = 1; page <= 4; page++)
+	{
+		ASSERT_TRUE(road.PressFor("Right", stripChanged, "extras-statistics-page.png"))
+			<< "page " << page << " never showed a new title (see " << YRVO_PLAYTEST_DIR
+			<< "/extras-statistics-page.png)";
+		ASSERT_TRUE(road.WaitForStill(0, 0, 320, 24, "extras-statistics-page.png"));
+		widths.push_back(TooltipWidth(x.Capture(window)));
+	}
+	EXPECT_LE(std::abs(widths.back() - first), 3) << "the fourth turn came back to the characters' page";
+	EXPECT_GT(std::abs(widths[0] - first), 3);
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 79, "extras-column-again.png"))
+		<< "back did not return to the column's \"Statistics\" (" << road.last() << " wide)";
+
+	// Blz TV, Stereo Mode; the deck has no strip across the top.
+	ASSERT_TRUE(rowsDown({68, 44})) << "no \"Stereo Mode\" row (" << road.last() << " wide)";
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; }, "stereo-deck.png"))
+		<< "no sound test (see " << YRVO_PLAYTEST_DIR << "/stereo-deck.png)";
+	ASSERT_TRUE(road.WaitForStill(0, 130, 320, 170, "stereo-deck.png")) << "the deck never settled";
+	road.Tap("Right", 3); // Back, Stop, Pause, Play
+	road.Tap("Return");
+	std::this_thread::sleep_for(Scaled(500ms));
+	KeepFrame(x.Capture(window), "stereo-playing.png");
+	x.Tap("grave");
+	std::this_thread::sleep_for(Scaled(500ms));
+	for (const char *key : {"t", "u", "n", "e", "s", "space", "minus", "s", "h", "o", "w"})
+	{
+		x.Tap(key);
+		std::this_thread::sleep_for(40ms);
+	}
+	x.Tap("Return");
+	EXPECT_TRUE(game.WaitForOutput("The current tune is: window", Scaled(5s)))
+		<< "see " << YRVO_PLAYTEST_DIR << "/stereo-playing.png\n"
+		<< game.output();
+	x.Close(window);
+}
+
+// An add-on's challenge that its condition (any play time) has earned: choosing the
+// profile shows the challenge grid first, revealing it, and Back after the reveal
+// goes on to the main menu.
+TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	yrvo::fixtures::Pk3Builder pk3;
+	pk3.File("VDL/challenges.vdl",
+		yrvo::fixtures::ToBytes("MAINCFG\nGameData = challenges.dat\n\nCONDITIONSET 1\nCONDITION1 = PLAYTIME "
+								"0\n\nCONDITIONSET 2\nCONDITION1 = CREDITS\n\n"
+								"UNLOCKABLE 1\nNAME = Earned Tile\nTYPE = ENCORE\nCONDITIONSET = 1\n\n"
+								"UNLOCKABLE 2\nNAME = Locked Tile\nTYPE = HARDSPEED\nCONDITIONSET = 2\n"));
+	const std::filesystem::path addon = home.path() / "quelvarine" / "challenges.pk3";
+	// The add-on keeps its own progress file (bound to its folder "challenges"), with the first run done.
+	{
+		char saved[sizeof timeattackfolder];
+		std::memcpy(saved, timeattackfolder, sizeof saved);
+		std::snprintf(timeattackfolder, sizeof timeattackfolder, "challenges");
+		M_NewGameDataStruct();
+		gamedata->gonerlevel = GDGONER_DONE;
+		const std::vector<uint8_t> bytes = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
+		write_file((home.path() / "quelvarine" / "challenges.dat").string(), std::string(bytes.begin(), bytes.end()));
+		std::memcpy(timeattackfolder, saved, sizeof saved);
+	}
+	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());
+	Game game(WindowedOptions(home, {"-skipintro", "-file", addon.string()}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	const Watch select = TitleToProfileSelect(x, window, game);
+	ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
+	const double perCharacter = TooltipWidth(select.frame) / 48.0;
+	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "challenges-profile-cards.png"));
+	// The grid has no strip across the top: the profile select's goes, and no main menu's comes.
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; },
+		"challenges-reveal.png"))
+		<< "the profile select stayed (see " << YRVO_PLAYTEST_DIR << "/challenges-reveal.png)";
+	std::this_thread::sleep_for(Scaled(1500ms));
+	EXPECT_LE(TooltipWidth(x.Capture(window)), 0) << "a menu came before the reveal\n" << game.output();
+	KeepFrame(x.Capture(window), "challenges-grid.png");
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 36, "challenges-main.png"))
+		<< "Back after the reveal did not lead to the main menu (tooltip " << road.last() << " wide, see "
+		<< YRVO_PLAYTEST_DIR << "/challenges-main.png)\n"
+		<< game.output();
+
+	// The grid again from the extras column's "Challenges", and back to the column.
+	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "challenges-extras-row.png"));
+	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "challenges-column.png"));
+	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 68, "challenges-column-row.png"));
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; },
+		"challenges-grid-again.png"))
+		<< "no challenge grid from the extras (see " << YRVO_PLAYTEST_DIR << "/challenges-grid-again.png)";
+	std::this_thread::sleep_for(Scaled(1s));
+	const RgbFrame grid = x.Capture(window);
+	KeepFrame(grid, "challenges-grid-again.png");
+	ASSERT_LE(TooltipWidth(grid), 0) << "the column stayed (see " << YRVO_PLAYTEST_DIR << "/challenges-grid-again.png)";
+	ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 68, "challenges-column-again.png"))
+		<< "Back did not return to the column's \"Challenges\" (" << road.last() << " wide)";
 	x.Close(window);
 }
 

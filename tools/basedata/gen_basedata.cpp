@@ -451,6 +451,24 @@ std::vector<HudKind> MenuKinds()
 	Run(dots.names, "COLORSP", 0, 2, 1);
 	kinds.push_back(dots);
 	kinds.push_back({40, 10, 14, {"4PSTART", "4PREADY"}});
+	// The extras: their backdrop, the challenge grid's backdrop and tiles (small 20, big 42 pixels), the sound
+	// test's panel and deck.
+	kinds.push_back({320, 200, 6, {"M_XTRABG", "BGUNLCKG", "STER_BG"}});
+	HudKind smalltiles{20, 20, 9, {"UN_OUTLA", "UN_BORDA", "UN_HNT1A", "UN_HNT2A", "UN_RETA1", "UN_RETA2"}};
+	HudKind bigtiles{42, 42, 9, {"UN_OUTLB", "UN_BORDB", "UN_HNT1B", "UN_HNT2B", "UN_RETB1", "UN_RETB2"}};
+	HudKind smallicons{16, 16, 11, {}}, bigicons{32, 32, 11, {}};
+	for (char k : std::string("0123456789"))
+	{
+		smallicons.names.push_back(std::string("UN_QV0") + k + "A");
+		bigicons.names.push_back(std::string("UN_QV0") + k + "B");
+	}
+	kinds.push_back(smalltiles);
+	kinds.push_back(bigtiles);
+	kinds.push_back(smallicons);
+	kinds.push_back(bigicons);
+	HudKind deck{27, 22, 10, {"STER_BTN", "STER_WH0", "STER_KNB", "STER_KNT"}};
+	Run(deck.names, "STER_IC", 0, 7, 1);
+	kinds.push_back(deck);
 	return kinds;
 }
 
