@@ -1535,6 +1535,21 @@ bool Light(const uint8_t *p)
 	return p[0] > 140 && p[1] > 200 && p[2] > 200;
 }
 
+// The server browser's black band across the top, under its title and over whatever is behind it.
+bool BrowserBandShown(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	for (int y = 26; y < 50; y += 4)
+		for (int x : {4, 150, 316})
+		{
+			const uint8_t *p = MenuPixel(frame, x, y);
+			if (p[0] + p[1] + p[2] != 0)
+				return false;
+		}
+	return true;
+}
+
 // A dedicated server on 127.0.0.1 lists itself with the master server double;
 // the player's "Online", "Browse" and the room's confirm open the server
 // browser, which fetches the list, and the server's row, confirmed, joins it.
@@ -1594,6 +1609,7 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 							  << ms.Requests();
 	EXPECT_NEAR(name(listed.frame).width(), perCharacter * 26, perCharacter * 26 * 0.15)
 		<< "not the server's name (see " << YRVO_PLAYTEST_DIR << "/browse-list.png)";
+	EXPECT_TRUE(BrowserBandShown(listed.frame));
 	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
 	bool joined = false;
 	for (int press = 0; press < 4 && !joined; press++)
@@ -1613,6 +1629,8 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	EXPECT_TRUE(level.found) << "the server's level never filled the window (see " << YRVO_PLAYTEST_DIR
 							 << "/browse-level.png)\n"
 							 << game.output();
+	EXPECT_FALSE(BrowserBandShown(level.frame))
+		<< "the browser stayed over the level (see " << YRVO_PLAYTEST_DIR << "/browse-level.png)";
 	// Once the game state is in, the server's address joins the remembered ones.
 	EXPECT_TRUE(
 		Waited([&] { return game.output().find("to list of manually joined IPs") != std::string::npos; }, Scaled(30s)))
