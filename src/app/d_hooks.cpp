@@ -14,6 +14,7 @@
 #include "audio/s_sound.h"
 #include "audio/sounds.h"
 #include "console/con_hooks.h"
+#include "console/console.h"
 #include "app/d_hooks_round.h"
 #include "acs/acs_interface.h"
 #include "console/cv_netvars.h"
@@ -153,6 +154,8 @@ void install_tic_runner()
 	ticrunnerhooks.menu_ticker = [] {
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_Ticker();
+		// The add-ons browser has told of this tic's loads: a warning printed later belongs to no load of its.
+		refreshdirmenu = 0;
 	};
 	ticrunnerhooks.screenshot_ticker = M_ScreenshotTicker;
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;

@@ -37,6 +37,9 @@ void COM_BufTicker();
 void COM_ImmedExecute(const char *text);
 // Handler of "wait".
 void COM_Wait_f();
+// Queues the lines of the script file at the path, as "exec" would run them, for callers that hold the path (the
+// name never becomes console text); false, with the reason printed, when it cannot be read.
+bool COM_BufAddFile(const char *path);
 
 // Bytes queued in the command buffer (its capacity is 32768).
 size_t COM_BufSize();

@@ -430,6 +430,20 @@ void COM_Reset_f()
 }
 } // namespace
 
+bool COM_BufAddFile(const char *path)
+{
+	std::string content;
+	if (!path || !read_whole_file(path, &content))
+	{
+		CONS_Printf("couldn't execute file %s\n", path ? path : "");
+		return false;
+	}
+	CONS_Printf("executing %s\n", path);
+	content += '\n';
+	COM_BufAddText(content.c_str());
+	return true;
+}
+
 void COM_RegisterBuiltins()
 {
 	COM_AddCommand("alias", COM_Alias_f);

@@ -19,6 +19,7 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "menus/k_menu_screens.h"
+#include "net/d_netcmd_game.h"
 #include "resources/filesrch.h"
 #include "resources/w_wad.h"
 
@@ -64,29 +65,39 @@ bool PlainEntryName(const char *entry, std::string &name)
 	return M_IsPlainFileName(name.c_str());
 }
 
-// The console reads a quoted word whole; a name with a quote, ';' or a
-// control byte could end it, so such a file is refused instead.
-bool QuotablePath(const std::string &path)
+// Other players' games refuse an added file whose name has a quote, ';' or a control byte (their
+// console would read it), so such a file is not loaded here either.
+bool SendableName(const std::string &name)
 {
-	return std::none_of(path.begin(), path.end(),
+	return std::none_of(name.begin(), name.end(),
 		[](char c) { return c == '"' || c == ';' || std::iscntrl(static_cast<unsigned char>(c)); });
 }
 
-// Queues command with the highlighted file's full path; false (and a sound) when it can't be given safely.
-bool QueueWithPath(const char *command)
+// The highlighted file's full path, inside the folder shown; false when there is no such file.
+bool HighlightedPath(std::string &path)
 {
 	const char *entry = Highlighted();
 	std::string name;
 	if (!entry || !PlainEntryName(entry, name))
 		return false;
-	const std::string path = std::string(menupath) + name;
-	if (!QuotablePath(path))
+	path = std::string(menupath) + name;
+	return true;
+}
+
+// Hands the highlighted add-on to the loader; false (and a sound) when there is none it may take.
+bool LoadHighlighted()
+{
+	std::string path;
+	if (!HighlightedPath(path))
+		return false;
+	if (!SendableName(path))
 	{
 		S_StartSound(nullptr, kSoundRefused);
-		Box("%c%s\x80\nThis file's name cannot be given to the console.\nRename it and try again.\n", name.c_str());
-		return false;
+		Box("%c%s\x80\nThis file's name has a character\nother players' games refuse.\nRename it and try again.\n",
+			Highlighted() + DIR_STRING);
+		return true;
 	}
-	COM_BufAddText((std::string(command) + " \"" + path + "\"\n").c_str());
+	D_AddFileLater(path.c_str());
 	return true;
 }
 
@@ -181,7 +192,7 @@ void ConfirmEntry()
 	case EXT_PK3:
 	case EXT_VDL:
 	case EXT_LUA:
-		if (!QueueWithPath("addfile"))
+		if (!LoadHighlighted())
 			S_StartSound(nullptr, kSoundRefused);
 		return;
 	default: S_StartSound(nullptr, kSoundRefused); return;
@@ -311,8 +322,11 @@ void M_AddonExec(int32_t answer)
 {
 	if (answer != 1)
 		return;
+	std::string path;
+	if (!HighlightedPath(path))
+		return;
 	S_StartSound(nullptr, kSoundExec);
-	QueueWithPath("exec");
+	COM_BufAddFile(path.c_str());
 }
 
 void M_UpdateAddonsSearch()

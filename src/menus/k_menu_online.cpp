@@ -23,6 +23,7 @@
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_serverlist.h"
 #include "net/mserv.h"
 #include "screen/screen.h"
@@ -432,19 +433,15 @@ void M_JoinIP(const char *address)
 {
 	if (!address || !*address)
 		return;
-	// The address goes to the console as one plain word: nothing in it can end
-	// the command or start another.
+	// Only a host name or number with its port is contacted.
 	if (!M_IsPlainAddress(address))
 	{
 		S_StartSound(nullptr, kSoundFailure);
 		M_StartMessage("Direct Join", "That is not a server address.\nUse letters, digits, '.', ':' and '-' only.\n");
 		return;
 	}
-	std::string line = "connect ";
-	line += address;
-	line += '\n';
-	COM_BufAddText(line.c_str());
 	M_PleaseWait();
+	CL_ConnectLater(address);
 }
 
 void M_PleaseWait()

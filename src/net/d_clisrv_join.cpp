@@ -69,6 +69,8 @@ uint32_t connecttimer = 0;
 uint32_t firstconnectattempttime = 0;
 // The address "connect" was given: remembered with the last joined servers once the join has finished.
 char joinedIP[256] = {};
+// An address the menus asked to join, contacted at the next tic.
+std::string pendingconnect;
 // The needed files known when the rest of a long list was last asked for; ALLFILESLISTED once it is whole.
 constexpr uint16_t ALLFILESLISTED = 0xFFFF;
 uint16_t cl_lastcheckedfilecount = 0;
@@ -1388,6 +1390,9 @@ void CL_ConnectToServer()
 		CONS_Printf(servernode >= MAXNETNODES ? "Searching for a server...\n" : "Contacting the server...\n");
 	DEBFILE("waiting %d nodes\n", doomcom ? doomcom->numnodes : 0);
 	G_SetGamestate(GS_WAITINGPLAYERS);
+	// A join from the menus leaves them: the connection screen, then the level, take the window.
+	if (wipegamestate == GS_MENU)
+		mapcommand_close_menus();
 	uint32_t lastclock = I_GetTime();
 	while (cl_mode != CL_CONNECTED && cl_mode != CL_ABORTED)
 	{
@@ -1488,6 +1493,23 @@ void Command_connect()
 	CL_ConnectToAddress(COM_Argv(1), COM_Argc() > 2 ? COM_Argv(2) : nullptr);
 }
 
+void CL_ConnectLater(const char *address)
+{
+	pendingconnect = address ? address : "";
+}
+
+void CL_RunPendingConnect()
+{
+	if (pendingconnect.empty())
+		return;
+	const std::string address = std::move(pendingconnect);
+	pendingconnect.clear();
+	if (CL_ConnectRefused())
+		return;
+	std::snprintf(joinedIP, sizeof joinedIP, "%s", address.c_str());
+	CL_ConnectToAddress(address.c_str(), nullptr);
+}
+
 void D_ResetJoin()
 {
 	std::memset(awaitingChallenge, 0, sizeof awaitingChallenge);
@@ -1508,6 +1530,7 @@ void D_ResetJoin()
 	CURL_Reset();
 	CL_ResetServerList();
 	joinedIP[0] = '\0';
+	pendingconnect.clear();
 }
 
 void D_RegisterJoinCommands()

@@ -115,6 +115,12 @@ void Command_connect();
 // True, with the reason printed, while this machine is in a game or joining one.
 bool CL_ConnectRefused();
 void CL_ConnectToAddress(const char *address, const char *port);
+// "connect" with one address (its port after a ':'), for callers that hold it already, such as the menus: the
+// address is kept and contacted at the next tic, where the command buffer runs (a caller may hold the menus' lock,
+// which the connection screen takes), unless this machine is in a game or joining one by then.
+void CL_ConnectLater(const char *address);
+// Starts the connection kept by CL_ConnectLater, if any; the tic runner calls it beside the command buffer.
+void CL_RunPendingConnect();
 // The join state as at program start.
 void D_ResetJoin();
 // Registers "connect" and "resendgamestate".

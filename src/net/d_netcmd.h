@@ -35,8 +35,8 @@ void Command_Map_f();
 // The level-exit net command's receiver: the server (or an admin) ends the
 // round on every machine.
 void Got_ExitLevelcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
-// Closes the menus when the "map" command starts a session; the menus, above
-// this layer, install it.
+// Closes the menus when the "map" command starts a session or a join from the
+// menus begins; the menus, above this layer, install it.
 extern void (*mapcommand_close_menus)();
 // The map-change commands: "randommap", "restartlevel", "retry" and "exitlevel".
 void Command_RandomMap();

@@ -34,6 +34,8 @@ struct sentfile_t
 	uint8_t md5[16];
 };
 std::vector<sentfile_t> sentfiles;
+// Files the add-ons browser asked for, added at the next tic.
+std::vector<std::string> pendingaddfiles;
 
 bool TakeSentPath(const char *name, const uint8_t md5[16], char *path, std::size_t size)
 {
@@ -174,6 +176,7 @@ AddResult AddOne(const std::string &path, std::vector<std::string> &handled)
 void D_ResetAddfile()
 {
 	sentfiles.clear();
+	pendingaddfiles.clear();
 }
 
 void Command_Addfile()
@@ -196,6 +199,23 @@ void Command_Addfile()
 		if (!IsCommandSafeName(name.c_str()) || AddOne(name, handled) == AddResult::stop)
 			return;
 	}
+}
+
+void D_AddFileLater(const char *path)
+{
+	if (path && *path)
+		pendingaddfiles.emplace_back(path);
+}
+
+void D_RunPendingAddfile()
+{
+	std::vector<std::string> paths;
+	paths.swap(pendingaddfiles);
+	std::vector<std::string> handled;
+	for (const std::string &path : paths)
+		if (std::find(handled.begin(), handled.end(), path) == handled.end() &&
+			AddOne(path, handled) == AddResult::stop)
+			return;
 }
 
 void Got_Addfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)

@@ -57,6 +57,12 @@ void D_ResetVote();
 // Add-ons during a game -------------------------------------------------------------------------------------------
 
 void Command_Addfile();
+// Adds one file as "addfile" does with it (in a network game through the server), for callers that hold a path
+// already, such as the add-ons browser: no console text is built from the name. It is added at the next tic, where
+// the command buffer runs (the caller may hold the menus' lock, which a load's screens take).
+void D_AddFileLater(const char *path);
+// Adds the files kept by D_AddFileLater, in the order asked; the tic runner calls it beside the command buffer.
+void D_RunPendingAddfile();
 void Command_RunVDL();
 void Got_Addfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
 void Got_RequestAddfilecmd(const uint8_t **p, const uint8_t *end, int32_t playernum);

@@ -1247,7 +1247,12 @@ bool TryRunTics(int32_t realtics)
 	else if (realtics > 5)
 		realtics = server ? 1 : 5;
 	if (realtics > 0)
+	{
 		COM_BufTicker();
+		// What the menus asked for runs here, as a command they queued would.
+		D_RunPendingAddfile();
+		CL_RunPendingConnect();
+	}
 	D_SendPendingMapChange();
 	NetUpdate();
 	if (demo.playback)

@@ -23,6 +23,7 @@
 #include "menus/k_menu_addons_options.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
+#include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "resources/filesrch.h"
 #include "resources/w_wad.h"
@@ -195,9 +196,11 @@ TEST_F(AddonsMenu, AnAddOnLoadsWhileTheGameRunsAndIsCounted)
 	Open();
 	const long before = M_AddonsLoadedCount();
 	Highlight("extra.wad");
-	Tic('a');
-	ASSERT_GT(COM_BufSize(), 0u);
-	yrvo::test::Captured([] { COM_BufExecute(); });
+	yrvo::test::Captured([] {
+		Tic('a');
+		D_RunPendingAddfile(); // the next tic
+	});
+	EXPECT_EQ(COM_BufSize(), 0u) << "the path goes to the loader, not through the console";
 	EXPECT_EQ(M_AddonsLoadedCount(), before + 1);
 	ASSERT_NE(refreshdirname, nullptr);
 	EXPECT_STREQ(refreshdirname, "extra.wad") << "the load names its file for the report";
@@ -215,6 +218,25 @@ TEST_F(AddonsMenu, AnAddOnLoadsWhileTheGameRunsAndIsCounted)
 	EXPECT_EQ(COM_BufSize(), 0u);
 	menumessage.routine(1);
 	EXPECT_NE(yrvo::test::Captured([] { COM_BufExecute(); }).find("ran"), std::string::npos);
+}
+
+// A name that would end a quoted console word and start a command of its own
+// is only a name: the file it names runs, and nothing else.
+TEST_F(AddonsMenu, AScriptWhoseNameLooksLikeCommandsRunsOnlyItsOwnLines)
+{
+	const std::string name = "run\" ; echo injected ; \".cfg";
+	File(name, "echo ran\n");
+	Open();
+	Highlight(name);
+	ASSERT_EQ(std::string(dirmenu[dir_on[menudepthleft]] + DIR_STRING), name);
+	Tic('a');
+	ASSERT_TRUE(menumessage.active && menumessage.kind == MM_YESNO) << Box();
+	const std::string output = yrvo::test::Captured([] {
+		menumessage.routine(1);
+		COM_BufExecute();
+	});
+	EXPECT_NE(("\n" + output).find("\nran"), std::string::npos) << output;
+	EXPECT_EQ(("\n" + output).find("\ninjected"), std::string::npos) << "the name ran a command:\n" << output;
 }
 
 TEST_F(AddonsMenu, AMissingFolderStaysOnTheMenuWithAHint)

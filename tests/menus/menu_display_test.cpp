@@ -11,6 +11,11 @@
 // through the item boxes ahead of the waiting player, and a match race
 // reaches MAP01 through the cup's level list. In a level the menu key opens
 // the pause wheel, Back closes it, and EXIT GAME with its box returns to the title.
+// Online, an address typed into "Direct Join" and the server browser's row
+// (the server's name and "1 server found" read from the window) each join a
+// dedicated server on 127.0.0.1 and reach its level. A host's pause wheel
+// opens the add-ons browser, which loads a file of the add-ons folder and
+// counts it under the listing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -1094,17 +1099,21 @@ bool PauseStripShown(const RgbFrame &frame)
 	return same * 100 >= samples * 95 && outside * 2 < samples / 2;
 }
 
+// The pixels of the wheel's entries between two heights (hundredths of the window), told from the strip's colour.
+int WheelTextPixels(const RgbFrame &frame, const uint8_t *strip, int top, int bottom)
+{
+	int text = 0;
+	for (int y = frame.height * top / 100; y < frame.height * bottom / 100; y += 2)
+		for (int x = frame.width * 60 / 100; x < frame.width * 95 / 100; x += 2)
+			text += Distance(frame.at(x, y), strip) > 40;
+	return text;
+}
+
 // The wheel's cursor on its last entry (EXIT GAME): no entry is listed below the centre row.
 bool CursorOnTheLastEntry(const RgbFrame &frame)
 {
-	if (!PauseStripShown(frame))
-		return false;
-	const uint8_t *strip = frame.at(frame.width * 97 / 100, frame.height / 2);
-	int text = 0;
-	for (int y = frame.height * 56 / 100; y < frame.height * 95 / 100; y += 2)
-		for (int x = frame.width * 60 / 100; x < frame.width * 95 / 100; x += 2)
-			text += Distance(frame.at(x, y), strip) > 40;
-	return text == 0;
+	return PauseStripShown(frame) &&
+		WheelTextPixels(frame, frame.at(frame.width * 97 / 100, frame.height / 2), 56, 95) == 0;
 }
 
 // Taps the menu key until the pause wheel shows.
@@ -1802,16 +1811,44 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 	x.Close(window);
 }
 
-// "Online" of the play menu opens the online hub; its "Direct Join" opens the
-// text box, the address is typed with the keyboard, and Enter hands it to the
-// connection screen (a server on this machine that is not there).
-TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
+// Types text into the open text box a key at a time, each key seen in the box
+// before the next; ':' is Shift with ';', as a person types it.
+bool TypeIntoTheBox(XSession &x, MenuRoad &road, const std::string &text, const std::string &frame)
+{
+	int typed = road.SteadyTyped();
+	for (const char c : text)
+	{
+		const bool shifted = c == ':';
+		const std::string key = c == '.' ? "period" : shifted ? "semicolon" : std::string(1, c);
+		if (shifted)
+			x.KeyDown("Shift_L");
+		const bool shown = road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), frame);
+		if (shifted)
+			x.KeyUp("Shift_L");
+		if (!shown)
+			return false;
+		typed = road.SteadyTyped();
+	}
+	return true;
+}
+
+// A dedicated server runs on a port of 127.0.0.1. "Online" of the play menu
+// opens the online hub; its "Direct Join" opens the text box, the server's
+// address with its port is typed with the keyboard, and Enter joins it: the
+// connection screen, the server's answer, then its level in the window.
+TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheServersLevel)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-	TempDir home;
+	TempDir serverhome, home;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	ProgramOptions serveroptions;
+	serveroptions.args = DedicatedServerArgs(serverhome, port);
+	serveroptions.home = serverhome.path().string();
+	GameProcess server(serveroptions);
+
 	HomeAfterTheFirstRun(home);
-	Game game(WindowedOptions(home, {"-skipintro", "+stunserver", "", "+holepunchserver", ""}));
+	Game game(WindowedOptions(home, Offline({"-skipintro", "-bindaddr", "127.0.0.1"})));
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
@@ -1837,26 +1874,77 @@ TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheConnection)
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top >= 0; },
 		"online-typing.png"))
 		<< "no text box for the address (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
-	int typed = road.SteadyTyped();
-	for (const char *key : {"1", "2", "7", "period", "0", "period", "0", "period", "1"})
-	{
-		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "online-typing.png"))
-			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
-		typed = road.SteadyTyped();
-	}
-	// Enter: the connection screen contacts the address.
+	ASSERT_TRUE(TypeIntoTheBox(x, road, "127.0.0.1:" + port, "online-typing.png"))
+		<< "a key never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
+	// Enter: the connection screen contacts the address, and the server takes the player in.
 	bool contacting = false;
 	for (int press = 0; press < 3 && !contacting; press++)
 	{
 		road.Tap("Return");
 		contacting = game.WaitForOutput("Contacting the server...", Scaled(5s));
 	}
-	EXPECT_TRUE(contacting) << game.output();
-	road.Tap("Escape");
+	ASSERT_TRUE(contacting) << game.output();
+	EXPECT_TRUE(game.WaitForOutput("Join accepted", Scaled(30s))) << game.output() << "\nserver:\n" << server.output();
+	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
+	KeepFrame(level.frame, "online-direct-level.png");
+	EXPECT_TRUE(level.found) << "the server's level never filled the window (see " << YRVO_PLAYTEST_DIR
+							 << "/online-direct-level.png)\n"
+							 << game.output();
 	x.Close(window);
 	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
 		std::this_thread::sleep_for(Scaled(50ms));
 	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+}
+
+// The columns, in menu pixels, of a box of the screen that hold a pixel the test takes for text.
+struct Span
+{
+	int left = -1, right = -1;
+	int width() const { return left < 0 ? 0 : right - left + 1; }
+};
+
+Span TextColumns(const RgbFrame &frame, int x0, int y0, int x1, int y1,
+	const std::function<bool(const uint8_t *)> &text)
+{
+	Span span;
+	if (frame.empty())
+		return span;
+	for (int x = x0; x < x1; x++)
+		for (int y = y0; y < y1; y++)
+			if (text(MenuPixel(frame, x, y)))
+			{
+				if (span.left < 0)
+					span.left = x;
+				span.right = x;
+				break;
+			}
+	return span;
+}
+
+// Letters in the aqua of the browser's count (green and blue alike, well over red), and the light ones of a
+// server's row over its plate.
+bool Aqua(const uint8_t *p)
+{
+	return p[1] > p[0] + 50 && std::abs(p[1] - p[2]) < 30;
+}
+bool Light(const uint8_t *p)
+{
+	return p[0] > 140 && p[1] > 200 && p[2] > 200;
+}
+
+// The server browser's black band across the top, under its title and over whatever is behind it.
+bool BrowserBandShown(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	for (int y = 26; y < 50; y += 4)
+		for (int x : {4, 150, 316})
+		{
+			const uint8_t *p = MenuPixel(frame, x, y);
+			if (p[0] + p[1] + p[2] != 0)
+				return false;
+		}
+	return true;
 }
 
 // A dedicated server on 127.0.0.1 lists itself with the master server double;
@@ -1872,7 +1960,8 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 	ProgramOptions serveroptions;
 	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername Browsed", "+advertise On"});
+		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine",
+		"+advertise On", "+wait 140", "+masterserver_update"});
 	serveroptions.home = serverhome.path().string();
 	GameProcess server(serveroptions);
 	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
@@ -1892,6 +1981,12 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "browse-hub.png")) << "no online hub";
 	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
+	// The master server learns a listed server's name from its update after the registration.
+	ASSERT_TRUE(Waited([&] { return ms.Requests().find("title=BrowsedServerOnThisMachine") != std::string::npos; },
+		Scaled(30s)))
+		<< "the server never sent its name\n"
+		<< ms.Requests() << "\n"
+		<< server.output();
 	bool fetched = false;
 	for (int press = 0; press < 6 && !fetched; press++)
 	{
@@ -1899,9 +1994,20 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		fetched = game.WaitForOutput("/servers?v=", Scaled(3s));
 	}
 	ASSERT_TRUE(fetched) << "the browser never asked for the list\n" << game.output();
+	// The list in: the count "1 server found" ends at the right margin (the waiting texts end 12 pixels short,
+	// left of their spinner), and the server's row shows its name (26 letters of the tooltips' font).
+	const auto count = [](const RgbFrame &f) { return TextColumns(f, 150, 44, 300, 52, Aqua); };
+	const auto name = [](const RgbFrame &f) { return TextColumns(f, 29, 60, 205, 70, Light); };
+	const Watch listed = WatchWindow(x, window, game, Scaled(10s),
+		[&](const RgbFrame &f) { return count(f).right > 280 && count(f).right <= 290 && name(f).width() > 20; });
+	KeepFrame(listed.frame, "browse-list.png");
+	ASSERT_TRUE(listed.found) << "the count never settled on the server found (see " << YRVO_PLAYTEST_DIR
+							  << "/browse-list.png)\n"
+							  << ms.Requests();
+	EXPECT_NEAR(name(listed.frame).width(), perCharacter * 26, perCharacter * 26 * 0.15)
+		<< "not the server's name (see " << YRVO_PLAYTEST_DIR << "/browse-list.png)";
+	EXPECT_TRUE(BrowserBandShown(listed.frame));
 	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
-	std::this_thread::sleep_for(Scaled(2s));
-	KeepFrame(x.Capture(window), "browse-list.png");
 	bool joined = false;
 	for (int press = 0; press < 4 && !joined; press++)
 	{
@@ -1915,6 +2021,13 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	EXPECT_TRUE(Waited([&] { return game.output().find("Join accepted") != std::string::npos; }, Scaled(30s)))
 		<< game.output() << "\nserver:\n"
 		<< server.output();
+	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
+	KeepFrame(level.frame, "browse-level.png");
+	EXPECT_TRUE(level.found) << "the server's level never filled the window (see " << YRVO_PLAYTEST_DIR
+							 << "/browse-level.png)\n"
+							 << game.output();
+	EXPECT_FALSE(BrowserBandShown(level.frame))
+		<< "the browser stayed over the level (see " << YRVO_PLAYTEST_DIR << "/browse-level.png)";
 	// Once the game state is in, the server's address joins the remembered ones.
 	EXPECT_TRUE(
 		Waited([&] { return game.output().find("to list of manually joined IPs") != std::string::npos; }, Scaled(30s)))
@@ -1929,6 +2042,130 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		if (entry.path().filename() == "quelsavedips.txt")
 			remembered = read_file(entry.path().string());
 	EXPECT_THAT(remembered, HasSubstr("127.0.0.1:" + port));
+}
+
+// The pause wheel of a network game's host: its strip one colour left and right of the entries, down to the
+// lower right corner's network icons.
+bool HostsWheelShown(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	const uint8_t *colour = frame.at(frame.width * 90 / 100, frame.height / 2);
+	int samples = 0, same = 0;
+	for (int y = frame.height / 20; y < frame.height * 80 / 100; y += 4)
+		for (int x : {frame.width * 58 / 100, frame.width * 90 / 100})
+		{
+			samples++;
+			same += Distance(frame.at(x, y), colour) == 0;
+		}
+	return same * 100 >= samples * 95 && Distance(frame.at(frame.width / 4, frame.height / 2), colour) != 0;
+}
+
+// The wheel's cursor on its first entry: no entry is listed above the centre row.
+bool CursorOnTheFirstEntry(const RgbFrame &frame)
+{
+	return HostsWheelShown(frame) &&
+		WheelTextPixels(frame, frame.at(frame.width * 90 / 100, frame.height / 2), 5, 44) == 0;
+}
+
+// The add-ons browser: the listing's box, one colour down its right-hand side, with the game behind it above
+// and below.
+bool AddonsBrowserShown(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	const uint8_t *box = MenuPixel(frame, 284, 100);
+	for (int y = 44; y < 184; y += 4)
+		if (Distance(MenuPixel(frame, 284, y), box) > 12)
+			return false;
+	return Distance(MenuPixel(frame, 284, 20), box) > 12 && Distance(MenuPixel(frame, 284, 190), box) > 12;
+}
+
+// The columns of the footer's text under the listing (the count of loaded add-ons), told from the picture
+// behind it by brightness.
+Span FooterText(const RgbFrame &frame)
+{
+	return TextColumns(frame, 40, 188, 280, 197, [](const uint8_t *p) { return p[0] + p[1] + p[2] > 3 * 150; });
+}
+
+// MAP01 hosted from the command line, with an add-on in the add-ons folder:
+// the host's pause wheel's ADDONS, turned to "LOAD...", opens the
+// add-ons browser over the race; the file is chosen with the keyboard and
+// loaded while the race runs, and the count under the listing reads one.
+TEST(ThePlayerLoadsAnAddOn, ThePauseWheelsBrowserLoadsAFileFromTheAddOnsFolder)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	const std::filesystem::path addons = home.path() / "quelvarine" / "addons";
+	std::filesystem::create_directories(addons);
+	yrvo::fixtures::WadBuilder().Lump("QVTEST", "an add-on of the test").Write((addons / "racetest.wad").string());
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	Game game(WindowedOptions(home,
+		Offline({"-skipintro", "-warp", "MAP01", "-server", "-port", port, "-bindaddr", "127.0.0.1"})));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
+	KeepFrame(level.frame, "addons-level.png");
+	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
+	Watch wheel;
+	for (int press = 0; press < 4 && !wheel.found; press++)
+	{
+		road.Tap("Escape");
+		wheel = WatchWindow(x, window, game, Scaled(2s), HostsWheelShown);
+	}
+	KeepFrame(wheel.frame, "addons-pause.png");
+	ASSERT_TRUE(wheel.found) << "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR
+							 << "/addons-pause.png)\n"
+							 << game.output();
+
+	// Up from RESUME GAME to ADDONS, the wheel's first entry.
+	bool onFirst = false;
+	for (int press = 0; press < 12 && !onFirst; press++)
+	{
+		road.Tap("Up");
+		onFirst = WatchWindow(x, window, game, Scaled(1s), CursorOnTheFirstEntry).found;
+	}
+	KeepFrame(x.Capture(window), "addons-wheel-first.png");
+	ASSERT_TRUE(onFirst) << "the wheel's cursor never came to ADDONS (see " << YRVO_PLAYTEST_DIR
+						 << "/addons-wheel-first.png)";
+	// Right turns it from SETTINGS to LOAD..., Enter opens the browser.
+	road.Tap("Right");
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return AddonsBrowserShown(now); }, "addons-browser.png"))
+		<< "no add-ons browser (see " << YRVO_PLAYTEST_DIR << "/addons-browser.png)\n"
+		<< game.output();
+	const Span none = FooterText(x.Capture(window));
+
+	// Down from the search field to the file (its name turns aqua), Enter loads it.
+	ASSERT_TRUE(road.PressFor(
+		"Down",
+		[](const RgbFrame &, const RgbFrame &now) { return TextColumns(now, 45, 44, 200, 56, Aqua).width() > 20; },
+		"addons-file.png"))
+		<< "the file was never highlighted (see " << YRVO_PLAYTEST_DIR << "/addons-file.png)\n"
+		<< game.output();
+	bool added = false;
+	for (int press = 0; press < 3 && !added; press++)
+	{
+		road.Tap("Return");
+		added = game.WaitForOutput("racetest.wad (1 lumps)", Scaled(5s));
+	}
+	EXPECT_TRUE(added) << game.output();
+	const Watch counted = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &f) {
+		const Span now = FooterText(f);
+		return AddonsBrowserShown(f) && now.width() > 0 && now.width() < none.width();
+	});
+	KeepFrame(counted.frame, "addons-loaded.png");
+	EXPECT_TRUE(counted.found) << "the count never read one add-on (" << none.width() << " then "
+							   << FooterText(counted.frame).width() << " wide, see " << YRVO_PLAYTEST_DIR
+							   << "/addons-loaded.png)\n"
+							   << game.output();
+	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The online screens: the lock on the hub, joining by a typed or remembered
 // address (the connect routine gets it as one plain word, or nothing at
-// all), the master-server warning, the browser's sort orders, scrolling and
+// all, and never as console text), the master-server warning, the browser's sort orders, scrolling and
 // the list it fetches from the master server double on 127.0.0.1.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "menus/k_menu_online.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "net/d_serverlist.h"
@@ -96,12 +97,20 @@ protected:
 		M_Ticker();
 	}
 
-	// Runs what the menu queued with a connect routine that only records where it would go.
-	static std::vector<std::string> RunQueued()
+	// Runs the menu action with a connect routine that only records where it would go; nothing may
+	// go through the console on the way.
+	template <typename F>
+	static std::vector<std::string> Joined(F &&action)
 	{
-		Scoped<bool (*)()> open(I_NetOpenSocket, OpenSocket);
-		Scoped<int32_t (*)(const char *, const char *)> make(I_NetMakeNodewPort, RecordNode);
-		yrvo::test::Captured([] { COM_BufExecute(); });
+		{
+			Scoped<bool (*)()> open(I_NetOpenSocket, OpenSocket);
+			Scoped<int32_t (*)(const char *, const char *)> make(I_NetMakeNodewPort, RecordNode);
+			yrvo::test::Captured([&action] {
+				action();
+				CL_RunPendingConnect(); // the next tic
+			});
+		}
+		EXPECT_EQ(COM_BufSize(), 0u) << "console text was queued";
 		netgame = multiplayer = false;
 		return reached;
 	}
@@ -163,18 +172,16 @@ TEST_F(OnlineMenu, ATypedAddressReachesTheConnectRoutineAsOneWord)
 	direct_join_routine(2);
 	ASSERT_TRUE(menutyping.active) << "Direct Join opens the keyboard";
 	ASSERT_NE(menutyping.queryroutine, nullptr);
-	menutyping.queryroutine("127.0.0.1:5029");
-	EXPECT_EQ(RunQueued(), std::vector<std::string>{"127.0.0.1 5029"});
+	EXPECT_EQ(Joined([] { menutyping.queryroutine("127.0.0.1:5029"); }), std::vector<std::string>{"127.0.0.1 5029"});
 }
 
-TEST_F(OnlineMenu, AnAddressThatCouldRunCommandsIsRefusedAndNothingIsQueued)
+TEST_F(OnlineMenu, AnAddressThatCouldRunCommandsIsRefusedAndNothingIsContacted)
 {
 	const char *hostile[] = {"127.0.0.1\"; quit", "127.0.0.1;quit", "127.0.0.1\nquit", "127.0.0.1 quit", ""};
 	for (const char *address : hostile)
 	{
 		menumessage = {};
-		M_JoinIP(address);
-		EXPECT_EQ(COM_BufSize(), 0u) << address;
+		EXPECT_TRUE(Joined([address] { M_JoinIP(address); }).empty()) << address;
 		EXPECT_EQ(menumessage.active, *address != '\0') << address;
 	}
 	EXPECT_TRUE(M_IsPlainAddress("[::1]:5029"));
@@ -199,10 +206,8 @@ TEST_F(OnlineMenu, RememberedAddressesAreSteppedAskedForAndJoined)
 	ASSERT_TRUE(menumessage.active);
 	EXPECT_STREQ(menumessage.header, "Direct Join");
 	EXPECT_NE(std::string(menumessage.message).find("Connect to 127.0.0.1:5030?"), std::string::npos);
-	menumessage.routine(2);
-	EXPECT_EQ(COM_BufSize(), 0u) << "Back joins nothing";
-	menumessage.routine(1);
-	EXPECT_EQ(RunQueued(), std::vector<std::string>{"127.0.0.1 5030"});
+	EXPECT_TRUE(Joined([] { menumessage.routine(2); }).empty()) << "Back joins nothing";
+	EXPECT_EQ(Joined([] { menumessage.routine(1); }), std::vector<std::string>{"127.0.0.1 5030"});
 }
 
 TEST_F(OnlineMenu, TheAddressScreenJoinsItsRowsAndAnEmptySlotFails)
@@ -213,18 +218,15 @@ TEST_F(OnlineMenu, TheAddressScreenJoinsItsRowsAndAnEmptySlotFails)
 	ASSERT_EQ(currentMenu, &PLAY_MP_JoinIPDef);
 	yrvo::test::RecordSounds();
 	itemOn = mpjoin_slot2;
-	Tic('a');
+	EXPECT_TRUE(Joined([] { Tic('a'); }).empty());
 	EXPECT_EQ(Sounds(), std::vector<int32_t>{113});
-	EXPECT_EQ(COM_BufSize(), 0u);
 
 	itemOn = mpjoin_slot1;
-	Tic('a');
-	EXPECT_EQ(RunQueued(), std::vector<std::string>{"127.0.0.1 5040"});
+	EXPECT_EQ(Joined([] { Tic('a'); }), std::vector<std::string>{"127.0.0.1 5040"});
 	reached.clear();
 	CV_Set(&cv_dummyip, "127.0.0.1:5041");
 	itemOn = mpjoin_connect;
-	Tic('a');
-	EXPECT_EQ(RunQueued(), std::vector<std::string>{"127.0.0.1 5041"});
+	EXPECT_EQ(Joined([] { Tic('a'); }), std::vector<std::string>{"127.0.0.1 5041"});
 }
 
 TEST_F(OnlineMenu, AChangedMasterServerIsNaggedAboutUntilTheCounterRunsOut)
@@ -370,9 +372,11 @@ TEST_F(OnlineMenu, ConfirmingAServerJoinsItsAddress)
 	Servers({Server("first", 1, 1), Server("second", 2, 1)});
 	itemOn = mpsb_list;
 	mpmenu.servernum = 1;
-	Press('a');
-	M_Ticker();
-	EXPECT_EQ(RunQueued(), std::vector<std::string>{"127.0.0.1 5031"});
+	EXPECT_EQ(Joined([] {
+		Press('a');
+		M_Ticker();
+	}),
+		std::vector<std::string>{"127.0.0.1 5031"});
 }
 
 class OnlineBrowser : public OnlineMenu
