@@ -146,10 +146,17 @@ void Along(const mobj_t *centre, fixed16_t x, fixed16_t y, binangle_t a, int32_t
 	*outy = y + FixedMul(reach, Sin(a));
 }
 
+// Whether the piece stands elsewhere: an arm at rest leaves its pieces where they are, with no move to check.
+bool Moves(const mobj_t *piece, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	return piece->x != x || piece->y != y || piece->z != z;
+}
+
 void PlaceVisual(mobj_t *centre, mobj_t *visual, fixed16_t x, fixed16_t y, binangle_t facing, fixed16_t scale,
 	bool trail)
 {
-	P_MoveOrigin(visual, x, y, PieceZ(centre));
+	if (Moves(visual, x, y, PieceZ(centre)))
+		P_MoveOrigin(visual, x, y, PieceZ(centre));
 	if (Gone(visual))
 		return;
 	visual->angle = facing;
@@ -167,9 +174,14 @@ void PlaceVisual(mobj_t *centre, mobj_t *visual, fixed16_t x, fixed16_t y, binan
 
 void PlaceHitbox(mobj_t *centre, mobj_t *hitbox, fixed16_t x, fixed16_t y, binangle_t facing)
 {
-	P_SetOrigin(hitbox, x, y, PieceZ(centre));
+	const fixed16_t z = PieceZ(centre);
+	if (Moves(hitbox, x, y, z))
+		P_SetOrigin(hitbox, x, y, z);
 	if (Gone(hitbox))
 		return;
+	hitbox->old_x = hitbox->old_x2 = x;
+	hitbox->old_y = hitbox->old_y2 = y;
+	hitbox->old_z = hitbox->old_z2 = z;
 	hitbox->angle = facing;
 	hitbox->tics = 3;
 }
@@ -178,7 +190,8 @@ void Update(mobj_t *centre, const layout_t &layout, bool trail)
 {
 	if (mobj_t *base = centre->tracer; !Gone(base))
 	{
-		P_MoveOrigin(base, centre->x, centre->y, PieceZ(centre));
+		if (Moves(base, centre->x, centre->y, PieceZ(centre)))
+			P_MoveOrigin(base, centre->x, centre->y, PieceZ(centre));
 		base->destscale = centre->scale;
 		P_SetScale(base, centre->scale);
 		base->tics = 3;

@@ -17,6 +17,7 @@
 #include "objects/k_objects_inter.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_think.h"
@@ -543,9 +544,12 @@ void Obj_RideroidNodeThink(mobj_t *node)
 	node->angle -= ANG1;
 	for (mobj_t *piece : behave::ChainLinks(node->hnext, &mobj_t::hnext))
 	{
+		// Drawn only: relinked where it is drawn, with no position check against the things round it.
 		const binangle_t at = piece->angle - 0x40B60B7B;
-		P_MoveOrigin(piece, node->x + FixedMul(Mos(kNodeReach), Cos(at)), node->y + FixedMul(Mos(kNodeReach), Sin(at)),
-			piece->z);
+		P_UnsetThingPosition(piece);
+		piece->x = node->x + FixedMul(Mos(kNodeReach), Cos(at));
+		piece->y = node->y + FixedMul(Mos(kNodeReach), Sin(at));
+		P_SetThingPosition(piece);
 		piece->angle -= ANG1;
 	}
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
