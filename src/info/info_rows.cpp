@@ -291,6 +291,13 @@ constexpr type_row kTypeRows[] = {
 	{MT_LSZ_BUNGEE, Held(S_INVISIBLE, 64, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_IPULLUP, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SPAWNCEILING | MF_SCENERY)},
 	{MT_PULLUPHOOK, Held(S_INVISIBLE, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
+	// See-saws: the centre turns its arm; a kart meeting a hitbox on the arm may be caught (the hitboxes block
+	// nothing); the arm's pictures are drawn only and go three tics after their centre.
+	{MT_DLZ_SEASAW_SPAWN, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	{MT_GPZ_SEASAW_SPAWN, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	{MT_SEASAW_VISUAL, Held(S_THOK, 16, 32, kAttachedFlags)},
+	{MT_DLZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_GPZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 };
 
 // The spawn states of the types above that have no named states of their own.

@@ -121,7 +121,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
 	EXPECT_GT(rode, 0) << "a board, the rocket or a see-saw carried a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0x96e572f5d88b6861ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x6d9b36bcbec6dd6aull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

@@ -143,6 +143,26 @@ TEST_F(Seasaws, OnlyAFastFreeKartIsCaught)
 	EXPECT_EQ(second->seasaw, 0) << "taken";
 }
 
+// A kart driving into an arm is caught by the move's position check, and drives on through the hitboxes.
+TEST_F(Seasaws, AKartDrivingIntoAnArmIsCaught)
+{
+	for (const mobjtype_t type : {MT_DLZ_SEASAW_SPAWN, MT_GPZ_SEASAW_SPAWN})
+	{
+		mobj_t *centre = Placed(type, 256, 90); // its arm reaches west
+		Think(centre);
+		mobj_t *hitbox = Hitboxes(centre)[0];
+		player_t *kart = FastKart(0, hitbox, 90, 40);
+		InMap([&] { P_SetOrigin(kart->mo, hitbox->x, hitbox->y - 40 * U, hitbox->z); });
+		const bool moved = InMap([&] { return P_TryMove(kart->mo, hitbox->x, hitbox->y, true, nullptr); });
+		EXPECT_TRUE(moved) << type << ": the hitbox blocks nothing";
+		EXPECT_EQ(kart->seasaw, 1) << type;
+		EXPECT_EQ(centre->target, kart->mo) << type;
+		kart->seasaw = 0;
+		kart->seasawcooldown = 0;
+		P_SetTarget2(&centre->target, static_cast<mobj_t *>(nullptr));
+	}
+}
+
 // The approach in whole degrees against the facing, wrapped across 0: more than 60 off turns the two-armed kind round
 // onto its other arm.
 TEST_F(Seasaws, TheApproachChoosesTheArm)
