@@ -298,6 +298,12 @@ constexpr type_row kTypeRows[] = {
 	{MT_SEASAW_VISUAL, Held(S_THOK, 16, 32, kAttachedFlags)},
 	{MT_DLZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_GPZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	// A hover pad lifts a kart over it and a ring vacuum swallows the loose rings on it (neither blocks); a swallowed
+	// ring spirals in, drawn only; the waterfall's spray comes from an unseen spawner.
+	{MT_DLZ_HOVER, Held(S_INVISIBLE, 32, 16, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_DLZ_RINGVACCUM, Held(S_INVISIBLE, 32, 32, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_DLZ_SUCKEDRING, Held(S_RING, 16, 24, kAttachedFlags)},
+	{MT_WATERFALLPARTICLESPAWNER, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -533,6 +539,8 @@ constexpr state_run kNamedStates[] = {
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},
 	{S_SNEAKERPANEL_TINY, S_SNEAKERPANEL_TINY, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_TINY},
+	// A drop of a waterfall's spray, gone after a second.
+	{S_WATERFALLPARTICLE, S_WATERFALLPARTICLE, SPR_TRAL, 0, 35, S_NULL},
 	// The rocket's flames on either side (and its exhaust), bright.
 	{S_DLZROCKET_L, S_DLZROCKET_L, SPR_DLZA, 1 | FF_FULLBRIGHT, -1, S_DLZROCKET_L},
 	{S_DLZROCKET_R, S_DLZROCKET_R, SPR_DLZA, 2 | FF_FULLBRIGHT, -1, S_DLZROCKET_R},

@@ -12,8 +12,6 @@
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
 OBJ_STANDIN(Obj_CloudSpawn)
-OBJ_STANDIN(Obj_DLZHoverSpawn)
-OBJ_STANDIN(Obj_DLZRingVaccumSpawn)
 OBJ_STANDIN(Obj_WPZTurbineSpawn)
 OBJ_STANDIN(Obj_BallSwitchInit)
 OBJ_STANDIN(VS_BlendEye_Init)
@@ -31,8 +29,6 @@ OBJ_STANDIN(Obj_RingShooterDelete)
 	{ \
 		CallTrace_Note(#name, "%d %d", a->type, b->type); \
 	}
-OBJ_CONTACT_STANDIN(Obj_DLZHoverCollide)
-OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 

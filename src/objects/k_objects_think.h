@@ -10,7 +10,6 @@ struct mobj_t;
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BallSwitchThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_DLZSuckedRingThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
@@ -22,7 +21,7 @@ struct mobj_t;
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) \
 	X(Obj_TulipSpawnerThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
-	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
+	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) \
 	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
@@ -124,6 +123,10 @@ void Obj_RideroidNodeThink(mobj_t *node);
 void Obj_RideroidThink(mobj_t *board);
 void Obj_DLZRocketThink(mobj_t *rocket);
 void Obj_PulleyThink(mobj_t *pulley);
+
+// Small gimmicks (k_obj_ambience): a ring spiralling into a vacuum, a waterfall's spray.
+void Obj_DLZSuckedRingThink(mobj_t *ring);
+void Obj_WaterfallParticleThink(mobj_t *spawner);
 
 // See-saws (k_obj_seasaws): the arm at rest, or swinging (and whipping back) its rider until it throws it off.
 void Obj_DLZSeasawThink(mobj_t *centre);
