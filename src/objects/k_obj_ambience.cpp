@@ -27,12 +27,6 @@ using behave::Sin;
 constexpr randclass_t kSprayStream = 3;
 constexpr int32_t kLongestRise = 256;
 
-void Scale(mobj_t *mo, fixed16_t scale)
-{
-	mo->destscale = scale;
-	P_SetScale(mo, scale);
-}
-
 bool Playing(const mobj_t *mo, int32_t sfx)
 {
 	return behave_hooks.sound_playing && behave_hooks.sound_playing(mo, sfx);
@@ -48,7 +42,7 @@ bool Overlap(const mobj_t *a, const mobj_t *b)
 
 void Obj_DLZHoverSpawn(mobj_t *pad)
 {
-	Scale(pad, 4 * mapobjectscale);
+	P_InstaScale(pad, 4 * mapobjectscale);
 }
 
 void Obj_DLZHoverCollide(mobj_t *zuda, mobj_t *pad)
@@ -72,7 +66,7 @@ void Obj_DLZHoverCollide(mobj_t *zuda, mobj_t *pad)
 
 void Obj_DLZRingVaccumSpawn(mobj_t *vacuum)
 {
-	Scale(vacuum, 4 * mapobjectscale);
+	P_InstaScale(vacuum, 4 * mapobjectscale);
 }
 
 void Obj_DLZRingVaccumCollide(mobj_t *ring, mobj_t *vacuum)

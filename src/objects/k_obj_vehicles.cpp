@@ -48,12 +48,6 @@ fixed16_t Mos(int32_t units)
 	return units * mapobjectscale;
 }
 
-void Scale(mobj_t *mo, fixed16_t scale)
-{
-	mo->destscale = scale;
-	P_SetScale(mo, scale);
-}
-
 // A decoration, trail point or rope piece: an MT_THOK that shows sprite and frame.
 mobj_t *Piece(fixed16_t x, fixed16_t y, fixed16_t z, int32_t sprite, uint32_t frame, int32_t tics)
 {
@@ -127,7 +121,7 @@ void TrailPoints(mobj_t *board, const player_t *player, fixed16_t x, fixed16_t y
 		if (!point)
 			continue;
 		point->color = (player && player->startboost) ? K_RainbowColor(leveltime) : kTeal;
-		Scale(point, scale);
+		P_InstaScale(point, scale);
 		point->destscale = 1;
 		if (player && n != 10)
 			point->renderflags |= RF_DONTDRAW & ~K_GetPlayerDontDrawFlag(player);
@@ -285,7 +279,7 @@ void RocketExhaust(mobj_t *zuda, const player_t *player, int32_t side, int32_t s
 	if (Gone(flame))
 		return;
 	flame->fuse = 2;
-	Scale(flame, 3 * mapobjectscale / 2);
+	P_InstaScale(flame, 3 * mapobjectscale / 2);
 	flame->angle = zuda->angle;
 	for (int32_t puff = 0; puff < 2; puff++)
 	{
@@ -516,7 +510,7 @@ void PulleyStep(mobj_t *pulley)
 
 void Obj_RideroidNodeSpawn(mobj_t *node)
 {
-	Scale(node, node->scale * 3);
+	P_InstaScale(node, node->scale * 3);
 	const int32_t degrees = static_cast<int32_t>(node->angle / ANG1);
 	mobj_t *last = node;
 	for (const int32_t phase : {0, 180})
@@ -532,7 +526,7 @@ void Obj_RideroidNodeSpawn(mobj_t *node)
 				continue;
 			piece->fuse = -1;
 			piece->angle = at + kQuarter;
-			Scale(piece, 2 * mapobjectscale);
+			P_InstaScale(piece, 2 * mapobjectscale);
 			Link(&last->hnext, piece);
 			last = piece;
 		}
@@ -669,7 +663,7 @@ void Obj_DLZRocketThink(mobj_t *rocket)
 		P_SetMobjState(flame, side > 0 ? S_DLZROCKET_R : S_DLZROCKET_L);
 		if (Gone(flame))
 			continue;
-		Scale(flame, 3 * mapobjectscale / 2);
+		P_InstaScale(flame, 3 * mapobjectscale / 2);
 		flame->angle = facing;
 		flame->tics = -1;
 	}
@@ -699,7 +693,7 @@ void Obj_playerDLZRocket(player_t *player)
 	player->dlzrocket++;
 	if (player->dlzrocket <= 69 && leveltime % 10 <= 4)
 		if (mobj_t *spark = Piece(zuda->x, zuda->y, zuda->z, SPR_DLZA, FF_FULLBRIGHT, 2))
-			Scale(spark, 2 * mapobjectscale);
+			P_InstaScale(spark, 2 * mapobjectscale);
 	const int32_t speed = (player->ringboost ? 90 : 80) + (player->startboost ? 30 : 0);
 	player->dlzrocketspd += (player->dlzrocketspd < speed) - (player->dlzrocketspd > speed);
 	const bool stasis = (player->pflags & PF_STASIS) != 0;
@@ -797,7 +791,7 @@ void Obj_playerBungeeThink(player_t *player)
 			anchor->z + i * ((zuda->z - anchor->z) / 8), SPR_THOK, 0, 2);
 		if (!cord)
 			continue;
-		Scale(cord, mapobjectscale / 3);
+		P_InstaScale(cord, mapobjectscale / 3);
 		cord->color = kEmerald;
 		cord->fuse = 2;
 	}
