@@ -304,6 +304,9 @@ constexpr type_row kTypeRows[] = {
 	{MT_DLZ_RINGVACCUM, Held(S_INVISIBLE, 32, 32, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_DLZ_SUCKEDRING, Held(S_RING, 16, 24, kAttachedFlags)},
 	{MT_WATERFALLPARTICLESPAWNER, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	// A ball switch's ball is pushed by a touch and hit by attacks; its pad lies flat under it.
+	{MT_BALLSWITCH_BALL, Held(S_BALLSWITCH_BALL, 24, 48, MF_SPECIAL | MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BALLSWITCH_PAD, Held(S_BALLSWITCH_PAD, 32, 8, kAttachedFlags)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -539,6 +542,11 @@ constexpr state_run kNamedStates[] = {
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},
 	{S_SNEAKERPANEL_TINY, S_SNEAKERPANEL_TINY, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_TINY},
+	// The ball switch's ball and pad, lit once it fired.
+	{S_BALLSWITCH_BALL, S_BALLSWITCH_BALL, SPR_OBRU, 0, -1, S_BALLSWITCH_BALL},
+	{S_BALLSWITCH_BALL_ACTIVE, S_BALLSWITCH_BALL_ACTIVE, SPR_OBRU, FF_FULLBRIGHT, -1, S_BALLSWITCH_BALL_ACTIVE},
+	{S_BALLSWITCH_PAD, S_BALLSWITCH_PAD, SPR_RING, 0, -1, S_BALLSWITCH_PAD},
+	{S_BALLSWITCH_PAD_ACTIVE, S_BALLSWITCH_PAD_ACTIVE, SPR_RING, FF_FULLBRIGHT, -1, S_BALLSWITCH_PAD_ACTIVE},
 	// A drop of a waterfall's spray, gone after a second.
 	{S_WATERFALLPARTICLE, S_WATERFALLPARTICLE, SPR_TRAL, 0, 35, S_NULL},
 	// The rocket's flames on either side (and its exhaust), bright.

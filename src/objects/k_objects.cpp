@@ -13,7 +13,6 @@
 	}
 OBJ_STANDIN(Obj_CloudSpawn)
 OBJ_STANDIN(Obj_WPZTurbineSpawn)
-OBJ_STANDIN(Obj_BallSwitchInit)
 OBJ_STANDIN(VS_BlendEye_Init)
 OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)

@@ -8,7 +8,6 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_BallSwitchThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
@@ -124,7 +123,8 @@ void Obj_RideroidThink(mobj_t *board);
 void Obj_DLZRocketThink(mobj_t *rocket);
 void Obj_PulleyThink(mobj_t *pulley);
 
-// Small gimmicks (k_obj_ambience): a ring spiralling into a vacuum, a waterfall's spray.
+// Small gimmicks (k_obj_ambience): a ring spiralling into a vacuum, a waterfall's spray, a ball switch rolling home.
+void Obj_BallSwitchThink(mobj_t *ball);
 void Obj_DLZSuckedRingThink(mobj_t *ring);
 void Obj_WaterfallParticleThink(mobj_t *spawner);
 

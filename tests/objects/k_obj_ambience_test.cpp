@@ -10,7 +10,9 @@
 #include "kart/k_zuda.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_think.h"
+#include "objects/k_objects_inter.h"
 #include "playsim/behave_fixture.h"
+#include "render/r_things.h"
 #include "world/r_geometry.h"
 
 namespace unity_objects_k_obj_ambience_test
@@ -134,6 +136,47 @@ TEST_F(Ambience, AWaterfallThrowsUpADropEachTic)
 		}
 		P_RemoveMobj(spawner);
 	}
+}
+
+// A ball switch sits on its pad; a touch pushes it off and it rolls back home and stops there; a hit lights it and
+// fires its special once, a second hit does not again.
+TEST_F(Ambience, ABallSwitchRollsHomeAndFiresOnce)
+{
+	mobj_t *ball = Spawned(MT_BALLSWITCH_BALL, 256);
+	mobj_t *pad = ball->target;
+	ASSERT_NE(pad, nullptr);
+	EXPECT_EQ(pad->type, MT_BALLSWITCH_PAD);
+	EXPECT_NE(pad->renderflags & RF_FLOORSPRITE, 0u);
+	EXPECT_EQ(ball->z, pad->z + pad->height) << "raised onto its pad";
+
+	player_t *kart = AddPlayer(0, 200, 64);
+	InMap([&] { Obj_BallSwitchTouched(ball, kart->mo); });
+	EXPECT_GT(ball->momx, 0) << "pushed away from the kart";
+	EXPECT_LT(kart->mo->momx, 0) << "the kart pushed back";
+	int tics = 0;
+	for (; tics < 400 && (ball->x != pad->x || ball->momx != 0); tics++)
+	{
+		Think(ball);
+		InMap([&] { P_SetOrigin(ball, ball->x + ball->momx, ball->y + ball->momy, ball->z + ball->momz); });
+	}
+	EXPECT_LT(tics, 400) << "back home";
+	EXPECT_EQ(ball->x, pad->x);
+	EXPECT_EQ(ball->z, pad->z + pad->height);
+	EXPECT_EQ(ball->state, &states[S_BALLSWITCH_BALL]);
+
+	InMap([&] { Obj_BallSwitchDamaged(ball, kart->mo, kart->mo); });
+	EXPECT_EQ(ball->extravalue2, 1) << "its special is due";
+	EXPECT_EQ(ball->tracer, kart->mo);
+	Think(ball);
+	EXPECT_EQ(ball->cvmem, -1) << "active for good";
+	EXPECT_EQ(ball->extravalue2, 0);
+	EXPECT_EQ(ball->state, &states[S_BALLSWITCH_BALL_ACTIVE]);
+	EXPECT_EQ(pad->state, &states[S_BALLSWITCH_PAD_ACTIVE]);
+	InMap([&] { Obj_BallSwitchDamaged(ball, kart->mo, kart->mo); });
+	EXPECT_EQ(ball->extravalue2, 0) << "fired once only";
+	P_RemoveMobj(pad);
+	Think(ball);
+	EXPECT_TRUE(P_MobjWasRemoved(ball)) << "without its pad";
 }
 
 } // namespace unity_objects_k_obj_ambience_test
