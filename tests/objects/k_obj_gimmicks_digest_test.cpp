@@ -3,8 +3,8 @@
 // and with a rainbow ring, an air booster, trick balloons, a panel spawner, a
 // vertical loop, crates (a stack and a didud one), an ice block, an ark
 // arrow, a rider board's node, a rocket, a bungee, a pulley, both kinds of
-// see-saw, a hover pad, a ring vacuum and a waterfall's spray added, for 3,500
-// tics; the world's digest is the recorded one.
+// see-saw, a hover pad, a ring vacuum, a waterfall's spray and a ball switch
+// added, for 3,500 tics; the world's digest is the recorded one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,6 +82,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	Thing(446, 1664, 1450, 0);    // a hover pad after it
 	Thing(447, 384, 700, 0);      // a ring vacuum on the west straight
 	Thing(448, 1000, 1000, 12);   // a waterfall's spray on the island
+	Thing(449, 384, 500, 0);      // a ball switch on the west straight
 	P_SpawnMobj(1664 * FRACUNIT, 1350 * FRACUNIT, 0, MT_TRICKBALLOON_RED);
 	P_SpawnMobj(800 * FRACUNIT, 1700 * FRACUNIT, 0, MT_TRICKBALLOON_YELLOW);
 	Loop();
@@ -125,7 +126,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
 	EXPECT_GT(rode, 0) << "a board, the rocket or a see-saw carried a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0x1a35a0fc5556a622ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xb9f47fcd355c0020ull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test
