@@ -557,7 +557,8 @@ void Obj_RideroidNodeThink(mobj_t *node)
 void Obj_RideroidThink(mobj_t *board)
 {
 	mobj_t *rider = board->target;
-	if (Gone(rider) || !rider->player)
+	// A rider whose ride fields were cleared elsewhere (a rebirth) has left the board too.
+	if (Gone(rider) || !rider->player || (!rider->player->rideroid && !rider->player->rdnodepull))
 	{
 		if (!Gone(rider))
 			Link(&board->target, static_cast<mobj_t *>(nullptr));

@@ -241,6 +241,15 @@ TEST_F(Vehicles, ADismountOrACrashEndsTheRide)
 	EXPECT_TRUE(P_MobjWasRemoved(board)) << "crashed";
 	EXPECT_EQ(kart->rideroid, 0);
 	EXPECT_EQ(Played(sfx_v3u4e), 1);
+
+	// A rider whose ride fields a rebirth cleared has left: the board flies on alone.
+	kart->respawn.state = RESPAWNST_NONE;
+	board = RidingKart(&kart);
+	ASSERT_EQ(kart->rideroid, 1);
+	kart->rideroid = 0;
+	BoardTic(board);
+	EXPECT_EQ(board->target, nullptr);
+	EXPECT_EQ(board->fuse, 17);
 }
 
 // ------------------------------------------------------------------ rockets
