@@ -942,6 +942,7 @@ void install_user()
 				spbplace = 255;
 				K_EndItemCooldown(KITEM_SPB);
 			},
+		.end_bungee = Obj_EndBungee,
 		.menu_pauses = [] { return menuactive && !demo.playback; },
 	};
 }

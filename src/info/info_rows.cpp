@@ -283,6 +283,30 @@ constexpr type_row kTypeRows[] = {
 	// The spear's body hurts a kart it touches; its wall piece, hilts and tip are drawn only.
 	{MT_SPEAR, Held(S_INVISIBLE, 16, 32, MF_PAIN | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
 	{MT_SPEARVISUAL, Held(S_SPEAR_TIP, 16, 32, kAttachedFlags | MF_SCENERY)},
+	// Vehicles and carriers: a node hands a board to a kart in its reach (the board rides under its kart); a kart
+	// touching a rocket, a bungee or a pulley's hook is carried; the pulley itself hangs from the ceiling.
+	{MT_RIDEROIDNODE, Held(S_INVISIBLE, 32, 64, kAttachedFlags)},
+	{MT_RIDEROID, Held(S_INVISIBLE, 32, 16, kAttachedFlags)},
+	{MT_DLZ_ROCKET, Held(S_INVISIBLE, 48, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_LSZ_BUNGEE, Held(S_INVISIBLE, 64, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_IPULLUP, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SPAWNCEILING | MF_SCENERY)},
+	{MT_PULLUPHOOK, Held(S_INVISIBLE, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
+	// See-saws: the centre turns its arm; a kart meeting a hitbox on the arm may be caught (the hitboxes block
+	// nothing); the arm's pictures are drawn only and go three tics after their centre.
+	{MT_DLZ_SEASAW_SPAWN, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	{MT_GPZ_SEASAW_SPAWN, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	{MT_SEASAW_VISUAL, Held(S_THOK, 16, 32, kAttachedFlags)},
+	{MT_DLZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_GPZ_SEASAW_HITBOX, Held(S_INVISIBLE, 16, 48, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	// A hover pad lifts a kart over it and a ring vacuum swallows the loose rings on it (neither blocks); a swallowed
+	// ring spirals in, drawn only; the waterfall's spray comes from an unseen spawner.
+	{MT_DLZ_HOVER, Held(S_INVISIBLE, 32, 16, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_DLZ_RINGVACCUM, Held(S_INVISIBLE, 32, 32, MF_SOLID | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_DLZ_SUCKEDRING, Held(S_RING, 16, 24, kAttachedFlags)},
+	{MT_WATERFALLPARTICLESPAWNER, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	// A ball switch's ball is pushed by a touch and hit by attacks; its pad lies flat under it.
+	{MT_BALLSWITCH_BALL, Held(S_BALLSWITCH_BALL, 24, 48, MF_SPECIAL | MF_SHOOTABLE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BALLSWITCH_PAD, Held(S_BALLSWITCH_PAD, 32, 8, kAttachedFlags)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -518,6 +542,16 @@ constexpr state_run kNamedStates[] = {
 	{S_SNEAKERPANEL, S_SNEAKERPANEL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL},
 	{S_SNEAKERPANEL_SMALL, S_SNEAKERPANEL_SMALL, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_SMALL},
 	{S_SNEAKERPANEL_TINY, S_SNEAKERPANEL_TINY, SPR_SNKP, kFloorSprite, -1, S_SNEAKERPANEL_TINY},
+	// The ball switch's ball and pad, lit once it fired.
+	{S_BALLSWITCH_BALL, S_BALLSWITCH_BALL, SPR_OBRU, 0, -1, S_BALLSWITCH_BALL},
+	{S_BALLSWITCH_BALL_ACTIVE, S_BALLSWITCH_BALL_ACTIVE, SPR_OBRU, FF_FULLBRIGHT, -1, S_BALLSWITCH_BALL_ACTIVE},
+	{S_BALLSWITCH_PAD, S_BALLSWITCH_PAD, SPR_RING, 0, -1, S_BALLSWITCH_PAD},
+	{S_BALLSWITCH_PAD_ACTIVE, S_BALLSWITCH_PAD_ACTIVE, SPR_RING, FF_FULLBRIGHT, -1, S_BALLSWITCH_PAD_ACTIVE},
+	// A drop of a waterfall's spray, gone after a second.
+	{S_WATERFALLPARTICLE, S_WATERFALLPARTICLE, SPR_TRAL, 0, 35, S_NULL},
+	// The rocket's flames on either side (and its exhaust), bright.
+	{S_DLZROCKET_L, S_DLZROCKET_L, SPR_DLZA, 1 | FF_FULLBRIGHT, -1, S_DLZROCKET_L},
+	{S_DLZROCKET_R, S_DLZROCKET_R, SPR_DLZA, 2 | FF_FULLBRIGHT, -1, S_DLZROCKET_R},
 	// Trick balloons sway between two frames; a popped one is gone for two seconds, then floats again.
 	{S_TRICKBALLOON_RED1, S_TRICKBALLOON_RED2, SPR_ITMO, 0, 8, S_TRICKBALLOON_RED1},
 	{S_TRICKBALLOON_RED_POP1, S_TRICKBALLOON_RED_POP1, SPR_NULL, 0, 70, S_TRICKBALLOON_RED1},
@@ -563,6 +597,9 @@ constexpr editor_number kEditorNumbers[] = {
 	{MT_SPIKE, 407}, {MT_WALLSPIKE, 408}, {MT_WALLSPIKEBASE, 409}, {MT_SMASHINGSPIKEBALL, 410}, {MT_SPEAR, 411},
 	{MT_OBRUBALL, 412}, {MT_PATROLOBRUBALL, 413}, {MT_AIROBRUBALL, 414}, {MT_ARKARROW, 415},
 	{MT_BETA_EMITTER, 416}, {MT_SSWINDOW, 417}, {MT_ICECAPBLOCK, 418}, {MT_BALLOON, 419},
+	{MT_RIDEROIDNODE, 440}, {MT_DLZ_ROCKET, 441}, {MT_LSZ_BUNGEE, 442}, {MT_IPULLUP, 443}, {MT_DLZ_SEASAW_SPAWN, 444},
+	{MT_GPZ_SEASAW_SPAWN, 445}, {MT_DLZ_HOVER, 446}, {MT_DLZ_RINGVACCUM, 447}, {MT_WATERFALLPARTICLESPAWNER, 448},
+	{MT_BALLSWITCH_BALL, 449},
 	// Scenery.
 	{MT_WAVINGFLAG1, 500}, {MT_WAVINGFLAG2, 501}, {MT_FLAME, 502}, {MT_FLAMEHOLDER, 503}, {MT_CANDLE, 504},
 	{MT_CANDLEPRICKET, 505}, {MT_JACKO1, 506}, {MT_JACKO2, 507}, {MT_JACKO3, 508}, {MT_BIGFERN, 509},

@@ -307,6 +307,12 @@ void K_SpawnRoundCapsules()
 	}
 }
 
+bool K_isPlayerInSpecialState(const player_t *player)
+{
+	return player->rideroid || player->rdnodepull || player->bungee || player->dlzrocket || player->seasaw ||
+		player->turbine;
+}
+
 bool K_IsDuelItem(int32_t type)
 {
 	if (type <= 0)

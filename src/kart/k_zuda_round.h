@@ -44,6 +44,10 @@ extern int32_t bombflashtimer;
 // search under way.
 void K_ResetRoundState();
 
+// Whether a course object carries the player: a rider board or its node's pull, a bungee, a rocket, a see-saw or a
+// turbine.
+bool K_isPlayerInSpecialState(const player_t *player);
+
 struct mapthing_t;
 // The object types placed as items in duel maps.
 bool K_IsDuelItem(int32_t type);

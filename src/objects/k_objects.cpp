@@ -4,19 +4,6 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 
-// Stand-in (objects): rider vehicles do not move yet, so this notes the vehicle; the real one ends the ride and lets
-// the player drive off with the vehicle's speed.
-void Obj_getPlayerOffRideroid(mobj_t *rideroid)
-{
-	CallTrace_Note("Obj_getPlayerOffRideroid", "%p", static_cast<void *>(rideroid));
-}
-
-// Stand-in (objects): notes the player; the real one ends the rocket ride and launches the player.
-void Obj_DLZRocketDismount(player_t *player)
-{
-	CallTrace_Note("Obj_DLZRocketDismount", "player %d", static_cast<int>(player - players));
-}
-
 // Stand-in (objects): each notes the object it was handed; the per-type spawn and removal routines come with
 // the object behaviours.
 #define OBJ_STANDIN(name) \
@@ -25,14 +12,8 @@ void Obj_DLZRocketDismount(player_t *player)
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
 OBJ_STANDIN(Obj_CloudSpawn)
-OBJ_STANDIN(Obj_RideroidNodeSpawn)
-OBJ_STANDIN(Obj_DLZHoverSpawn)
-OBJ_STANDIN(Obj_DLZRingVaccumSpawn)
 OBJ_STANDIN(Obj_WPZTurbineSpawn)
-OBJ_STANDIN(Obj_BallSwitchInit)
 OBJ_STANDIN(VS_BlendEye_Init)
-OBJ_STANDIN(Obj_DLZSeasawSpawn)
-OBJ_STANDIN(Obj_GPZSeasawSpawn)
 OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
@@ -47,10 +28,6 @@ OBJ_STANDIN(Obj_RingShooterDelete)
 	{ \
 		CallTrace_Note(#name, "%d %d", a->type, b->type); \
 	}
-OBJ_CONTACT_STANDIN(Obj_DLZHoverCollide)
-OBJ_CONTACT_STANDIN(Obj_DLZRingVaccumCollide)
-OBJ_CONTACT_STANDIN(Obj_DLZSeasawCollide)
-OBJ_CONTACT_STANDIN(Obj_GPZSeasawCollide)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
@@ -116,9 +93,15 @@ void Obj_VedevarDeploy(mobj_t *zuda)
 	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
 }
 
-// Stand-in (objects): notes the call; the ring shooter, bungee, rocket, seesaw, turbine, ice cube, cloud and bulb take
-// input with their behaviours.
-void Obj_CourseObjectInputs(player_t *)
+// The course objects that carry the player this tic: a bungee's hold and a rocket ride; a see-saw's cool-down runs
+// once the player is off it. Stand-in (objects): the ring shooter, turbine, ice cube, cloud and bulb take their input
+// with their behaviours.
+void Obj_CourseObjectInputs(player_t *player)
 {
-	CallTrace_Note("Obj_CourseObjectInputs");
+	if (player->bungee)
+		Obj_playerBungeeThink(player);
+	if (player->dlzrocket)
+		Obj_playerDLZRocket(player);
+	if (!player->seasaw && player->seasawcooldown > 0)
+		player->seasawcooldown--;
 }

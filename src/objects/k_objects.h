@@ -13,6 +13,17 @@ struct vector3_t;
 // Takes the rider off a rider vehicle; takes a player out of a rocket.
 void Obj_getPlayerOffRideroid(mobj_t *rideroid);
 void Obj_DLZRocketDismount(player_t *player);
+// The rider board's placement under its rider, its light trail and its burst; a rocket ride's and a bungee hold's
+// tic; the end of a bungee hold (a reset or a hit), which lets the kart fall and removes the cord's anchor.
+void Obj_updateRideroidPos(mobj_t *rideroid);
+void Obj_rideroidTrail(mobj_t *rideroid);
+void Obj_killRideroid(mobj_t *rideroid);
+void Obj_playerDLZRocket(player_t *player);
+void Obj_playerBungeeThink(player_t *player);
+void Obj_EndBungee(player_t *player);
+// Places a see-saw's base, arm pictures and hitboxes round its arm angle; with trail, after-images of the pictures.
+void Obj_DLZSeasawUpdate(mobj_t *centre, bool trail);
+void Obj_GPZSeasawUpdate(mobj_t *centre, bool trail);
 
 // Spawn set-up of per-type behaviours, run by P_SpawnMobj for their types.
 void Obj_RandomItemSpawn(mobj_t *mo);

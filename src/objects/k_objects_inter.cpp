@@ -28,7 +28,6 @@ void Note(const char *name, const mobj_t *mo)
 		return answer; \
 	}
 YRVO_INTER_ANSWER(Obj_DestroyZuda, false, mobj_t *)
-YRVO_INTER_STANDIN(Obj_BallSwitchDamaged, mobj_t *, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_BlockSuperPippit, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Damage, mobj_t *, mobj_t *, mobj_t *, int32_t)
 YRVO_INTER_STANDIN(Obj_SpawnDestroyedZuda, mobj_t *)
@@ -42,14 +41,10 @@ YRVO_INTER_ANSWER(VS_BlendEye_Touched, false, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_FuelCanisterTouch, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_VedevarCollide, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_SuperPippitPlayerCollide, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_BungeeSpecial, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_DLZRocketSpecial, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_BallSwitchTouched, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_CloudTouched, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_BulbTouched, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_IceDustCollide, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_FuelCanisterExplosionTouch, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_SSBumperTouchSpecial, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_PulleyHookTouch, mobj_t *, mobj_t *)
 #undef YRVO_INTER_STANDIN
 #undef YRVO_INTER_ANSWER

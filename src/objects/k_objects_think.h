@@ -8,16 +8,11 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_BallSwitchThink) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_DLZRocketThink) X(Obj_DLZSeasawThink) X(Obj_DLZSuckedRingThink) \
 	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
 	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
-	X(Obj_GPZSeasawThink) \
 	X(Obj_MonitorThink) \
-	X(Obj_PulleyThink) \
-	X(Obj_RideroidNodeThink) X(Obj_RideroidThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
@@ -25,7 +20,7 @@ struct mobj_t;
 	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) \
 	X(Obj_TulipSpawnerThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
-	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) X(Obj_WaterfallParticleThink) \
+	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) \
 	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
@@ -120,6 +115,22 @@ void Obj_LaunchMonitorShard(mobj_t *shard, int32_t state);
 // The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.
 void Obj_BattleUFOThink(mobj_t *ufo);
 void Obj_BattleUFOLegThink(mobj_t *leg);
+
+// Rideable vehicles and carriers (k_obj_vehicles): the rider board's node turning its decorations and handing boards
+// out, the board under its rider (or flying on without one), the rocket's flames, the pulley's hold and lift.
+void Obj_RideroidNodeThink(mobj_t *node);
+void Obj_RideroidThink(mobj_t *board);
+void Obj_DLZRocketThink(mobj_t *rocket);
+void Obj_PulleyThink(mobj_t *pulley);
+
+// Small gimmicks (k_obj_ambience): a ring spiralling into a vacuum, a waterfall's spray, a ball switch rolling home.
+void Obj_BallSwitchThink(mobj_t *ball);
+void Obj_DLZSuckedRingThink(mobj_t *ring);
+void Obj_WaterfallParticleThink(mobj_t *spawner);
+
+// See-saws (k_obj_seasaws): the arm at rest, or swinging (and whipping back) its rider until it throws it off.
+void Obj_DLZSeasawThink(mobj_t *centre);
+void Obj_GPZSeasawThink(mobj_t *centre);
 
 // The audience members' tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);

@@ -435,7 +435,25 @@ struct player_t
 	uint32_t checkpointid;                       // the last checkpoint passed, 0 for none
 	mobj_t *skyboxviewpoint, *skyboxcenterpoint; // counted
 	int32_t rideroid;                            // riding a rider vehicle (its object is mo->tracer)
-	int32_t dlzrocket;                           // riding a rocket
+	int32_t rdnodepull;                          // being drawn into a rider vehicle's node
+	binangle_t rideroidangle;                    // the rider vehicle's heading
+	int32_t rideroidspeed;                       // its speed in units a tic
+	binangle_t rideroidrollangle;                // its lean
+	fixed16_t rdaddmomx, rdaddmomy, rdaddmomz;   // the momentum steering adds to it
+	uint8_t bungee;                              // 0 none, 1 stretching down, 2 pulling up
+	int32_t lasthover;                           // the tic a hover pad last held the kart
+	int32_t dlzrocket;                           // riding a rocket: tics since mounting, from 1
+	binangle_t dlzrocketangle;                   // the rocket's heading
+	binangle_t dlzrocketanglev;                  // its pitch (signed)
+	int32_t dlzrocketspd;                        // its speed in units a tic
+	int32_t onpulley;                            // a pulley hook holds the kart
+	int32_t seasaw;                              // on a see-saw
+	int32_t seasawcooldown;                      // tics before a see-saw may catch the kart again
+	int32_t seasawdist;                          // the kart's distance from the see-saw's centre, whole units
+	binangle_t seasawangle;                      // the kart's angle round the centre
+	int32_t seasawangleadd;                      // the swing's progress
+	int32_t seasawmoreangle;                     // the base of the whip's end
+	int32_t seasawdir;                           // 0 swinging, 1 whipping back
 
 	// The tic's command, and the bot that drives a bot slot.
 	ticcmd_t cmd;

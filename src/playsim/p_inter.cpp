@@ -229,6 +229,8 @@ void EndBoosts(player_t *player, uint8_t kind)
 	player->glancedir = 0;
 	player->preventfailsafe = 105;
 	player->pflags &= ~PF_GAINAX;
+	if (user_hooks.end_bungee)
+		user_hooks.end_bungee(player);
 	if (move_hooks.bumper_inflate)
 		move_hooks.bumper_inflate(player);
 	if (kind & 2)

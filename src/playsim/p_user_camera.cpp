@@ -138,8 +138,8 @@ Wanted Settings(player_t *player, camera_t *thiscam, int32_t view, int32_t timeo
 	w.rotation = cv_cam_rotate[view].value;
 	w.dist = FixedMul(cv_cam_dist[view].value, H);
 	w.height = FixedMul(cv_cam_height[view].value, H);
-	// See-saws hold the camera still too once they exist.
-	w.still = cv_cam_still[view].value;
+	// A see-saw swinging the kart round holds the camera still too.
+	w.still = cv_cam_still[view].value || player->seasaw;
 
 	const bool attack = camera_hooks.attack_mode && camera_hooks.attack_mode();
 	if (timeover)

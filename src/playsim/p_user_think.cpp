@@ -67,7 +67,8 @@ void P_ResetPlayer(player_t *player)
 	player->glancedir = 0;
 	player->fastfall = 0;
 	player->turbine = 0;
-	// Stand-in (objects): no bungee hold ends here; the bungee object brings it.
+	if (user_hooks.end_bungee)
+		user_hooks.end_bungee(player);
 	if (player->mo && !P_MobjWasRemoved(player->mo))
 		P_ResetPitchRoll(player->mo);
 }

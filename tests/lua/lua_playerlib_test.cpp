@@ -63,7 +63,7 @@ TEST_F(ScriptPlayers, NumberFieldsKeepTheirWidthAndSign)
 		const char *expected;
 	};
 	const group_case groups[] = {
-		{"bananadrag bolzanexplode bolzantransferdelay bubbleblowup bubblecool bumpunstuck carry checkskip "
+		{"bananadrag bolzanexplode bolzantransferdelay bubbleblowup bubblecool bumpunstuck bungee carry checkskip "
 		 "confirmvictim confirmvictimdelay ctfteam curshield dashpadcooldown dashringpulltics dashringpushtics "
 		 "defenselockout emeralds fakeboost finalfailsafe flamelength floorboost gatesound griefstrikes "
 		 "ignoreairtimeleniency instashield instawhipcharge itemamount itemflags jawztargetdelay justbumped justdi "
@@ -84,7 +84,9 @@ TEST_F(ScriptPlayers, NumberFieldsKeepTheirWidthAndSign)
 			"61640"},
 		{"growshrinktimer karmadelay spheres totalring", "-3896"},
 		{"accelboost airtime aizdrifttilt aizdriftturn boostangle boostpower charflags cheatchecknum cmomx cmomy "
-		 "deadtimer dlzrocket draftpower drawangle driftcharge exiting fastfall fastfallbase followerskin followitem "
+		 "deadtimer dlzrocket dlzrocketangle dlzrocketanglev dlzrocketspd lasthover rdaddmomx rdaddmomy rdaddmomz "
+		 "rideroidangle rideroidrollangle rideroidspeed seasawangle seasawangleadd seasawcooldown seasawdist "
+		 "seasawmoreangle draftpower drawangle driftcharge exiting fastfall fastfallbase followerskin followitem "
 		 "griefvalue handleboost lastairtime lastpickupdistance lastspeed nullhitlag offroad oldguard onconveyor "
 		 "panim pflags playerstate realtime rmomx rmomy roundscore score spectatorreentry speed speedboost "
 		 "spheredigestion spindashspeed tilt topaccel trickboostpower turbine viewheight viewrollangle viewz "
@@ -100,7 +102,8 @@ TEST_F(ScriptPlayers, NumberFieldsKeepTheirWidthAndSign)
 				"result = table.concat(wrong, ' ')",
 			"");
 	ExpectOutcome("local wrong = {} for n in ('bumperinflate ringvisualwarning progressivethrust analoginput "
-				  "dotrickfx flipdi followerready markedfordeath rideroid stingfx'):gmatch('%S+') do p[n] = true "
+				  "dotrickfx flipdi followerready markedfordeath rdnodepull rideroid seasaw seasawdir "
+				  "stingfx'):gmatch('%S+') do p[n] = true "
 				  "if p[n] ~= true then wrong[#wrong + 1] = n end p[n] = false if p[n] ~= false then "
 				  "wrong[#wrong + 1] = n end end result = table.concat(wrong, ' ')",
 		"");

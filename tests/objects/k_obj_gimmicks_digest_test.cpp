@@ -1,8 +1,10 @@
 // Determinism of the course gimmicks: eight scripted karts race the base
 // data's first track with its item boxes, rings, sneaker panel and dash ring,
 // and with a rainbow ring, an air booster, trick balloons, a panel spawner, a
-// vertical loop, crates (a stack and a didud one), an ice block and an ark
-// arrow added, for 3,500 tics; the world's digest is the recorded one.
+// vertical loop, crates (a stack and a didud one), an ice block, an ark
+// arrow, a rider board's node, a rocket, a bungee, a pulley, both kinds of
+// see-saw, a hover pad, a ring vacuum, a waterfall's spray and a ball switch
+// added, for 3,500 tics; the world's digest is the recorded one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -71,6 +73,16 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	Thing(314, 640, 1600, 0)->z += 128 * FRACUNIT;
 	Thing(314, 384, 300, 0, {1}); // a didud crate at the last corner
 	Thing(418, 1800, 1500, 0);    // an ice block
+	Thing(440, 1000, 1664, 180);  // a rider board's node on the north straight
+	Thing(441, 1400, 1664, 180);  // a rocket before it
+	Thing(442, 800, 1640, 180);   // a bungee after it
+	Thing(443, 640, 1700, 48);    // a pulley with a 48-unit rope
+	Thing(444, 384, 900, 270);    // a two-armed see-saw on the west straight
+	Thing(445, 1664, 1200, 90);   // a one-armed see-saw on the east straight
+	Thing(446, 1664, 1450, 0);    // a hover pad after it
+	Thing(447, 384, 700, 0);      // a ring vacuum on the west straight
+	Thing(448, 1000, 1000, 12);   // a waterfall's spray on the island
+	Thing(449, 384, 500, 0);      // a ball switch on the west straight
 	P_SpawnMobj(1664 * FRACUNIT, 1350 * FRACUNIT, 0, MT_TRICKBALLOON_RED);
 	P_SpawnMobj(800 * FRACUNIT, 1700 * FRACUNIT, 0, MT_TRICKBALLOON_YELLOW);
 	Loop();
@@ -86,7 +98,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 		karts[n]->kartweight = static_cast<uint8_t>(9 - n);
 	}
 	yrvo::test::DigestTrace trace;
-	std::array<bool, 8> launched{}, looped{};
+	std::array<bool, 8> launched{}, looped{}, carried{};
 	for (int tic = 0; tic < 3500; tic++)
 	{
 		for (int32_t n = 0; n < 8; n++)
@@ -99,19 +111,22 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 			Steer(kart, BT_ACCELERATE, TurnToCorner(kart->mo, corners[n] % 4));
 			launched[n] = launched[n] || kart->dashringpushtics > 0;
 			looped[n] = looped[n] || kart->loopstate.radius != 0;
+			carried[n] = carried[n] || kart->rideroid || kart->rdnodepull || kart->dlzrocket || kart->seasaw;
 		}
 		RunTic({});
 		trace.Tic(yrvo::digest::AddWorld);
 	}
-	int flung = 0, circled = 0;
+	int flung = 0, circled = 0, rode = 0;
 	for (int32_t n = 0; n < 8; n++)
 	{
 		flung += launched[n];
 		circled += looped[n];
+		rode += carried[n];
 	}
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
-	trace.Finish(yrvo::digest::AddWorld, 0x7b4f6b59bb0d128eull);
+	EXPECT_GT(rode, 0) << "a board, the rocket or a see-saw carried a kart";
+	trace.Finish(yrvo::digest::AddWorld, 0xb9f47fcd355c0020ull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

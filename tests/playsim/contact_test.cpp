@@ -405,7 +405,7 @@ TEST_F(Contact, PanelsAndHoversNeedNoHeightButPickupsAndItemsDo)
 	At(MT_SNEAKERPANEL, 256, 64, 60);
 	FitsHere(kart);
 	EXPECT_GT(players[0].sneakertimer, 0) << "the panel's routine gave its sneaker";
-	EXPECT_EQ(CallTrace_Count("Obj_DLZHoverCollide"), 1u);
+	EXPECT_EQ(players[0].lasthover, static_cast<int32_t>(leveltime)) << "the hover pad's routine lifted the kart";
 	EXPECT_EQ(CallTrace_Count("K_BananaRuvazedCollide"), 0u) << "far above the banana";
 }
 

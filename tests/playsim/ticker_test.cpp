@@ -74,6 +74,7 @@ protected:
 TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 {
 	TwoPlayers();
+	players[0].seasawcooldown = players[1].seasawcooldown = 5;
 	G_SetGamestate(GS_LEVEL);
 	WatchCamera();
 	yrvo::music::g_tunes.applied_level_volume = 40;
@@ -85,7 +86,8 @@ TEST_F(Ticker, OneTicRunsPlayersObjectsAndTheWorldInItsFixedOrder)
 	// (the karts and what they carry or left behind), the frame hooks, then the
 	// music fade; the tic's try-move state is released at its end.
 	EXPECT_EQ(yrvo::music::g_tunes.level_volume, 100) << "the level volume is set";
-	EXPECT_EQ(CallTrace_Count("Obj_CourseObjectInputs"), 2u) << "both players think";
+	for (const int32_t i : {0, 1})
+		EXPECT_EQ(players[i].seasawcooldown, 4) << "player " << i << "'s see-saw cool-down runs in its think";
 	std::vector<std::string> order;
 	std::istringstream words(yrvo::test::ScriptGlobal("seen"));
 	for (std::string word; words >> word;)

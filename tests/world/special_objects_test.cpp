@@ -499,17 +499,20 @@ TEST_F(SpecialObjects, CapsulesWaypointsAndDismounts)
 	// Dismounts: a live rider vehicle as tracer, then a rocket.
 	player_t *player = AddPlayer(0);
 	mobj_t *vehicle = Spawn(MT_RIDEROID, 40, 40);
-	player->mo->tracer = vehicle;
+	P_SetTarget2(&player->mo->tracer, vehicle);
+	P_SetTarget2(&vehicle->target, player->mo);
 	player->rideroid = 1;
 	player->dlzrocket = 1;
 	EXPECT_TRUE(Run(2005, {}, player->mo));
-	char vehiclenote[32];
-	std::snprintf(vehiclenote, sizeof vehiclenote, "%p", static_cast<void *>(vehicle));
-	EXPECT_THAT(CallTrace_Details("Obj_getPlayerOffRideroid"), ElementsAre(vehiclenote));
-	EXPECT_THAT(CallTrace_Details("Obj_DLZRocketDismount"), ElementsAre("player 0"));
-	vehicle->type = MT_RING;
+	EXPECT_EQ(player->rideroid, 0) << "off the vehicle";
+	EXPECT_EQ(vehicle->fuse, 17) << "the vehicle flies on alone";
+	EXPECT_EQ(player->dlzrocket, 0) << "out of the rocket";
+	vehicle = Spawn(MT_RING, 40, 40);
+	P_SetTarget2(&player->mo->tracer, vehicle);
+	P_SetTarget2(&vehicle->target, player->mo);
+	player->rideroid = 1;
 	EXPECT_TRUE(Run(2005, {}, player->mo));
-	EXPECT_EQ(CallTrace_Count("Obj_getPlayerOffRideroid"), 1u);
+	EXPECT_EQ(player->rideroid, 1) << "no vehicle to get off";
 	EXPECT_TRUE(Run(2005, {}));
 }
 
