@@ -193,6 +193,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_BATTLEUFO_LEG, Held(S_BATTLEUFO_LEG, 8, 16, kAttachedFlags)},
 	{MT_BATTLEUFO_BEAM, Effect(S_BATTLEUFO, 16, 4)},
 	{MT_BATTLEUFO_SPAWNER, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY)},
+	// A battle's item spot: an unseen mark on the floor that holds its monitor; nothing touches it.
+	{MT_PAPERITEMSPOT, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_SCENERY)},
 	// The special stage's catcher flies its route through walls; its parts ride on it, the emerald's flare and
 	// sparkles on the emerald.
 	{MT_SPECIAL_UFO, Held(S_INVISIBLE, 108, 140, MF_SHOOTABLE | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},

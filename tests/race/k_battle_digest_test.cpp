@@ -115,7 +115,7 @@ TEST_F(BattleDigest, BumpersSpawnersAndOvertimeFor1200TicsGiveTheRecordedDigest)
 	EXPECT_GT(monitors, 0u);
 	EXPECT_GT(boxes, 0u);
 	EXPECT_GT(bumpers, 0u);
-	trace.Finish(AddBattleWorld, 0x6f5da4379a44a899ull);
+	trace.Finish(AddBattleWorld, 0xa03b174e2df94d3dull);
 }
 
 // Four karts over eight rooms with item spots and the UFO's spawners of IDs 2, 5 and 9 for 2,100 tics: they drive
@@ -187,7 +187,7 @@ TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveThe
 	EXPECT_GT(ufos, 0u);
 	EXPECT_EQ(birds, 4u);
 	EXPECT_GT(whips, 0u);
-	trace.Finish(AddBattleWorld, 0x35113ad61164fd52ull);
+	trace.Finish(AddBattleWorld, 0xe9e95446de43ff4aull);
 }
 
 } // namespace unity_race_k_battle_digest_test
