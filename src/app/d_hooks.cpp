@@ -447,6 +447,12 @@ void install_item_types()
 	powerup_hooks.spawn_aura = Obj_SpawnPowerUpAura;
 	powerup_hooks.spawn_spinner = Obj_SpawnPowerUpSpinner;
 	powerup_hooks.spawn_barrier = Obj_SpawnMegaBarrier;
+	powerup_hooks.swarm_time = [](const player_t *player) { return Obj_SuperPippitSwarmTime(player->swarmcontroller); };
+	powerup_hooks.spawn_swarm = [](player_t *player, int32_t tics) { Obj_SpawnSuperPippitSwarm(player, tics); };
+	powerup_hooks.extend_swarm = [](player_t *player, int32_t tics) {
+		Obj_ExtendSuperPippitSwarm(player->swarmcontroller, tics);
+	};
+	powerup_hooks.end_swarm = [](player_t *player) { Obj_EndSuperPippitSwarm(player->swarmcontroller); };
 	zuda_item_hooks.instawhip_recharge = Obj_SpawnInstaWhipRecharge;
 	zuda_item_hooks.instawhip_reject = Obj_SpawnInstaWhipReject;
 	zuda_item_hooks.create_shrink_pohbees = Obj_CreateShrinkPohbees;
@@ -619,8 +625,8 @@ void install_contact()
 				HU_SetCEchoFlags(0);
 				HU_DoCEcho(text);
 			},
-		.pippit_whippable = nullptr,
-		.whip_pippit = nullptr,
+		.pippit_whippable = Obj_IsSuperPippitWhippable,
+		.whip_pippit = Obj_WhipSuperPippit,
 		.energy_ball = nullptr,
 	};
 	think_hooks.mine_explode_attack = [](mobj_t *mine, fixed16_t radius, int32_t spin) {

@@ -787,18 +787,12 @@ const emptyhook_t d_emptyhooks[] = {
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
-	{"collide_hooks", "pippit_whippable", "objects: the Super Pippit bird"},
-	{"collide_hooks", "whip_pippit", "objects: the Super Pippit bird"},
 	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},
 	{"ticker_hooks", "statistics", "game: play statistics and progress"},
 	{"ticker_hooks", "end", "game: the rewind record and deferred title screen"},
 	{"user_hooks", "shrink_cheat", "net: the cheats"},
 	{"zuda_damage_hooks", "shock_wave", "objects: the mine's shock wave"},
-	{"powerup_hooks", "swarm_time", "objects: the battle power-ups' aura, icon, barrier and swarm"},
-	{"powerup_hooks", "spawn_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
-	{"powerup_hooks", "extend_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
-	{"powerup_hooks", "end_swarm", "objects: the battle power-ups' aura, icon, barrier and swarm"},
 	{nullptr, nullptr, nullptr},
 };
 

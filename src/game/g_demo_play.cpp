@@ -776,13 +776,14 @@ void Desynced(const char *text, const char *name = nullptr)
 constexpr fixed16_t FLOORSNAP = 0x40000;
 
 // The recorded hits: an object of that type at exactly that place with
-// another health is hit again.
+// another health is hit again. A hit keeps the health's low 16 bits, so only
+// those are compared (a battle monitor's health is 16.16).
 void CheckHits(DemoReader &r)
 {
 	for (uint16_t hits = r.u16(); hits > 0 && r.ok(); hits--)
 	{
 		const uint32_t type = r.u32();
-		const int16_t health = static_cast<int16_t>(r.u16());
+		const uint16_t health = r.u16();
 		const fixed16_t x = static_cast<fixed16_t>(r.u32());
 		const fixed16_t y = static_cast<fixed16_t>(r.u32());
 		const fixed16_t z = static_cast<fixed16_t>(r.u32());
@@ -796,7 +797,7 @@ void CheckHits(DemoReader &r)
 			mobj_t *mo = reinterpret_cast<mobj_t *>(th);
 			if (static_cast<uint32_t>(mo->type) != type || mo->x != x || mo->y != y || mo->z != z)
 				continue;
-			if (mo->health != health)
+			if (static_cast<uint16_t>(mo->health) != health)
 			{
 				Desynced("Demo playback has desynced (health)!\n");
 				mobj_t *source = nullptr;

@@ -17,6 +17,7 @@
 #include "kart/k_color.h"
 #include "kart/k_zuda_position.h"
 #include "math/tables.h"
+#include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
@@ -206,8 +207,9 @@ void DrawTracked(const Frame &frame)
 		case MT_CDUFO: patch = battleprisons ? kp_capsuleminimap[2] : nullptr; break;
 		case MT_BATTLECAPSULE: patch = kp_capsuleminimap[mo->extravalue1 ? 1 : 0]; break;
 		case MT_SUPER_PIPPIT:
-			// Stand-in (objects): drawn untinted; the pippit's behaviour brings its owner, whose colour tints it.
 			patch = kp_superpippitminimap;
+			if (const mobj_t *owner = Obj_SuperPippitOwner(mo))
+				colormap = K_HudColormap(TC_RAINBOW, owner->color);
 			break;
 		case MT_BATTLEUFO: patch = kp_battleufominimap; break;
 		default: break;

@@ -25,6 +25,7 @@
 #include "kart/k_zuda_round.h"
 #include "math/tables.h"
 #include "net/d_netxcmd.h"
+#include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
 #include "playsim/p_mobj.h"
@@ -345,8 +346,9 @@ bool WantsMarker(player_t *viewer, mobj_t *mo)
 	case MT_SPRAYCAN: return !(mo->renderflags & (RF_DONTDRAW | RF_TRANSMASK)) && Sees(viewer, mo);
 	case MT_CDUFO:
 	case MT_BATTLECAPSULE: return battleprisons;
-	// Stand-in (objects): emeralds, monitors and Super Pippit birds get no marker; their behaviours bring whether an
-	// emerald may be tracked, a monitor's emerald and whether a bird may be whipped away.
+	case MT_MONITOR: return IsTrackingTarget(viewer, viewer) && Obj_MonitorGetEmerald(mo) != 0;
+	case MT_SUPER_PIPPIT: return viewer->mo && Obj_IsSuperPippitWhippable(mo, viewer->mo);
+	// Stand-in (objects): emeralds get no marker; the special stage's target brings when one may be tracked.
 	default: return false;
 	}
 }

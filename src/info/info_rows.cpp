@@ -193,6 +193,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_BATTLEUFO_LEG, Held(S_BATTLEUFO_LEG, 8, 16, kAttachedFlags)},
 	{MT_BATTLEUFO_BEAM, Effect(S_BATTLEUFO, 16, 4)},
 	{MT_BATTLEUFO_SPAWNER, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY)},
+	// A battle's item spot: an unseen mark on the floor that holds its monitor; nothing touches it.
+	{MT_PAPERITEMSPOT, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_SCENERY)},
 	// The special stage's catcher flies its route through walls; its parts ride on it, the emerald's flare and
 	// sparkles on the emerald.
 	{MT_SPECIAL_UFO, Held(S_INVISIBLE, 108, 140, MF_SHOOTABLE | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
@@ -202,7 +204,7 @@ constexpr type_row kTypeRows[] = {
 	// A talk point's orbs circle it in the air.
 	{MT_SCRIPT_THING_ORB, Held(S_UNKNOWN, 8, 8, kAttachedFlags)},
 	{MT_MONITOR_PART, Held(S_MONITOR_SCREEN1A, 16, 32, MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPTHING | MF_NOGRAVITY)},
-	{MT_MONITOR_SHARD, Held(S_MONITOR_BIG_SHARD, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_MONITOR_SHARD, Held(S_MONITOR_BIG_SHARD, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY | MF_DONTENCOREMAP)},
 	{MT_MONITOR, Held(S_UNKNOWN, 48, 96, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
 	{MT_SHRINK_POHBEE, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
 	{MT_SHRINK_GUN, Held(S_UNKNOWN, 16, 32, kLaserFlags)},
@@ -214,13 +216,16 @@ constexpr type_row kTypeRows[] = {
 	{MT_DERURIZE_REBOUND, Held(S_DERURIZE_EXPLOSION_3A, 16, 32, kAttachedFlags)},
 	{MT_BUBBLESHIELDTRAP, Held(S_BUBBLESHIELDTRAP, 24, 48, kAttachedFlags)},
 	{MT_INSTAWHIP, Held(S_INSTAWHIP, 90, 60, kAttachedFlags)},
-	{MT_INSTAWHIP_RECHARGE, Held(S_INSTAWHIP_RECHARGE1, 16, 16, kAttachedFlags)},
+	{MT_INSTAWHIP_RECHARGE, Held(S_INSTAWHIP_RECHARGE1, 16, 16, kAttachedFlags | MF_SCENERY)},
 	{MT_INSTAWHIP_REJECT, Held(S_INSTAWHIP, 16, 16, kAttachedFlags)},
 	{MT_BLOCKRING, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_BLOCKBODY, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
-	{MT_POWERUP_AURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
-	{MT_GOTPOWERUP, Held(S_ITEMICON, 16, 32, kAttachedFlags)},
-	{MT_MEGABARRIER, Held(S_MEGABARRIER1, 32, 32, kAttachedFlags)},
+	{MT_POWERUP_AURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags | MF_SCENERY)},
+	{MT_GOTPOWERUP, Held(S_ITEMICON, 16, 32, kAttachedFlags | MF_SCENERY)},
+	{MT_MEGABARRIER, Held(S_MEGABARRIER1, 32, 32, kAttachedFlags | MF_SCENERY)},
+	// The Super Pippit swarm: its controller hangs over the owner; its birds touch the rivals they attack.
+	{MT_SUPER_PIPPIT_CONTROLLER, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_SUPER_PIPPIT, Held(S_UNKNOWN, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_POGOSPRING, Held(S_POGOSPRING2, 48, 32, kItemFlags)},
 	{MT_LIGHTNINGSHIELD, Held(S_LIGHTNINGSHIELD, 28, 56, kAttachedFlags)},
 	{MT_BUBBLESHIELD, Held(S_BUBBLESHIELD1, 28, 56, kAttachedFlags)},

@@ -418,6 +418,7 @@ constexpr playerref_t kPlayerRefs[] = {
 	{0x0080, &player_t::wavedashIndicator, "wavedashIndicator"},
 	{0x2000, &player_t::trickIndicator, "trickIndicator"},
 	{0x0200, &player_t::whip, "whip"},
+	{0x0800, &player_t::pippitattacker, "pippitAttacker"},
 	{0x1000, &player_t::swarmcontroller, "powerup.pippitController"},
 };
 

@@ -32,12 +32,6 @@ OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
 // Stand-in (objects): notes the landing.
-void Obj_SuperPippitLanding(mobj_t *)
-{
-	CallTrace_Note("Obj_SuperPippitLanding");
-}
-
-// Stand-in (objects): notes the landing.
 void Obj_DestroyedZudaParticleLanding(mobj_t *)
 {
 	CallTrace_Note("Obj_DestroyedZudaParticleLanding");

@@ -174,6 +174,17 @@ void Obj_CreateShrinkPohbees(player_t *player);
 void Obj_SpawnPowerUpAura(player_t *player);
 void Obj_SpawnPowerUpSpinner(mobj_t *source, int32_t kind, int32_t duration);
 void Obj_SpawnMegaBarrier(player_t *player);
+// The Super Pippit swarm of a player for tics (the controller, or none without a zuda); its end 35 tics from now, its
+// lengthening and the tics it has left (0 when gone or in its last 35 tics). A bird's owning zuda (none when its swarm
+// or owner went); whether the bird chases that zuda, and whether its whip can knock it away; the whip's knock.
+mobj_t *Obj_SpawnSuperPippitSwarm(player_t *player, int32_t tics);
+void Obj_EndSuperPippitSwarm(mobj_t *controller);
+void Obj_ExtendSuperPippitSwarm(mobj_t *controller, int32_t tics);
+int32_t Obj_SuperPippitSwarmTime(const mobj_t *controller);
+mobj_t *Obj_SuperPippitOwner(const mobj_t *bird);
+bool Obj_IsSuperPippitTargettingYou(const mobj_t *bird, const mobj_t *zuda);
+bool Obj_IsSuperPippitWhippable(const mobj_t *bird, const mobj_t *zuda);
+void Obj_WhipSuperPippit(mobj_t *bird);
 // Battle monitors and item spots: a monitor of itemcount items and an emerald bit on the spot; its emerald; the
 // result its side shows now (the same ones it releases); a spot free for a new monitor 141 tics after the last broke.
 mobj_t *Obj_SpawnMonitor(mobj_t *spot, uint8_t itemcount, uint8_t emerald);

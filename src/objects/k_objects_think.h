@@ -17,7 +17,6 @@ struct mobj_t;
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) \
-	X(Obj_SuperPippitControllerThink) X(Obj_SuperPippitThink) \
 	X(Obj_TulipSpawnerThink) \
 	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
 	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) \
@@ -111,6 +110,10 @@ void Obj_MonitorPartThink(mobj_t *part);
 void Obj_MonitorShardThink(mobj_t *shard);
 // A monitor shard's flight and look once placed and thrust: its rise, state, spin and chance of starting hidden.
 void Obj_LaunchMonitorShard(mobj_t *shard, int32_t state);
+
+// The Super Pippit swarm (k_obj_superpippit): its controller over the owner, and each bird circling or attacking.
+void Obj_SuperPippitControllerThink(mobj_t *controller);
+void Obj_SuperPippitThink(mobj_t *bird);
 
 // The battle UFO (k_obj_battleufo): its bob, beam and hum, and its legs' orbit.
 void Obj_BattleUFOThink(mobj_t *ufo);

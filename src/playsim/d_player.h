@@ -661,6 +661,7 @@ struct player_t
 	uint16_t barriertics;
 	uint16_t badgetics;
 	mobj_t *swarmcontroller;
+	mobj_t *pippitattacker; // the swarm bird that last hit this player (counted)
 	uint8_t powerupvfxtimer;
 	uint8_t clashcooldown; // tics two guarding karts that bump do not clash
 

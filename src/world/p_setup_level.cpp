@@ -698,6 +698,7 @@ void P_ResetLevelState()
 	P_SetFreezeCheat(0);
 	thwompsactive = false;
 	K_ResetBattle();
+	K_ClearFinishBeamLine(); // its ends are objects of the level
 	bossdisabled = 0;
 	P_ResetCameraScanner();
 	P_ResetSpecials();

@@ -256,6 +256,28 @@ protected:
 			error);
 	}
 
+	// Plays the file back for at most tics + 10 tics and holds the world after each of its tics (world()) to the one
+	// recorded after the same level tic; no desync may be reported.
+	void ExpectPlaysBackAsRecorded(const std::string &path, const std::map<uint32_t, uint64_t> &recorded, int tics,
+		uint64_t (*world)())
+	{
+		std::map<uint32_t, uint64_t> played;
+		std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(path.c_str(), LUMPERROR); });
+		for (int t = 0; t < tics + 10 && demo.playback && G_DemoReadable(); t++)
+		{
+			printed += yrvo::test::Captured(Tic);
+			played[leveltime] = world();
+		}
+		EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
+		ASSERT_GE(played.size(), recorded.size() - 1) << printed;
+		for (const auto &[tic, digest] : played)
+		{
+			const auto found = recorded.find(tic);
+			ASSERT_NE(found, recorded.end()) << "tic " << tic;
+			ASSERT_EQ(digest, found->second) << "tic " << tic;
+		}
+	}
+
 	// Plays the file back until the playback ends; the digest it ended with
 	// and what it printed.
 	std::string PlayBack(const std::string &path, int maxtics, std::string *printed = nullptr)

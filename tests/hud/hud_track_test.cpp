@@ -462,6 +462,34 @@ TEST_F(HudTracking, WeakSpotReticlesBlinkByTheirTimeAndStackedOnesShareOneCore)
 	EXPECT_EQ(Quads()[0]->colormap, K_HudColormap(TC_RAINBOW, 40));
 }
 
+// A Super Pippit bird chasing the viewing player is marked (blinking: on even tics) while a whip can knock it away;
+// knocked away, or chasing someone else, it is not.
+TEST_F(HudTracking, ASwarmBirdChasingTheViewerIsMarkedWhileItCanBeWhipped)
+{
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+	Scoped<uint32_t> tic(leveltime, 2);
+	players[0].mo = P_SpawnMobj(8 * kUnit, 64 * kUnit, 0, MT_PLAYER);
+	players[0].mo->player = &players[0];
+	mobj_t *bird = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_SUPER_PIPPIT);
+	P_SetTarget2(&bird->tracer, players[0].mo);
+	bird->extravalue1 = 1; // attacking
+	viewx = 0, viewy = 64 * kUnit, viewz = 0;
+	const vector3_t origin{viewx, viewy, viewz};
+	const auto drawn = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }); };
+	const std::vector<std::string> marked = drawn();
+	ASSERT_FALSE(marked.empty());
+	EXPECT_THAT(marked[0], testing::StartsWith("HUDCAPA")) << "a near marker";
+	leveltime = 3;
+	EXPECT_TRUE(drawn().empty()) << "blinking";
+	leveltime = 2;
+	bird->extravalue1 = 2; // knocked away
+	EXPECT_TRUE(drawn().empty());
+	bird->extravalue1 = 1;
+	P_SetTarget2(&bird->tracer, static_cast<mobj_t *>(nullptr));
+	EXPECT_TRUE(drawn().empty()) << "chasing no one";
+}
+
 TEST_F(HudTracking, NothingTrackedDrawsNothing)
 {
 	const vector3_t origin{0, 0, 0};

@@ -175,21 +175,7 @@ TEST_F(HookedRound, ItsReplayPlaysBackTheSameWorldEveryTic)
 	trace.Finish(WriteWorld, kRecorded);
 	KeepRecording("hooked");
 
-	std::map<uint32_t, uint64_t> played;
-	std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("hooked.lmp").c_str(), LUMPERROR); });
-	for (int t = 0; t < kTics + 10 && demo.playback && G_DemoReadable(); t++)
-	{
-		printed += yrvo::test::Captured(Tic);
-		played[leveltime] = WorldDigest();
-	}
-	EXPECT_EQ(printed.find("desynced"), std::string::npos) << printed;
-	ASSERT_GE(played.size(), recorded.size() - 1) << printed;
-	for (const auto &[tic, digest] : played)
-	{
-		const auto found = recorded.find(tic);
-		ASSERT_NE(found, recorded.end()) << "tic " << tic;
-		ASSERT_EQ(digest, found->second) << "tic " << tic;
-	}
+	ExpectPlaysBackAsRecorded(Path("hooked.lmp"), recorded, kTics, WorldDigest);
 }
 } // namespace
 } // namespace unity_lua_lua_hooks_digest_test

@@ -1,15 +1,20 @@
-// Determinism of a battle: two karts with their orbiting bumpers driving
+// Determinism of battles. Two karts with their orbiting bumpers driving
 // through rooms with item spots, the spots' monitors and sphere boxes, the
 // battle UFO's schedule and overtime from its warning to the barrier's close,
-// for 1,200 tics of scripted driving. The barrier's particles are drawn for
+// for 1,200 tics of scripted driving; and four karts whipping, guarding and
+// hunted by a Super Pippit swarm among monitors and UFOs. The barrier's particles are drawn for
 // this machine's views alone, so the digest leaves them out. It must come out
 // the same in every build type and with both compilers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "console/cvar_table.h"
+#include "objects/k_objects.h"
+#include "race/k_powerup.h"
+#include "playsim/p_map.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user_round.h"
 #include "playsim/player_fixture.h"
@@ -110,7 +115,79 @@ TEST_F(BattleDigest, BumpersSpawnersAndOvertimeFor1200TicsGiveTheRecordedDigest)
 	EXPECT_GT(monitors, 0u);
 	EXPECT_GT(boxes, 0u);
 	EXPECT_GT(bumpers, 0u);
-	trace.Finish(AddBattleWorld, 0x6f5da4379a44a899ull);
+	trace.Finish(AddBattleWorld, 0xa03b174e2df94d3dull);
+}
+
+// Four karts over eight rooms with item spots and the UFO's spawners of IDs 2, 5 and 9 for 2,100 tics: they drive
+// and turn by turns, whip every few seconds and guard between; the first gets a Super Pippit swarm that hunts the
+// others, monitors come and break, the UFOs visit the spawners in ID order and break into power-ups.
+class BattleObjectsDigest : public PlayerTest
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(8);
+		for (int32_t n = 0; n < 4; n++)
+			karts[n] = AddPlayer(n, 96 + 256 * n, 40 + 48 * (n % 2), static_cast<int16_t>(n % 2 ? 180 : 0));
+		for (int x = 64; x < 1024; x += 128)
+			for (int y : {32, 96})
+				P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, MT_PAPERITEMSPOT);
+		for (const auto &[x, id] : {std::pair{200, 5}, std::pair{520, 9}, std::pair{840, 2}})
+		{
+			mobj_t *spawner = P_SpawnMobj(x * FRACUNIT, 64 * FRACUNIT, 0, MT_BATTLEUFO_SPAWNER);
+			spawner->args[0] = id;
+			Obj_LinkBattleUFOSpawner(spawner);
+		}
+	}
+	// Accelerating and turning by turns; the whip charged for 30 tics and let go every 160; a guard now and then.
+	static ticcmd_t Script(int tic, int32_t n)
+	{
+		const int phase = (tic + 40 * n) % 160;
+		uint16_t buttons = BT_ACCELERATE;
+		if (phase >= 100 && phase < 130)
+			buttons |= BT_ATTACK;
+		if (phase >= 140 && phase < 150)
+			buttons |= BT_BRAKE;
+		const int16_t turning = static_cast<int16_t>(((tic / 60 + n) % 3 - 1) * 400);
+		return Command(buttons, turning);
+	}
+	yrvo::test::Scoped<uint32_t> rules{gametyperules,
+		GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS | GTR_POWERSTONES | GTR_POINTLIMIT};
+	player_t *karts[4] = {};
+};
+
+TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveTheRecordedDigest)
+{
+	starttime = 35;
+	K_BattleInit(false);
+	yrvo::test::DigestTrace trace;
+	std::size_t monitors = 0, ufos = 0, birds = 0, whips = 0;
+	for (int tic = 0; tic < 2100; tic++)
+	{
+		for (int32_t n = 0; n < 4; n++)
+		{
+			karts[n]->cmd = Script(tic, n);
+			karts[n]->spheres = 20;
+		}
+		if (tic == 100)
+		{
+			P_MapStart();
+			K_GivePowerUp(karts[0], POWERUP_SUPERPIPPIT, 1400);
+			P_MapEnd();
+		}
+		RunTic({karts[0], karts[1], karts[2], karts[3]});
+		monitors = std::max(monitors, OfType(MT_MONITOR).size());
+		ufos = std::max(ufos, OfType(MT_BATTLEUFO).size());
+		birds = std::max(birds, OfType(MT_SUPER_PIPPIT).size());
+		whips = std::max(whips, OfType(MT_INSTAWHIP).size());
+		trace.Tic(AddBattleWorld);
+	}
+	EXPECT_GT(monitors, 0u);
+	EXPECT_GT(ufos, 0u);
+	EXPECT_EQ(birds, 4u);
+	EXPECT_GT(whips, 0u);
+	trace.Finish(AddBattleWorld, 0xe9e95446de43ff4aull);
 }
 
 } // namespace unity_race_k_battle_digest_test

@@ -14,6 +14,7 @@
 #include "kart/k_hitlag.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "race/k_powerup.h"
 #include "support/engine_states.h"
@@ -81,12 +82,14 @@ TEST_F(PowerUps, EachKindHasItsMessageAndItsTimer)
 		{POWERUP_BARRIER, "Got MEGA BARRIER!", 1u << 1},
 		{POWERUP_BUMPER, "Got BUMPER RESTOCK!", 0},
 		{POWERUP_BADGE, "Got RHYTHM BADGE!", 1u << 3},
-		{POWERUP_SUPERPIPPIT, "Got SUPER PIPPIT!", 0}, // no swarm object runs yet
+		{POWERUP_SUPERPIPPIT, "Got SUPER PIPPIT!", 1u << 4},
 		{POWERUP_POINTS, "Got 6 POINTS!", 0},
 	};
 	for (const Case &c : cases)
 	{
 		kart->smonitortics = kart->barriertics = kart->badgetics = 0;
+		if (!P_MobjWasRemoved(kart->swarmcontroller))
+			P_RemoveMobj(kart->swarmcontroller); // the swarm's time is its controller's
 		K_ResetMessages();
 		K_GivePowerUp(kart, c.kind, 200);
 		EXPECT_EQ(yrvo::test::QueuedMessages(0), std::vector<std::string>{c.message});
