@@ -23,6 +23,7 @@
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
+#include "world/p_mapheader.h"
 
 namespace unity_menus_extras_drawing_test
 {
@@ -145,7 +146,10 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 3, 1, 1)));
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 5, 1, 1)));
 
-	// An open master-mode tile shows the item's picture by the item table's name.
+	// An open master-mode tile shows a race course with the item's picture by the item table's name over it.
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->typeoflevel = TOL_RACE;
+	mapheaderinfo[0]->menuflags = LF2_NOVISITNEEDED;
 	unlockables[1].type = SECRET_MASTERMODE;
 	gamedata->unlocked[1] = true;
 	M_ChallengesAutoFocus(1, true);
@@ -212,6 +216,155 @@ TEST_F(ExtrasDrawing, ACharactersEngineClassIsADotOnItsGrid)
 	const std::string drawn = PrintCommands();
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 10, 80, 6, 6))) << drawn;
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 5, 98 + 5, 6, 6))) << drawn;
+}
+
+TEST_F(ExtrasDrawing, TheGrandPrixPageShowsADifficultyColumnEachFromTheRight)
+{
+	AddLumps({{"CUPMON1C", yrvo::fixtures::SolidPatch(15, 11)}, {"R_CUPRNS", yrvo::fixtures::SolidPatch(13, 9)},
+		{"HUHMAP", yrvo::fixtures::SolidPatch(12, 12)}});
+	M_NewGameDataStruct();
+	const std::string cups =
+		"CUP C1\nMONITOR = 1\n\nCONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\n"
+		"TYPE = HARDSPEED\nCONDITIONSET = 1\n\nUNLOCKABLE 2\nTYPE = MASTERMODE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(cups.data(), cups.size(), 0, true); });
+	ASSERT_NE(kartcupheaders, nullptr);
+	// Relaxed won first with the best grade by a character no longer loaded; Intense never played.
+	kartcupheaders->windata[0] = {1, 5, 0, 255, nullptr};
+	currentMenu = &MISC_StatisticsDef;
+	statisticsmenu.page = statisticspage_gp;
+	M_StatisticsPageInit();
+	M_DrawStatistics();
+	const std::string drawn = PrintCommands();
+	SCOPED_TRACE(drawn);
+	// The harder speeds locked: Intense at x 254, Relaxed 40 to its left; a box under each row of the column.
+	EXPECT_EQ(Count(drawn, Rect(260, 81, 40, 20)), 1u);
+	EXPECT_EQ(Count(drawn, Rect(220, 81, 40, 20)), 1u);
+	EXPECT_EQ(Count(drawn, Rect(180, 81, 40, 20)), 0u) << "no third column";
+	// Relaxed's record at y 85, the line starting 19 left of 214 and 7 right: monitor, grade, unknown winner.
+	EXPECT_THAT(drawn, HasSubstr("patch 15x11 " + Rect(202, 85, 15, 11)));
+	EXPECT_THAT(drawn, HasSubstr("patch 13x9 " + Rect(221, 85, 13, 9)));
+	EXPECT_THAT(drawn, HasSubstr("patch 12x12 " + Rect(236, 85, 12, 12)));
+	// Intense has no record: three grey dots along its line.
+	for (int32_t dot : {8, 25, 40})
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(242 + dot, 91, 2, 2)));
+	EXPECT_EQ(Count(drawn, "patch 15x11"), 1u);
+
+	// Every harder-speed and master unlock open: four columns, Master at the right edge.
+	gamedata->unlocked[0] = gamedata->unlocked[1] = true;
+	kartcupheaders->windata[3] = kartcupheaders->windata[0];
+	ClearTwodee();
+	M_DrawStatistics();
+	const std::string four = PrintCommands();
+	for (int32_t x : {254, 214, 174, 134})
+		EXPECT_EQ(Count(four, Rect(x + 6, 81, 40, 20)), 1u) << "column at " << x << "\n" << four;
+	EXPECT_THAT(four, HasSubstr("patch 15x11 " + Rect(242, 85, 15, 11))) << "Master's record";
+	EXPECT_THAT(four, HasSubstr("patch 15x11 " + Rect(122, 85, 15, 11))) << "Relaxed's record";
+}
+
+TEST_F(ExtrasDrawing, ACourseRowShowsItsMedalsCanAndMelodyAndTheExtraMedalsFollow)
+{
+	AddLumps({{"GOTITA", yrvo::fixtures::SolidPatch(9, 9)}, {"GOTITB", yrvo::fixtures::SolidPatch(7, 7)},
+		{"NEEDIT", yrvo::fixtures::SolidPatch(6, 6)}, {"GOTCAN", yrvo::fixtures::SolidPatch(5, 5)},
+		{"GOTMEL", yrvo::fixtures::SolidPatch(4, 4)}});
+	M_NewGameDataStruct();
+	const std::string text =
+		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = EXTRAMEDAL\nNAME = Extra\n"
+		"CONDITIONSET = 1\n\nUNLOCKABLE 2\nTYPE = TIMEATTACK\nCONDITIONSET = 1\n\nUNLOCKABLE 3\n"
+		"TYPE = PRISONBREAK\nCONDITIONSET = 1\n\nUNLOCKABLE 4\nTYPE = SPECIALATTACK\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true; // the extra medal
+	P_AllocMapHeader(0);
+	mapheader_t &map = *mapheaderinfo[0];
+	map.menuflags = LF2_NOVISITNEEDED;
+	map.typeoflevel = TOL_RACE;
+	std::snprintf(map.lvlttl, sizeof map.lvlttl, "Alpha");
+	map.records.mapvisited = MV_MYSTICMELODY;
+	// Medals of the map by number: a collected map medal, a time medal, a missing global one.
+	const uint8_t kinds[] = {ET_MAP, ET_TIME, ET_GLOBAL};
+	for (int32_t i = 0; i < 3; i++)
+	{
+		emblemlocations[i].type = kinds[i];
+		emblemlocations[i].sprite = 'B';
+		emblemlocations[i].mapcache = 0;
+	}
+	numemblems = 3;
+	gamedata->collected[0] = true;
+	gamedata->spraycans = static_cast<spraycan_t *>(Z_Calloc(sizeof(spraycan_t), ZT_STATIC, nullptr));
+	gamedata->spraycancount = 1;
+	map.spraycancache = 0;
+	currentMenu = &MISC_StatisticsDef;
+	statisticsmenu.page = statisticspage_maps;
+	const struct
+	{
+		bool timeattack;
+		int32_t global, time, own; // x of each medal; -1 not drawn
+	} cases[] = {
+		{false, 292, -1, 280}, // medals from 8 left of the right edge, 4 more between groups; no time medal
+		{true, 228, 216, 204}, // with time attack the time column takes the right, and time medals show
+	};
+	for (const auto &c : cases)
+	{
+		gamedata->unlocked[1] = c.timeattack; // the other attacks stay locked
+		statisticsmenu.numextramedals = M_CountMedals(true, true);
+		M_StatisticsPageInit();
+		ClearTwodee();
+		M_DrawStatistics();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(drawn);
+		EXPECT_THAT(drawn, HasSubstr(Rect(24, 85, 272, 3))) << "the row's stripe under the heading";
+		EXPECT_THAT(drawn, HasSubstr("patch 6x6 " + Rect(c.global, 80, 6, 6)));
+		EXPECT_THAT(drawn, HasSubstr("patch 7x7 " + Rect(c.own, 80, 7, 7)));
+		EXPECT_EQ(Count(drawn, "patch 6x6"), c.time < 0 ? 1u : 2u);
+		if (c.time >= 0)
+		{
+			EXPECT_THAT(drawn, HasSubstr("patch 6x6 " + Rect(c.time, 80, 6, 6)));
+		}
+		EXPECT_THAT(drawn, HasSubstr("patch 5x5 " + Rect(c.own - 12, 80, 5, 5))) << "the can";
+		EXPECT_THAT(drawn, HasSubstr("patch 4x4 " + Rect(c.own - 20, 80, 4, 4))) << "the melody";
+		EXPECT_EQ(Count(drawn, "patch 5x5"), 2u) << "the row's can and the cans' counter";
+		// A blank line after the courses, the heading at y 100, the unlocked extra medal at 110.
+		EXPECT_THAT(drawn, HasSubstr("patch 9x9 " + Rect(291, 111, 9, 9)));
+	}
+	M_ClearEmblems();
+}
+
+TEST_F(ExtrasDrawing, ACoursePreviewHidesTheCourseUntilItIsVisited)
+{
+	// Thumbnails are drawn at a quarter of their size; the blank picture is the shorter one.
+	AddLumps({{"PREVST01", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST02", yrvo::fixtures::SolidPatch(320, 200)},
+		{"PREVST03", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST04", yrvo::fixtures::SolidPatch(320, 200)},
+		{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}});
+	M_NewGameDataStruct();
+	const std::string text = "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = MAP\nVAR = ALPHA\n"
+							 "CONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->typeoflevel = TOL_RACE;
+	unlockables[0].varcache = 0;
+	gamedata->unlocked[0] = true;
+	const uint16_t cells[5] = {0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
+	gamedata->gridwidth = 1;
+	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
+	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
+	gamedata->gonerlevel = GDGONER_DONE;
+	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	M_ChallengesAutoFocus(0, true);
+	const std::string hidden = Rect(-10, 148, 80, 50), shown = "patch 320x180 " + Rect(-10, 148, 80, 45);
+	// Not visited: the unvisited picture in the thumbnail's place.
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x200 " + hidden)) << PrintCommands();
+	EXPECT_THAT(PrintCommands(), Not(HasSubstr(shown)));
+	// Visited: the course's own thumbnail (a course without one shows the blank level picture).
+	mapheaderinfo[0]->records.mapvisited = MV_VISITED;
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr(shown)) << PrintCommands();
+	// Hidden from the menus: the header is as good as invalid.
+	mapheaderinfo[0]->menuflags = LF2_HIDEINMENU;
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x200 " + hidden));
 }
 
 } // namespace
