@@ -1075,6 +1075,16 @@ void DrawClock(int32_t y, uint32_t tics)
 	RightText(295, y, 0, text);
 }
 
+// The course the song came with, faintly behind the screen's dots.
+void DrawSoundTestBackdrop()
+{
+	const songdef_t *def = soundtest.current;
+	if (!def || def->seq_map >= nummapheaders || !mapheaderinfo[def->seq_map])
+		return;
+	K_DrawMapThumbnail(0, 0, 320 * FRACUNIT, V_ADD | V_20TRANS, def->seq_map, nullptr);
+	Patch(0, 0, V_SUBTRACT | V_60TRANS, "STER_DOT");
+}
+
 std::string SoundTestTitle(int32_t *y)
 {
 	char text[64];
@@ -1121,9 +1131,29 @@ bool ButtonDown(const menuitem_t &row, bool selected)
 	}
 }
 
-void DrawVolumeKnob(int32_t x, int32_t y)
+// Which way the selected row is being turned: the deck's rows lie across, so up and down turn them (-1 left).
+int32_t Turn()
 {
-	Patch(x + 1, y, 0, "STER_KNB");
+	const menuplayercmd_t &cmd = menucmd[0];
+	const int32_t turn = -cmd.vertical + ((cmd.buttons & MENUBTN_R) ? 1 : 0) - ((cmd.buttons & MENUBTN_L) ? 1 : 0);
+	return (turn > 0) - (turn < 0);
+}
+
+// The knob at rest, or on the selected row turning: its turned picture flipped to the left or facing right.
+void DrawKnob(int32_t x, int32_t y, bool selected)
+{
+	const bool blink = soundtestmenu.menutick & 2;
+	const bool left = selected && (M_MenuConfirmHeld(0) || (Turn() < 0 && blink));
+	const bool right = selected && !left && Turn() > 0 && blink;
+	if ((left || right) && W_CheckNumForName("STER_KNT") != LUMPERROR)
+		Patch(left ? x + 24 : x, y, left ? uint32_t{V_FLIP} : 0u, "STER_KNT");
+	else
+		Patch(x, y, 0, "STER_KNB");
+}
+
+void DrawVolumeKnob(int32_t x, int32_t y, bool selected)
+{
+	DrawKnob(x + 1, y, selected);
 	V_DrawFill(x + 25, y + 1, 5, 22, 30);
 	const consvar_t *volume = M_GetSoundTestVolumeCvar();
 	const int32_t level = volume ? volume->value : 0;
@@ -1242,6 +1272,7 @@ void M_DrawSoundTest()
 {
 	Patch(0, 0, 0, "STER_BG");
 	V_SetClipRect(24 * FRACUNIT, 18 * FRACUNIT, 272 * FRACUNIT, 106 * FRACUNIT, 0);
+	DrawSoundTestBackdrop();
 	int32_t y = 60;
 	const std::string title = SoundTestTitle(&y);
 	const std::string banner = title + " - ";
@@ -1279,10 +1310,14 @@ void M_DrawSoundTest()
 			V_DrawFill(x + 2, my + 22, 23, 1, 30);
 		}
 		else if (row.argument2 == 7)
-			Patch(x, my - 1, 0, "STER_WH0");
+		{
+			const bool selected = i == itemOn;
+			const int32_t lift = !selected ? 0 : (Turn() < 0 || M_MenuConfirmHeld(0)) ? -1 : Turn() > 0 ? 1 : 0;
+			Patch(x, my - 1 + lift, 0, "STER_WH0");
+		}
 		else if (row.argument2 == 6)
 		{
-			DrawVolumeKnob(x, my);
+			DrawVolumeKnob(x, my, i == itemOn);
 			x += 5;
 		}
 		x += 25;

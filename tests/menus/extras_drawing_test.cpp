@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "audio/s_musicdef.h"
+#include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -365,6 +367,79 @@ TEST_F(ExtrasDrawing, ACoursePreviewHidesTheCourseUntilItIsVisited)
 	ClearTwodee();
 	M_DrawChallenges();
 	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x200 " + hidden));
+}
+
+TEST_F(ExtrasDrawing, TheDecksKnobAndWheelTurnWithTheSelectedRow)
+{
+	AddLumps({{"STER_KNB", yrvo::fixtures::SolidPatch(20, 20)}, {"STER_KNT", yrvo::fixtures::SolidPatch(21, 21)},
+		{"STER_WH0", yrvo::fixtures::SolidPatch(22, 10)}});
+	currentMenu = &MISC_SoundTestDef;
+	int16_t knob = -1, wheel = -1;
+	for (int16_t i = 0; i < MISC_SoundTestDef.itemcount; i++)
+		if (!MISC_SoundTestDef.items[i].tooltip && MISC_SoundTestDef.items[i].argument2 == 6)
+			knob = i;
+		else if (!MISC_SoundTestDef.items[i].tooltip && MISC_SoundTestDef.items[i].argument2 == 7)
+			wheel = i;
+	ASSERT_GE(knob, 0);
+	ASSERT_GE(wheel, 0);
+	const auto draw = [&](int16_t on, int8_t vertical, uint32_t tick) {
+		itemOn = on;
+		menucmd[0] = {};
+		menucmd[0].vertical = vertical; // the deck lies across: down turns the row left
+		soundtestmenu.menutick = tick;
+		ClearTwodee();
+		M_DrawSoundTest();
+		return PrintCommands();
+	};
+	const std::string rest = draw(wheel, 0, 2);
+	const std::size_t at = rest.find("patch 20x20 rect ");
+	ASSERT_NE(at, std::string::npos) << rest;
+	int32_t kx = 0, ky = 0;
+	ASSERT_EQ(std::sscanf(rest.c_str() + at, "patch 20x20 rect %d %d", &kx, &ky), 2);
+	const std::size_t w = rest.find("patch 22x10 rect ");
+	ASSERT_NE(w, std::string::npos);
+	int32_t wx = 0, wy = 0;
+	ASSERT_EQ(std::sscanf(rest.c_str() + w, "patch 22x10 rect %d %d", &wx, &wy), 2);
+
+	// The wheel rises a pixel turning left and sinks one turning right, only on its own row.
+	EXPECT_THAT(draw(wheel, 1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy - 1, 22, 10)));
+	EXPECT_THAT(draw(wheel, -1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy + 1, 22, 10)));
+	EXPECT_THAT(draw(knob, 1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy, 22, 10)));
+	// The knob shows its turned side every other pair of tics: flipped 24 to the right turning left.
+	const struct
+	{
+		int8_t vertical;
+		uint32_t tick;
+		std::string shown;
+	} cases[] = {
+		{1, 2, "patch 21x21 " + Rect(kx + 24 - 21, ky, 21, 21) + "rgba 1 1 1 1 alpha flip"}, // mirrored from x + 24
+		{1, 1, "patch 20x20 " + Rect(kx, ky, 20, 20)},
+		{-1, 3, "patch 21x21 " + Rect(kx, ky, 21, 21) + "rgba 1 1 1 1 alpha\n"},
+		{0, 2, "patch 20x20 " + Rect(kx, ky, 20, 20)},
+	};
+	for (const auto &c : cases)
+	{
+		const std::string drawn = draw(knob, c.vertical, c.tick);
+		EXPECT_THAT(drawn, HasSubstr(c.shown)) << "turn " << int{c.vertical} << ", tic " << c.tick << "\n" << drawn;
+	}
+}
+
+TEST_F(ExtrasDrawing, ASongBroughtByACourseShowsTheCourseBehindTheDeck)
+{
+	AddLumps({{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}, {"STER_DOT", yrvo::fixtures::SolidPatch(16, 16)}});
+	currentMenu = &MISC_SoundTestDef;
+	P_AllocMapHeader(0);
+	songdef_t song;
+	song.seq_map = 0;
+	yrvo::test::Scoped<songdef_t *> current{soundtest.current, &song};
+	ClearTwodee();
+	M_DrawSoundTest();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x180 " + Rect(0, 0, 320, 180)));
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 16x16 " + Rect(0, 0, 16, 16)));
+	song.seq_map = 1; // no such course
+	ClearTwodee();
+	M_DrawSoundTest();
+	EXPECT_THAT(PrintCommands(), Not(HasSubstr("patch 320x180")));
 }
 
 } // namespace
