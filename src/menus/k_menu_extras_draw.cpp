@@ -379,18 +379,19 @@ void DrawFollowerPreview(const unlockdef_t &unlock)
 		Patch(4, 180, 0, followercategories[def.category].icon);
 }
 
-// The map a kind of unlock is shown on, rolled once and kept while it stays a loaded map.
+// The map each kind of unlock is shown on, rolled once and kept while it stays a loaded map.
+constexpr int32_t kPreviewKinds = SECRET_ITEMFINDER + 1;
+uint16_t previewmaps[kPreviewKinds];
+bool previewrolled[kPreviewKinds];
+
 uint16_t PreviewMap(int16_t type)
 {
-	constexpr int32_t kKinds = SECRET_ITEMFINDER + 1;
-	static uint16_t caches[kKinds];
-	static bool rolled[kKinds];
-	if (type < 0 || type >= kKinds)
+	if (type < 0 || type >= kPreviewKinds)
 		return NEXTMAP_INVALID;
-	uint16_t &cache = caches[type];
-	if (!rolled[type] || cache >= nummapheaders)
+	uint16_t &cache = previewmaps[type];
+	if (!previewrolled[type] || cache >= nummapheaders)
 	{
-		rolled[type] = true;
+		previewrolled[type] = true;
 		const int32_t gametype = type == SECRET_PRISONBREAK ? 1 : type == SECRET_SPECIALATTACK ? 2 : 0;
 		cache = G_RandMap(G_TOLFlag(gametype), NEXTMAP_INVALID, true, false, nullptr);
 	}
@@ -1201,6 +1202,11 @@ void M_DrawExtras()
 }
 
 // ---------------------------------------------------------------- challenges
+
+void M_ResetChallengePreviews()
+{
+	std::fill(std::begin(previewrolled), std::end(previewrolled), false);
+}
 
 void M_DrawChallenges()
 {

@@ -14,6 +14,7 @@
 #include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menus/k_menu.h"
@@ -440,6 +441,64 @@ TEST_F(ExtrasDrawing, ASongBroughtByACourseShowsTheCourseBehindTheDeck)
 	ClearTwodee();
 	M_DrawSoundTest();
 	EXPECT_THAT(PrintCommands(), Not(HasSubstr("patch 320x180")));
+}
+
+TEST_F(ExtrasDrawing, AnOpenTileNarrowsAsItTurnsAndShowsItsKindOnTheBack)
+{
+	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}, {"UN_QV05A", yrvo::fixtures::SolidPatch(16, 16)},
+		{"UN_IC05A", yrvo::fixtures::SolidPatch(8, 8)}});
+	M_NewGameDataStruct();
+	const std::string text =
+		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true;
+	const uint16_t cells[5] = {MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
+	gamedata->gridwidth = 1;
+	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
+	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
+	gamedata->gonerlevel = GDGONER_DONE;
+	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	ASSERT_GT(challengesmenu.flip.size(), 1u);
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	struct Quad
+	{
+		float x0, y0, x1, y1;
+	};
+	const auto quad = [](const std::string &drawn, const char *size) {
+		Quad q{};
+		const std::size_t at = drawn.find(std::string("patch ") + size + " rect ");
+		if (at != std::string::npos)
+			std::sscanf(drawn.c_str() + at + std::strlen("patch  rect ") + std::strlen(size), "%f %f %f %f", &q.x0,
+				&q.y0, &q.x1, &q.y1);
+		return q;
+	};
+	const struct
+	{
+		uint8_t spin;
+		float width;      // of the border, from 20
+		const char *face; // the picture fitted into the tile's 16 pixels
+	} cases[] = {
+		{0, 20, "16x16"},      // at rest: the kind's category icon
+		{2, 14.142f, "16x16"}, // a quarter turn in: cos 45 degrees
+		{6, 14.142f, "8x8"},   // the back: the kind's numbered icon, stretched to fit
+		{8, 20, "8x8"},        // facing again on the back
+		{13, 7.654f, "16x16"}, // coming round to the front
+	};
+	for (const auto &c : cases)
+	{
+		challengesmenu.flip[1] = c.spin;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(fmt::format("spin {}\n{}", c.spin, drawn));
+		const Quad border = quad(drawn, "20x20"), face = quad(drawn, c.face);
+		const float centre = (border.x0 + border.x1) / 2;
+		// The batch keeps whole pixels: within one.
+		EXPECT_NEAR(border.x1 - border.x0, c.width, 1);
+		EXPECT_NEAR(face.x1 - face.x0, 16 * c.width / 20, 1) << "the face narrows with the border";
+		EXPECT_NEAR((face.x0 + face.x1) / 2, centre, 1) << "both about the tile's middle";
+		EXPECT_EQ(face.y1 - face.y0, 16);
+	}
 }
 
 } // namespace
