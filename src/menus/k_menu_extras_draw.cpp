@@ -456,6 +456,47 @@ void DrawMapPreview(const unlockdef_t &unlock)
 	Text(1, 188, 0, kFontThin, word);
 }
 
+// Where the cup sits on the cup grid: a dot for each earlier column, the cups of its page, the cup a block.
+void DrawCupGridMap(const cupheader_t &cup)
+{
+	const bool tworows = !challengesmenu.cuprow2locked;
+	const int32_t y0 = tworows ? 180 : 188, h = tworows ? 16 : 8;
+	const int32_t first = cup.id / CUPMENU_PERPAGE * CUPMENU_PERPAGE, earlier = first / CUPMENU_ROWS;
+	V_DrawFadeFill(4, y0, 4 * earlier + 4 * CUPMENU_COLUMNS, h, 0, 31, 8);
+	for (int32_t i = 0; i < earlier; i++)
+	{
+		V_DrawFill(5 + 4 * i, y0 + 3, 2, 2, 15);
+		if (tworows)
+			V_DrawFill(5 + 4 * i, y0 + 11, 2, 2, 15);
+	}
+	int32_t number = 0;
+	for (const cupheader_t *other = kartcupheaders; other && number < first + CUPMENU_PERPAGE;
+		 other = other->next, number++)
+	{
+		const int32_t slot = number - first, row = slot / CUPMENU_COLUMNS;
+		if (slot < 0 || (row > 0 && !tworows))
+			continue;
+		const int32_t x = 4 + 4 * (earlier + slot % CUPMENU_COLUMNS), y = y0 + 8 * row;
+		if (other == &cup)
+			V_DrawFill(x, y, 4, 8, 0);
+		else
+			V_DrawFill(x + 1, y + 3, 2, 2, 0);
+	}
+}
+
+// A cup's preview: its courses in a strip and its place on the cup grid.
+void DrawCupPreview(const unlockdef_t &unlock)
+{
+	cupheader_t *cup = M_UnlockableCup(const_cast<unlockdef_t *>(&unlock));
+	if (!cup)
+		return;
+	levelsearch_t search{};
+	search.cup = cup;
+	search.grandprix = search.cupmode = search.checklocked = true;
+	M_DrawCupPreview(146, search);
+	DrawCupGridMap(*cup);
+}
+
 // A locked tile's preview: the question-mark sprite turning, a frame every two tics.
 void DrawLockedPreview()
 {
@@ -486,6 +527,7 @@ void DrawPreview(const unlockdef_t &unlock)
 	case SECRET_SPECIALATTACK:
 	case SECRET_SPBATTACK: DrawModePreview(unlock); break;
 	case SECRET_MAP: DrawMapPreview(unlock); break;
+	case SECRET_CUP: DrawCupPreview(unlock); break;
 	case SECRET_FOLLOWER: DrawFollowerPreview(unlock); break;
 	case SECRET_ONLINE: Patch(-3, 144, 0, "BLZASTLA"); break;
 	case SECRET_ADDONS: Patch(28, 172, 0, "M_ICOADD"); break;

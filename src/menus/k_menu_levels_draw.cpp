@@ -91,24 +91,6 @@ char MonitorCharacter(const cupheader_t *cup)
 	return static_cast<char>(monitor < 10 ? '0' + monitor : 'A' + monitor - 10);
 }
 
-// The levels of the cup under the cursor, in a row along the bottom.
-void M_DrawCupPreview(const cupheader_t *cup, int32_t y)
-{
-	V_DrawFill(0, y, 320, 40, 31);
-	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
-		return;
-	levelsearch_t search = levellist.levelsearch;
-	search.cup = const_cast<cupheader_t *>(cup);
-	uint8_t slot = 0;
-	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
-	for (uint16_t map = M_GetFirstLevelInList(&slot, &search); map != NEXTMAP_INVALID && x < 320;
-		 map = M_GetNextLevelInList(map, &slot, &search), x += 80)
-	{
-		DrawBox(x, y + 4, 72, 32, 0, 24);
-		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
-	}
-}
-
 void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 {
 	const uint16_t display = item.status & MID_MASK;
@@ -163,6 +145,24 @@ void DrawEmerald(int32_t x, int32_t y, uint8_t number, bool small)
 		small ? nullptr : R_GetTranslationColormap(TC_DEFAULT, kFirstEmeraldColour + (number - 1) % 7, GTC_CACHE));
 }
 } // namespace
+
+// The levels of the searched cup, in a row along the bottom.
+void M_DrawCupPreview(int32_t y, const levelsearch_t &search)
+{
+	V_DrawFill(0, y, 320, 40, 31);
+	const cupheader_t *cup = search.cup;
+	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
+		return;
+	levelsearch_t walk = search;
+	uint8_t slot = 0;
+	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
+	for (uint16_t map = M_GetFirstLevelInList(&slot, &walk); map != NEXTMAP_INVALID && x < 320;
+		 map = M_GetNextLevelInList(map, &slot, &walk), x += 80)
+	{
+		DrawBox(x, y + 4, 72, 32, 0, 24);
+		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
+	}
+}
 
 int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t difficulty, bool small, bool spaced)
 {
@@ -309,7 +309,9 @@ void M_DrawCupSelect()
 	std::snprintf(page, sizeof page, "%llu / %u", static_cast<unsigned long long>(cupgrid.pageno + 1),
 		std::max<uint16_t>(1, cupgrid.numpages));
 	CentredText(160, 136, 0, kFontThin, page);
-	M_DrawCupPreview(under, 152);
+	levelsearch_t search = levellist.levelsearch;
+	search.cup = under;
+	M_DrawCupPreview(152, search);
 }
 
 void M_DrawLevelSelect()

@@ -331,6 +331,8 @@ void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedf
 // grade and winner; with the emeralds seen and a difficulty above the first, the cup's emerald. Its width; 0 without
 // a cup.
 int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t difficulty, bool small, bool spaced);
+// The courses of the search's cup in a strip at y; the strip alone without an open cup.
+void M_DrawCupPreview(int32_t y, const levelsearch_t &search);
 void M_DrawLevelSelect();
 // One map's block of the level list at (x, y): its box and title, lit when selected.
 void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected);

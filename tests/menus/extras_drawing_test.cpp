@@ -501,5 +501,39 @@ TEST_F(ExtrasDrawing, AnOpenTileNarrowsAsItTurnsAndShowsItsKindOnTheBack)
 	}
 }
 
+TEST_F(ExtrasDrawing, ACupPreviewMarksTheCupsPlaceOnTheCupGrid)
+{
+	M_NewGameDataStruct();
+	std::string text;
+	for (int32_t i = 1; i <= 16; i++)
+		text += "CUP C" + std::to_string(i) + "\n\n";
+	text += "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = CUP\nVAR = C16\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true;
+	const uint16_t cells[5] = {0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
+	gamedata->gridwidth = 1;
+	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
+	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
+	gamedata->gonerlevel = GDGONER_DONE;
+	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	M_ChallengesAutoFocus(0, true);
+	for (const bool secondrow : {true, false})
+	{
+		challengesmenu.cuprow2locked = !secondrow;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(drawn);
+		const int32_t y0 = secondrow ? 180 : 188;
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(0, 146, 320, 40))) << "the course strip";
+		// The cup is the 16th: the second page, after the first page's seven columns.
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(4, y0, 56, secondrow ? 16 : 8)));
+		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 3) + " "), 1u) << "an earlier column";
+		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 11) + " "), secondrow ? 1u : 0u);
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(33, y0 + 3, 2, 2))) << "the 15th cup, on the page";
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(36, y0, 4, 8))) << "the cup itself";
+	}
+}
+
 } // namespace
 } // namespace unity_menus_extras_drawing_test
