@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,15 @@ protected:
 	{
 		M_ResetMenus();
 		ScreenTest::TearDown();
+	}
+	// The challenge screen over a grid of one column of five cells.
+	static void OpenOneColumnGrid(const std::array<uint16_t, CHALLENGEGRIDHEIGHT> &cells)
+	{
+		gamedata->gridwidth = 1;
+		gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
+		std::memcpy(gamedata->challengegrid, cells.data(), sizeof cells);
+		gamedata->gonerlevel = GDGONER_DONE;
+		currentMenu = M_InterruptMenuWithChallenges(nullptr);
 	}
 	static std::string Rect(int32_t x, int32_t y, int32_t w, int32_t h)
 	{
@@ -345,12 +355,7 @@ TEST_F(ExtrasDrawing, ACoursePreviewHidesTheCourseUntilItIsVisited)
 	mapheaderinfo[0]->typeoflevel = TOL_RACE;
 	unlockables[0].varcache = 0;
 	gamedata->unlocked[0] = true;
-	const uint16_t cells[5] = {0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
-	gamedata->gridwidth = 1;
-	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
-	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
-	gamedata->gonerlevel = GDGONER_DONE;
-	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
 	M_ChallengesAutoFocus(0, true);
 	const std::string hidden = Rect(-10, 148, 80, 50), shown = "patch 320x180 " + Rect(-10, 148, 80, 45);
 	// Not visited: the unvisited picture in the thumbnail's place.
@@ -452,12 +457,7 @@ TEST_F(ExtrasDrawing, AnOpenTileNarrowsAsItTurnsAndShowsItsKindOnTheBack)
 		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
 	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
 	gamedata->unlocked[0] = true;
-	const uint16_t cells[5] = {MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
-	gamedata->gridwidth = 1;
-	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
-	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
-	gamedata->gonerlevel = GDGONER_DONE;
-	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	OpenOneColumnGrid({MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
 	ASSERT_GT(challengesmenu.flip.size(), 1u);
 	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
 	struct Quad
@@ -510,12 +510,7 @@ TEST_F(ExtrasDrawing, ACupPreviewMarksTheCupsPlaceOnTheCupGrid)
 	text += "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = CUP\nVAR = C16\nCONDITIONSET = 1\n\n";
 	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
 	gamedata->unlocked[0] = true;
-	const uint16_t cells[5] = {0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES};
-	gamedata->gridwidth = 1;
-	gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
-	std::memcpy(gamedata->challengegrid, cells, sizeof cells);
-	gamedata->gonerlevel = GDGONER_DONE;
-	currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
 	M_ChallengesAutoFocus(0, true);
 	for (const bool secondrow : {true, false})
 	{
