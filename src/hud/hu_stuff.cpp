@@ -269,6 +269,12 @@ patch_t *HU_BlankLevelPatch()
 	return blanklvl;
 }
 
+patch_t *HU_UnvisitedLevelPatch(uint32_t frame)
+{
+	EnsureGraphics();
+	return unvisitedlvl[frame % 4];
+}
+
 patch_t *HU_NoLevelPatch()
 {
 	EnsureGraphics();

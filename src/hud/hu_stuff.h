@@ -170,6 +170,8 @@ patch_t *HU_FrameSlash();
 // The pictures of a level without a thumbnail ("BLANKLVL") and of no level ("M_NOLVL").
 patch_t *HU_BlankLevelPatch();
 patch_t *HU_NoLevelPatch();
+// The picture of a level not yet visited, one of four frames (frame taken modulo 4).
+patch_t *HU_UnvisitedLevelPatch(uint32_t frame);
 
 // The HUD's blink counter, 0-7, one step a tic.
 extern int32_t hu_tick;

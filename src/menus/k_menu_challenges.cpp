@@ -675,5 +675,6 @@ void M_ChallengesTutorial(uint8_t which)
 void M_ResetChallengesMenu()
 {
 	challengesmenu = {};
+	M_ResetChallengePreviews();
 	MISC_ChallengesDef.previous = &MainDef;
 }

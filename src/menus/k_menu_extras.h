@@ -65,6 +65,8 @@ void M_UpdateChallengeGridVisuals();
 bool M_CanKeyHiliTile();
 void M_ChallengesTutorial(uint8_t which);
 void M_DrawChallenges();
+// The courses the mode previews were shown on are rolled again.
+void M_ResetChallengePreviews();
 // Forgets the grid's drawing records and the condition text (the test world's reset too).
 void M_ResetChallengesMenu();
 

@@ -11,8 +11,17 @@
 #include "audio/s_soundtest.h"
 #include "audio/sounds.h"
 #include "console/cvar_table.h"
+#include "info/info.h"
+#include "resources/w_wad.h"
+#include "render/r_things.h"
+#include "kart/k_follower.h"
+#include "hud/k_hud_elements.h"
+#include "core/z_zone.h"
+#include "game/g_records.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "kart/k_color.h"
@@ -155,6 +164,97 @@ struct TilePictures
 	}
 };
 
+int32_t PlayerSkin();
+
+// How wide a turning tile looks: the whole tile at rest (spin 0) and facing again (8), else the cosine of its turn.
+fixed16_t TurnWidth(uint8_t spin)
+{
+	if (spin == 0 || spin == 8)
+		return FRACUNIT;
+	const double turn = (spin + static_cast<double>(rendertimefrac_unpaused) / FRACUNIT) * M_PI / 8;
+	return static_cast<fixed16_t>(std::fabs(std::cos(turn)) * FRACUNIT);
+}
+
+bool ValidColour(uint16_t colour)
+{
+	return colour > 0 && colour < numskincolors;
+}
+
+// The picture of an open tile's turned side: the unlock's own icon, a character's face, a follower's icon, or the
+// kind's numbered icon.
+std::pair<patch_t *, const uint8_t *> TurnedFace(uint16_t id, int32_t big)
+{
+	unlockdef_t &unlock = unlockables[id];
+	if (unlock.icon && unlock.icon[0])
+		return {W_CachePatchName(unlock.icon, ZT_CACHE), ValidColour(unlock.color) ? Tinted(unlock.color) : nullptr};
+	if (unlock.type == SECRET_SKIN)
+	{
+		const int32_t skin = M_UnlockableSkinNum(&unlock);
+		if (skin >= 0 && skin < numskins && faceprefix[skin][big])
+			return {faceprefix[skin][big], R_GetTranslationColormap(skin, skins[skin].prefcolor, GTC_CACHE)};
+	}
+	else if (unlock.type == SECRET_FOLLOWER)
+	{
+		const int32_t follower = M_UnlockableFollowerNum(&unlock);
+		if (follower >= 0 && follower < numfollowers)
+		{
+			const followerdef_t &def = followers[follower];
+			const int32_t skin = PlayerSkin();
+			const uint16_t colour = K_GetEffectiveFollowerColor(def.defaultcolor, &def, PlayerColour(),
+				skin < numskins ? &skins[skin] : nullptr);
+			return {W_CachePatchName(def.icon, ZT_CACHE), Tinted(colour)};
+		}
+	}
+	int32_t number = 0;
+	switch (unlock.type)
+	{
+	case SECRET_SOUNDTEST: number = 1; break;
+	case SECRET_COLOR: number = 2; break;
+	case SECRET_HARDSPEED: number = 3; break;
+	case SECRET_MASTERMODE: number = 4; break;
+	case SECRET_ENCORE: number = 5; break;
+	case SECRET_ALTTITLE: number = 6; break;
+	case SECRET_TIMEATTACK: number = 7; break;
+	case SECRET_PRISONBREAK: number = 8; break;
+	case SECRET_SPECIALATTACK: number = 9; break;
+	case SECRET_ONLINE: number = 10; break;
+	case SECRET_BLZTV: number = 11; break;
+	case SECRET_ADDONS: number = 12; break;
+	case SECRET_MAP: number = 14; break;
+	case SECRET_SPBATTACK: number = 15; break;
+	case SECRET_ALTMUSIC: number = 16; break;
+	default: break;
+	}
+	const uint16_t colour = unlock.type == SECRET_COLOR ? M_UnlockableColorNum(&unlock) : unlock.color;
+	const uint8_t *tint = !ValidColour(colour) ? nullptr
+		: unlock.type == SECRET_COLOR          ? Tinted(colour)
+											   : Rainbow(colour);
+	char name[16];
+	std::snprintf(name, sizeof name, "UN_IC%02d%c", number, big ? 'B' : 'A');
+	if (W_CheckNumForName(name) == LUMPERROR)
+		std::snprintf(name, sizeof name, "UN_IC%02d%c", number, big ? 'A' : 'B');
+	return {W_CachePatchName(name, ZT_CACHE), tint};
+}
+
+// An open tile: its border squeezed by the turn, and the resting or turned face fitted to the tile's inside.
+void DrawOpenTile(const TilePictures &pictures, uint8_t spin, uint16_t id, int32_t big, int32_t x, int32_t y)
+{
+	const fixed16_t w = TurnWidth(spin);
+	if (patch_t *border = pictures.border[big])
+		V_DrawStretchyFixedPatch(x * FRACUNIT + border->width * (FRACUNIT - w) / 2, y * FRACUNIT, w, FRACUNIT, 0,
+			border, pictures.bordertint);
+	const auto [face, tint] = spin >= 5 && spin <= 12
+		? TurnedFace(id, big)
+		: std::pair<patch_t *, const uint8_t *>{pictures.category[CategoryIcon(unlockables[id].type)][big], nullptr};
+	if (!face || face->width <= 0)
+		return;
+	const int32_t inside = big ? 32 : 16, inset = big ? 5 : 2;
+	const fixed16_t scale = inside * FRACUNIT / face->width;
+	V_DrawStretchyFixedPatch((x + inset) * FRACUNIT +
+			static_cast<fixed16_t>(static_cast<int64_t>(inside / 2) * (FRACUNIT - w)),
+		(y + inset) * FRACUNIT, FixedMul(w, scale), scale, 0, face, tint);
+}
+
 // One tile from its top-left cell at (x, y); cells naming no unlockable of the table are empty.
 void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x, int32_t y, const uint8_t *colormap,
 	bool hili)
@@ -179,16 +279,7 @@ void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x,
 				Patch(x, y, V_SUBTRACT | V_90TRANS, pictures.hint[big][1], pictures.grey);
 		}
 		else
-		{
-			Patch(x, y, 0, pictures.border[big], pictures.bordertint);
-			const uint8_t spin = cell < challengesmenu.flip.size() ? challengesmenu.flip[cell] : 0;
-			const int32_t inset = big ? 5 : 2;
-			if (spin >= 5 && spin <= 12 && unlockables[id].icon)
-				Patch(x + inset, y + inset, 0, unlockables[id].icon,
-					unlockables[id].color ? Tinted(unlockables[id].color) : nullptr);
-			else
-				Patch(x + inset, y + inset, 0, pictures.category[CategoryIcon(unlockables[id].type)][big]);
-		}
+			DrawOpenTile(pictures, cell < challengesmenu.flip.size() ? challengesmenu.flip[cell] : 0, id, big, x, y);
 		if (gamedata->unlockpending[id] && colormap)
 			Shimmer(x, y, big ? 42 : 20, colormap);
 	}
@@ -272,15 +363,172 @@ void DrawSkinPreview(int32_t skin)
 	DrawCharacterIconAndEngine(4, 180, shown, Tinted(skins[shown].prefcolor), skin);
 }
 
+// The follower with the player's character greyed beside it, and the follower's category icon.
+void DrawFollowerPreview(const unlockdef_t &unlock)
+{
+	const int32_t follower = M_UnlockableFollowerNum(const_cast<unlockdef_t *>(&unlock));
+	if (follower < 0 || follower >= numfollowers || !numskins)
+		return;
+	const int32_t skin = PlayerSkin();
+	M_DrawCharacterSprite(40, 184, static_cast<int16_t>(skin), 0, 7, 0, 0,
+		R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE));
+	const followerdef_t &def = followers[follower];
+	const uint16_t colour = K_GetEffectiveFollowerColor(def.defaultcolor, &def, PlayerColour(), &skins[skin]);
+	M_DrawFollowerSprite(24, 184, follower, false, 0, Tinted(colour), nullptr);
+	if (def.category < numfollowercategories)
+		Patch(4, 180, 0, followercategories[def.category].icon);
+}
+
+// The map each kind of unlock is shown on, rolled once and kept while it stays a loaded map.
+constexpr int32_t kPreviewKinds = SECRET_ITEMFINDER + 1;
+uint16_t previewmaps[kPreviewKinds];
+bool previewrolled[kPreviewKinds];
+
+uint16_t PreviewMap(int16_t type)
+{
+	if (type < 0 || type >= kPreviewKinds)
+		return NEXTMAP_INVALID;
+	uint16_t &cache = previewmaps[type];
+	if (!previewrolled[type] || cache >= nummapheaders)
+	{
+		previewrolled[type] = true;
+		const int32_t gametype = type == SECRET_PRISONBREAK ? 1 : type == SECRET_SPECIALATTACK ? 2 : 0;
+		cache = G_RandMap(G_TOLFlag(gametype), NEXTMAP_INVALID, true, false, nullptr);
+	}
+	return cache;
+}
+
+// A mode's preview: a map of the mode, mirrored for encore, with the mode's picture over it.
+void DrawModePreview(const unlockdef_t &unlock)
+{
+	const uint16_t map = PreviewMap(unlock.type);
+	if (map >= nummapheaders)
+		return;
+	K_DrawMapThumbnail(-10 * FRACUNIT, 148 * FRACUNIT, 80 * FRACUNIT,
+		unlock.type == SECRET_ENCORE ? uint32_t{V_FLIP} : 0u, map, nullptr);
+	switch (unlock.type)
+	{
+	case SECRET_HARDSPEED: Patch(5, 148, 0, K_GetItemPatch(KITEM_ROCKETSNEAKER, false)); break;
+	case SECRET_MASTERMODE: Patch(5, 148, 0, K_GetItemPatch(KITEM_RIDU, false)); break;
+	case SECRET_SPBATTACK: Patch(5, 148, 0, K_GetItemPatch(KITEM_SPB, false)); break;
+	case SECRET_ENCORE: Patch(30, 173, 0, "RUBYICON"); break;
+	default:
+		V_DrawStretchyFixedPatch(30 * FRACUNIT, 173 * FRACUNIT, FRACUNIT / 2, FRACUNIT / 2, 0,
+			W_CachePatchName("K_LAPE02", ZT_CACHE), Tinted(PlayerColour()));
+		break;
+	}
+}
+
+// The name of the game type a map would be played in, as a player would find it.
+const char *GametypeWord(const mapheader_t &header)
+{
+	int16_t gametype = G_GuessGametypeByTOL(header.typeoflevel);
+	if (gametype == 3)
+		gametype = 2;
+	if (gametype < 0 || gametype > MAXGAMETYPES || !gametypes[gametype])
+		return "Match Race/Online";
+	if (gametype == 2 && !M_SecretUnlocked(SECRET_SPECIALATTACK, true))
+		return "???";
+	return gametypes[gametype]->name;
+}
+
+// A course's preview: its thumbnail and its game type, or the unvisited picture and why it stays hidden.
+void DrawMapPreview(const unlockdef_t &unlock)
+{
+	const uint16_t map = M_UnlockableMapNum(const_cast<unlockdef_t *>(&unlock));
+	const mapheader_t *header = map < nummapheaders ? mapheaderinfo[map] : nullptr;
+	const char *word = nullptr;
+	if (!header || (header->menuflags & LF2_HIDEINMENU))
+		word = "INVALID HEADER";
+	else if ((!(header->menuflags & LF2_NOVISITNEEDED) && !(header->records.mapvisited & MV_VISITED)) ||
+		((header->menuflags & LF2_FINISHNEEDED) && !(header->records.mapvisited & MV_BEATEN)))
+		word = "Find your prize...";
+	if (word)
+	{
+		if (patch_t *unvisited = HU_UnvisitedLevelPatch(challengesmenu.ticker))
+			K_DrawLikeMapThumbnail(-10 * FRACUNIT, 148 * FRACUNIT, 80 * FRACUNIT, 0, unvisited, nullptr);
+	}
+	else
+	{
+		K_DrawMapThumbnail(-10 * FRACUNIT, 148 * FRACUNIT, 80 * FRACUNIT, 0, map, nullptr);
+		word = GametypeWord(*header);
+	}
+	Text(1, 188, 0, kFontThin, word);
+}
+
+// Where the cup sits on the cup grid: a dot for each earlier column, the cups of its page, the cup a block.
+void DrawCupGridMap(const cupheader_t &cup)
+{
+	const bool tworows = !challengesmenu.cuprow2locked;
+	const int32_t y0 = tworows ? 180 : 188, h = tworows ? 16 : 8;
+	const int32_t first = cup.id / CUPMENU_PERPAGE * CUPMENU_PERPAGE, earlier = first / CUPMENU_ROWS;
+	V_DrawFadeFill(4, y0, 4 * earlier + 4 * CUPMENU_COLUMNS, h, 0, 31, 8);
+	for (int32_t i = 0; i < earlier; i++)
+	{
+		V_DrawFill(5 + 4 * i, y0 + 3, 2, 2, 15);
+		if (tworows)
+			V_DrawFill(5 + 4 * i, y0 + 11, 2, 2, 15);
+	}
+	int32_t number = 0;
+	for (const cupheader_t *other = kartcupheaders; other && number < first + CUPMENU_PERPAGE;
+		 other = other->next, number++)
+	{
+		const int32_t slot = number - first, row = slot / CUPMENU_COLUMNS;
+		if (slot < 0 || (row > 0 && !tworows))
+			continue;
+		const int32_t x = 4 + 4 * (earlier + slot % CUPMENU_COLUMNS), y = y0 + 8 * row;
+		if (other == &cup)
+			V_DrawFill(x, y, 4, 8, 0);
+		else
+			V_DrawFill(x + 1, y + 3, 2, 2, 0);
+	}
+}
+
+// A cup's preview: its courses in a strip and its place on the cup grid.
+void DrawCupPreview(const unlockdef_t &unlock)
+{
+	cupheader_t *cup = M_UnlockableCup(const_cast<unlockdef_t *>(&unlock));
+	if (!cup)
+		return;
+	levelsearch_t search{};
+	search.cup = cup;
+	search.grandprix = search.cupmode = search.checklocked = true;
+	M_DrawCupPreview(146, search);
+	DrawCupGridMap(*cup);
+}
+
+// A locked tile's preview: the question-mark sprite turning, a frame every two tics.
+void DrawLockedPreview()
+{
+	if (SPR_UQMK >= numsprites || !sprites)
+		return;
+	const spritedefinition_t &set = sprites[SPR_UQMK];
+	if (!set.numframes || !set.framelist)
+		return;
+	const spriteframeinfo_t &frame = set.framelist[challengesmenu.ticker / 2 % set.numframes];
+	if (frame.patchlump[0] == UINT32_MAX)
+		return;
+	V_DrawStretchyFixedPatch(40 * FRACUNIT, 186 * FRACUNIT, FRACUNIT, FRACUNIT,
+		(frame.mirrorbits & 1) ? uint32_t{V_FLIP} : 0u,
+		W_CachePatchNum(static_cast<lumpnum_t>(frame.patchlump[0]), ZT_CACHE), nullptr);
+}
+
 // What the selected open tile gives, for the kinds whose preview is a picture or a word. Item pictures come
 // from the item table's own names, as the race HUD shows them.
 void DrawPreview(const unlockdef_t &unlock)
 {
 	switch (unlock.type)
 	{
-	case SECRET_HARDSPEED: Patch(5, 148, 0, K_GetItemPatch(KITEM_ROCKETSNEAKER, false)); break;
-	case SECRET_MASTERMODE: Patch(5, 148, 0, K_GetItemPatch(KITEM_RIDU, false)); break;
-	case SECRET_SPBATTACK: Patch(5, 148, 0, K_GetItemPatch(KITEM_SPB, false)); break;
+	case SECRET_HARDSPEED:
+	case SECRET_MASTERMODE:
+	case SECRET_ENCORE:
+	case SECRET_TIMEATTACK:
+	case SECRET_PRISONBREAK:
+	case SECRET_SPECIALATTACK:
+	case SECRET_SPBATTACK: DrawModePreview(unlock); break;
+	case SECRET_MAP: DrawMapPreview(unlock); break;
+	case SECRET_CUP: DrawCupPreview(unlock); break;
+	case SECRET_FOLLOWER: DrawFollowerPreview(unlock); break;
 	case SECRET_ONLINE: Patch(-3, 144, 0, "BLZASTLA"); break;
 	case SECRET_ADDONS: Patch(28, 172, 0, "M_ICOADD"); break;
 	case SECRET_SOUNDTEST: Patch(28, 172, 0, "M_ICOSTM"); break;
@@ -566,6 +814,30 @@ cupheader_t *CupById(uint16_t id)
 	return nullptr;
 }
 
+// Relaxed and Intense always, Vicious once every harder-speed unlock is open, Master once the master-mode ones are.
+int32_t ShownDifficulties()
+{
+	if (!M_SecretUnlocked(SECRET_HARDSPEED, true))
+		return 2;
+	return M_SecretUnlocked(SECRET_MASTERMODE, true) ? 4 : 3;
+}
+
+// Each difficulty's column from the right edge leftwards, Master first: a faded box under its rows and its title.
+void DrawDifficultyColumns(int32_t columns, int32_t rows)
+{
+	static const char *const names[] = {"Relaxed", "Intense", "Vicious", "Master"};
+	const int32_t height = 21 * std::max(rows, 0) - 1;
+	for (int32_t x = 254, d = columns - 1; d >= 0; d--)
+	{
+		const bool wide = d > 0 && gamedata->everseenspecial;
+		const int32_t box = wide ? x - 7 : x + 6, centre = wide ? x + 19 : x + 26;
+		if (height > 0)
+			V_DrawFadeFill(box, 81, wide ? 53 : 40, height, 0, 31, d % 2 ? 8 : 6);
+		CentredText(centre, 70, V_AQUAMAP | V_FORCEUPPERCASE, kFontThin, names[d]);
+		x -= (wide ? 51 : 38) + 2;
+	}
+}
+
 void DrawCupsPage()
 {
 	if (!statisticsmenu.maplist || !statisticsmenu.nummaps)
@@ -573,6 +845,8 @@ void DrawCupsPage()
 		CentredText(160, 70, 0, kFontThin, "No cups!?");
 		return;
 	}
+	const int32_t columns = ShownDifficulties();
+	DrawDifficultyColumns(columns, std::min(statisticsmenu.nummaps - statisticsmenu.location, 5));
 	Heading(70, "CUP");
 	int32_t y = 80;
 	for (int32_t i = statisticsmenu.location; i < statisticsmenu.nummaps && y - 21 < 158; i++, y += 21)
@@ -582,6 +856,8 @@ void DrawCupsPage()
 			Patch(23, y, 0, cup->icon);
 			Patch(23, y, 0, "CUPBOX");
 			Text(47, y + 7, 0, kFontThin, cup->realname);
+			for (int32_t x = 254, d = columns - 1; d >= 0; d--)
+				x -= M_DrawCupWinData(x, y + 5, cup, d, false, true) + 2;
 		}
 }
 
@@ -597,6 +873,163 @@ std::string GroupName(uint16_t map)
 	return std::string(header.cup->realname) + " CUP";
 }
 
+bool AttackUnlocked()
+{
+	return M_SecretUnlocked(SECRET_TIMEATTACK, true) || M_SecretUnlocked(SECRET_PRISONBREAK, true) ||
+		M_SecretUnlocked(SECRET_SPECIALATTACK, true);
+}
+
+// A map's best time counts (and shows) in the time column once its mode's attack is unlocked.
+bool TimeColumnApplies(const mapheader_t &header)
+{
+	return (M_SecretUnlocked(SECRET_TIMEATTACK, true) && (header.typeoflevel & TOL_RACE)) ||
+		(M_SecretUnlocked(SECRET_PRISONBREAK, true) && (header.typeoflevel & TOL_BATTLE)) ||
+		(M_SecretUnlocked(SECRET_SPECIALATTACK, true) && (header.typeoflevel & (TOL_SPECIAL | TOL_VERSUS)));
+}
+
+// "Combined time" over the maps open to time attack; its colour byte and word tell whether every one has a time.
+void DrawCombinedTime()
+{
+	uint32_t total = 0;
+	bool complete = true;
+	for (int32_t map = 0; map < nummapheaders; map++)
+	{
+		const mapheader_t *header = mapheaderinfo[map];
+		if (!header || (header->menuflags & (LF2_HIDEINMENU | LF2_NOTIMEATTACK)) ||
+			!(header->typeoflevel & (TOL_RACE | TOL_BATTLE | TOL_SPECIAL | TOL_VERSUS)))
+			continue;
+		const uint32_t best = header->records.timeattack_besttime;
+		if (!best)
+			complete = false;
+		total = best > UINT32_MAX - total ? UINT32_MAX : total + best;
+	}
+	char text[96];
+	std::snprintf(text, sizeof text, "Combined time: %c%u:%02u:%02u.%02u (%s)", complete ? '\x80' : '\x85',
+		G_TicsToHours(total), G_TicsToMinutes(total, false), G_TicsToSeconds(total), G_TicsToCentiseconds(total),
+		complete ? "complete" : "incomplete");
+	RightText(300, 60, 0, text);
+}
+
+void DrawMedalCounters()
+{
+	char text[64];
+	Patch(20, 60, 0, "GOTITA", Tinted(36));
+	std::snprintf(text, sizeof text, "x %d/%d", statisticsmenu.gotmedals, statisticsmenu.nummedals);
+	Text(30, 60, 0, kFontThin, text);
+	if (gamedata->spraycancount && gamedata->spraycans)
+	{
+		const int32_t w = TextWidth(0, kFontThin, text);
+		Patch(w + 40, 60, 0, "GOTCAN", Tinted(gamedata->spraycans[0].col));
+		std::snprintf(text, sizeof text, "x %d/%d", gamedata->grabbedcancount, gamedata->spraycancount);
+		Text(w + 50, 60, 0, kFontThin, text);
+	}
+}
+
+void DrawBestTime(const mapheader_t &header, int32_t y)
+{
+	const uint32_t best = header.records.timeattack_besttime;
+	char text[32];
+	if (best)
+		std::snprintf(text, sizeof text, "%02u'%02u\"%02u", G_TicsToMinutes(best, true), G_TicsToSeconds(best),
+			G_TicsToCentiseconds(best));
+	else
+		std::snprintf(text, sizeof text, "--'--\"--");
+	K_drawZudaMicroTime(text, 296, y, best ? 0u : uint32_t{V_50TRANS});
+}
+
+// The medal's group for spacing (0 map-kind, 1 time, 2 global), or -1 when the row does not list it.
+int32_t MedalGroup(const emblemdef_t &medal, bool timed)
+{
+	switch (medal.type)
+	{
+	case ET_GLOBAL: return (medal.flags & GE_NOTMEDAL) ? -1 : 2;
+	case ET_MAP:
+		if (((medal.flags & ME_ENCORE) && !M_SecretUnlocked(SECRET_ENCORE, true)) ||
+			((medal.flags & ME_SPBATTACK) && !M_SecretUnlocked(SECRET_SPBATTACK, true)))
+			return -1;
+		return 0;
+	case ET_TIME: return timed ? 1 : -1;
+	default: return 0;
+	}
+}
+
+// The map's medals right to left from x, a gap of 4 between groups, then its spray can and melody.
+void DrawMapMedals(uint16_t map, int32_t x, int32_t y, bool timed)
+{
+	int32_t lastgroup = -1;
+	bool any = false;
+	for (emblemdef_t *medal = M_GetLevelEmblems(map + 1); medal; medal = M_GetLevelEmblems(-1))
+	{
+		const int32_t group = MedalGroup(*medal, timed);
+		const bool collected = gamedata->collected[medal - emblemlocations];
+		if (group < 0 || (medal->type == ET_TIME && !collected && medal->tag == -1))
+			continue;
+		if (any)
+			x -= 8 + (group != lastgroup ? 4 : 0);
+		if (collected)
+			Patch(x, y, 0, M_GetEmblemPatch(medal, false), Tinted(M_GetEmblemColor(medal)));
+		else
+			Patch(x, y, 0, "NEEDIT");
+		lastgroup = group;
+		any = true;
+	}
+	const uint16_t can = mapheaderinfo[map]->spraycancache;
+	if (can < gamedata->spraycancount && gamedata->spraycans)
+	{
+		x -= any ? 12 : 0;
+		Patch(x, y, 0, "GOTCAN", Tinted(gamedata->spraycans[can].col));
+		any = true;
+	}
+	if (mapheaderinfo[map]->records.mapvisited & MV_MYSTICMELODY)
+	{
+		x -= any ? 8 : 0;
+		Patch(x, y, 0, "GOTMEL");
+	}
+}
+
+void DrawMapRow(uint16_t map, int32_t i, int32_t y, int32_t medalx)
+{
+	V_DrawFadeFill(24, y + 5, 272, 3, 0, 31, i % 2 ? 8 : 6);
+	if (map >= nummapheaders || !mapheaderinfo[map])
+		return;
+	const mapheader_t &header = *mapheaderinfo[map];
+	const bool timed = TimeColumnApplies(header);
+	if (timed && !(header.menuflags & LF2_NOTIMEATTACK))
+		DrawBestTime(header, y);
+	DrawMapMedals(map, medalx - 8, y, timed);
+	char *title = G_BuildMapTitle(map + 1);
+	Text(24, y, V_FORCEUPPERCASE, kFontThin, title ? title : header.lvlttl);
+	if (title)
+		Z_Free(title);
+}
+
+// The extra medals after the courses, one line each, from the line at *y; skip lines are scrolled past.
+void DrawExtraMedals(int32_t skip, int32_t y)
+{
+	if (skip-- <= 0)
+	{
+		Heading(y, "EXTRA MEDALS");
+		y += 10;
+	}
+	for (int32_t i = 0; i < MAXUNLOCKABLES && y <= 179; i++)
+	{
+		if (unlockables[i].type != SECRET_EXTRAMEDAL || !unlockables[i].conditionset)
+			continue;
+		if (skip-- > 0)
+			continue;
+		if (gamedata->unlocked[i])
+		{
+			const uint16_t colour = unlockables[i].color ? std::min<uint16_t>(unlockables[i].color, numskincolors - 1)
+														 : 36;
+			Patch(291, y + 1, 0, "GOTITA", Tinted(colour));
+		}
+		else
+			Patch(291, y + 1, 0, "NEEDIT");
+		Text(24, y, 0, kFontThin, unlockables[i].name);
+		y += 10;
+	}
+}
+
 void DrawCoursesPage()
 {
 	if (!statisticsmenu.maplist)
@@ -604,23 +1037,30 @@ void DrawCoursesPage()
 		CentredText(160, 70, 0, kFontThin, "No maps!?");
 		return;
 	}
-	char text[64];
-	Patch(20, 60, 0, "GOTITA", Tinted(36));
-	std::snprintf(text, sizeof text, "x %d/%d", statisticsmenu.gotmedals, statisticsmenu.nummedals);
-	Text(30, 60, 0, kFontThin, text);
-	int32_t y = 70;
-	for (int32_t i = statisticsmenu.location; statisticsmenu.maplist[i] != STATS_MAPS_END && y <= 179; i++, y += 10)
+	DrawMedalCounters();
+	const bool times = AttackUnlocked();
+	if (times)
+		DrawCombinedTime();
+	const int32_t medalx = times ? 236 : 300;
+	int32_t y = 70, i = statisticsmenu.location;
+	for (; i < statisticsmenu.nummaps && statisticsmenu.maplist[i] != STATS_MAPS_END && y <= 179; i++, y += 10)
 	{
 		const uint16_t entry = statisticsmenu.maplist[i];
-		if (entry == STATS_MAPS_HEADER)
+		if (entry != STATS_MAPS_HEADER)
 		{
-			Heading(y, GroupName(statisticsmenu.maplist[i + 1]).c_str());
-			RightText(300, y, V_AQUAMAP, "MEDALS");
+			DrawMapRow(entry, i, y, medalx);
 			continue;
 		}
-		V_DrawFadeFill(24, y + 5, 272, 3, 0, 31, i % 2 ? 8 : 6);
-		if (entry < nummapheaders && mapheaderinfo[entry])
-			Text(24, y, V_FORCEUPPERCASE, kFontThin, mapheaderinfo[entry]->lvlttl);
+		Heading(y, GroupName(statisticsmenu.maplist[i + 1]).c_str());
+		RightText(medalx, y, V_AQUAMAP, "MEDALS");
+		if (times)
+			RightText(300, y, V_AQUAMAP, "TIME");
+	}
+	if (statisticsmenu.numextramedals && y <= 179)
+	{
+		// The extra medals follow a blank line; rows scrolled past the courses scroll into them.
+		const int32_t passed = std::max(statisticsmenu.location - statisticsmenu.nummaps, 0);
+		DrawExtraMedals(std::max(passed - 1, 0), passed ? y : y + 10);
 	}
 }
 
@@ -678,6 +1118,16 @@ void DrawClock(int32_t y, uint32_t tics)
 	RightText(295, y, 0, text);
 }
 
+// The course the song came with, faintly behind the screen's dots.
+void DrawSoundTestBackdrop()
+{
+	const songdef_t *def = soundtest.current;
+	if (!def || def->seq_map >= nummapheaders || !mapheaderinfo[def->seq_map])
+		return;
+	K_DrawMapThumbnail(0, 0, 320 * FRACUNIT, V_ADD | V_20TRANS, def->seq_map, nullptr);
+	Patch(0, 0, V_SUBTRACT | V_60TRANS, "STER_DOT");
+}
+
 std::string SoundTestTitle(int32_t *y)
 {
 	char text[64];
@@ -724,9 +1174,29 @@ bool ButtonDown(const menuitem_t &row, bool selected)
 	}
 }
 
-void DrawVolumeKnob(int32_t x, int32_t y)
+// Which way the selected row is being turned: the deck's rows lie across, so up and down turn them (-1 left).
+int32_t Turn()
 {
-	Patch(x + 1, y, 0, "STER_KNB");
+	const menuplayercmd_t &cmd = menucmd[0];
+	const int32_t turn = -cmd.vertical + ((cmd.buttons & MENUBTN_R) ? 1 : 0) - ((cmd.buttons & MENUBTN_L) ? 1 : 0);
+	return (turn > 0) - (turn < 0);
+}
+
+// The knob at rest, or on the selected row turning: its turned picture flipped to the left or facing right.
+void DrawKnob(int32_t x, int32_t y, bool selected)
+{
+	const bool blink = soundtestmenu.menutick & 2;
+	const bool left = selected && (M_MenuConfirmHeld(0) || (Turn() < 0 && blink));
+	const bool right = selected && !left && Turn() > 0 && blink;
+	if ((left || right) && W_CheckNumForName("STER_KNT") != LUMPERROR)
+		Patch(left ? x + 24 : x, y, left ? uint32_t{V_FLIP} : 0u, "STER_KNT");
+	else
+		Patch(x, y, 0, "STER_KNB");
+}
+
+void DrawVolumeKnob(int32_t x, int32_t y, bool selected)
+{
+	DrawKnob(x + 1, y, selected);
 	V_DrawFill(x + 25, y + 1, 5, 22, 30);
 	const consvar_t *volume = M_GetSoundTestVolumeCvar();
 	const int32_t level = volume ? volume->value : 0;
@@ -775,6 +1245,11 @@ void M_DrawExtras()
 
 // ---------------------------------------------------------------- challenges
 
+void M_ResetChallengePreviews()
+{
+	std::fill(std::begin(previewrolled), std::end(previewrolled), false);
+}
+
 void M_DrawChallenges()
 {
 	Patch(0, 0, 0, "BGUNLCKG");
@@ -803,6 +1278,8 @@ void M_DrawChallenges()
 	DrawMedalAndKeys(tile);
 	if (selected && ChallengeUnlocked(id))
 		DrawPreview(unlockables[id]);
+	else if (selected)
+		DrawLockedPreview();
 	if (!selected || challengesmenu.unlockcondition.empty())
 		return;
 	const std::size_t cell = static_cast<std::size_t>(challengesmenu.hilix) * CHALLENGEGRIDHEIGHT +
@@ -843,6 +1320,7 @@ void M_DrawSoundTest()
 {
 	Patch(0, 0, 0, "STER_BG");
 	V_SetClipRect(24 * FRACUNIT, 18 * FRACUNIT, 272 * FRACUNIT, 106 * FRACUNIT, 0);
+	DrawSoundTestBackdrop();
 	int32_t y = 60;
 	const std::string title = SoundTestTitle(&y);
 	const std::string banner = title + " - ";
@@ -880,10 +1358,14 @@ void M_DrawSoundTest()
 			V_DrawFill(x + 2, my + 22, 23, 1, 30);
 		}
 		else if (row.argument2 == 7)
-			Patch(x, my - 1, 0, "STER_WH0");
+		{
+			const bool selected = i == itemOn;
+			const int32_t lift = !selected ? 0 : (Turn() < 0 || M_MenuConfirmHeld(0)) ? -1 : Turn() > 0 ? 1 : 0;
+			Patch(x, my - 1 + lift, 0, "STER_WH0");
+		}
 		else if (row.argument2 == 6)
 		{
-			DrawVolumeKnob(x, my);
+			DrawVolumeKnob(x, my, i == itemOn);
 			x += 5;
 		}
 		x += 25;

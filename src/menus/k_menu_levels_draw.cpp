@@ -8,13 +8,16 @@
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "hud/st_stuff.h"
 #include "info/info.h"
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
+#include "race/k_rank.h"
 #include "render/r_draw.h"
+#include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 
@@ -88,36 +91,6 @@ char MonitorCharacter(const cupheader_t *cup)
 	return static_cast<char>(monitor < 10 ? '0' + monitor : 'A' + monitor - 10);
 }
 
-// The best result at the chosen difficulty under the cup.
-void M_DrawCupWinData(const cupheader_t *cup, int32_t x, int32_t y)
-{
-	const int32_t difficulty = std::clamp(cv_dummygpdifficulty.value, 0, 3);
-	const cupwindata_t &win = cup->windata[difficulty];
-	if (!win.best_placement)
-		return;
-	char text[8];
-	std::snprintf(text, sizeof text, "%u", win.best_placement);
-	Text(x + 2, y + kCupBox - 12, V_YELLOWMAP, kFontThin, text);
-}
-
-// The levels of the cup under the cursor, in a row along the bottom.
-void M_DrawCupPreview(const cupheader_t *cup, int32_t y)
-{
-	V_DrawFill(0, y, 320, 40, 31);
-	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
-		return;
-	levelsearch_t search = levellist.levelsearch;
-	search.cup = const_cast<cupheader_t *>(cup);
-	uint8_t slot = 0;
-	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
-	for (uint16_t map = M_GetFirstLevelInList(&slot, &search); map != NEXTMAP_INVALID && x < 320;
-		 map = M_GetNextLevelInList(map, &slot, &search), x += 80)
-	{
-		DrawBox(x, y + 4, 72, 32, 0, 24);
-		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
-	}
-}
-
 void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 {
 	const uint16_t display = item.status & MID_MASK;
@@ -133,6 +106,105 @@ void DrawRaceRow(const menuitem_t &item, int32_t y, bool selected)
 	}
 }
 } // namespace
+
+namespace
+{
+constexpr int32_t kSilver = 2, kBeige = 12, kBronze = 38;
+
+const uint8_t *PlacementTint(uint8_t placement)
+{
+	const int32_t colours[] = {SKINCOLOR_GOLD, kSilver, kBronze};
+	return R_GetTranslationColormap(TC_RAINBOW, placement <= 3 ? colours[placement - 1] : kBeige, GTC_CACHE);
+}
+
+// The winner's small face in its own colours, or the unknown face for a hidden or unloaded winner.
+void DrawWinnerFace(int32_t x, int32_t y, const cupwindata_t &win)
+{
+	const bool known = win.best_skin < numskins && !win.best_skin_unloaded && faceprefix[win.best_skin][2];
+	if (!known)
+	{
+		Patch(x, y, 0, "HUHMAP");
+		return;
+	}
+	const skin_t &skin = skins[win.best_skin];
+	Patch(x, y, 0, faceprefix[win.best_skin][2],
+		R_GetTranslationColormap(static_cast<int32_t>(win.best_skin), skin.prefcolor, GTC_CACHE));
+}
+
+void DrawEmerald(int32_t x, int32_t y, uint8_t number, bool small)
+{
+	if (number == 0)
+	{
+		Text(x, y, 0, kFontThin, "+");
+		return;
+	}
+	char name[16];
+	std::snprintf(name, sizeof name, "%s%s", number <= 7 ? "EMEMAP" : "SUPMAP", small ? "B" : "");
+	constexpr int32_t kFirstEmeraldColour = 146;
+	Patch(x, y, 0, name,
+		small ? nullptr : R_GetTranslationColormap(TC_DEFAULT, kFirstEmeraldColour + (number - 1) % 7, GTC_CACHE));
+}
+} // namespace
+
+// The levels of the searched cup, in a row along the bottom.
+void M_DrawCupPreview(int32_t y, const levelsearch_t &search)
+{
+	V_DrawFill(0, y, 320, 40, 31);
+	const cupheader_t *cup = search.cup;
+	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
+		return;
+	levelsearch_t walk = search;
+	uint8_t slot = 0;
+	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
+	for (uint16_t map = M_GetFirstLevelInList(&slot, &walk); map != NEXTMAP_INVALID && x < 320;
+		 map = M_GetNextLevelInList(map, &slot, &walk), x += 80)
+	{
+		DrawBox(x, y + 4, 72, 32, 0, 24);
+		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
+	}
+}
+
+int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t difficulty, bool small, bool spaced)
+{
+	if (!cup || difficulty < 0 || difficulty > 3)
+		return 0;
+	const bool emeralds = gamedata && gamedata->everseenspecial && difficulty > 0;
+	const int32_t width = !spaced ? 40 : emeralds ? 51 : 38;
+	// Centred on x; a spaced line without the emerald column starts 7 further right.
+	int32_t at = x - width / 2 + (spaced && !emeralds ? 7 : 0);
+	const cupwindata_t &win = cup->windata[difficulty];
+	if (win.best_placement)
+	{
+		if (spaced)
+		{
+			char name[16];
+			std::snprintf(name, sizeof name, "CUPMON%cC", MonitorCharacter(cup));
+			Patch(at, y, 0, name, PlacementTint(win.best_placement));
+			at += 19;
+		}
+		const int32_t grade = std::clamp(win.best_grade, 0, 5);
+		char name[16];
+		std::snprintf(name, sizeof name, "R_CUPRN%c", "EDCBAS"[grade]);
+		Patch(at, y, 0, name, R_GetTranslationColormap(TC_DEFAULT, K_GetGradeColor(grade), GTC_CACHE));
+		at += 15;
+		DrawWinnerFace(at, y, win);
+		at += 13;
+	}
+	else if (spaced)
+	{
+		for (int32_t dot : {8, 25, 40})
+			V_DrawFill(at + dot, y + 6, 2, 2, 16);
+		at += 47;
+	}
+	if (!emeralds)
+		return width;
+	// The cup's own emerald, shown once its record for this difficulty holds it.
+	if (win.got_emerald && cup->emeraldnum)
+		DrawEmerald(at, y, cup->emeraldnum, small);
+	else if (spaced)
+		V_DrawFill(at + 4, y + 6, 2, 2, 16);
+	return width;
+}
 
 // One map of the list: its block and its title.
 void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected)
@@ -152,7 +224,6 @@ void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedf
 {
 	if (!cup)
 		return;
-	constexpr int32_t kSilver = 2, kBeige = 12, kBronze = 38;
 	const char icon = MonitorCharacter(cup);
 	const bool medal = showtrophy && trophy >= 1 && trophy <= 3;
 	const uint8_t *tint = nullptr;
@@ -225,7 +296,8 @@ void M_DrawCupSelect()
 				continue;
 			}
 			DrawGridCup(cupgrid.builtgrid[slot], x, y);
-			M_DrawCupWinData(cupgrid.builtgrid[slot], x, y);
+			M_DrawCupWinData(x + 20, y + kCupBox - 12, cupgrid.builtgrid[slot], cv_dummygpdifficulty.value, false,
+				false);
 		}
 	// The cursor's frame over the cup it stands on.
 	const int32_t cx = kGridX + cupgrid.x * kCupBox - xslide, cy = kGridY + cupgrid.y * (kCupBox + 8) - yslide;
@@ -237,7 +309,9 @@ void M_DrawCupSelect()
 	std::snprintf(page, sizeof page, "%llu / %u", static_cast<unsigned long long>(cupgrid.pageno + 1),
 		std::max<uint16_t>(1, cupgrid.numpages));
 	CentredText(160, 136, 0, kFontThin, page);
-	M_DrawCupPreview(under, 152);
+	levelsearch_t search = levellist.levelsearch;
+	search.cup = under;
+	M_DrawCupPreview(152, search);
 }
 
 void M_DrawLevelSelect()

@@ -327,6 +327,12 @@ void M_DrawCupSelect();
 // One cup's monitor at (x, y) of the 320 x 200 screen: plain, or tinted by the trophy won (1 gold, 2 silver,
 // 3 bronze, 4 or more beige) when asked; then the cup's icon in its frame, or the locked frame 1-4 in their place.
 void M_DrawCup(const cupheader_t *cup, fixed16_t x, fixed16_t y, int32_t lockedframe, bool showtrophy, uint8_t trophy);
+// A cup's best result at one difficulty centred on x: the placement's monitor (spaced, as the statistics draw it),
+// grade and winner; with the emeralds seen and a difficulty above the first, the cup's emerald. Its width; 0 without
+// a cup.
+int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t difficulty, bool small, bool spaced);
+// The courses of the search's cup in a strip at y; the strip alone without an open cup.
+void M_DrawCupPreview(int32_t y, const levelsearch_t &search);
 void M_DrawLevelSelect();
 // One map's block of the level list at (x, y): its box and title, lit when selected.
 void M_DrawLevelSelectBlock(int32_t x, int32_t y, uint16_t map, bool selected);

@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "audio/s_musicdef.h"
+#include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menus/k_menu.h"
@@ -23,6 +27,7 @@
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
+#include "world/p_mapheader.h"
 
 namespace unity_menus_extras_drawing_test
 {
@@ -52,6 +57,15 @@ protected:
 	{
 		M_ResetMenus();
 		ScreenTest::TearDown();
+	}
+	// The challenge screen over a grid of one column of five cells.
+	static void OpenOneColumnGrid(const std::array<uint16_t, CHALLENGEGRIDHEIGHT> &cells)
+	{
+		gamedata->gridwidth = 1;
+		gamedata->challengegrid = static_cast<uint16_t *>(Z_Malloc(sizeof cells, ZT_STATIC, nullptr));
+		std::memcpy(gamedata->challengegrid, cells.data(), sizeof cells);
+		gamedata->gonerlevel = GDGONER_DONE;
+		currentMenu = M_InterruptMenuWithChallenges(nullptr);
 	}
 	static std::string Rect(int32_t x, int32_t y, int32_t w, int32_t h)
 	{
@@ -145,7 +159,10 @@ TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 3, 1, 1)));
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(159, 5, 1, 1)));
 
-	// An open master-mode tile shows the item's picture by the item table's name.
+	// An open master-mode tile shows a race course with the item's picture by the item table's name over it.
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->typeoflevel = TOL_RACE;
+	mapheaderinfo[0]->menuflags = LF2_NOVISITNEEDED;
 	unlockables[1].type = SECRET_MASTERMODE;
 	gamedata->unlocked[1] = true;
 	M_ChallengesAutoFocus(1, true);
@@ -212,6 +229,305 @@ TEST_F(ExtrasDrawing, ACharactersEngineClassIsADotOnItsGrid)
 	const std::string drawn = PrintCommands();
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 10, 80, 6, 6))) << drawn;
 	EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(24 + 16 + 5, 98 + 5, 6, 6))) << drawn;
+}
+
+TEST_F(ExtrasDrawing, TheGrandPrixPageShowsADifficultyColumnEachFromTheRight)
+{
+	AddLumps({{"CUPMON1C", yrvo::fixtures::SolidPatch(15, 11)}, {"R_CUPRNS", yrvo::fixtures::SolidPatch(13, 9)},
+		{"HUHMAP", yrvo::fixtures::SolidPatch(12, 12)}});
+	M_NewGameDataStruct();
+	const std::string cups =
+		"CUP C1\nMONITOR = 1\n\nCONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\n"
+		"TYPE = HARDSPEED\nCONDITIONSET = 1\n\nUNLOCKABLE 2\nTYPE = MASTERMODE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(cups.data(), cups.size(), 0, true); });
+	ASSERT_NE(kartcupheaders, nullptr);
+	// Relaxed won first with the best grade by a character no longer loaded; Intense never played.
+	kartcupheaders->windata[0] = {1, 5, 0, 255, nullptr};
+	currentMenu = &MISC_StatisticsDef;
+	statisticsmenu.page = statisticspage_gp;
+	M_StatisticsPageInit();
+	M_DrawStatistics();
+	const std::string drawn = PrintCommands();
+	SCOPED_TRACE(drawn);
+	// The harder speeds locked: Intense at x 254, Relaxed 40 to its left; a box under each row of the column.
+	EXPECT_EQ(Count(drawn, Rect(260, 81, 40, 20)), 1u);
+	EXPECT_EQ(Count(drawn, Rect(220, 81, 40, 20)), 1u);
+	EXPECT_EQ(Count(drawn, Rect(180, 81, 40, 20)), 0u) << "no third column";
+	// Relaxed's record at y 85, the line starting 19 left of 214 and 7 right: monitor, grade, unknown winner.
+	EXPECT_THAT(drawn, HasSubstr("patch 15x11 " + Rect(202, 85, 15, 11)));
+	EXPECT_THAT(drawn, HasSubstr("patch 13x9 " + Rect(221, 85, 13, 9)));
+	EXPECT_THAT(drawn, HasSubstr("patch 12x12 " + Rect(236, 85, 12, 12)));
+	// Intense has no record: three grey dots along its line.
+	for (int32_t dot : {8, 25, 40})
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(242 + dot, 91, 2, 2)));
+	EXPECT_EQ(Count(drawn, "patch 15x11"), 1u);
+
+	// Every harder-speed and master unlock open: four columns, Master at the right edge.
+	gamedata->unlocked[0] = gamedata->unlocked[1] = true;
+	kartcupheaders->windata[3] = kartcupheaders->windata[0];
+	ClearTwodee();
+	M_DrawStatistics();
+	const std::string four = PrintCommands();
+	for (int32_t x : {254, 214, 174, 134})
+		EXPECT_EQ(Count(four, Rect(x + 6, 81, 40, 20)), 1u) << "column at " << x << "\n" << four;
+	EXPECT_THAT(four, HasSubstr("patch 15x11 " + Rect(242, 85, 15, 11))) << "Master's record";
+	EXPECT_THAT(four, HasSubstr("patch 15x11 " + Rect(122, 85, 15, 11))) << "Relaxed's record";
+}
+
+TEST_F(ExtrasDrawing, ACourseRowShowsItsMedalsCanAndMelodyAndTheExtraMedalsFollow)
+{
+	AddLumps({{"GOTITA", yrvo::fixtures::SolidPatch(9, 9)}, {"GOTITB", yrvo::fixtures::SolidPatch(7, 7)},
+		{"NEEDIT", yrvo::fixtures::SolidPatch(6, 6)}, {"GOTCAN", yrvo::fixtures::SolidPatch(5, 5)},
+		{"GOTMEL", yrvo::fixtures::SolidPatch(4, 4)}});
+	M_NewGameDataStruct();
+	const std::string text =
+		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = EXTRAMEDAL\nNAME = Extra\n"
+		"CONDITIONSET = 1\n\nUNLOCKABLE 2\nTYPE = TIMEATTACK\nCONDITIONSET = 1\n\nUNLOCKABLE 3\n"
+		"TYPE = PRISONBREAK\nCONDITIONSET = 1\n\nUNLOCKABLE 4\nTYPE = SPECIALATTACK\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true; // the extra medal
+	P_AllocMapHeader(0);
+	mapheader_t &map = *mapheaderinfo[0];
+	map.menuflags = LF2_NOVISITNEEDED;
+	map.typeoflevel = TOL_RACE;
+	std::snprintf(map.lvlttl, sizeof map.lvlttl, "Alpha");
+	map.records.mapvisited = MV_MYSTICMELODY;
+	// Medals of the map by number: a collected map medal, a time medal, a missing global one.
+	const uint8_t kinds[] = {ET_MAP, ET_TIME, ET_GLOBAL};
+	for (int32_t i = 0; i < 3; i++)
+	{
+		emblemlocations[i].type = kinds[i];
+		emblemlocations[i].sprite = 'B';
+		emblemlocations[i].mapcache = 0;
+	}
+	numemblems = 3;
+	gamedata->collected[0] = true;
+	gamedata->spraycans = static_cast<spraycan_t *>(Z_Calloc(sizeof(spraycan_t), ZT_STATIC, nullptr));
+	gamedata->spraycancount = 1;
+	map.spraycancache = 0;
+	currentMenu = &MISC_StatisticsDef;
+	statisticsmenu.page = statisticspage_maps;
+	const struct
+	{
+		bool timeattack;
+		int32_t global, time, own; // x of each medal; -1 not drawn
+	} cases[] = {
+		{false, 292, -1, 280}, // medals from 8 left of the right edge, 4 more between groups; no time medal
+		{true, 228, 216, 204}, // with time attack the time column takes the right, and time medals show
+	};
+	for (const auto &c : cases)
+	{
+		gamedata->unlocked[1] = c.timeattack; // the other attacks stay locked
+		statisticsmenu.numextramedals = M_CountMedals(true, true);
+		M_StatisticsPageInit();
+		ClearTwodee();
+		M_DrawStatistics();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(drawn);
+		EXPECT_THAT(drawn, HasSubstr(Rect(24, 85, 272, 3))) << "the row's stripe under the heading";
+		EXPECT_THAT(drawn, HasSubstr("patch 6x6 " + Rect(c.global, 80, 6, 6)));
+		EXPECT_THAT(drawn, HasSubstr("patch 7x7 " + Rect(c.own, 80, 7, 7)));
+		EXPECT_EQ(Count(drawn, "patch 6x6"), c.time < 0 ? 1u : 2u);
+		if (c.time >= 0)
+		{
+			EXPECT_THAT(drawn, HasSubstr("patch 6x6 " + Rect(c.time, 80, 6, 6)));
+		}
+		EXPECT_THAT(drawn, HasSubstr("patch 5x5 " + Rect(c.own - 12, 80, 5, 5))) << "the can";
+		EXPECT_THAT(drawn, HasSubstr("patch 4x4 " + Rect(c.own - 20, 80, 4, 4))) << "the melody";
+		EXPECT_EQ(Count(drawn, "patch 5x5"), 2u) << "the row's can and the cans' counter";
+		// A blank line after the courses, the heading at y 100, the unlocked extra medal at 110.
+		EXPECT_THAT(drawn, HasSubstr("patch 9x9 " + Rect(291, 111, 9, 9)));
+	}
+	M_ClearEmblems();
+}
+
+TEST_F(ExtrasDrawing, ACoursePreviewHidesTheCourseUntilItIsVisited)
+{
+	// Thumbnails are drawn at a quarter of their size; the blank picture is the shorter one.
+	AddLumps({{"PREVST01", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST02", yrvo::fixtures::SolidPatch(320, 200)},
+		{"PREVST03", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST04", yrvo::fixtures::SolidPatch(320, 200)},
+		{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}});
+	M_NewGameDataStruct();
+	const std::string text = "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = MAP\nVAR = ALPHA\n"
+							 "CONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->typeoflevel = TOL_RACE;
+	unlockables[0].varcache = 0;
+	gamedata->unlocked[0] = true;
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	M_ChallengesAutoFocus(0, true);
+	const std::string hidden = Rect(-10, 148, 80, 50), shown = "patch 320x180 " + Rect(-10, 148, 80, 45);
+	// Not visited: the unvisited picture in the thumbnail's place.
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x200 " + hidden)) << PrintCommands();
+	EXPECT_THAT(PrintCommands(), Not(HasSubstr(shown)));
+	// Visited: the course's own thumbnail (a course without one shows the blank level picture).
+	mapheaderinfo[0]->records.mapvisited = MV_VISITED;
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr(shown)) << PrintCommands();
+	// Hidden from the menus: the header is as good as invalid.
+	mapheaderinfo[0]->menuflags = LF2_HIDEINMENU;
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x200 " + hidden));
+}
+
+TEST_F(ExtrasDrawing, TheDecksKnobAndWheelTurnWithTheSelectedRow)
+{
+	AddLumps({{"STER_KNB", yrvo::fixtures::SolidPatch(20, 20)}, {"STER_KNT", yrvo::fixtures::SolidPatch(21, 21)},
+		{"STER_WH0", yrvo::fixtures::SolidPatch(22, 10)}});
+	currentMenu = &MISC_SoundTestDef;
+	int16_t knob = -1, wheel = -1;
+	for (int16_t i = 0; i < MISC_SoundTestDef.itemcount; i++)
+		if (!MISC_SoundTestDef.items[i].tooltip && MISC_SoundTestDef.items[i].argument2 == 6)
+			knob = i;
+		else if (!MISC_SoundTestDef.items[i].tooltip && MISC_SoundTestDef.items[i].argument2 == 7)
+			wheel = i;
+	ASSERT_GE(knob, 0);
+	ASSERT_GE(wheel, 0);
+	const auto draw = [&](int16_t on, int8_t vertical, uint32_t tick) {
+		itemOn = on;
+		menucmd[0] = {};
+		menucmd[0].vertical = vertical; // the deck lies across: down turns the row left
+		soundtestmenu.menutick = tick;
+		ClearTwodee();
+		M_DrawSoundTest();
+		return PrintCommands();
+	};
+	const std::string rest = draw(wheel, 0, 2);
+	const std::size_t at = rest.find("patch 20x20 rect ");
+	ASSERT_NE(at, std::string::npos) << rest;
+	int32_t kx = 0, ky = 0;
+	ASSERT_EQ(std::sscanf(rest.c_str() + at, "patch 20x20 rect %d %d", &kx, &ky), 2);
+	const std::size_t w = rest.find("patch 22x10 rect ");
+	ASSERT_NE(w, std::string::npos);
+	int32_t wx = 0, wy = 0;
+	ASSERT_EQ(std::sscanf(rest.c_str() + w, "patch 22x10 rect %d %d", &wx, &wy), 2);
+
+	// The wheel rises a pixel turning left and sinks one turning right, only on its own row.
+	EXPECT_THAT(draw(wheel, 1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy - 1, 22, 10)));
+	EXPECT_THAT(draw(wheel, -1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy + 1, 22, 10)));
+	EXPECT_THAT(draw(knob, 1, 0), HasSubstr("patch 22x10 " + Rect(wx, wy, 22, 10)));
+	// The knob shows its turned side every other pair of tics: flipped 24 to the right turning left.
+	const struct
+	{
+		int8_t vertical;
+		uint32_t tick;
+		std::string shown;
+	} cases[] = {
+		{1, 2, "patch 21x21 " + Rect(kx + 24 - 21, ky, 21, 21) + "rgba 1 1 1 1 alpha flip"}, // mirrored from x + 24
+		{1, 1, "patch 20x20 " + Rect(kx, ky, 20, 20)},
+		{-1, 3, "patch 21x21 " + Rect(kx, ky, 21, 21) + "rgba 1 1 1 1 alpha\n"},
+		{0, 2, "patch 20x20 " + Rect(kx, ky, 20, 20)},
+	};
+	for (const auto &c : cases)
+	{
+		const std::string drawn = draw(knob, c.vertical, c.tick);
+		EXPECT_THAT(drawn, HasSubstr(c.shown)) << "turn " << int{c.vertical} << ", tic " << c.tick << "\n" << drawn;
+	}
+}
+
+TEST_F(ExtrasDrawing, ASongBroughtByACourseShowsTheCourseBehindTheDeck)
+{
+	AddLumps({{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}, {"STER_DOT", yrvo::fixtures::SolidPatch(16, 16)}});
+	currentMenu = &MISC_SoundTestDef;
+	P_AllocMapHeader(0);
+	songdef_t song;
+	song.seq_map = 0;
+	yrvo::test::Scoped<songdef_t *> current{soundtest.current, &song};
+	ClearTwodee();
+	M_DrawSoundTest();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 320x180 " + Rect(0, 0, 320, 180)));
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 16x16 " + Rect(0, 0, 16, 16)));
+	song.seq_map = 1; // no such course
+	ClearTwodee();
+	M_DrawSoundTest();
+	EXPECT_THAT(PrintCommands(), Not(HasSubstr("patch 320x180")));
+}
+
+TEST_F(ExtrasDrawing, AnOpenTileNarrowsAsItTurnsAndShowsItsKindOnTheBack)
+{
+	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}, {"UN_QV05A", yrvo::fixtures::SolidPatch(16, 16)},
+		{"UN_IC05A", yrvo::fixtures::SolidPatch(8, 8)}});
+	M_NewGameDataStruct();
+	const std::string text =
+		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true;
+	OpenOneColumnGrid({MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	ASSERT_GT(challengesmenu.flip.size(), 1u);
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	struct Quad
+	{
+		float x0, y0, x1, y1;
+	};
+	const auto quad = [](const std::string &drawn, const char *size) {
+		Quad q{};
+		const std::size_t at = drawn.find(std::string("patch ") + size + " rect ");
+		if (at != std::string::npos)
+			std::sscanf(drawn.c_str() + at + std::strlen("patch  rect ") + std::strlen(size), "%f %f %f %f", &q.x0,
+				&q.y0, &q.x1, &q.y1);
+		return q;
+	};
+	const struct
+	{
+		uint8_t spin;
+		float width;      // of the border, from 20
+		const char *face; // the picture fitted into the tile's 16 pixels
+	} cases[] = {
+		{0, 20, "16x16"},      // at rest: the kind's category icon
+		{2, 14.142f, "16x16"}, // a quarter turn in: cos 45 degrees
+		{6, 14.142f, "8x8"},   // the back: the kind's numbered icon, stretched to fit
+		{8, 20, "8x8"},        // facing again on the back
+		{13, 7.654f, "16x16"}, // coming round to the front
+	};
+	for (const auto &c : cases)
+	{
+		challengesmenu.flip[1] = c.spin;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(fmt::format("spin {}\n{}", c.spin, drawn));
+		const Quad border = quad(drawn, "20x20"), face = quad(drawn, c.face);
+		const float centre = (border.x0 + border.x1) / 2;
+		// The batch keeps whole pixels: within one.
+		EXPECT_NEAR(border.x1 - border.x0, c.width, 1);
+		EXPECT_NEAR(face.x1 - face.x0, 16 * c.width / 20, 1) << "the face narrows with the border";
+		EXPECT_NEAR((face.x0 + face.x1) / 2, centre, 1) << "both about the tile's middle";
+		EXPECT_EQ(face.y1 - face.y0, 16);
+	}
+}
+
+TEST_F(ExtrasDrawing, ACupPreviewMarksTheCupsPlaceOnTheCupGrid)
+{
+	M_NewGameDataStruct();
+	std::string text;
+	for (int32_t i = 1; i <= 16; i++)
+		text += "CUP C" + std::to_string(i) + "\n\n";
+	text += "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = CUP\nVAR = C16\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true;
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	M_ChallengesAutoFocus(0, true);
+	for (const bool secondrow : {true, false})
+	{
+		challengesmenu.cuprow2locked = !secondrow;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(drawn);
+		const int32_t y0 = secondrow ? 180 : 188;
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(0, 146, 320, 40))) << "the course strip";
+		// The cup is the 16th: the second page, after the first page's seven columns.
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(4, y0, 56, secondrow ? 16 : 8)));
+		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 3) + " "), 1u) << "an earlier column";
+		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 11) + " "), secondrow ? 1u : 0u);
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(33, y0 + 3, 2, 2))) << "the 15th cup, on the page";
+		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(36, y0, 4, 8))) << "the cup itself";
+	}
 }
 
 } // namespace
