@@ -276,14 +276,20 @@ int RampOf(const uint8_t *p, const std::vector<Rgb> &palette)
 	return best / 16;
 }
 
-// Pixels of the ramp in frame that were of another in before.
-int NewRampPixels(const RgbFrame &before, const RgbFrame &frame, int ramp, const std::vector<Rgb> &palette)
+// A part of the view, in shares of its width and height.
+struct Part
+{
+	double left, top, right, bottom;
+};
+
+// Pixels of the ramp in that part of frame that were of another in before.
+int NewRampPixels(const RgbFrame &before, const RgbFrame &frame, int ramp, const std::vector<Rgb> &palette, Part part)
 {
 	if (before.width != frame.width || before.height != frame.height)
 		return 0;
 	int count = 0;
-	for (int y = 0; y < frame.height; y++)
-		for (int x = 0; x < frame.width; x++)
+	for (int y = static_cast<int>(part.top * frame.height); y < static_cast<int>(part.bottom * frame.height); y++)
+		for (int x = static_cast<int>(part.left * frame.width); x < static_cast<int>(part.right * frame.width); x++)
 			count += RampOf(frame.at(x, y), palette) == ramp && RampOf(before.at(x, y), palette) != ramp;
 	return count;
 }
@@ -340,14 +346,19 @@ TEST(ThePlayerMeetsTheGame, TheUFOComesAndAMonitorBreaksIntoShardsOnAnAddonArena
 	ASSERT_NE(arena.window, 0u) << "no window appeared\n" << arena.game().output();
 	const RgbFrame first = arena.Until(Scaled(1s), [](const RgbFrame &) { return true; }).frame;
 	const int area = first.width * first.height;
+	// The UFO hovers high over the far end of the corridor, in the top quarter of the view, where the monitor
+	// standing on the floor (its screen is the same picture) never shows; the monitor breaks over the road
+	// ahead, above the kart and away from the meters and the clock (which slide in, yellow, at the start).
+	constexpr Part kSky{0.0, 0.0, 1.0, 0.25}, kAhead{1.0 / 3, 0.125, 2.0 / 3, 0.45};
 
 	const Watch ufo = arena.Until(Scaled(15s),
-		[&](const RgbFrame &frame) { return NewRampPixels(first, frame, kUFORamp, palette) * 400 >= area; });
+		[&](const RgbFrame &frame) { return NewRampPixels(first, frame, kUFORamp, palette, kSky) * 4000 >= area; });
 	KeepFrameIn(YRVO_PLAYTEST_DIR, ufo.frame, "battle-ufo.png");
 	ASSERT_TRUE(ufo.found) << "no UFO over the arena (see " << YRVO_PLAYTEST_DIR << "/battle-ufo.png)\n"
 						   << arena.game().output();
-	const Watch shards = arena.Until(Scaled(15s),
-		[&](const RgbFrame &frame) { return NewRampPixels(ufo.frame, frame, kShardRamp, palette) * 2000 >= area; });
+	const Watch shards = arena.Until(Scaled(15s), [&](const RgbFrame &frame) {
+		return NewRampPixels(ufo.frame, frame, kShardRamp, palette, kAhead) * 2000 >= area;
+	});
 	KeepFrameIn(YRVO_PLAYTEST_DIR, shards.frame, "battle-monitor-shards.png");
 	EXPECT_TRUE(shards.found) << "no monitor broke into shards (see " << YRVO_PLAYTEST_DIR
 							  << "/battle-monitor-shards.png)\n"
