@@ -37,7 +37,7 @@ using behave::Gone;
 
 constexpr randclass_t kSparkStream = 21;
 constexpr fixed16_t kBob = 30;
-constexpr uint32_t kAdditive = static_cast<uint32_t>(AST_ADD) << RF_BLENDSHIFT;
+constexpr uint32_t kAdditive = RF_ADD;
 
 bool Holds(const mobj_t *emerald)
 {

@@ -39,7 +39,7 @@ using behave::Sin;
 constexpr randclass_t kBoxStream = 3, kDustStream = 0;
 constexpr int32_t kItemBoxLookAge = 105; // tics after which a ring box shows the item-box look
 constexpr uint16_t kWhite = 1, kBlack = 5;
-constexpr uint32_t kAdditive = static_cast<uint32_t>(AST_ADD) << RF_BLENDSHIFT;
+constexpr uint32_t kAdditive = RF_ADD;
 constexpr uint32_t kHiddenTranslucency = 3u << RF_TRANSSHIFT; // 30%
 
 bool Rules(uint32_t rule)

@@ -33,8 +33,8 @@ using behave::Cos;
 using behave::Gone;
 using behave::Sin;
 
-constexpr uint32_t kAdditive = static_cast<uint32_t>(AST_ADD) << RF_BLENDSHIFT;
-constexpr uint32_t kAdditiveFrame = static_cast<uint32_t>(AST_ADD) << FF_BLENDSHIFT;
+constexpr uint32_t kAdditive = RF_ADD;
+constexpr uint32_t kAdditiveFrame = FF_ADD;
 constexpr int32_t kParts = 6;
 constexpr randclass_t kSparkStream = 3;
 // The tangent of 30 degrees: six parts this far out form a hexagon.

@@ -80,7 +80,7 @@ constexpr binangle_t kBobStep = ANGLE_11hh;
 constexpr binangle_t kCloseCone = ANGLE_11hh, kBrakeCone = ANGLE_45, kStraightCone = ANG1;
 constexpr fixed16_t kBrake = 58254;
 constexpr uint32_t kNoClip = MF_NOCLIP | MF_NOCLIPHEIGHT;
-constexpr uint32_t kAdditive = static_cast<uint32_t>(AST_ADD) << RF_BLENDSHIFT;
+constexpr uint32_t kAdditive = RF_ADD;
 
 fixed16_t Units(int32_t units)
 {

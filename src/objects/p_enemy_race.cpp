@@ -32,7 +32,7 @@ constexpr uint16_t kKetchup = 27;
 constexpr randclass_t kBoomStream = 19, kSmokeStream = 20, kCloudStream = 17, kArrowStream = 3;
 constexpr binangle_t kTenDegrees = 119304650;
 // A frame drawn additively, in the blend bits the renderer reads.
-constexpr uint32_t kFrameAdd = static_cast<uint32_t>(AST_ADD) << FF_BLENDSHIFT;
+constexpr uint32_t kFrameAdd = FF_ADD;
 
 bool LiveTarget(const mobj_t *actor)
 {

@@ -26,7 +26,6 @@ constexpr int32_t KHUD_YOUGOTEM = 19; // the kart HUD's "you got 'em" entry
 constexpr uint8_t IF_ITEMOUT = 2;
 constexpr int32_t MAXCHEATCHECKS = 1366;
 constexpr int32_t MAXEMBLEMS = 4096;
-constexpr uint32_t RF_ADD = 2u << RF_BLENDSHIFT;
 
 bool HeightMisses(const mobj_t *special, const mobj_t *toucher)
 {
