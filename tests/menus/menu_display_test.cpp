@@ -1591,6 +1591,24 @@ double TitleToMainMenu(XSession &x, unsigned long window, Game &game, MenuRoad &
 	return perCharacter;
 }
 
+// From the main menu, "Extras" under the cursor and Enter: the extras column, which opens on "Addons" ("Add
+// files to customize your experience."; nothing locks the add-ons in the base game). False when a step failed.
+bool MainMenuToExtras(MenuRoad &road, double perCharacter, const std::string &prefix)
+{
+	if (!road.MainRowTo("Down", perCharacter * 30, prefix + "-extras-row.png"))
+	{
+		ADD_FAILURE() << "no \"Extras\" row (tooltip " << road.last() << " wide)";
+		return false;
+	}
+	if (!road.PressUntil("Return", perCharacter * 39, prefix + "-column.png"))
+	{
+		ADD_FAILURE() << "no extras column on \"Addons\" (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
+					  << "/" << prefix << "-column.png)";
+		return false;
+	}
+	return true;
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
@@ -1684,11 +1702,7 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 
 	const double perCharacter = TitleToMainMenu(x, window, game, road, "extras");
 	ASSERT_GT(perCharacter, 0);
-	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "extras-main-row.png"))
-		<< "no \"Extras\" row (tooltip " << road.last() << " wide)";
-	// Nothing locks the add-ons in the base game: the column opens on "Addons".
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "extras-column.png"))
-		<< "no extras column (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/extras-column.png)";
+	ASSERT_TRUE(MainMenuToExtras(road, perCharacter, "extras"));
 	const auto rowsDown = [&](std::initializer_list<double> tooltips) {
 		for (const double tooltip : tooltips)
 			if (!road.PressUntil("Down", perCharacter * tooltip, "extras-column-row.png"))
@@ -1795,8 +1809,7 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 		<< game.output();
 
 	// The grid again from the extras column's "Challenges", and back to the column.
-	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 30, "challenges-extras-row.png"));
-	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 39, "challenges-column.png"));
+	ASSERT_TRUE(MainMenuToExtras(road, perCharacter, "challenges"));
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 68, "challenges-column-row.png"));
 	ASSERT_TRUE(road.PressFor(
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; },
@@ -2088,19 +2101,83 @@ Span FooterText(const RgbFrame &frame)
 	return TextColumns(frame, 40, 188, 280, 197, [](const uint8_t *p) { return p[0] + p[1] + p[2] > 3 * 150; });
 }
 
-// MAP01 hosted from the command line, with an add-on in the add-ons folder:
-// the host's pause wheel's ADDONS, turned to "LOAD...", opens the
-// add-ons browser over the race; the file is chosen with the keyboard and
-// loaded while the race runs, and the count under the listing reads one.
-TEST(ThePlayerLoadsAnAddOn, ThePauseWheelsBrowserLoadsAFileFromTheAddOnsFolder)
+// A home whose add-ons folder holds one small archive, racetest.wad.
+void AddOnInTheAddOnsFolder(const TempDir &home)
 {
-	XSession x;
-	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-	TempDir home;
 	HomeAfterTheFirstRun(home);
 	const std::filesystem::path addons = home.path() / "quelvarine" / "addons";
 	std::filesystem::create_directories(addons);
 	yrvo::fixtures::WadBuilder().Lump("QVTEST", "an add-on of the test").Write((addons / "racetest.wad").string());
+}
+
+// In the open add-ons browser: Down from the search field to racetest.wad (its name turns aqua), Enter loads
+// it, and the count under the listing narrows from "0 ADD-ONS LOADED" to "1 ADD-ON LOADED"; then the window
+// is closed and the program must end cleanly.
+void LoadTheArchiveFromTheBrowser(XSession &x, unsigned long window, Game &game, MenuRoad &road,
+	const std::string &prefix)
+{
+	const Span none = FooterText(x.Capture(window));
+	ASSERT_TRUE(road.PressFor(
+		"Down",
+		[](const RgbFrame &, const RgbFrame &now) { return TextColumns(now, 45, 44, 200, 56, Aqua).width() > 20; },
+		prefix + "-file.png"))
+		<< "the file was never highlighted (see " << YRVO_PLAYTEST_DIR << "/" << prefix << "-file.png)\n"
+		<< game.output();
+	bool added = false;
+	for (int press = 0; press < 3 && !added; press++)
+	{
+		road.Tap("Return");
+		added = game.WaitForOutput("racetest.wad (1 lumps)", Scaled(5s));
+	}
+	EXPECT_TRUE(added) << game.output();
+	const Watch counted = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &f) {
+		const Span now = FooterText(f);
+		return AddonsBrowserShown(f) && now.width() > 0 && now.width() < none.width();
+	});
+	KeepFrame(counted.frame, prefix + "-loaded.png");
+	EXPECT_TRUE(counted.found) << "the count never read one add-on (" << none.width() << " then "
+							   << FooterText(counted.frame).width() << " wide, see " << YRVO_PLAYTEST_DIR << "/"
+							   << prefix << "-loaded.png)\n"
+							   << game.output();
+	x.Close(window);
+	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
+		std::this_thread::sleep_for(Scaled(50ms));
+	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+}
+
+// From the title: the main menu's "Extras", the column's "Addons" opens the
+// add-ons browser over the extras' backdrop, and the archive in the add-ons
+// folder is chosen and loaded with the keyboard.
+TEST(ThePlayerLoadsAnAddOn, TheExtrasAddonsRowLoadsAFileFromTheAddOnsFolder)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	AddOnInTheAddOnsFolder(home);
+	Game game(WindowedOptions(home, {"-skipintro"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+
+	const double perCharacter = TitleToMainMenu(x, window, game, road, "addons");
+	ASSERT_GT(perCharacter, 0);
+	ASSERT_TRUE(MainMenuToExtras(road, perCharacter, "addons"));
+	ASSERT_TRUE(road.PressFor(
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return AddonsBrowserShown(now); }, "addons-browser.png"))
+		<< "no add-ons browser (see " << YRVO_PLAYTEST_DIR << "/addons-browser.png)\n"
+		<< game.output();
+	LoadTheArchiveFromTheBrowser(x, window, game, road, "addons");
+}
+
+// MAP01 hosted from the command line: the host's pause wheel's ADDONS, turned
+// to "LOAD...", opens the same browser over the race, and the archive loads
+// while the race runs.
+TEST(ThePlayerLoadsAnAddOn, ThePauseWheelsBrowserLoadsAFileWhileTheRaceRuns)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	AddOnInTheAddOnsFolder(home);
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 	Game game(WindowedOptions(home,
 		Offline({"-skipintro", "-warp", "MAP01", "-server", "-port", port, "-bindaddr", "127.0.0.1"})));
@@ -2134,38 +2211,11 @@ TEST(ThePlayerLoadsAnAddOn, ThePauseWheelsBrowserLoadsAFileFromTheAddOnsFolder)
 	// Right turns it from SETTINGS to LOAD..., Enter opens the browser.
 	road.Tap("Right");
 	ASSERT_TRUE(road.PressFor(
-		"Return", [](const RgbFrame &, const RgbFrame &now) { return AddonsBrowserShown(now); }, "addons-browser.png"))
-		<< "no add-ons browser (see " << YRVO_PLAYTEST_DIR << "/addons-browser.png)\n"
+		"Return", [](const RgbFrame &, const RgbFrame &now) { return AddonsBrowserShown(now); },
+		"addons-race-browser.png"))
+		<< "no add-ons browser (see " << YRVO_PLAYTEST_DIR << "/addons-race-browser.png)\n"
 		<< game.output();
-	const Span none = FooterText(x.Capture(window));
-
-	// Down from the search field to the file (its name turns aqua), Enter loads it.
-	ASSERT_TRUE(road.PressFor(
-		"Down",
-		[](const RgbFrame &, const RgbFrame &now) { return TextColumns(now, 45, 44, 200, 56, Aqua).width() > 20; },
-		"addons-file.png"))
-		<< "the file was never highlighted (see " << YRVO_PLAYTEST_DIR << "/addons-file.png)\n"
-		<< game.output();
-	bool added = false;
-	for (int press = 0; press < 3 && !added; press++)
-	{
-		road.Tap("Return");
-		added = game.WaitForOutput("racetest.wad (1 lumps)", Scaled(5s));
-	}
-	EXPECT_TRUE(added) << game.output();
-	const Watch counted = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &f) {
-		const Span now = FooterText(f);
-		return AddonsBrowserShown(f) && now.width() > 0 && now.width() < none.width();
-	});
-	KeepFrame(counted.frame, "addons-loaded.png");
-	EXPECT_TRUE(counted.found) << "the count never read one add-on (" << none.width() << " then "
-							   << FooterText(counted.frame).width() << " wide, see " << YRVO_PLAYTEST_DIR
-							   << "/addons-loaded.png)\n"
-							   << game.output();
-	x.Close(window);
-	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
-		std::this_thread::sleep_for(Scaled(50ms));
-	EXPECT_EQ(game.ExitStatus(), 0) << "closing the window did not end the program cleanly\n" << game.output();
+	LoadTheArchiveFromTheBrowser(x, window, game, road, "addons-race");
 }
 
 } // namespace
