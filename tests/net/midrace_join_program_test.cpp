@@ -146,10 +146,12 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	const ProgramRun runback = finish_program(back.pid, back.fd);
 	SCOPED_TRACE("server:\n" + serverrun.output);
 	ASSERT_TRUE(joined) << runa.output;
-	// Every client joins as "Guest": each newcomer's clashing name is shortened.
-	ASSERT_NE(serverrun.output.find("*Guest has joined the game (player 5)\n*Gues has joined the game"),
-		std::string::npos)
-		<< "the first client joined before the other players";
+	// Every client joins as "Guest": each newcomer's clashing name is shortened. The
+	// server's own commands may print between the two lines.
+	const std::size_t firstjoin = serverrun.output.find("*Guest has joined the game (player 5)\n");
+	ASSERT_NE(firstjoin, std::string::npos) << "the first client joined before the other players";
+	ASSERT_NE(serverrun.output.find("*Gues has joined the game", firstjoin), std::string::npos)
+		<< "the second client joined under a name of its own";
 	for (const ProgramRun *run : std::initializer_list<const ProgramRun *>{&serverrun, &runa, &runb, &runc, &runback})
 	{
 		ASSERT_TRUE(WIFEXITED(run->status)) << run->output;
