@@ -41,8 +41,7 @@ using namespace menudraw;
 
 namespace
 {
-constexpr int32_t kFontHud = 0, kFontMenu = 1, kFontThin = 2, kFontGamemode = 20, kFontTitleUpper = 21,
-				  kFontTitleLower = 22;
+constexpr int32_t kFontMenu = 1, kFontThin = 2, kFontGamemode = 20, kFontTitleUpper = 21, kFontTitleLower = 22;
 constexpr char kUpArrow[] = "\x1A", kDownArrow[] = "\x1B", kLeftArrow[] = "\x1C", kRightArrow[] = "\x1D";
 
 int32_t Wobble()

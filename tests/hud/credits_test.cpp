@@ -15,6 +15,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hud/f_credits.h"
+#include "net/d_clisrv.h"
 #include "hud_batch.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"

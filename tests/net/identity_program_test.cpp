@@ -61,17 +61,21 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	game_t game;
 	RunGame(game,
-		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 875", "+clearscores", "+wait 175", "+pause",
+		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 1225", "+clearscores", "+wait 175", "+pause",
 			"+wait 35", "+showtime", "+wait 105", "+showtime", "+wait 35", "+nodes", "+quit"},
-		{"+wait 700", "+name Zippy", "+wait 1050", "+quit"},
-		{"+wait 900", "+changeteam spectator", "+wait 850", "+quit"});
+		// A client's waits count only once it runs its game, which a loaded machine delays: the server's pause
+		// comes well after both clients' commands, and the clients last until the server quits.
+		{"+wait 700", "+name Zippy", "+wait 1400", "+quit"},
+		{"+wait 900", "+changeteam spectator", "+wait 1200", "+quit"});
 	const TempDir &server = game.server, &first = game.first, &second = game.second;
 	const ProgramRun &serverrun = game.serverrun, &run1 = game.run1, &run2 = game.run2;
 	EXPECT_NE(serverrun.output.find("Unknown command 'changeteam'"), std::string::npos)
 		<< "a dedicated server has no player of its own to move";
 
 	// The second client's move to the spectators, on the first client too.
-	EXPECT_NE(run1.output.find(" became a spectator.\n"), std::string::npos) << run1.output;
+	EXPECT_NE(run1.output.find(" became a spectator.\n"), std::string::npos) << run1.output << "\n=== SECOND\n"
+																			 << run2.output << "\n=== SERVER\n"
+																			 << serverrun.output;
 	// The rename: the other client's chat and the server's list of players.
 	EXPECT_NE(run2.output.find(" renamed to Zippy\n"), std::string::npos) << run2.output;
 	EXPECT_NE(serverrun.output.find(" Zippy ["), std::string::npos) << serverrun.output;
