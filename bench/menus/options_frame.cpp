@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_font.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/g_game.h"
@@ -32,30 +33,6 @@ namespace
 
 constexpr int32_t kFontMenu = 1;
 
-// A font of 8 x 8 glyphs for every code from 22 to 126.
-struct BenchFont
-{
-	std::vector<patch_t> glyphs = std::vector<patch_t>(105);
-	std::vector<patch_t *> table;
-	font_t font = {};
-	BenchFont()
-	{
-		for (patch_t &glyph : glyphs)
-		{
-			glyph.width = 8;
-			glyph.height = 8;
-			table.push_back(&glyph);
-		}
-		font = {table.data(), 22, 105};
-	}
-};
-
-const font_t *Font(int32_t)
-{
-	static BenchFont font;
-	return &font.font;
-}
-
 // The server page settled long ago, the cursor on "Server Name".
 void UseServerPage()
 {
@@ -63,7 +40,7 @@ void UseServerPage()
 	vid.width = 1280;
 	vid.height = 800;
 	V_Recalc();
-	v_hooks.font = Font;
+	v_hooks.font = BenchFont;
 	G_SetGamestate(GS_MENU);
 	menuactive = true;
 	currentMenu = &OPTIONS_ServerDef;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_font.h"
 #include "console/con_display.h"
 #include "console/con_hooks.h"
 #include "console/console.h"
@@ -25,37 +26,13 @@ namespace
 constexpr int kGlyphs = 1000;
 constexpr int kPerLine = 50;
 
-// A font of 8 x 8 glyphs for every code from 22 to 126.
-struct BenchFont
-{
-	std::vector<patch_t> glyphs = std::vector<patch_t>(105);
-	std::vector<patch_t *> table;
-	font_t font = {};
-	BenchFont()
-	{
-		for (patch_t &glyph : glyphs)
-		{
-			glyph.width = 8;
-			glyph.height = 8;
-			table.push_back(&glyph);
-		}
-		font = {table.data(), 22, 105};
-	}
-};
-
-const font_t *Font(int32_t)
-{
-	static BenchFont font;
-	return &font.font;
-}
-
 void UseScreen(int32_t width, int32_t height)
 {
 	rendermode = render_soft;
 	vid.width = width;
 	vid.height = height;
 	V_Recalc();
-	v_hooks.font = Font;
+	v_hooks.font = BenchFont;
 }
 
 const std::string &Line()
@@ -83,7 +60,7 @@ BENCHMARK(BM_DrawStringScaled);
 void BM_BuilderGlyphQuads(benchmark::State &state)
 {
 	UseScreen(1280, 800);
-	patch_t *glyph = Font(0)->font['A' - 22];
+	patch_t *glyph = BenchFont(0)->font['A' - 22];
 	const auto scale = static_cast<float>(vid.dupx);
 	for (auto _ : state)
 	{
