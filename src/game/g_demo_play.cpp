@@ -35,6 +35,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
+#include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -804,6 +805,7 @@ void CheckHits(DemoReader &r)
 				for (int32_t i = 0; i < MAXPLAYERS && !source; i++)
 					if (playeringame[i])
 						source = players[i].mo;
+				const P_SavedTryMove saved; // a death moves objects (the wreck's burst)
 				P_DamageMobj(mo, source, source, 1, 0);
 			}
 			break;

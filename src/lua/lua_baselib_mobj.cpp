@@ -151,24 +151,11 @@ int lib_pSpawnGhostMobj(lua_State *L)
 
 // ------------------------------------------------------------ movement
 
-// The try-move state of any collision check in progress, put back however the call ends.
-class SavedTryMove
-{
-public:
-	SavedTryMove() : saved_(g_tm) {}
-	~SavedTryMove() { P_RestoreTMStruct(saved_); }
-	SavedTryMove(const SavedTryMove &) = delete;
-	SavedTryMove &operator=(const SavedTryMove &) = delete;
-
-private:
-	const trymove_t saved_;
-};
-
 // A move's success and the object the try-move state holds, the state put back afterwards.
 template <typename Move>
 int SavedMove(lua_State *L, Move &&move)
 {
-	const SavedTryMove saved;
+	const P_SavedTryMove saved;
 	lua_pushboolean(L, move());
 	PushMobj(L, g_tm.thing);
 	return 2;
@@ -236,7 +223,7 @@ int lib_pXYMovement(lua_State *L)
 	luaL_checkudata(L, 1, "MOBJ_T*");
 	GuardChange(L);
 	mobj_t *mo = CheckMobj(L, 1);
-	const SavedTryMove saved;
+	const P_SavedTryMove saved;
 	Movement(mo);
 	return 0;
 }
@@ -250,7 +237,7 @@ int ZMovement(lua_State *L, Movement &&movement)
 	luaL_checkudata(L, 1, "MOBJ_T*");
 	GuardChange(L);
 	mobj_t *mo = CheckMobj(L, 1);
-	const SavedTryMove saved;
+	const P_SavedTryMove saved;
 	const int result = movement(mo);
 	if (!P_MobjWasRemoved(mo))
 		P_CheckPosition(mo, mo->x, mo->y, nullptr);
@@ -280,7 +267,7 @@ int lib_pRailThinker(lua_State *L)
 	luaL_checkudata(L, 1, "MOBJ_T*");
 	GuardChange(L);
 	mobj_t *mo = CheckMobj(L, 1);
-	const SavedTryMove saved;
+	const P_SavedTryMove saved;
 	lua_pushboolean(L, P_RailThinker(mo));
 	return 1;
 }

@@ -207,6 +207,7 @@ int lib_pDamageMobj(lua_State *L)
 	mobj_t *source = OptRecord<mobj_t>(L, 3, "MOBJ_T*");
 	const int32_t damage = luaL_optnumber(L, 4, 1);
 	const uint8_t damagetype = DamageType(L, 5);
+	const P_SavedTryMove saved; // a hit or a death moves objects (a wreck's burst), also from a command
 	lua_pushboolean(L, P_DamageMobj(target, inflictor, source, damage, damagetype));
 	return 1;
 }
@@ -218,6 +219,7 @@ int lib_pKillMobj(lua_State *L)
 	mobj_t *target = CheckMobj(L, 1);
 	mobj_t *inflictor = OptRecord<mobj_t>(L, 2, "MOBJ_T*");
 	mobj_t *source = OptRecord<mobj_t>(L, 3, "MOBJ_T*");
+	const P_SavedTryMove saved; // a death moves objects (a wreck's burst), also from a command
 	P_KillMobj(target, inflictor, source, DamageType(L, 4));
 	return 0;
 }

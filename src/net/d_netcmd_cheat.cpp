@@ -170,7 +170,10 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 		break;
 	case CHEAT_HURT:
 		if (mo)
+		{
+			const P_SavedTryMove saved; // a death moves objects (the wreck's burst) outside the level's moves
 			P_DamageMobj(mo, nullptr, nullptr, static_cast<int32_t>(args[0]), 0);
+		}
 		std::snprintf(text, size, "%d damage to me", static_cast<int32_t>(args[0]));
 		break;
 	case CHEAT_RELATIVE_TELEPORT:

@@ -414,10 +414,12 @@ constexpr playerref_t kPlayerRefs[] = {
 	{0x0010, &player_t::skyboxcenterpoint, "skybox.centerpoint"},
 	{0x0001, &player_t::awayviewmobj, "awayview.mobj"},
 	{0x0002, &player_t::followmobj, "followmobj"},
+	{0x0020, &player_t::hovervedevar, "hovervedevar"},
 	{0x0040, &player_t::stumbleIndicator, "stumbleIndicator"},
 	{0x0080, &player_t::wavedashIndicator, "wavedashIndicator"},
 	{0x2000, &player_t::trickIndicator, "trickIndicator"},
 	{0x0200, &player_t::whip, "whip"},
+	{0x0100, &player_t::ringshooter, "ringShooter"},
 	{0x0800, &player_t::pippitattacker, "pippitAttacker"},
 	{0x1000, &player_t::swarmcontroller, "powerup.pippitController"},
 };

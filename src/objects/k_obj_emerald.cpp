@@ -207,6 +207,8 @@ void Obj_GiveEmerald(mobj_t *emerald)
 	{
 		P_KillMobj(awardee, holder, holder, DMG_INSTAKILL);
 		behave::Sound(holder, sfx_kc3e);
+		if (holder->player)
+			holder->player->roulette.holdtics = 0;
 		return;
 	}
 	if (!awardee->player)

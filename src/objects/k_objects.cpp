@@ -18,7 +18,6 @@ OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
-OBJ_STANDIN(Obj_RingShooterDelete)
 #undef OBJ_STANDIN
 
 // Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
@@ -31,12 +30,6 @@ OBJ_STANDIN(Obj_RingShooterDelete)
 OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 #undef OBJ_CONTACT_STANDIN
 
-// Stand-in (objects): notes the landing.
-void Obj_DestroyedZudaParticleLanding(mobj_t *)
-{
-	CallTrace_Note("Obj_DestroyedZudaParticleLanding");
-}
-
 // Stand-in (objects): each notes the object's type and leaves it as spawned; the map-thing set-up routines come with
 // the object behaviours.
 #define YRVO_SETUP_STANDIN(name, ...) \
@@ -44,7 +37,6 @@ void Obj_DestroyedZudaParticleLanding(mobj_t *)
 	{ \
 		CallTrace_Note(#name, "%d", mo->type); \
 	}
-YRVO_SETUP_STANDIN(Obj_InitVedevarCenter, mobj_t *)
 YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
 YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
 YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
@@ -57,41 +49,12 @@ YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
 
-// Stand-in (objects): nothing holds a player; the ring shooter comes with its behaviour.
-bool Obj_PlayerRingShooterFreeze(const player_t *)
-{
-	return false;
-}
-
-// Stand-in (objects): a fake shadow lies on its own floor; the fake shadow's behaviour brings its real height.
-fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope)
-{
-	if (slope)
-		*slope = nullptr;
-	return shadow->floorz;
-}
-
-// Stand-ins (objects): the behaviours the held items hand their objects to; each notes its call (with the object's
-// type) and changes nothing else.
-namespace
-{
-int32_t TypeOf(const mobj_t *mo)
-{
-	return mo ? mo->type : -1;
-}
-} // namespace
-
-// Stand-in (objects): notes the call.
-void Obj_VedevarDeploy(mobj_t *zuda)
-{
-	CallTrace_Note("Obj_VedevarDeploy", "%d", TypeOf(zuda));
-}
-
-// The course objects that carry the player this tic: a bungee's hold and a rocket ride; a see-saw's cool-down runs
-// once the player is off it. Stand-in (objects): the ring shooter, turbine, ice cube, cloud and bulb take their input
-// with their behaviours.
+// The course objects that take the player's input this tic: the ring shooter, a bungee's hold and a rocket ride; a
+// see-saw's cool-down runs once the player is off it. Stand-in (objects): the turbine, ice cube, cloud and bulb take
+// their input with their behaviours.
 void Obj_CourseObjectInputs(player_t *player)
 {
+	Obj_RingShooterInput(player);
 	if (player->bungee)
 		Obj_playerBungeeThink(player);
 	if (player->dlzrocket)

@@ -141,10 +141,18 @@ bool Obj_GardenTopRiddenBy(const mobj_t *top, const mobj_t *zuda);
 // The riding hint stays until the rider first grinds on the ground, and at least 105 tics; never for a thrown top.
 bool Obj_GardenTopPlayerNeedsHelp(const mobj_t *top);
 bool Obj_PlayerRingShooterFreeze(const player_t *player);
+// The ring shooter's button each tic: building, holding, abandoning or using the player's device.
+void Obj_RingShooterInput(player_t *player);
+// The finished device's face overlay takes its builder's skin, colour and place on the screen.
+void Obj_UpdateRingShooterFace(mobj_t *overlay);
 bool Obj_ZederovoCanRunOnWater(const mobj_t *mo);
-// The ground a fake shadow object lies on: its height and slope (or null).
+// The ground a fake shadow object lies on, its height and slope (or null), when its object asks for its own: a
+// patrolling Vedevar keeps its shadow on its centre's floor. False: the shadow's usual ground.
 struct pslope_t;
-fixed16_t Obj_FakeShadowZ(const mobj_t *shadow, pslope_t **slope);
+bool Obj_FakeShadowZ(const mobj_t *shadow, fixed16_t *z, pslope_t **slope);
+bool Obj_VedevarShadowZ(const mobj_t *ghost, fixed16_t *z, pslope_t **slope);
+// A shadow object following object, taking over its shadow.
+mobj_t *Obj_SpawnFakeShadow(mobj_t *object);
 // What the item behaviours ask of the per-type routines: the drop target's
 // colour change over tics, and the scale a growing box or a landed random-item
 // bomb settles to (at most three times scale, never past a 128-unit radius).

@@ -27,18 +27,14 @@ void Note(const char *name, const mobj_t *mo)
 		Note(#name, mo); \
 		return answer; \
 	}
-YRVO_INTER_ANSWER(Obj_DestroyZuda, false, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Damage, mobj_t *, mobj_t *, mobj_t *, int32_t)
-YRVO_INTER_STANDIN(Obj_SpawnDestroyedZuda, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Death, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlendEye_Glass_Death, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(VS_BlubboDeath, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_EMZDripDeath, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_PlayerUsedRingShooter, mobj_t *, player_t *)
 YRVO_INTER_ANSWER(VS_BlubboTouched, false, mobj_t *, mobj_t *)
 YRVO_INTER_ANSWER(VS_BlendEye_Touched, false, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_FuelCanisterTouch, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(Obj_VedevarCollide, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_CloudTouched, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_BulbTouched, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_IceDustCollide, mobj_t *, mobj_t *)

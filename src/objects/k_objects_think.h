@@ -9,8 +9,8 @@ struct mobj_t;
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_DestroyedZudaParticleThink) X(Obj_DestroyedZudaThink) X(Obj_EMZFaucetThink) \
-	X(Obj_EMZRainGenerator) X(Obj_FakeShadowThink) \
+	X(Obj_EMZFaucetThink) \
+	X(Obj_EMZRainGenerator) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_MonitorThink) \
 	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
@@ -18,13 +18,12 @@ struct mobj_t;
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) \
 	X(Obj_TulipSpawnerThink) \
-	X(Obj_VedevarCenterThink) X(Obj_VedevarThink) X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
+	X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
 	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) \
 	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
 	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
-	X(Obj_RingShooterThinker) \
 	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
@@ -54,6 +53,18 @@ void Obj_DerurIzeReboundThink(mobj_t *piece);
 void Obj_SPBThink(mobj_t *spb);
 void Obj_SPBExplode(mobj_t *spb);
 void Obj_MantaRingThink(mobj_t *ring);
+
+// The Vedevar's centre and ghost, and the fake shadow that keeps a ghost's shadow on the floor (k_obj_vedevar).
+void Obj_VedevarCenterThink(mobj_t *centre);
+void Obj_VedevarThink(mobj_t *ghost);
+void Obj_FakeShadowThink(mobj_t *shadow);
+
+// The zuda wreck and the parts it is blown into (k_obj_wreck).
+void Obj_DestroyedZudaThink(mobj_t *wreck);
+void Obj_DestroyedZudaParticleThink(mobj_t *part);
+
+// The ring shooter's base, moving its parts along; false when it went (k_obj_ringshooter).
+bool Obj_RingShooterThinker(mobj_t *base);
 
 // The duel bomb and the energy ball (k_obj_blasts); the ball answers false when it is gone.
 void Obj_DuelBombThink(mobj_t *bomb);

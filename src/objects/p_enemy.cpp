@@ -193,28 +193,6 @@ void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 }
 } // namespace
 
-// Stand-in (objects): these actions copy their arguments and consult their replacement, then do nothing more; each
-// family's behaviour comes with its objects.
-#define YRVO_PENDING_ACTION(routine) \
-	void A_##routine(mobj_t *actor) \
-	{ \
-		YRVO_ACTION_ENTRY(routine) \
-	}
-// clang-format off
-#define YRVO_PENDING_ACTIONS(X) \
-	X(RingShooterFace)
-// clang-format on
-YRVO_PENDING_ACTIONS(YRVO_PENDING_ACTION)
-#undef YRVO_PENDING_ACTIONS
-#undef YRVO_PENDING_ACTION
-
-// Stand-in (objects): these four never consult a replacement and do nothing yet; their behaviour comes with the
-// special-stage and blend-eye objects.
-void A_MakeSSCandle(mobj_t *) {}
-void A_HologramRandomTranslucency(mobj_t *) {}
-void A_SSChainShatter(mobj_t *) {}
-void A_BlendEyeBlubboHack(mobj_t *) {}
-
 // Enters one of the standard states of the object's type (var1: 0 spawn, 1 see,
 // 2 melee, 3 missile, 4 death, 5 extra death, 6 raise) unless it is in it already.
 void A_InfoState(mobj_t *actor)

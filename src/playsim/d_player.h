@@ -662,6 +662,8 @@ struct player_t
 	uint16_t badgetics;
 	mobj_t *swarmcontroller;
 	mobj_t *pippitattacker; // the swarm bird that last hit this player (counted)
+	mobj_t *hovervedevar;   // the first Vedevar ghost queued above this player with a stolen item (counted)
+	mobj_t *ringshooter;    // the ring shooter this player built and has not used yet (counted)
 	uint8_t powerupvfxtimer;
 	uint8_t clashcooldown; // tics two guarding karts that bump do not clash
 

@@ -218,10 +218,12 @@ void AwardCapsule(mobj_t *capsule, player_t *player)
 
 void CapsuleDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damagetype)
 {
-	if (damagetype == DMG_INSTAKILL)
-		return;
+	// An instant kill (a capsule carried to its new holder) never comes back, but still breaks and gives its contents:
+	// skipping all of it would lose the item it carries.
 	const intergame_t game = P_InterGame();
-	if (game.tutorial)
+	if (damagetype == DMG_INSTAKILL)
+		target->fuse = 0;
+	else if (game.tutorial)
 		target->fuse = 175;
 	else if (!(inter_hooks.capsule_time_attack_rules && inter_hooks.capsule_time_attack_rules()))
 		target->fuse = target->threshold == KITEM_SUPERRING ? 700 : 1400;

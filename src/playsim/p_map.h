@@ -66,6 +66,19 @@ void P_MapEnd();
 // Puts a saved try-move state back, keeping the reference counts; references
 // to objects removed meanwhile are dropped.
 void P_RestoreTMStruct(const trymove_t &saved);
+// The try-move state of any collision check in progress, put back however the enclosing call ends: for calls from
+// outside the level's tic (scripts' commands) whose moves must not leave it set.
+class P_SavedTryMove
+{
+public:
+	P_SavedTryMove() : saved_(g_tm) {}
+	~P_SavedTryMove() { P_RestoreTMStruct(saved_); }
+	P_SavedTryMove(const P_SavedTryMove &) = delete;
+	P_SavedTryMove &operator=(const P_SavedTryMove &) = delete;
+
+private:
+	const trymove_t saved_;
+};
 
 struct trymoveresult_t
 {

@@ -246,10 +246,7 @@ void ConsiderSector(ShadowGround &ground, const sector_t *s, fixed16_t x, fixed1
 
 bool R_CustomShadowZ(const mobj_t *thing, fixed16_t *z, pslope_t **slope)
 {
-	if (thing->type != MT_SHADOW)
-		return false;
-	*z = Obj_FakeShadowZ(thing, slope);
-	return true;
+	return thing->type == MT_SHADOW && Obj_FakeShadowZ(thing, z, slope);
 }
 
 fixed16_t R_GetShadowZ(const mobj_t *thing, pslope_t **slope)

@@ -238,7 +238,9 @@ TEST_F(RecordedRace, AHitObjectWithAnotherHealthWarnsAndIsHitAgain)
 		if (leveltime == hit_tic && players[0].mo)
 		{
 			recorded_target = spawn_target();
+			P_MapStart(); // the hit moves objects (the wreck it leaves), as a hit inside the level's tic does
 			P_DamageMobj(recorded_target, players[0].mo, players[0].mo, 1, 0);
+			P_MapEnd();
 		}
 		if (leveltime == hit_tic + 1 && recorded_target)
 			recorded_health = recorded_target->health;

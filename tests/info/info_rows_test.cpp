@@ -167,6 +167,14 @@ TEST_F(BuiltinRows, EffectsLeaveAndPlacedObjectsHold)
 	EXPECT_GT(mobjinfo[MT_GHOST].damage, 0) << "after-images fade: their fuse";
 }
 
+// The object thinker hands these types to their routines only as scenery: without the flag a real tic would skip them.
+TEST_F(BuiltinRows, TypesWithSceneryRoutinesAreScenery)
+{
+	for (int32_t type : {MT_ITEMCAPSULE_PART, MT_INSTAWHIP_RECHARGE, MT_POWERUP_AURA, MT_GOTPOWERUP, MT_MEGABARRIER,
+			 MT_MONITOR_SHARD, MT_SUPER_PIPPIT_CONTROLLER, MT_SHADOW, MT_RINGSHOOTER})
+		EXPECT_TRUE(mobjinfo[type].flags & MF_SCENERY) << MOBJTYPE_LIST[static_cast<std::size_t>(type)];
+}
+
 TEST_F(BuiltinRows, PlaceholdersKeepOneForm)
 {
 	const state_t &row = states[S_SPIKE2];

@@ -126,7 +126,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
 	EXPECT_GT(rode, 0) << "a board, the rocket or a see-saw carried a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0xb9f47fcd355c0020ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xaeb022256658a53cull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

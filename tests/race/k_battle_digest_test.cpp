@@ -162,7 +162,7 @@ TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveThe
 	starttime = 35;
 	K_BattleInit(false);
 	yrvo::test::DigestTrace trace;
-	std::size_t monitors = 0, ufos = 0, birds = 0, whips = 0;
+	std::size_t monitors = 0, ufos = 0, birds = 0, swarms = 0, whips = 0;
 	for (int tic = 0; tic < 2100; tic++)
 	{
 		for (int32_t n = 0; n < 4; n++)
@@ -180,14 +180,16 @@ TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveThe
 		monitors = std::max(monitors, OfType(MT_MONITOR).size());
 		ufos = std::max(ufos, OfType(MT_BATTLEUFO).size());
 		birds = std::max(birds, OfType(MT_SUPER_PIPPIT).size());
+		swarms = std::max(swarms, OfType(MT_SUPER_PIPPIT_CONTROLLER).size());
 		whips = std::max(whips, OfType(MT_INSTAWHIP).size());
 		trace.Tic(AddBattleWorld);
 	}
 	EXPECT_GT(monitors, 0u);
 	EXPECT_GT(ufos, 0u);
-	EXPECT_EQ(birds, 4u);
+	EXPECT_GE(swarms, 1u);
+	EXPECT_EQ(birds, 4u * swarms) << "four birds a swarm (a monitor may give a kart a second one)";
 	EXPECT_GT(whips, 0u);
-	trace.Finish(AddBattleWorld, 0xe9e95446de43ff4aull);
+	trace.Finish(AddBattleWorld, 0x2c7b61519737fbf0ull);
 }
 
 } // namespace unity_race_k_battle_digest_test

@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "9f16295d8347efcb";
+constexpr const char *kRaceDigest = "55e1f86861263f42";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -111,7 +111,9 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 	EXPECT_EQ(racers, 15) << "the dedicated server's own slot stays empty" << race.output;
 	EXPECT_EQ(finished, 14) << "the round ends on the last racer" << race.output;
 	EXPECT_GT(std::stoi("0" + Field(race.output, "position changes")), 0) << race.output;
-	EXPECT_LE(std::stoi("0" + Field(race.output, "respawns")), 4) << race.output;
+	// A bot stuck at a wall builds a ring shooter, and the racers that drive through the finished device are sent back
+	// by it too: a few respawns, not one a lap for every racer.
+	EXPECT_LE(std::stoi("0" + Field(race.output, "respawns")), 12) << race.output;
 	EXPECT_EQ(Field(race.output, "world digest"), kRaceDigest) << race.output;
 
 	const ProgramRun replay = RunRaceSim(home.path().string(), {"-playdemo", "race.lmp"});
@@ -159,9 +161,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"687d1279e782ffbf"}, "A"},
+		{"Ring", false, {"MAP01"}, {"df3c659b81567b5e"}, "A"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"687d1279e782ffbf", "f398ab1dce615a92", "bf370e1d92244f95", "08de6e62c9f0f2e1", "87e748310287970b"}, "A"},
+			{"df3c659b81567b5e", "9bdf3379a1e46ff5", "757de218ddf173b2", "10eee5ce45f4829e", "dcba97bac2458486"}, "A"},
 	};
 	for (const Case &c : cases)
 	{

@@ -1,0 +1,101 @@
+// The sealed-star scenery actions and the versus blob's: the candle with its flame and six sides, the hologram's
+// random translucency (up to level 10), the chain spawner shattering into two pieces, and the blob's repeat.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "objects/p_enemy.h"
+#include "playsim/behave_fixture.h"
+#include "playsim/p_mobj_behave.h"
+#include "render/r_things.h"
+#include "world/r_geometry.h"
+
+namespace unity_objects_p_enemy_stage_test
+{
+
+class StageActions : public BehaviourTest
+{
+protected:
+	static void Run(void (*action)(mobj_t *), mobj_t *mo, int32_t v1 = 0, int32_t v2 = 0)
+	{
+		var1 = v1;
+		var2 = v2;
+		InMap([&] { action(mo); });
+	}
+};
+
+// A flame 1024 units up as the candle's tracer and six sides at 96 x scale + 3.5 units round it, facing along.
+TEST_F(StageActions, TheCandleIsBuiltWithItsFlameAndSixSides)
+{
+	mobj_t *candle = Make(MT_SSCANDLE, 300);
+	Run(A_MakeSSCandle, candle);
+	ASSERT_FALSE(behave::Gone(candle->tracer));
+	EXPECT_EQ(candle->tracer->type, MT_SSCANDLE_FLAME);
+	EXPECT_EQ(candle->tracer->z, candle->z + 1024 * U);
+	const std::vector<mobj_t *> sides = OfType(MT_SSCANDLE_SIDE);
+	ASSERT_EQ(sides.size(), 6u);
+	const fixed16_t radius = 96 * U + 7 * U / 2;
+	for (const mobj_t *side : sides)
+	{
+		EXPECT_NEAR(R_PointToDist2(candle->x, candle->y, side->x, side->y), radius, U / 16);
+		const binangle_t at = R_PointToAngle2(candle->x, candle->y, side->x, side->y);
+		EXPECT_NEAR(static_cast<double>(static_cast<int32_t>(side->angle - at - ANGLE_90)), 0.0, 1e6);
+	}
+}
+
+// The translucency bits take a level from 0 to 10 (past the usual 90 %); the other bits of the frame stay.
+TEST_F(StageActions, AHologramFlickersThroughElevenLevels)
+{
+	mobj_t *hologram = Make(MT_SS_HOLOGRAM, 300);
+	std::set<uint32_t> levels;
+	for (int32_t i = 0; i < 400; i++)
+	{
+		hologram->frame = 3 | FF_TRANSMASK;
+		Run(A_HologramRandomTranslucency, hologram);
+		EXPECT_EQ(hologram->frame & FF_FRAMEMASK, 3u);
+		levels.insert((hologram->frame & FF_TRANSMASK) >> FF_TRANSSHIFT);
+	}
+	EXPECT_EQ(levels.size(), 11u);
+	EXPECT_EQ(*levels.rbegin(), 10u);
+}
+
+// The spawner grows fourfold and throws two pieces opposite ways at 20 units, upward at 10, then goes next tic.
+TEST_F(StageActions, AChainSpawnerShattersIntoTwoPieces)
+{
+	mobj_t *spawner = Make(MT_SSCANDLE, 300, 0, MF_NOGRAVITY);
+	const fixed16_t scale = spawner->scale;
+	Run(A_SSChainShatter, spawner);
+	EXPECT_EQ(spawner->scale, 4 * scale);
+	EXPECT_EQ(spawner->fuse, 1);
+	const std::vector<mobj_t *> pieces = OfType(MT_SSCHAIN);
+	ASSERT_EQ(pieces.size(), 2u);
+	EXPECT_NEAR(FixedHypot(pieces[0]->momx, pieces[0]->momy), 20 * mapobjectscale, 64);
+	EXPECT_NEAR(pieces[0]->momx, -pieces[1]->momx, 4);
+	EXPECT_NEAR(pieces[0]->momy, -pieces[1]->momy, 4);
+	EXPECT_EQ(pieces[0]->momz, 10 * mapobjectscale);
+}
+
+// A count of 3 repeats the blob's state twice, then goes on; no count, no repeat; the blob shows the sprite it keeps
+// in movedir.
+TEST_F(StageActions, TheBlobKeepsItsSpriteAndRepeatsItsLanding)
+{
+	Hold(S_OTHER);
+	mobj_t *blob = Make(MT_BLENDEYE_BLUBBO, 300, 0, MF_NOGRAVITY);
+	blob->movedir = SPR_RING;
+	int32_t entered = 0;
+	for (int32_t pass = 0; pass < 4; pass++)
+	{
+		P_SetMobjState(blob, S_STAY);
+		Run(A_BlendEyeBlubboHack, blob, 3, S_OTHER);
+		entered += blob->state == &states[S_OTHER];
+	}
+	EXPECT_EQ(entered, 3) << "two repeats, the third pass goes on, then a new count";
+	P_SetMobjState(blob, S_STAY);
+	Run(A_BlendEyeBlubboHack, blob, 0, S_OTHER);
+	EXPECT_EQ(blob->state, &states[S_STAY]);
+	EXPECT_EQ(blob->sprite, SPR_RING) << "the sprite the blob keeps";
+}
+
+} // namespace unity_objects_p_enemy_stage_test
