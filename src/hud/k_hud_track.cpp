@@ -36,6 +36,7 @@
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
+#include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
@@ -348,7 +349,9 @@ bool WantsMarker(player_t *viewer, mobj_t *mo)
 	case MT_BATTLECAPSULE: return battleprisons;
 	case MT_MONITOR: return IsTrackingTarget(viewer, viewer) && Obj_MonitorGetEmerald(mo) != 0;
 	case MT_SUPER_PIPPIT: return viewer->mo && Obj_IsSuperPippitWhippable(mo, viewer->mo);
-	// Stand-in (objects): emeralds get no marker; the special stage's target brings when one may be tracked.
+	case MT_EMERALD:
+		// Always in a special stage with its catcher, else for a battle target; never one on its way into a capsule.
+		return Obj_EmeraldCanHUDTrack(mo) && (specialstageinfo.ufo || IsTrackingTarget(viewer, viewer));
 	default: return false;
 	}
 }

@@ -28,6 +28,7 @@
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "race/k_boss.h"
+#include "race/k_specialstage.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
@@ -488,6 +489,29 @@ TEST_F(HudTracking, ASwarmBirdChasingTheViewerIsMarkedWhileItCanBeWhipped)
 	bird->extravalue1 = 1;
 	P_SetTarget2(&bird->tracer, static_cast<mobj_t *>(nullptr));
 	EXPECT_TRUE(drawn().empty()) << "chasing no one";
+}
+
+// In a special stage with its catcher an emerald is marked, but not one flying into an item capsule; without the
+// catcher (and outside battle) it is not.
+TEST_F(HudTracking, AnEmeraldIsMarkedInASpecialStageUnlessItGoesIntoACapsule)
+{
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+	Scoped<uint32_t> tic(leveltime, 2);
+	players[0].mo = P_SpawnMobj(8 * kUnit, 64 * kUnit, 0, MT_PLAYER);
+	players[0].mo->player = &players[0];
+	mobj_t *emerald = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_EMERALD);
+	mobj_t *catcher = P_SpawnMobj(900 * kUnit, 64 * kUnit, 0, MT_THOK);
+	viewx = 0, viewy = 64 * kUnit, viewz = 0;
+	const vector3_t origin{viewx, viewy, viewz};
+	const auto drawn = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }); };
+	EXPECT_TRUE(drawn().empty()) << "no special stage";
+	P_SetTarget2(&specialstageinfo.ufo, catcher);
+	EXPECT_FALSE(drawn().empty());
+	mobj_t *capsule = P_SpawnMobj(700 * kUnit, 64 * kUnit, 0, MT_ITEMCAPSULE);
+	P_SetTarget2(&emerald->tracer, capsule);
+	EXPECT_TRUE(drawn().empty()) << "on its way into a capsule";
+	P_SetTarget2(&specialstageinfo.ufo, static_cast<mobj_t *>(nullptr));
 }
 
 TEST_F(HudTracking, NothingTrackedDrawsNothing)
