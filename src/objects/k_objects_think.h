@@ -13,7 +13,7 @@ struct mobj_t;
 	X(Obj_EMZRainGenerator) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_MonitorThink) \
-	X(Obj_SLSTMaceMobjThink) X(Obj_SSCandleMobjThink) X(Obj_SSChainMobjThink) \
+	X(Obj_SLSTMaceMobjThink) \
 	X(Obj_SSCoinMobjThink) X(Obj_SSGobletMobjThink) X(Obj_SSHologramMobjFuse) X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) \
@@ -58,6 +58,10 @@ void Obj_MantaRingThink(mobj_t *ring);
 void Obj_VedevarCenterThink(mobj_t *centre);
 void Obj_VedevarThink(mobj_t *ghost);
 void Obj_FakeShadowThink(mobj_t *shadow);
+
+// The sealed-star candle's bob and the thrown chain pieces (k_obj_sealedstar).
+void Obj_SSCandleMobjThink(mobj_t *candle);
+void Obj_SSChainMobjThink(mobj_t *piece);
 
 // The zuda wreck and the parts it is blown into (k_obj_wreck).
 void Obj_DestroyedZudaThink(mobj_t *wreck);

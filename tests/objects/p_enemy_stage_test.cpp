@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"
 #include "playsim/behave_fixture.h"
 #include "playsim/p_mobj_behave.h"
@@ -96,6 +97,31 @@ TEST_F(StageActions, TheBlobKeepsItsSpriteAndRepeatsItsLanding)
 	Run(A_BlendEyeBlubboHack, blob, 0, S_OTHER);
 	EXPECT_EQ(blob->state, &states[S_STAY]);
 	EXPECT_EQ(blob->sprite, SPR_RING) << "the sprite the blob keeps";
+}
+
+// The candle bobs by a quarter of the sine of its phase, 3 degrees a tic, its flame 256 units above it; a chain piece
+// spins 22.5 degrees a tic and goes once it rests on the ground.
+TEST_F(StageActions, TheCandleBobsWithItsFlameAndChainPiecesGoOnceAtRest)
+{
+	mobj_t *candle = Make(MT_SSCANDLE, 300, 0, MF_NOGRAVITY);
+	Run(A_MakeSSCandle, candle);
+	const fixed16_t z = candle->z;
+	InMap([&] { Obj_SSCandleMobjThink(candle); });
+	EXPECT_EQ(candle->extravalue1, 3);
+	EXPECT_EQ(candle->z, z + finesine[(3 * ANG1) >> ANGLETOFINESHIFT] / 4);
+	EXPECT_EQ(candle->tracer->z, candle->z + 256 * U);
+	candle->extravalue1 = 358;
+	InMap([&] { Obj_SSCandleMobjThink(candle); });
+	EXPECT_EQ(candle->extravalue1, 1) << "the phase wraps at 360";
+
+	mobj_t *piece = Make(MT_SSCHAIN, 500);
+	piece->momx = 4 * U;
+	InMap([&] { Obj_SSChainMobjThink(piece); });
+	EXPECT_EQ(piece->angle, ANGLE_22h);
+	EXPECT_FALSE(behave::Gone(piece)) << "still sliding";
+	piece->momx = 0;
+	InMap([&] { Obj_SSChainMobjThink(piece); });
+	EXPECT_TRUE(behave::Gone(piece));
 }
 
 } // namespace unity_objects_p_enemy_stage_test
