@@ -1,6 +1,10 @@
-// The sealed-star scenery that moves on its own: the bobbing candle carrying its flame, and the chain pieces a
-// shattered spawner throws, spinning until they come to rest.
+// The sealed-star scenery that moves on its own: the bobbing candle carrying its flame, the chain pieces a
+// shattered spawner throws, spinning until they come to rest, the spinning coins and goblets, and the holograms'
+// fading in and out.
+#include <algorithm>
+
 #include "info/info.h"
+#include "render/r_things.h"
 #include "objects/k_objects_think.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_behave.h"
@@ -19,4 +23,42 @@ void Obj_SSChainMobjThink(mobj_t *piece)
 	piece->angle += ANGLE_22h;
 	if (piece->momx == 0 && P_IsObjectOnGround(piece))
 		P_RemoveMobj(piece);
+}
+
+namespace
+{
+
+// Counts the animation's interval down; at its end the frame number steps on through frames frames.
+void Animate(mobj_t *mo, uint32_t frames)
+{
+	if (mo->extravalue2-- > 1)
+		return;
+	mo->extravalue2 = mo->extravalue1;
+	const uint32_t next = ((mo->frame & FF_FRAMEMASK) + 1) % frames;
+	mo->frame = (mo->frame & ~FF_FRAMEMASK) | next;
+}
+
+} // namespace
+
+void Obj_SSCoinMobjThink(mobj_t *coin)
+{
+	Animate(coin, 4);
+}
+
+void Obj_SSGobletMobjThink(mobj_t *goblet)
+{
+	Animate(goblet, 8);
+	goblet->angle += static_cast<binangle_t>(goblet->movedir);
+}
+
+void Obj_SSHologramMobjFuse(mobj_t *hologram)
+{
+	const int32_t level = static_cast<int32_t>((hologram->frame & FF_TRANSMASK) >> FF_TRANSSHIFT);
+	if (level >= 10)
+		hologram->threshold = -1;
+	else if (level == 0)
+		hologram->threshold = 1;
+	const int32_t next = std::clamp(level + hologram->threshold, 0, 15);
+	hologram->frame = (hologram->frame & ~FF_TRANSMASK) | (static_cast<uint32_t>(next) << FF_TRANSSHIFT);
+	hologram->fuse = next > 9 ? 24 : hologram->reactiontime;
 }

@@ -124,4 +124,41 @@ TEST_F(StageActions, TheCandleBobsWithItsFlameAndChainPiecesGoOnceAtRest)
 	EXPECT_TRUE(behave::Gone(piece));
 }
 
+// A coin steps through its four frames and a goblet through eight, one step each interval; the goblet spins. A
+// hologram fades one level a call up to 10, waits 24 tics there, and comes back down to 0.
+TEST_F(StageActions, CoinsAndGobletsSpinAndHologramsFadeInAndOut)
+{
+	mobj_t *coin = Make(MT_SS_COIN, 300, 0, MF_NOGRAVITY);
+	coin->extravalue1 = coin->extravalue2 = 3;
+	coin->frame = 3;
+	std::vector<uint32_t> frames;
+	for (int32_t tic = 0; tic < 6; tic++)
+	{
+		Obj_SSCoinMobjThink(coin);
+		frames.push_back(coin->frame & FF_FRAMEMASK);
+	}
+	EXPECT_EQ(frames, (std::vector<uint32_t>{3, 3, 0, 0, 0, 1}));
+	mobj_t *goblet = Make(MT_SS_GOBLET, 400, 0, MF_NOGRAVITY);
+	goblet->extravalue1 = goblet->extravalue2 = 1;
+	goblet->frame = 7;
+	goblet->movedir = static_cast<int32_t>(ANG1);
+	Obj_SSGobletMobjThink(goblet);
+	EXPECT_EQ(goblet->frame & FF_FRAMEMASK, 0u) << "eight frames";
+	EXPECT_EQ(goblet->angle, ANG1);
+
+	mobj_t *hologram = Make(MT_SS_HOLOGRAM, 500, 0, MF_NOGRAVITY);
+	hologram->reactiontime = 3;
+	hologram->frame &= ~FF_TRANSMASK;
+	std::vector<int32_t> fuses;
+	for (int32_t step = 0; step < 20; step++)
+	{
+		Obj_SSHologramMobjFuse(hologram);
+		fuses.push_back(hologram->fuse);
+	}
+	const int32_t level = static_cast<int32_t>((hologram->frame & FF_TRANSMASK) >> FF_TRANSSHIFT);
+	EXPECT_EQ(fuses[9], 24) << "fully faded at level 10";
+	EXPECT_EQ(fuses[8], 3);
+	EXPECT_EQ(level, 0) << "back down after ten steps";
+}
+
 } // namespace unity_objects_p_enemy_stage_test
