@@ -1,13 +1,15 @@
 // The sealed-star scenery that moves on its own: the bobbing candle carrying its flame, the chain pieces a
 // shattered spawner throws, spinning until they come to rest, the spinning coins and goblets, and the holograms'
-// fading in and out.
+// fading in and out, and the mace's trail of after-images.
 #include <algorithm>
 
 #include "info/info.h"
 #include "render/r_things.h"
 #include "objects/k_objects_think.h"
+#include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_behave.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 
 void Obj_SSCandleMobjThink(mobj_t *candle)
@@ -61,4 +63,13 @@ void Obj_SSHologramMobjFuse(mobj_t *hologram)
 	const int32_t next = std::clamp(level + hologram->threshold, 0, 15);
 	hologram->frame = (hologram->frame & ~FF_TRANSMASK) | (static_cast<uint32_t>(next) << FF_TRANSSHIFT);
 	hologram->fuse = next > 9 ? 24 : hologram->reactiontime;
+}
+
+void Obj_SLSTMaceMobjThink(mobj_t *mace)
+{
+	if (leveltime & 1)
+		return;
+	var1 = 9;
+	var2 = 0;
+	A_GhostMe(mace);
 }

@@ -13,7 +13,6 @@ struct mobj_t;
 	X(Obj_EMZRainGenerator) \
 	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_MonitorThink) \
-	X(Obj_SLSTMaceMobjThink) \
 	X(Obj_SSHologramRotatorMobjThink) \
 	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
 	X(Obj_SidewaysFreezeThrusterThink) \
@@ -59,13 +58,14 @@ void Obj_VedevarCenterThink(mobj_t *centre);
 void Obj_VedevarThink(mobj_t *ghost);
 void Obj_FakeShadowThink(mobj_t *shadow);
 
-// The sealed-star candle's bob, the thrown chain pieces, the coins' and goblets' spin and the holograms' fading
-// (k_obj_sealedstar).
+// The sealed-star candle's bob, the thrown chain pieces, the coins' and goblets' spin, the holograms' fading and
+// the mace's after-images (k_obj_sealedstar).
 void Obj_SSCandleMobjThink(mobj_t *candle);
 void Obj_SSChainMobjThink(mobj_t *piece);
 void Obj_SSCoinMobjThink(mobj_t *coin);
 void Obj_SSGobletMobjThink(mobj_t *goblet);
 void Obj_SSHologramMobjFuse(mobj_t *hologram);
+void Obj_SLSTMaceMobjThink(mobj_t *mace);
 
 // The zuda wreck and the parts it is blown into (k_obj_wreck).
 void Obj_DestroyedZudaThink(mobj_t *wreck);

@@ -161,4 +161,18 @@ TEST_F(StageActions, CoinsAndGobletsSpinAndHologramsFadeInAndOut)
 	EXPECT_EQ(level, 0) << "back down after ten steps";
 }
 
+// The mace leaves an after-image of 9 tics on even tics only.
+TEST_F(StageActions, TheMaceTrailsAfterImagesEveryOtherTic)
+{
+	mobj_t *mace = Make(MT_SLSTMACE, 300, 0, MF_NOGRAVITY);
+	leveltime = 11;
+	InMap([&] { Obj_SLSTMaceMobjThink(mace); });
+	EXPECT_TRUE(OfType(MT_GHOST).empty());
+	leveltime = 12;
+	InMap([&] { Obj_SLSTMaceMobjThink(mace); });
+	const std::vector<mobj_t *> ghosts = OfType(MT_GHOST);
+	ASSERT_EQ(ghosts.size(), 1u);
+	EXPECT_EQ(ghosts[0]->fuse, 9);
+}
+
 } // namespace unity_objects_p_enemy_stage_test
