@@ -314,7 +314,7 @@ std::string WriteArena(const TempDir &folder)
 	for (std::size_t room = 0; room < 6; room++)
 		level.text.Set("sector", room, "heightceiling", "512").Set("sector", room, "lightlevel", "255");
 	level.text.Block("thing", {{"type", "1"}, {"x", "200"}, {"y", "64"}, {"angle", "0"}});
-	level.text.Block("thing", {{"type", "338"}, {"x", "700"}, {"y", "64"}, {"arg0", "5"}});
+	level.text.Block("thing", {{"type", "3786"}, {"x", "700"}, {"y", "64"}, {"arg0", "5"}});
 	const std::string script = R"(addHook("ThinkFrame", function()
 	if leveltime == starttime + 35 then
 		P_SpawnMobj(460 * FRACUNIT, 64 * FRACUNIT, 0, MT_PAPERITEMSPOT)

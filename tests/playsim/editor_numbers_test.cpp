@@ -49,7 +49,6 @@ constexpr placed_t kPlaced[] = {
 		{335, MT_BOTHINT},
 		{336, MT_SCRIPT_THING},
 		{337, MT_BOSSARENACENTER},
-		{338, MT_BATTLEUFO_SPAWNER},
 		{339, MT_TUBEWAYPOINT},
 		{340, MT_ANCIENTSHRINE},
 		{400, MT_DASHRING},
@@ -136,6 +135,7 @@ constexpr placed_t kPlaced[] = {
 		{2021, MT_LOOPCENTERPOINT},
 		{2333, MT_BATTLECAPSULE},
 		{3400, MT_WATERPALACETURBINE},
+		{3786, MT_BATTLEUFO_SPAWNER},
 };
 // clang-format on
 
