@@ -1,9 +1,10 @@
 // A boss as a host meets it: a dedicated server loads an add-on (a level and
 // the boss's definitions, built only from the boss actions) with "-file" and
-// starts its level, a versus arena, with a player from 127.0.0.1 in it. The boss runs its
-// own states: it watches, throws its explosions as it breaks up, and dies;
-// being the last boss and placed with no trap, its death ends the level for
-// every player, and the server moves on to the next map.
+// starts its level, a versus arena, with a player from 127.0.0.1 in it. The
+// boss runs its own states: it watches, throws its explosions as it breaks up,
+// and dies, running the executors its map arguments name; being the last boss
+// and placed with no trap, its death ends the level for every player, and the
+// server moves on to the next map.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,8 +46,8 @@ constexpr const char *kBossDefinitions =
 	"FRAME S_AB_BLAST\nDURATION = 20\nNEXT = S_NULL\n";
 
 // The add-on: the boss's definitions and MAP02, a versus level (bosses come only in that gametype): a room with a
-// player start and the boss (its second argument set:
-// no trap, so its death ends the level).
+// player start and the boss (its second argument set: no trap, so its death ends the level; its third and fourth
+// name the executors its death and the last boss's death run).
 std::string WriteBossAddOn(const TempDir &home)
 {
 	yrvo::fixtures::LevelPk3 level;
@@ -54,7 +55,8 @@ std::string WriteBossAddOn(const TempDir &home)
 	level.header = false; // one definitions file: the level's header, then the boss
 	level.text.Block("thing", {{"type", "1"}, {"x", "32"}, {"y", "64"}, {"angle", "0"}});
 	level.text.Block("thing",
-		{{"type", std::to_string(kBossNumber)}, {"x", "96"}, {"y", "64"}, {"height", "16"}, {"arg1", "1"}});
+		{{"type", std::to_string(kBossNumber)}, {"x", "96"}, {"y", "64"}, {"height", "16"}, {"arg1", "1"},
+			{"arg2", "11"}, {"arg3", "12"}});
 	const std::string text = "LEVEL MAP02\nLEVELNAME = Boss Arena\nTYPEOFLEVEL = Versus\n\n" +
 		std::string(kBossDefinitions);
 	level.files.push_back({"VDL/levels.txt", yrvo::fixtures::Bytes(text.begin(), text.end())});
@@ -71,7 +73,7 @@ TEST(BossProgram, ABossRunsItsStatesToItsDeathAndItsDeathEndsTheLevel)
 	std::vector<std::string> serverargs = DedicatedServerArgs(serverhome, port);
 	serverargs.insert(serverargs.end(),
 		{"-file", WriteBossAddOn(serverhome), "-gametype", "Versus", "-warp", "MAP02", "+joindelay", "0", "+inttime",
-			"3"});
+			"3", "+cheats", "On"});
 	TerminalProgram host(serverargs);
 	ASSERT_TRUE(host.started());
 	ASSERT_TRUE(host.WaitFor("Map is now \"MAP02", 30)) << host.output();
@@ -84,12 +86,18 @@ TEST(BossProgram, ABossRunsItsStatesToItsDeathAndItsDeathEndsTheLevel)
 	const std::vector<TerminalProgram *> clients = {&client};
 	ASSERT_TRUE(WaitForDraining(host, "renamed to Racer", 60, 0, clients)) << host.output() << client.output();
 	const std::size_t start = host.output().size();
-	host.Type("map MAP02\n");
+	host.Type("devmode GameLogic; map MAP02\n");
 	ASSERT_TRUE(WaitForDraining(host, "Map is now \"MAP02", 30, start, clients)) << host.output();
 	const std::size_t restarted = host.output().size();
 
-	// The boss dies 205 tics in; the level ends, and after the intermission the server loads the next map.
+	// The boss dies 205 tics in, running the executors its map arguments name; the level ends, and after the
+	// intermission the server loads the next map.
 	ASSERT_TRUE(WaitForDraining(host, "Map is now \"", 60, restarted, clients)) << host.output();
+	for (const char *tag : {"11", "12"})
+		EXPECT_NE(host.output().find(std::string("Executing trigger linedefs of tag ") + tag, restarted),
+			std::string::npos)
+			<< tag << "\n"
+			<< host.output();
 	EXPECT_EQ(host.output().find("Map is now \"MAP02", restarted), std::string::npos)
 		<< "the next map, not the boss's again\n"
 		<< host.output();
