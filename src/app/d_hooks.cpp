@@ -164,7 +164,7 @@ void install_tic_runner()
 		M_StartMessage(header, text, nullptr, MM_NOTHING, nullptr, button);
 	};
 	ticrunnerhooks.confirm_box = [](const char *header, const char *text, void (*answer)(int32_t)) {
-		if (dedicated || rendermode == render_none)
+		if (dedicated || rendermode == render_none || !I_HasWindow())
 			return false; // nobody sees a box to answer it
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_StartMessage(header, text, answer, MM_YESNO, "Continue", "Back to Menu");
