@@ -425,10 +425,12 @@ TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
 		const uint8_t *p = frame.get() + (y * kWidth + x) * 3;
 		return Pixel{p[0], p[1], p[2]};
 	};
+	// Mesa's drivers round a picture's texels differently: llvmpipe within 2 levels, softpipe (the sanitizer
+	// runs' driver) within 3.
 	const auto expect = [&](int x, int y, int r, int g, int label) {
 		const Pixel p = at(x, y);
-		EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y << " (" << label << ")";
-		EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.r, r, 3) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.g, g, 3) << "at " << x << "," << y << " (" << label << ")";
 	};
 	expect(300, 5, 100, 155, 0);  // the cleared screen
 	expect(220, 120, 10, 245, 1); // the fill

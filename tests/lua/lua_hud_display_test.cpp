@@ -106,8 +106,10 @@ protected:
 			.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 		return path.string();
 	}
-	// The window after the start's camera sweep, and (later) a second look; the program is closed after.
-	std::vector<RgbFrame> Run(std::vector<std::string> extra, std::chrono::seconds second = 0s)
+	// The window after the start's camera sweep (on a slow machine, the first frame that is ready when a test
+	// for it is given), and (later) a second look; the program is closed after.
+	std::vector<RgbFrame> Run(std::vector<std::string> extra, std::chrono::seconds second = 0s,
+		const std::function<bool(const RgbFrame &)> &ready = nullptr)
 	{
 		XSession x;
 		EXPECT_TRUE(x.ok()) << "no X display with the XTest extension";
@@ -127,6 +129,8 @@ protected:
 			return {};
 		std::this_thread::sleep_for(Scaled(9s));
 		std::vector<RgbFrame> frames = {x.Capture(window)};
+		if (ready && !ready(frames[0]))
+			frames[0] = WatchWindow(x, window, game, Scaled(30s), ready).frame;
 		if (second > 0s)
 		{
 			std::this_thread::sleep_for(Scaled(second));
@@ -143,7 +147,8 @@ protected:
 TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 {
 	const std::vector<RgbFrame> plain = Run({});
-	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)});
+	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)}, 0s,
+		[](const RgbFrame &frame) { return Dominant(frame, kFill).second > 0.97; });
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(drawn.size(), 1u);
 	ASSERT_FALSE(plain[0].empty());
@@ -163,9 +168,11 @@ TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 TEST_F(ScriptHudWindow, AnAddonSwitchesTheClockOffAndTheProfilerShows)
 {
 	const std::vector<RgbFrame> plain = Run({});
+	ASSERT_EQ(plain.size(), 1u);
+	const int plainheader = Bright(plain[0], kProfileHeader);
 	const std::vector<RgbFrame> switched = Run({"-file", Addon("switch.wad", kSwitchingScript), "+cheats", "On",
 												   "+lua_profile", "35", "+wait", "900", "+lua_profile", "0"},
-		25s);
+		25s, [&](const RgbFrame &frame) { return Bright(frame, kProfileHeader) > plainheader + 20; });
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(switched.size(), 2u);
 	EXPECT_GT(Changed(plain[0], switched[0], kClock), 0.2) << "the clock's pixels went";
