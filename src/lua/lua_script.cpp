@@ -44,14 +44,21 @@ constexpr std::size_t kMemoryBudget = 4u << 20;
 
 // "return " and the text with each caret doubled, so that it is the exclusive
 // or; copying stops once the chunk has 1,022 bytes (a doubled caret may make 1,023).
-std::string MathChunk(const char *text)
+// The chunk is built in one buffer per thread, which keeps its room.
+const std::string &MathChunk(const char *text)
 {
-	std::string chunk = "return ";
-	for (const char *c = text; *c && chunk.size() < kChunkLimit; c++)
+	thread_local std::string chunk;
+	chunk = "return ";
+	while (*text && chunk.size() < kChunkLimit)
 	{
-		chunk += *c;
-		if (*c == '^')
-			chunk += '^';
+		const std::size_t run = std::min(std::strcspn(text, "^"), kChunkLimit - chunk.size());
+		chunk.append(text, run);
+		text += run;
+		if (*text == '^' && chunk.size() < kChunkLimit)
+		{
+			chunk += "^^";
+			text++;
+		}
 	}
 	return chunk;
 }
@@ -116,12 +123,45 @@ void OpenLibrary(lua_State *L, lua_CFunction open)
 	lua_pushboolean(L, true);
 	lua_call(L, 1, 0);
 }
+
+// The "__newindex" of a library table's view: its name is the upvalue.
+int RefuseLibraryChange(lua_State *L)
+{
+	return luaL_error(L, "attempt to change the library table '%s'", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+// Every table among the globals (the "ease" curves) becomes an empty view that
+// reads through to it and refuses stores: the expressions of a batch share the
+// globals, and a value one of them stored in a library table would reach the next.
+void ShieldLibraryTables(lua_State *L)
+{
+	lua_pushnil(L);
+	while (lua_next(L, LUA_GLOBALSINDEX) != 0)
+	{
+		if (lua_type(L, -1) == LUA_TTABLE && lua_type(L, -2) == LUA_TSTRING)
+		{
+			lua_newtable(L); // view
+			lua_newtable(L); // its metatable
+			lua_pushvalue(L, -3);
+			lua_setfield(L, -2, "__index");
+			lua_pushvalue(L, -4);
+			lua_pushcclosure(L, RefuseLibraryChange, 1);
+			lua_setfield(L, -2, "__newindex");
+			lua_setmetatable(L, -2);
+			lua_pushvalue(L, -3);
+			lua_insert(L, -2);
+			lua_rawset(L, LUA_GLOBALSINDEX); // an existing key: the walk goes on
+		}
+		lua_pop(L, 1);
+	}
+}
 } // namespace
 
 namespace
 {
 // The libraries an expression sees, opened once: the strict constant resolver
-// and the arithmetic functions.
+// and the arithmetic functions. The state's stack holds one value, the runner:
+// a closure over the compiled texts and the globals of the next expression.
 class MathState
 {
 public:
@@ -131,11 +171,13 @@ public:
 		lua_atpanic(L_, LUA_Panic);
 		OpenLibrary(L_, LUA_EnumLib);
 		OpenLibrary(L_, LUA_MathLib);
+		ShieldLibraryTables(L_);
 		// The metatable of each expression's own globals: names fall through to the libraries.
 		lua_newtable(L_);
 		lua_pushvalue(L_, LUA_GLOBALSINDEX);
 		lua_setfield(L_, -2, "__index");
 		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
+		budget_.attach(L_);
 		ClearCache();
 	}
 	~MathState() { lua_close(L_); }
@@ -148,10 +190,11 @@ public:
 			ClearCache();
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
-		StepBudget budget{kStepBudget, "expression too complex"};
-		budget.attach(L_);
+		budget_.steps = kStepBudget;
 		request_t request{&chunk, 0, false};
-		if (lua_cpcall(L_, Run, &request) != 0)
+		lua_pushvalue(L_, kRunnerSlot);
+		lua_pushlightuserdata(L_, &request);
+		if (lua_pcall(L_, 1, 0, 0) != 0)
 		{
 			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
 			lua_pop(L_, 1);
@@ -162,8 +205,10 @@ public:
 
 private:
 	static constexpr const char *kGlobalsMeta = "yrvo.math.globals";
-	static constexpr const char *kCache = "yrvo.math.compiled";
 	static constexpr std::size_t kCacheLimit = 4096;
+	static constexpr int kRunnerSlot = 1;
+	static constexpr int kCompiled = lua_upvalueindex(1);
+	static constexpr int kGlobals = lua_upvalueindex(2);
 
 	struct request_t
 	{
@@ -172,44 +217,61 @@ private:
 		bool compiled;
 	};
 
+	// A new runner: no text compiled yet, empty globals.
 	void ClearCache()
 	{
+		lua_settop(L_, 0);
 		lua_newtable(L_);
-		lua_setfield(L_, LUA_REGISTRYINDEX, kCache);
+		PushNewGlobals(L_);
+		lua_pushcclosure(L_, Run, 2);
 		cached_ = 0;
 	}
 
-	// In protected mode: the compiled text (compiled now if new), given fresh
-	// globals, run; its last result is the value.
+	static void PushNewGlobals(lua_State *L)
+	{
+		lua_newtable(L);
+		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_setmetatable(L, -2);
+	}
+
+	// The runner, in protected mode: globals that an earlier expression left
+	// something in are replaced (also after one that failed), then the text is
+	// compiled (once) and run in them; its last result is the value.
 	static int Run(lua_State *L)
 	{
 		auto *request = static_cast<request_t *>(lua_touserdata(L, 1));
 		const std::string &chunk = *request->chunk;
 		lua_settop(L, 0);
-		lua_getfield(L, LUA_REGISTRYINDEX, kCache);
+		lua_pushnil(L);
+		if (lua_next(L, kGlobals) != 0)
+		{
+			PushNewGlobals(L);
+			lua_replace(L, kGlobals);
+		}
+		lua_settop(L, 0);
 		lua_pushlstring(L, chunk.data(), chunk.size());
-		lua_rawget(L, 1);
-		if (lua_isnil(L, 2))
+		lua_rawget(L, kCompiled);
+		if (lua_isnil(L, 1))
 		{
 			lua_pop(L, 1);
 			if (luaL_loadstring(L, chunk.c_str()) != 0)
 				return lua_error(L);
 			lua_pushlstring(L, chunk.data(), chunk.size());
-			lua_pushvalue(L, 2);
-			lua_rawset(L, 1);
+			lua_pushvalue(L, 1);
+			lua_rawset(L, kCompiled);
 			request->compiled = true;
 		}
-		lua_newtable(L);
-		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
-		lua_setmetatable(L, -2);
-		lua_setfenv(L, 2);
+		lua_pushvalue(L, kGlobals);
+		lua_setfenv(L, 1);
 		lua_call(L, 0, LUA_MULTRET);
-		if (lua_gettop(L) > 1)
+		if (lua_gettop(L) > 0)
 			request->value = lua_tonumber(L, -1);
 		return 0;
 	}
 
 	LimitedAllocator limiter_{LUA_Alloc, nullptr, kMemoryBudget};
+	// No coroutine library: the budget may be looked at every 64 instructions.
+	StepBudget budget_{kStepBudget, "expression too complex", 64};
 	lua_State *L_ = nullptr;
 	std::size_t cached_ = 0;
 };
@@ -242,7 +304,7 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error)
 	int32_t plain = 0;
 	if (EvalPlain(text, &plain))
 		return plain;
-	const std::string chunk = MathChunk(text);
+	const std::string &chunk = MathChunk(text);
 	if (mathbatch)
 		return mathbatch->Eval(chunk, error);
 	return MathState().Eval(chunk, error);
