@@ -59,6 +59,8 @@ PAIRS = {
                         [('HWR_GenerateTexture', 'BM_LegacyGenerateTexture', 'BM_GenerateTexture')]),
     'tables': ('blua/bench_blua_table', 'ArrayTable|ArrayVectorReference',
                [('the array part', 'BM_ArrayTable', 'BM_ArrayVectorReference')]),
+    'definitions': ('resources/bench_vdl_load', 'VdlLoad|TokenizerPass$',
+                    [('1 MB definition file', 'BM_VdlLoad', 'BM_TokenizerPass')]),
     'battle objects': ('objects/bench_battle_objects', 'Battle',
                        [('battle tic', 'Battle/tic_8_karts_monitors_ufo_swarm', 'Battle/tic_8_karts_objects_skipped')]),
 }
