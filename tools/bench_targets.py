@@ -74,7 +74,7 @@ def medians(build, program, pattern, processor):
                    '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true',
                    '--benchmark_out=' + out.name, '--benchmark_out_format=json']
         env = dict(os.environ, SDL_AUDIODRIVER='dummy')
-        if program.startswith('hwr2/'):
+        if program.startswith(('hwr2/', 'hardware/')):
             command = ['xvfb-run', '-a', '-s', '-screen 0 1920x1200x24'] + command
         else:
             env['SDL_VIDEODRIVER'] = 'dummy'

@@ -276,8 +276,7 @@ void M_TokenizerSetEndPos(uint32_t position)
 
 namespace
 {
-// A set of separator bytes, looked up in one step (the definition reader cuts
-// every line of a file into words).
+// A set of separator bytes, looked up in one step.
 class SeparatorSet
 {
 public:
@@ -314,13 +313,8 @@ std::string_view M_NextWord(std::string_view text, std::size_t &pos, std::string
 
 char *M_CutWord(char *line, const char *separators, char **rest)
 {
-	const SeparatorSet separator(separators);
-	char *start = line;
-	while (*start && separator.Has(*start))
-		start++;
-	char *end = start;
-	while (*end && !separator.Has(*end))
-		end++;
+	char *start = line + std::strspn(line, separators);
+	char *end = start + std::strcspn(start, separators);
 	if (end == start)
 	{
 		*rest = end;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "blua/lalloc_limit.h"
 #include "blua/lauxlib.h"
@@ -186,12 +187,14 @@ public:
 
 	int32_t Eval(const std::string &chunk, std::string *error)
 	{
-		if (cached_ >= kCacheLimit)
+		if (compiled_.size() >= kCacheLimit)
 			ClearCache();
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
 		budget_.steps = kStepBudget;
-		request_t request{&chunk, 0, false};
+		const auto known = compiled_.find(chunk);
+		const bool isknown = known != compiled_.end();
+		request_t request{&chunk, isknown ? known->second : static_cast<int>(compiled_.size()) + 1, !isknown, 0};
 		lua_pushvalue(L_, kRunnerSlot);
 		lua_pushlightuserdata(L_, &request);
 		if (lua_pcall(L_, 1, 0, 0) != 0)
@@ -199,7 +202,8 @@ public:
 			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
 			lua_pop(L_, 1);
 		}
-		cached_ += request.compiled;
+		if (!isknown && !request.compile)
+			compiled_.emplace(chunk, request.slot);
 		return request.value;
 	}
 
@@ -213,8 +217,9 @@ private:
 	struct request_t
 	{
 		const std::string *chunk;
+		int slot;     // of the compiled text in the runner's table
+		bool compile; // the text is new; cleared once it is compiled and kept
 		int32_t value;
-		bool compiled;
 	};
 
 	// A new runner: no text compiled yet, empty globals.
@@ -224,7 +229,7 @@ private:
 		lua_newtable(L_);
 		PushNewGlobals(L_);
 		lua_pushcclosure(L_, Run, 2);
-		cached_ = 0;
+		compiled_.clear();
 	}
 
 	static void PushNewGlobals(lua_State *L)
@@ -249,17 +254,15 @@ private:
 			lua_replace(L, kGlobals);
 		}
 		lua_settop(L, 0);
-		lua_pushlstring(L, chunk.data(), chunk.size());
-		lua_rawget(L, kCompiled);
-		if (lua_isnil(L, 1))
+		if (!request->compile)
+			lua_rawgeti(L, kCompiled, request->slot);
+		else
 		{
-			lua_pop(L, 1);
 			if (luaL_loadstring(L, chunk.c_str()) != 0)
 				return lua_error(L);
-			lua_pushlstring(L, chunk.data(), chunk.size());
 			lua_pushvalue(L, 1);
-			lua_rawset(L, kCompiled);
-			request->compiled = true;
+			lua_rawseti(L, kCompiled, request->slot);
+			request->compile = false;
 		}
 		lua_pushvalue(L, kGlobals);
 		lua_setfenv(L, 1);
@@ -273,7 +276,8 @@ private:
 	// No coroutine library: the budget may be looked at every 64 instructions.
 	StepBudget budget_{kStepBudget, "expression too complex", 64};
 	lua_State *L_ = nullptr;
-	std::size_t cached_ = 0;
+	// Each text compiled so far, and its slot in the runner's table.
+	std::unordered_map<std::string, int> compiled_;
 };
 
 std::unique_ptr<MathState> mathbatch;
