@@ -161,8 +161,8 @@ void ShieldLibraryTables(lua_State *L)
 namespace
 {
 // The libraries an expression sees, opened once: the strict constant resolver
-// and the arithmetic functions. The state's stack holds one value, the runner:
-// a closure over the compiled texts and the globals of the next expression.
+// and the arithmetic functions. The registry holds the compiled texts and the
+// globals of the next expression.
 class MathState
 {
 public:
@@ -178,13 +178,19 @@ public:
 		lua_pushvalue(L_, LUA_GLOBALSINDEX);
 		lua_setfield(L_, -2, "__index");
 		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_newtable(L_);
+		compiledref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+		PushNewGlobals(L_);
+		globalsref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 		budget_.attach(L_);
-		ClearCache();
 	}
 	~MathState() { lua_close(L_); }
 	MathState(const MathState &) = delete;
 	MathState &operator=(const MathState &) = delete;
 
+	// The text's last result as a number. What runs each time is in protected
+	// mode: the text (compiled once) in the globals; the rare steps that make
+	// something, compiling and fresh globals, are protected calls of their own.
 	int32_t Eval(const std::string &chunk, std::string *error)
 	{
 		if (compiled_.size() >= kCacheLimit)
@@ -192,45 +198,32 @@ public:
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
 		budget_.steps = kStepBudget;
-		const auto known = compiled_.find(chunk);
-		const bool isknown = known != compiled_.end();
-		request_t request{&chunk, isknown ? known->second : static_cast<int>(compiled_.size()) + 1, !isknown, 0};
-		lua_pushvalue(L_, kRunnerSlot);
-		lua_pushlightuserdata(L_, &request);
-		if (lua_pcall(L_, 1, 0, 0) != 0)
+		if (!PushGlobals(chunk, error) || !PushCompiled(chunk, error))
 		{
-			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
-			lua_pop(L_, 1);
+			lua_settop(L_, 0);
+			return 0;
 		}
-		if (!isknown && !request.compile)
-			compiled_.emplace(chunk, request.slot);
-		return request.value;
+		lua_pushvalue(L_, 1);
+		lua_setfenv(L_, 2);
+		int32_t value = 0;
+		if (lua_pcall(L_, 0, LUA_MULTRET, 0) != 0)
+			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
+		else if (lua_gettop(L_) > 1)
+			value = lua_tonumber(L_, -1);
+		lua_settop(L_, 0);
+		return value;
 	}
 
 private:
 	static constexpr const char *kGlobalsMeta = "yrvo.math.globals";
 	static constexpr std::size_t kCacheLimit = 4096;
-	static constexpr int kRunnerSlot = 1;
-	static constexpr int kCompiled = lua_upvalueindex(1);
-	static constexpr int kGlobals = lua_upvalueindex(2);
 
-	struct request_t
+	struct compile_t
 	{
 		const std::string *chunk;
-		int slot;     // of the compiled text in the runner's table
-		bool compile; // the text is new; cleared once it is compiled and kept
-		int32_t value;
+		int table; // the compiled texts' reference
+		int slot;
 	};
-
-	// A new runner: no text compiled yet, empty globals.
-	void ClearCache()
-	{
-		lua_settop(L_, 0);
-		lua_newtable(L_);
-		PushNewGlobals(L_);
-		lua_pushcclosure(L_, Run, 2);
-		compiled_.clear();
-	}
 
 	static void PushNewGlobals(lua_State *L)
 	{
@@ -239,44 +232,87 @@ private:
 		lua_setmetatable(L, -2);
 	}
 
-	// The runner, in protected mode: globals that an earlier expression left
-	// something in are replaced (also after one that failed), then the text is
-	// compiled (once) and run in them; its last result is the value.
-	static int Run(lua_State *L)
+	// In protected mode: new globals under the reference.
+	static int ReplaceGlobals(lua_State *L)
 	{
-		auto *request = static_cast<request_t *>(lua_touserdata(L, 1));
-		const std::string &chunk = *request->chunk;
-		lua_settop(L, 0);
-		lua_pushnil(L);
-		if (lua_next(L, kGlobals) != 0)
-		{
-			PushNewGlobals(L);
-			lua_replace(L, kGlobals);
-		}
-		lua_settop(L, 0);
-		if (!request->compile)
-			lua_rawgeti(L, kCompiled, request->slot);
-		else
-		{
-			if (luaL_loadstring(L, chunk.c_str()) != 0)
-				return lua_error(L);
-			lua_pushvalue(L, 1);
-			lua_rawseti(L, kCompiled, request->slot);
-			request->compile = false;
-		}
-		lua_pushvalue(L, kGlobals);
-		lua_setfenv(L, 1);
-		lua_call(L, 0, LUA_MULTRET);
-		if (lua_gettop(L) > 0)
-			request->value = lua_tonumber(L, -1);
+		const int ref = *static_cast<int *>(lua_touserdata(L, 1));
+		PushNewGlobals(L);
+		lua_rawseti(L, LUA_REGISTRYINDEX, ref);
 		return 0;
+	}
+
+	// In protected mode: the text compiled into its slot.
+	static int Compile(lua_State *L)
+	{
+		const auto *request = static_cast<const compile_t *>(lua_touserdata(L, 1));
+		if (luaL_loadstring(L, request->chunk->c_str()) != 0)
+			return lua_error(L);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, request->table);
+		lua_pushvalue(L, -2);
+		lua_rawseti(L, -2, request->slot);
+		return 0;
+	}
+
+	bool Protected(lua_CFunction step, void *request, const std::string &chunk, std::string *error)
+	{
+		if (lua_cpcall(L_, step, request) == 0)
+			return true;
+		*error = WithoutPosition(lua_tostring(L_, -1), chunk);
+		lua_pop(L_, 1);
+		return false;
+	}
+
+	// The globals on the stack; new ones when an earlier expression left
+	// something in them (also one that failed).
+	bool PushGlobals(const std::string &chunk, std::string *error)
+	{
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, globalsref_);
+		lua_pushnil(L_);
+		if (lua_next(L_, 1) == 0)
+			return true;
+		lua_settop(L_, 0);
+		if (!Protected(ReplaceGlobals, &globalsref_, chunk, error))
+			return false;
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, globalsref_);
+		return true;
+	}
+
+	// The compiled text on the stack, compiled now when it is new.
+	bool PushCompiled(const std::string &chunk, std::string *error)
+	{
+		const auto known = compiled_.find(chunk);
+		int slot = known != compiled_.end() ? known->second : 0;
+		if (!slot)
+		{
+			compile_t request{&chunk, compiledref_, static_cast<int>(compiled_.size()) + 1};
+			if (!Protected(Compile, &request, chunk, error))
+				return false;
+			slot = request.slot;
+			compiled_.emplace(chunk, slot);
+		}
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, compiledref_);
+		lua_rawgeti(L_, -1, slot);
+		lua_remove(L_, -2);
+		return true;
+	}
+
+	// No compiled text kept, and new globals.
+	void ClearCache()
+	{
+		lua_newtable(L_);
+		lua_rawseti(L_, LUA_REGISTRYINDEX, compiledref_);
+		PushNewGlobals(L_);
+		lua_rawseti(L_, LUA_REGISTRYINDEX, globalsref_);
+		compiled_.clear();
 	}
 
 	LimitedAllocator limiter_{LUA_Alloc, nullptr, kMemoryBudget};
 	// No coroutine library: the budget may be looked at every 64 instructions.
 	StepBudget budget_{kStepBudget, "expression too complex", 64};
 	lua_State *L_ = nullptr;
-	// Each text compiled so far, and its slot in the runner's table.
+	int compiledref_ = 0;
+	int globalsref_ = 0;
+	// Each text compiled so far, and its slot in the compiled texts.
 	std::unordered_map<std::string, int> compiled_;
 };
 
