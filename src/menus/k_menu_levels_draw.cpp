@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
@@ -15,6 +16,7 @@
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
+#include "race/k_podium.h"
 #include "race/k_rank.h"
 #include "render/r_draw.h"
 #include "resources/r_skins.h"
@@ -144,6 +146,24 @@ void DrawEmerald(int32_t x, int32_t y, uint8_t number, bool small)
 	Patch(x, y, 0, name,
 		small ? nullptr : R_GetTranslationColormap(TC_DEFAULT, kFirstEmeraldColour + (number - 1) % 7, GTC_CACHE));
 }
+
+// The emerald a cup's win line shows for a difficulty, and whether it was won. Until the special stages are all
+// reached through cups, a base cup's emerald is numbered by the order the cups were first won in (its place
+// among the sealed swaps, or the first free one), and counts as won when the base cup of that number holds it.
+std::pair<uint8_t, bool> CupEmerald(const cupheader_t &cup, int32_t difficulty)
+{
+	cupheader_t *const *swaps = gamedata->sealedswaps;
+	if (swaps[GDMAX_SEALEDSWAPS - 1] || cup.id >= basenumkartcupheaders || M_SecretUnlocked(SECRET_SPECIALATTACK, true))
+		return {cup.emeraldnum, cup.windata[difficulty].got_emerald};
+	cupheader_t *const *slot = std::find(swaps, swaps + GDMAX_SEALEDSWAPS, &cup);
+	if (slot == swaps + GDMAX_SEALEDSWAPS)
+		slot = std::find(swaps, swaps + GDMAX_SEALEDSWAPS, nullptr);
+	if (slot == swaps + GDMAX_SEALEDSWAPS)
+		return {0, false};
+	const uint8_t number = static_cast<uint8_t>(slot - swaps + 1);
+	const cupheader_t *carrier = K_BaseCupWithEmerald(number);
+	return {number, carrier && carrier->windata[difficulty].got_emerald};
+}
 } // namespace
 
 // The levels of the searched cup, in a row along the bottom.
@@ -198,9 +218,9 @@ int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t d
 	}
 	if (!emeralds)
 		return width;
-	// The cup's own emerald, shown once its record for this difficulty holds it.
-	if (win.got_emerald && cup->emeraldnum)
-		DrawEmerald(at, y, cup->emeraldnum, small);
+	const auto [number, shown] = CupEmerald(*cup, difficulty);
+	if (shown)
+		DrawEmerald(at, y, number, small);
 	else if (spaced)
 		V_DrawFill(at + 4, y + 6, 2, 2, 16);
 	return width;
