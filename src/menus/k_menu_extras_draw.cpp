@@ -112,20 +112,19 @@ uint8_t CategoryIcon(int16_t type)
 // revealed: one column a step, neighbouring columns of one colour as one fill.
 void Shimmer(int32_t x, int32_t y, int32_t length, const uint8_t *colormap)
 {
-	auto shade = [x](int32_t i) {
-		int32_t s = ((static_cast<int32_t>(challengesmenu.ticker % 40) + x + i) % 40 + 40) % 40;
-		if (s >= 20)
-			s = 40 - s;
-		return 98 + (s + 6) / 5;
-	};
-	for (int32_t i = 0; i < length;)
+	// The column's place on a 40-column cycle, folded into a triangle 0..20..0.
+	auto shade = [](int32_t phase) { return 98 + ((phase >= 20 ? 40 - phase : phase) + 6) / 5; };
+	int32_t phase = ((static_cast<int32_t>(challengesmenu.ticker % 40) + x) % 40 + 40) % 40;
+	int32_t start = 0, entry = shade(phase);
+	for (int32_t i = 1; i <= length; i++)
 	{
-		const int32_t entry = shade(i);
-		int32_t run = 1;
-		while (i + run < length && shade(i + run) == entry)
-			run++;
-		V_DrawFadeFill(x + i, y, run, length, 0, colormap[entry], 2);
-		i += run;
+		phase = phase == 39 ? 0 : phase + 1;
+		const int32_t next = i < length ? shade(phase) : -1;
+		if (next == entry)
+			continue;
+		V_DrawFadeFill(x + start, y, i - start, length, 0, colormap[entry], 2);
+		start = i;
+		entry = next;
 	}
 }
 
