@@ -408,9 +408,7 @@ void Collect(const vector3_t &origin, player_t *viewer, std::vector<TargetTracki
 		if (tag != TAGKIND_NONE && !mo->player->spectator && !(mo->renderflags & hidden) &&
 			base.cam_dist <= FixedMul(8192 * FRACUNIT, mapobjectscale) && Sees(viewer, mo))
 		{
-			const bool flipped = viewer->mo && (viewer->mo->eflags & MFE_VERTICALFLIP);
-			vector3_t head = point;
-			head.z += (flipped ? -36 : 36) * mo->scale;
+			const vector3_t head = K_PlayerTagPoint(mo, viewer);
 			TargetTracking entry = base;
 			entry.tag = tag;
 			K_ObjectTracking(&entry.result, &head, false);
@@ -718,4 +716,12 @@ void K_drawBossReticles()
 		if (r.second && !(c & 1) && c > 16)
 			K_HudPatchCentred(r.track.x, r.track.y, V_SPLITSCREEN, kp_bossret[2 + kind], colormap);
 	}
+}
+
+vector3_t K_PlayerTagPoint(const mobj_t *mo, const player_t *viewer)
+{
+	vector3_t head = TrackedPoint(mo);
+	const bool flipped = viewer && viewer->mo && (viewer->mo->eflags & MFE_VERTICALFLIP);
+	head.z += (flipped ? -36 : 36) * mo->scale;
+	return head;
 }
