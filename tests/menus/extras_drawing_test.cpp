@@ -22,6 +22,7 @@
 #include "hud/k_hud.h"
 #include "audio/music.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_charsel.h"
 #include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
@@ -729,6 +730,19 @@ TEST_F(ExtrasDrawing, ABaseCupsEmeraldFollowsTheOrderCupsWereWonInUntilEveryStag
 		M_DrawCupWinData(160, 100, cups[1], kDifficulty, true, false);
 		EXPECT_EQ(Count(PrintCommands(), "patch 8x8"), c.shown ? 1u : 0u) << c.name << "\n" << PrintCommands();
 	}
+}
+
+TEST_F(ExtrasDrawing, ARevealsBurstStandsOnItsTileByGridCell)
+{
+	AddLumps({{"CHCNFRM3", yrvo::fixtures::SolidPatch(6, 5)}});
+	OpenOneOpenEncoreTile();
+	// Three tics left of a burst on the tile in row 1: its third picture, 4 up and left of the tile's corner.
+	setup_explosions[0] = {0, 1, 3, 5};
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 6x5 " + Rect(150 - 4, currentMenu->y + 22 - 4, 6, 5)))
+		<< PrintCommands();
+	setup_explosions[0] = {};
 }
 
 } // namespace
