@@ -294,6 +294,14 @@ void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x,
 
 void DrawOverviewStrip();
 
+// After a scroll step the grid eases back from a column's width over 4 tics.
+int32_t ScrollShift()
+{
+	const int32_t d = Since(challengesmenu.movestart);
+	const fixed16_t t = d < 4 ? (d * FRACUNIT + rendertimefrac_unpaused) / 4 : FRACUNIT;
+	return Easing_OutQuad(t, challengesmenu.movedir * 22 * FRACUNIT, 0) / FRACUNIT;
+}
+
 // Draws the grid; the selected tile's top-left corner on the screen.
 std::pair<int32_t, int32_t> DrawGrid()
 {
@@ -302,7 +310,7 @@ std::pair<int32_t, int32_t> DrawGrid()
 	V_DrawFadeFill(0, my - 2, 320, 112, 0, 31, 8);
 	const uint8_t *colormap = Tinted(PlayerColour());
 	const TilePictures pictures;
-	const int32_t base = mx + challengesmenu.offset - 21;
+	const int32_t base = mx + challengesmenu.offset + ScrollShift() - 21;
 	const int32_t anchor = challengesmenu.col + challengesmenu.focusx;
 	// Narrow grids stand centred; wide ones wrap round the cursor's anchor column.
 	const bool wide = width >= 20;

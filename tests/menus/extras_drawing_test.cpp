@@ -15,9 +15,11 @@
 #include "audio/s_musicdef.h"
 #include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "game/fake_clock.h"
 #include "game/m_cond.h"
 #include "hud/k_hud.h"
 #include "audio/music.h"
@@ -743,6 +745,43 @@ TEST_F(ExtrasDrawing, ARevealsBurstStandsOnItsTileByGridCell)
 	EXPECT_THAT(PrintCommands(), HasSubstr("patch 6x5 " + Rect(150 - 4, currentMenu->y + 22 - 4, 6, 5)))
 		<< PrintCommands();
 	setup_explosions[0] = {};
+}
+
+TEST_F(ExtrasDrawing, AScrollStepEasesTheGridBackFromAColumnsWidth)
+{
+	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}});
+	OpenOneOpenEncoreTile();
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	const int32_t y = currentMenu->y + 22;
+	const struct
+	{
+		int8_t dir;
+		int32_t since; // tics since the step
+		int32_t x;     // of the tile
+	} cases[] = {
+		{0, 0, 150},                        // no step
+		{1, 0, 150 + 22},                   // a step right: the grid starts a column to the right
+		{-1, 0, 150 - 22}, {1, 2, 150 + 5}, // halfway, eased: 22 (1 - 1/2)^2
+		{1, 4, 150},                        // settled
+	};
+	FakeClock::Start(0);
+	const struct ClockBack
+	{
+		~ClockBack() { FakeClock::Stop(); }
+	} clockback;
+	FakeClock::Advance(10);
+	I_UpdateTime();
+	for (const auto &c : cases)
+	{
+		challengesmenu.movedir = c.dir;
+		challengesmenu.movestart = I_GetTime() - static_cast<uint32_t>(c.since);
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_THAT(PrintCommands(), HasSubstr("patch 20x20 " + Rect(c.x, y, 20, 20)))
+			<< int{c.dir} << " " << c.since << "\n"
+			<< PrintCommands();
+	}
+	challengesmenu.movedir = 0;
 }
 
 } // namespace
