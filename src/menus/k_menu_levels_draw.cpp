@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "info/info.h"
 #include "kart/k_color.h"
@@ -166,21 +170,34 @@ std::pair<uint8_t, bool> CupEmerald(const cupheader_t &cup, int32_t difficulty)
 }
 } // namespace
 
-// The levels of the searched cup, in a row along the bottom.
+// The searched cup's courses as thumbnails 82 apart, scrolling left a pixel a tic round and round; a course not yet
+// reachable, and every place when there is no cup or it has no course to show, is the unvisited picture.
 void M_DrawCupPreview(int32_t y, const levelsearch_t &search)
 {
-	V_DrawFill(0, y, 320, 40, 31);
+	constexpr int32_t kPitch = 82;
+	std::vector<std::pair<uint16_t, bool>> courses; // each with whether it may be shown
 	const cupheader_t *cup = search.cup;
-	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
-		return;
-	levelsearch_t walk = search;
-	uint8_t slot = 0;
-	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
-	for (uint16_t map = M_GetFirstLevelInList(&slot, &walk); map != NEXTMAP_INVALID && x < 320;
-		 map = M_GetNextLevelInList(map, &slot, &walk), x += 80)
+	if (cup && (cup == &dummy_lostandfound || !M_CupLocked(cup)))
 	{
-		DrawBox(x, y + 4, 72, 32, 0, 24);
-		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
+		levelsearch_t every = search;
+		every.checklocked = false;
+		uint8_t slot = 0;
+		for (uint16_t map = M_GetFirstLevelInList(&slot, &every); map != NEXTMAP_INVALID;
+			 map = M_GetNextLevelInList(map, &slot, &every))
+			courses.emplace_back(map, M_CanShowLevelInList(static_cast<int16_t>(map), &search));
+	}
+	const uint32_t anim = cupgrid.previewanim;
+	patch_t *unvisited = HU_UnvisitedLevelPatch(anim);
+	const fixed16_t left = -static_cast<fixed16_t>(anim % kPitch) * FRACUNIT - rendertimefrac_unpaused;
+	std::size_t index = courses.empty() ? 0 : anim / kPitch % courses.size();
+	for (fixed16_t x = left; x < 320 * FRACUNIT; x += kPitch * FRACUNIT)
+	{
+		if (!courses.empty() && courses[index].second)
+			K_DrawMapThumbnail(x, (y + 2) * FRACUNIT, 80 * FRACUNIT, 0, courses[index].first, nullptr);
+		else if (unvisited)
+			K_DrawLikeMapThumbnail(x, (y + 2) * FRACUNIT, 80 * FRACUNIT, 0, unvisited, nullptr);
+		if (!courses.empty())
+			index = (index + 1) % courses.size();
 	}
 }
 
@@ -331,6 +348,7 @@ void M_DrawCupSelect()
 	CentredText(160, 136, 0, kFontThin, page);
 	levelsearch_t search = levellist.levelsearch;
 	search.cup = under;
+	V_DrawFill(0, 152, 320, 40, 31);
 	M_DrawCupPreview(152, search);
 }
 

@@ -531,7 +531,6 @@ TEST_F(ExtrasDrawing, ACupPreviewMarksTheCupsPlaceOnTheCupGrid)
 		const std::string drawn = PrintCommands();
 		SCOPED_TRACE(drawn);
 		const int32_t y0 = secondrow ? 180 : 188;
-		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(0, 146, 320, 40))) << "the course strip";
 		// The cup is the 16th: the second page, after the first page's seven columns.
 		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(4, y0, 56, secondrow ? 16 : 8)));
 		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 3) + " "), 1u) << "an earlier column";
@@ -782,6 +781,57 @@ TEST_F(ExtrasDrawing, AScrollStepEasesTheGridBackFromAColumnsWidth)
 			<< PrintCommands();
 	}
 	challengesmenu.movedir = 0;
+}
+
+TEST_F(ExtrasDrawing, ACupPreviewsCoursesScrollByAsThumbnailsAndAnUnvisitedOneStaysHidden)
+{
+	AddLumps({{"PREVST01", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST02", yrvo::fixtures::SolidPatch(320, 200)},
+		{"PREVST03", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST04", yrvo::fixtures::SolidPatch(320, 200)},
+		{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}});
+	M_NewGameDataStruct();
+	// R1 needs no visit; R2 was never visited.
+	const std::string text = "LEVEL R1\nLEVELNAME = One\nTYPEOFLEVEL = Race\nMENUFLAGS = 4\n\n"
+							 "LEVEL R2\nLEVELNAME = Two\nTYPEOFLEVEL = Race\n\nCUP C1\n\n"
+							 "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = CUP\nVAR = C1\n"
+							 "CONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	// As if an archive held the levels: their lumps, and the cup's list resolved to them.
+	ASSERT_EQ(nummapheaders, 2);
+	ASSERT_NE(kartcupheaders, nullptr);
+	for (uint16_t map = 0; map < 2; map++)
+	{
+		mapheaderinfo[map]->maplump = 0;
+		mapheaderinfo[map]->cup = kartcupheaders;
+		kartcupheaders->cachedlevels[map] = map;
+	}
+	gamedata->unlocked[0] = true;
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	M_ChallengesAutoFocus(0, true);
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	const std::string shown = "patch 320x180 ", hidden = "patch 320x200 ";
+	const struct
+	{
+		uint32_t anim;
+		std::vector<std::pair<int32_t, std::string>> thumbnails; // x and picture, 82 apart from the left
+	} cases[] = {
+		{0, {{0, shown}, {82, hidden}, {164, shown}, {246, hidden}}},
+		{83, {{-1, hidden}, {81, shown}, {163, hidden}, {245, shown}}}, // a course and a pixel further on
+	};
+	for (const auto &c : cases)
+	{
+		cupgrid.previewanim = c.anim;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(fmt::format("tic {}\n{}", c.anim, drawn));
+		for (const auto &[x, picture] : c.thumbnails)
+		{
+			const int32_t height = picture == shown ? 45 : 50;
+			EXPECT_THAT(drawn, HasSubstr(picture + Rect(x, 148, 80, height))) << "at " << x;
+		}
+		EXPECT_EQ(Count(drawn, shown) + Count(drawn, hidden), 4u);
+	}
+	cupgrid.previewanim = 0;
 }
 
 } // namespace
