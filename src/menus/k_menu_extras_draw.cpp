@@ -1349,8 +1349,11 @@ void M_ResetChallengePreviews()
 void M_DrawChallenges()
 {
 	Patch(0, 0, 0, "BGUNLCKG");
-	const int32_t a = static_cast<int32_t>(challengesmenu.ticker % 400);
-	Patch(-(a + 160) / 4, -4 - 245 * (400 - a) / 400, V_MODULATE, "BGUNLSC");
+	// The pattern drifts diagonally in quarter pixels, round every 400 tics.
+	const int64_t a = challengesmenu.ticker % 400;
+	V_DrawStretchyFixedPatch(static_cast<fixed16_t>(-(a + 160) * FRACUNIT / 4),
+		static_cast<fixed16_t>(-4 * FRACUNIT - 245 * FRACUNIT * (400 - a) / 400), FRACUNIT, FRACUNIT, V_MODULATE,
+		W_CachePatchName("BGUNLSC", ZT_CACHE), nullptr);
 	const uint16_t id = challengesmenu.currentunlock;
 	const bool selected = id < MAXUNLOCKABLES;
 	if (selected)

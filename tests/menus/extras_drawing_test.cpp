@@ -834,5 +834,31 @@ TEST_F(ExtrasDrawing, ACupPreviewsCoursesScrollByAsThumbnailsAndAnUnvisitedOneSt
 	cupgrid.previewanim = 0;
 }
 
+TEST_F(ExtrasDrawing, TheGridsBackdropPatternDriftsInQuarterPixels)
+{
+	AddLumps({{"BGUNLSC", yrvo::fixtures::SolidPatch(400, 400)}});
+	OpenOneOpenEncoreTile();
+	// The pattern's top-left corner, which the batch keeps in whole pixels rounded down at this size: quarter
+	// pixels round toward the left and up, not toward the origin.
+	const struct
+	{
+		uint32_t tic;
+		std::string corner;
+	} cases[] = {
+		{0, "-40 -249"},   // (-160 / 4, -4 - 245)
+		{1, "-41 -249"},   // (-40.25, -248.39)
+		{399, "-140 -5"},  // (-139.75, -4.61)
+		{400, "-40 -249"}, // round again
+	};
+	for (const auto &c : cases)
+	{
+		challengesmenu.ticker = c.tic;
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_THAT(PrintCommands(), HasSubstr("patch 400x400 rect " + c.corner + " ")) << c.tic << "\n"
+																						<< PrintCommands();
+	}
+}
+
 } // namespace
 } // namespace unity_menus_extras_drawing_test
