@@ -166,7 +166,7 @@ TEST_F(MenuDrawing, TheKeyboardRisesUnderTheFieldAndMarksTheKeyUnderTheCursor)
 TEST_F(MenuDrawing, TheFrameDrawsTheScreenThenTheBoxAndFocusLost)
 {
 	static int32_t drawn;
-	drawn = 0;
+	drawn = 0; // a repeated run counts afresh
 	menudef_t screen{};
 	screen.drawroutine = [] { drawn++; };
 	menuactive = true;

@@ -149,6 +149,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"DSHRA0", DashRing(128, false)},
 		{"DSHRB0", DashRing(128, true)},
 		{"SNKPA0", SneakerPanel(128, 13, 3)},
+		// The challenges screen's previews: a locked tile's turning question mark, an alternative track's disc.
+		{"UQMKA0", ItemBox(32, 15, 0)},
+		{"UQMKB0", ItemBox(32, 15, 3)},
+		{"ALTMA0", RingPicture(48, 7)},
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);

@@ -1,8 +1,9 @@
-// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command ...] MAP OUT.png
+// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window [-tags]] [+command ...] MAP OUT.png
 // The game without its window: starts MAP, runs T tics after it started and
 // writes player 1's view, as the software renderer drew it, to OUT.png as an
 // indexed picture. With "-window" the frame goes through the game window
-// instead and OUT.png is the window's capture, in RGB.
+// instead and OUT.png is the window's capture, in RGB; "-tags" then also prints
+// where each view tracks the other players' tags.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ int main(int argc, char **argv)
 			std::fprintf(stderr, "%s\n", error.c_str());
 			status = 1;
 		}
+		if (options.tags)
+			shot::PrintTagPoints();
 	}
 	else
 	{

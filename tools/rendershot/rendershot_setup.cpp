@@ -15,9 +15,13 @@
 #include "game/g_game.h"
 #include "hwr2/i_video_common.h"
 #include "hwr2/screen_capture.h"
+#include "hud/k_hud_track.h"
 #include "media/m_screenshot.h"
 #include "net/d_clisrv.h"
 #include "race/k_grandprix.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -76,7 +80,7 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 {
 	if (args.size() < 2)
 	{
-		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] "
+		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window [-tags]] "
 				"[-singlethreaded] [+command ...] MAP OUT.png";
 		return false;
 	}
@@ -105,9 +109,9 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 			number = &options.splitscreen, high = 4;
 		else if (arg == "-tics")
 			number = &options.tics, low = 0, high = 35 * 3600;
-		else if (arg == "-window" || arg == "-singlethreaded")
+		else if (arg == "-window" || arg == "-singlethreaded" || arg == "-tags")
 		{
-			(arg == "-window" ? options.window : options.singlethreaded) = true;
+			(arg == "-window" ? options.window : arg == "-tags" ? options.tags : options.singlethreaded) = true;
 			continue;
 		}
 		else if (arg == "-file")
@@ -251,6 +255,27 @@ std::vector<uint8_t> PresentAndCapture()
 	I_CaptureVideoFrame();
 	yrvo::hwr2::capture_hooks = game;
 	return shot;
+}
+
+void PrintTagPoints()
+{
+	for (int32_t view = 0; view <= r_splitscreen; view++)
+	{
+		const player_t &viewer = players[displayplayers[view]];
+		R_SetViewContext(static_cast<uint8_t>(view));
+		R_InterpolateView(rendertimefrac);
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+		{
+			const mobj_t *mo = players[i].mo;
+			if (!playeringame[i] || i == displayplayers[view] || !mo || P_MobjWasRemoved(mo))
+				continue;
+			screentrack_t track;
+			const vector3_t point = K_PlayerTagPoint(mo, &viewer);
+			K_ObjectTracking(&track, &point, false);
+			std::printf("tag %d %d %d %d %d\n", view, i, track.x, track.y, track.on_screen ? 1 : 0);
+		}
+	}
+	std::fflush(stdout);
 }
 
 namespace

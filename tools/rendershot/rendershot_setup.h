@@ -19,6 +19,7 @@ struct Options
 	bool window = false;               // "-window": present through the game window, write its capture
 	bool singlethreaded = false;       // "-singlethreaded": the game runs without its worker pool
 	bool cupfield = false;             // the Grand Prix a warp starts gets its field of bots
+	bool tags = false;                 // "-tags": print where each view places the other players' tags
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
 	std::string out; // absolute: a relative path is taken from the current folder
@@ -56,6 +57,10 @@ void DrawViews();
 // closed) and reads it back; the packed RGB rows, top first (empty when
 // there is no window to read).
 std::vector<uint8_t> PresentAndCapture();
+
+// One line a view and other player in the game: "tag VIEW PLAYER X Y ON", the point a tag over the player's
+// kart is tracked at through that view as the last frame drew it (X and Y in the view's 320 x 200 units, 16.16).
+void PrintTagPoints();
 
 // Writes packed RGB rows of vid's size as a PNG.
 bool WriteRgbPng(const std::string &path, const std::vector<uint8_t> &rgb, std::string &error);
