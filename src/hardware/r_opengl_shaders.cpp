@@ -113,10 +113,18 @@ uniform float leveltime;
 float darkness_of(float final_lighting)
 {
 	float z = gl_FragCoord.z / gl_FragCoord.w;
+#ifdef SCALE_LIGHT
+	// Walls and sprites take the row of their scale, as the software mode's
+	// columns do: 16 steps per 320 / distance, the nearest 47, two a row.
+	float lightnum = clamp(floor(final_lighting / 8.0), 0.0, 31.0);
+	float index = min(floor(5120.0 / max(z, 1.0)), 47.0);
+	float row = (31.0 - lightnum) * 2.0 - floor(index / 2.0) + 0.5;
+#else
 	float lightnum = clamp(final_lighting / 17.0, 0.0, 15.0);
 	float lightz = clamp(z / 16.0, 0.0, 127.0);
 	float row = (15.0 - lightnum) * 4.0 - (160.0 / (lightz + 1.0)) * 0.5;
 	row = floor(row) + 0.5;
+#endif
 	float darkness = clamp(row, 0.0, 31.0) / 32.0;
 	if (fade_start > 0.0 || fade_end < 31.0)
 	{
@@ -218,9 +226,9 @@ const std::array<std::array<std::string, 2>, NUMSHADERTARGETS> &BuiltinSources()
 	static const std::array<std::array<std::string, 2>, NUMSHADERTARGETS> sources = {{
 		{kPlainVertex, kDefaultFragment},
 		{kPlainVertex, LitFragment(nullptr)},
-		{kPlainVertex, LitFragment(nullptr)},
-		{kPlainVertex, LitFragment(nullptr)},
-		{WithDefine(kPlainVertex, "DEPTH_OFFSET"), LitFragment(nullptr)},
+		{kPlainVertex, LitFragment("SCALE_LIGHT")},
+		{kPlainVertex, LitFragment("SCALE_LIGHT")},
+		{WithDefine(kPlainVertex, "DEPTH_OFFSET"), LitFragment("SCALE_LIGHT")},
 		{kPlainVertex, LitFragment(nullptr)},
 		{kLitVertex, LitFragment("VERTEX_LIGHT")},
 		{kPlainVertex, LitFragment("WATER")},
