@@ -97,7 +97,7 @@ void main()
 }
 )";
 
-// The software renderer's light tables: light level, 32 steps of distance
+// The software renderer's light tables: light level, 32 rows of distance
 // darkening, colormap tint, fog and brightmaps.
 constexpr const char *kLitFragmentBody = R"(
 uniform sampler2D tex;
@@ -110,22 +110,19 @@ uniform float fade_start;
 uniform float fade_end;
 uniform float leveltime;
 
+// The software mode's light row (0 full colour, 31 darkest) of a light level:
+// walls and sprites by their scale, 16 steps per 320 / distance, the nearest
+// 47, as its columns are lit; floors and ceilings by their depth in steps of 16.
 float darkness_of(float final_lighting)
 {
 	float z = gl_FragCoord.z / gl_FragCoord.w;
+	float start = (31.0 - clamp(floor(final_lighting / 8.0), 0.0, 31.0)) * 2.0;
 #ifdef SCALE_LIGHT
-	// Walls and sprites take the row of their scale, as the software mode's
-	// columns do: 16 steps per 320 / distance, the nearest 47, two a row.
-	float lightnum = clamp(floor(final_lighting / 8.0), 0.0, 31.0);
 	float index = min(floor(5120.0 / max(z, 1.0)), 47.0);
-	float row = (31.0 - lightnum) * 2.0 - floor(index / 2.0) + 0.5;
 #else
-	float lightnum = clamp(final_lighting / 17.0, 0.0, 15.0);
-	float lightz = clamp(z / 16.0, 0.0, 127.0);
-	float row = (15.0 - lightnum) * 4.0 - (160.0 / (lightz + 1.0)) * 0.5;
-	row = floor(row) + 0.5;
+	float index = floor(160.0 / (clamp(floor(z / 16.0), 0.0, 127.0) + 1.0));
 #endif
-	float darkness = clamp(row, 0.0, 31.0) / 32.0;
+	float darkness = clamp(start - floor(index / 2.0), 0.0, 31.0) / 32.0;
 	if (fade_start > 0.0 || fade_end < 31.0)
 	{
 		float fs = fade_start / 31.0;
@@ -166,22 +163,10 @@ void main()
 		float strength = sqrt(9.0 * t);
 		final_color.rgb = clamp(b * tint_color.rgb * strength + base.rgb * (1.0 - strength), 0.0, 1.0);
 	}
-	float darkness = darkness_of(final_lighting);
-	float i;
-	if (length(final_color.rgb) < length(fade_color.rgb))
-		i = abs((1.0 - min(final_color.r, min(final_color.g, final_color.b))) -
-			(1.0 - max(fade_color.r, max(fade_color.g, fade_color.b))));
-	else
-		i = abs(max(final_color.r, max(final_color.g, final_color.b)) -
-			min(fade_color.r, min(fade_color.g, fade_color.b)));
-	i = i * darkness * fade_color.a * 10.0;
-	for (int c = 0; c < 3; c++)
-	{
-		if (abs(final_color[c] - fade_color[c]) <= i)
-			final_color[c] = fade_color[c];
-		else
-			final_color[c] += final_color[c] < fade_color[c] ? i : -i;
-	}
+	// Toward the fade colour by the row's share, as the light tables blend
+	// each colour; the default fade's density (25) gives nearly the share itself.
+	float share = clamp(darkness_of(final_lighting) * fade_color.a * 10.0, 0.0, 1.0);
+	final_color.rgb = mix(final_color.rgb, fade_color.rgb, share);
 #ifndef FOG
 	final_color.a = texel.a * poly_color.a;
 #endif

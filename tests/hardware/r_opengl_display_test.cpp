@@ -317,8 +317,8 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		float distance;
 		int expected;
 	};
-	// Floors: lighting 255, row below 0 at any depth; lighting 0, row -20 near,
-	// 59.5 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 11.5. Walls:
+	// Floors: lighting 255, row 0 at any depth; lighting 0, row 62 - 80 near,
+	// 62 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 22 - 11. Walls:
 	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22.
 	const Row rows[] = {{SHADER_FLOOR, 255, 3000, 255}, {SHADER_FLOOR, 0, 2, 255}, {SHADER_FLOOR, 0, 3000, 0},
 		{SHADER_FLOOR, 160, 100, 0}, {SHADER_WALL, 160, 100, 255}, {SHADER_WALL, 160, 3000, 0},
