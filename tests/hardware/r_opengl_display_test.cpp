@@ -340,8 +340,10 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
 		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
 		const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
-		EXPECT_NEAR(p.r, row.expected, 3) << "program " << row.program << " light " << row.light << " at " << row.distance;
-		EXPECT_NEAR(p.b, row.expected, 3) << "program " << row.program << " light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.r, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.b, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
 	}
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
