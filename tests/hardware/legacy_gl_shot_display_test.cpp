@@ -87,10 +87,6 @@ Shot TakeShot(const std::string &folder, const Level &level, int width, int heig
 	return shot;
 }
 
-// Edges of the geometry, above the floors' texel noise: neighbouring texels up to 40 levels apart give a Sobel
-// length up to 160, and the software mode's palette rounds them a few levels either way.
-constexpr double kGeometryEdge = 160.0;
-
 struct Comparison
 {
 	double legacyfound, softwarefound;
@@ -107,7 +103,7 @@ Comparison Compare(const RgbFrame &legacy, const RgbFrame &software)
 {
 	const int w = legacy.width, h = legacy.height;
 	const fc::Mask none(static_cast<std::size_t>(w) * h, false), all(none.size(), true);
-	const fc::Mask ledges = fc::Edges(legacy, kGeometryEdge), sedges = fc::Edges(software, kGeometryEdge);
+	const fc::Mask ledges = fc::Edges(legacy, fc::kGeometryEdge), sedges = fc::Edges(software, fc::kGeometryEdge);
 	return {fc::EdgesFound(ledges, sedges, none, w, h), fc::EdgesFound(sedges, ledges, none, w, h),
 		fc::Difference(fc::Blurred(legacy), fc::Blurred(software), all)};
 }
