@@ -17,7 +17,7 @@ namespace
 
 // The uniforms every program may have, in record order.
 constexpr const char *kUniformNames[] = {"tex", "brightmap", "poly_color", "tint_color", "fade_color", "lighting",
-	"fade_start", "fade_end", "light_dir", "light_contrast", "light_backlight", "leveltime"};
+	"fade_start", "fade_end", "light_dir", "light_contrast", "light_backlight", "leveltime", "light_scale"};
 enum Uniform
 {
 	U_TEX,
@@ -32,6 +32,7 @@ enum Uniform
 	U_LIGHT_CONTRAST,
 	U_LIGHT_BACKLIGHT,
 	U_LEVELTIME,
+	U_LIGHT_SCALE,
 	U_COUNT,
 };
 static_assert(std::size(kUniformNames) == U_COUNT);
@@ -57,6 +58,7 @@ struct ShaderState
 	int32_t leveltime = 0;
 	float light[3] = {};
 	int32_t contrast = 0, backlight = 0;
+	int32_t lightscale = kFullViewLightScale;
 };
 ShaderState shaders;
 
@@ -109,16 +111,18 @@ uniform float lighting;
 uniform float fade_start;
 uniform float fade_end;
 uniform float leveltime;
+uniform float light_scale;
 
 // The software mode's light row (0 full colour, 31 darkest) of a light level:
-// walls and sprites by their scale, 16 steps per 320 / distance, the nearest
-// 47, as its columns are lit; floors and ceilings by their depth in steps of 16.
+// walls and sprites by their scale, light_scale / distance steps (the view's
+// centre column in 16ths of the 640-wide measure), the nearest 47, as its
+// columns are lit; floors and ceilings by their depth in steps of 16.
 float darkness_of(float final_lighting)
 {
 	float z = gl_FragCoord.z / gl_FragCoord.w;
 	float start = (31.0 - clamp(floor(final_lighting / 8.0), 0.0, 31.0)) * 2.0;
 #ifdef SCALE_LIGHT
-	float index = min(floor(5120.0 / max(z, 1.0)), 47.0);
+	float index = min(floor(light_scale / max(z, 1.0)), 47.0);
 #else
 	float index = floor(160.0 / (clamp(floor(z / 16.0), 0.0, 127.0) + 1.0));
 #endif
@@ -395,6 +399,7 @@ void SetShaderInfo(int32_t id, int32_t value)
 	case SHADERINFO_LIGHT_Z: shaders.light[id - SHADERINFO_LIGHT_X] = static_cast<float>(value) / 65536.0f; break;
 	case SHADERINFO_LIGHT_CONTRAST: shaders.contrast = value; break;
 	case SHADERINFO_LIGHT_BACKLIGHT: shaders.backlight = value; break;
+	case SHADERINFO_LIGHT_SCALE: shaders.lightscale = value; break;
 	default: break;
 	}
 }
@@ -457,6 +462,7 @@ void Shader_SetUniforms(FSurfaceInfo *surface, const float *poly, const float *t
 	SetFloat(u[U_LIGHT_CONTRAST], directional ? static_cast<float>(shaders.contrast) : 0.0f);
 	SetFloat(u[U_LIGHT_BACKLIGHT], directional ? static_cast<float>(shaders.backlight) : 0.0f);
 	SetFloat(u[U_LEVELTIME], static_cast<float>(shaders.leveltime) / 35.0f);
+	SetFloat(u[U_LIGHT_SCALE], static_cast<float>(shaders.lightscale));
 }
 
 void Shader_SetOption(int32_t value)
@@ -503,6 +509,7 @@ float Shader_InfoValue(int32_t id)
 	case SHADERINFO_LIGHT_Z: return shaders.light[id - SHADERINFO_LIGHT_X];
 	case SHADERINFO_LIGHT_CONTRAST: return static_cast<float>(shaders.contrast);
 	case SHADERINFO_LIGHT_BACKLIGHT: return static_cast<float>(shaders.backlight);
+	case SHADERINFO_LIGHT_SCALE: return static_cast<float>(shaders.lightscale);
 	default: return 0.0f;
 	}
 }

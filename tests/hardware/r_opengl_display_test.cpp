@@ -316,13 +316,15 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		uint64_t light;
 		float distance;
 		int expected;
+		int32_t scale = kFullViewLightScale;
 	};
 	// Floors: lighting 255, row 0 at any depth; lighting 0, row 62 - 80 near,
 	// 62 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 22 - 11. Walls:
-	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22.
+	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22; in a quarter view (half the
+	// scale) at 100, row 22 - 12.
 	const Row rows[] = {{SHADER_FLOOR, 255, 3000, 255}, {SHADER_FLOOR, 0, 2, 255}, {SHADER_FLOOR, 0, 3000, 0},
 		{SHADER_FLOOR, 160, 100, 0}, {SHADER_WALL, 160, 100, 255}, {SHADER_WALL, 160, 3000, 0},
-		{SHADER_SPRITE, 160, 100, 255}};
+		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255}};
 	for (const Row &row : rows)
 	{
 		ogl::ClearBuffer(true, true, nullptr);
@@ -331,6 +333,7 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		ogl::gl.glScalef(1, 1, -1);
 		ogl::SetTexture(&texture);
 		ogl::SetShader(row.program);
+		ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
 		FSurfaceInfo surface = {};
 		std::memset(surface.poly_color, 255, 4);
 		surface.fade_color[3] = 255;
@@ -345,6 +348,7 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		EXPECT_NEAR(p.b, row.expected, 3)
 			<< "program " << row.program << " light " << row.light << " at " << row.distance;
 	}
+	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, kFullViewLightScale);
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
 }
