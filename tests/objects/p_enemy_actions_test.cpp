@@ -272,6 +272,39 @@ TEST_F(CoreActions, CapeRidesWithItsOffsets)
 	EXPECT_TRUE(P_MobjWasRemoved(cape));
 }
 
+// Capes riding each other's tracer and spike balls orbiting each other's
+// target, each linked into a circle: every one follows the next, and the tics go on.
+TEST_F(CoreActions, CapesAndBallsLinkedInACircleGoOn)
+{
+	std::vector<mobj_t *> capes, balls;
+	for (int i = 0; i < 3; i++)
+	{
+		capes.push_back(Actor(96 + 40 * i, 64));
+		balls.push_back(Actor(96 + 40 * i, 100));
+	}
+	Info(T_ACTOR).speed = 4;
+	State(S_OTHER + 10) = state_t{0, 0, 1, A_CapeChase, 1, 0, S_OTHER + 10};
+	State(S_OTHER + 11) = state_t{0, 0, 1, A_RotateSpikeBall, 0, 0, S_OTHER + 11};
+	for (int i = 0; i < 3; i++)
+	{
+		P_SetTarget2(&capes[i]->tracer, capes[(i + 1) % 3]);
+		P_SetTarget2(&balls[i]->target, balls[(i + 1) % 3]);
+		P_SetMobjState(capes[i], S_OTHER + 10);
+		P_SetMobjState(balls[i], S_OTHER + 11);
+	}
+	const fixed16_t ballx = balls[0]->x;
+	for (int tic = 0; tic < 35; tic++)
+		P_Ticker(true);
+	for (int i = 0; i < 3; i++)
+	{
+		ASSERT_FALSE(P_MobjWasRemoved(capes[i]));
+		ASSERT_FALSE(P_MobjWasRemoved(balls[i]));
+	}
+	EXPECT_EQ(capes[2]->x, capes[0]->x) << "the last cape to move rides the first, moved before it";
+	EXPECT_EQ(capes[2]->y, capes[0]->y);
+	EXPECT_NE(balls[0]->x, ballx) << "the balls orbit";
+}
+
 // Bad type fields and arguments reach only the debug lines.
 TEST_F(CoreActions, BadRowFieldsReachOnlyTheDebugLines)
 {
