@@ -14,6 +14,7 @@
 #include "resources/dehacked.h"
 #include "resources/deh_tables.h"
 #include "objects/p_enemy.h"
+#include "playsim/mobj_fixture.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "playsim/player_fixture.h"
@@ -511,5 +512,54 @@ TEST_P(CoreWalker, ChasesBitesAndFiresOnlyWhereItCanReach)
 
 INSTANTIATE_TEST_SUITE_P(Rooms, CoreWalker, testing::ValuesIn(kWalkerCases),
 	[](const testing::TestParamInfo<walker_case> &info) { return std::string(info.param.name); });
+
+// A definition file's bubble spawner in a dry room and in a room of water (a
+// swimmable 3D floor 96 units deep): only the one under water shows and blows bubbles.
+const char kBubbler[] = "FREESLOT\nMT_CORE_BUBBLER\nS_CORE_BUBBLER\n\n"
+						"THING MT_CORE_BUBBLER\nSPAWNSTATE = S_CORE_BUBBLER\nSPAWNHEALTH = 1\n"
+						"RADIUS = 8*FRACUNIT\nHEIGHT = 16*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+						"FRAME S_CORE_BUBBLER\nACTION = A_BubbleSpawn\nVAR1 = 2048\nVAR2 = 0\nDURATION = 2\n"
+						"NEXT = S_CORE_BUBBLER\n\n";
+
+class CoreBubbles : public MobjTest
+{
+protected:
+	void SetUp() override
+	{
+		MobjTest::SetUp();
+		using yrvo::fixtures::RoomSpec;
+		LoadRooms({RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256}, RoomSpec{.floor = 0, .ceiling = 96}});
+		AddFakeFloor(1, 2, FOF_EXISTS | FOF_SWIMMABLE);
+		yrvo::test::Captured([] { DEH_LoadDehackedText(kBubbler, sizeof kBubbler - 1, 1, false); });
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		MobjTest::TearDown();
+	}
+};
+
+TEST_F(CoreBubbles, OnlyTheSpawnerUnderWaterShowsAndBlowsBubbles)
+{
+	mobj_t *spawners[2];
+	for (std::size_t room = 0; room < 2; room++)
+	{
+		spawners[room] = P_SpawnMobj(RoomX(room), kRoomY, 8 * FRACUNIT,
+			static_cast<mobjtype_t>(get_number("MT_CORE_BUBBLER")));
+		spawners[room]->flags2 |= MF2_AMBUSH; // no player needed nearby
+	}
+	bool bubbles[2] = {false, false};
+	for (int tic = 0; tic < 105; tic++)
+	{
+		P_Ticker(true);
+		for (const mobj_t *mo : LiveObjects())
+			if (mo->type == MT_SMALLBUBBLE || mo->type == MT_MEDIUMBUBBLE || mo->type == MT_EXTRALARGEBUBBLE)
+				bubbles[mo->x > RoomX(0) + 80 * FRACUNIT] = true;
+	}
+	EXPECT_FALSE(bubbles[0]) << "none in the dry room";
+	EXPECT_TRUE(bubbles[1]) << "some under water";
+	EXPECT_EQ(spawners[0]->renderflags & RF_DONTDRAW, RF_DONTDRAW) << "the dry spawner is hidden";
+	EXPECT_EQ(spawners[1]->renderflags & RF_DONTDRAW, 0u);
+}
 
 } // namespace unity_objects_p_enemy_actions_test
