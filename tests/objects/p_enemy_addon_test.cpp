@@ -210,4 +210,35 @@ TEST_F(ActionsAddOn, ACopierCopiesItselfOnlyUpToTheTicsBudget)
 	EXPECT_EQ(copiers(), 2 * after + MAXCHAINEDSPAWNSPERTIC) << "each copy copies itself once more, its copies as many";
 }
 
+// More objects than a tic's state actions may make, each making one puff in
+// the same tic: the tic's actions make the most a tic allows, the rest of the
+// spawners' actions are skipped with the debug line.
+TEST_F(ActionsAddOn, ManySpawnersMakeNoMoreThanATicAllows)
+{
+	const std::string text = "FREESLOT\nMT_ACT_SPAWNER\nMT_ACT_PUFF\nS_ACT_SPAWNER_WAIT\nS_ACT_SPAWNER_PUFF\n"
+							 "S_ACT_PUFF\n\n"
+							 "THING MT_ACT_SPAWNER\nSPAWNSTATE = S_ACT_SPAWNER_WAIT\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 4*FRACUNIT\nHEIGHT = 4*FRACUNIT\nFLAGS = MF_NOBLOCKMAP|MF_NOGRAVITY\n\n"
+							 "THING MT_ACT_PUFF\nSPAWNSTATE = S_ACT_PUFF\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 4*FRACUNIT\nHEIGHT = 4*FRACUNIT\nFLAGS = MF_NOBLOCKMAP|MF_NOGRAVITY\n\n"
+							 "FRAME S_ACT_SPAWNER_WAIT\nDURATION = 1\nNEXT = S_ACT_SPAWNER_PUFF\n\n"
+							 "FRAME S_ACT_SPAWNER_PUFF\nACTION = A_SpawnObjectRelative\nVAR1 = 0\n"
+							 "VAR2 = MT_ACT_PUFF\nDURATION = -1\nNEXT = S_ACT_SPAWNER_PUFF\n\n"
+							 "FRAME S_ACT_PUFF\nDURATION = -1\nNEXT = S_ACT_PUFF\n\n";
+	DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+	for (int i = 0; i < MAXACTIONSPAWNSPERTIC + 10; i++)
+		Make("MT_ACT_SPAWNER", 8 + i % 112, 8 + i / 112 % 112);
+	const mobjtype_t puff = Type("MT_ACT_PUFF");
+	cht_debug = DBG_GAMELOGIC;
+	const std::string printed = yrvo::test::Captured([] { Tics(1); });
+	cht_debug = 0;
+	std::size_t puffs = 0;
+	for (const mobj_t *mo : LiveObjects())
+		puffs += mo->type == puff;
+	EXPECT_EQ(puffs, static_cast<std::size_t>(MAXACTIONSPAWNSPERTIC));
+	const std::string line = "State actions made " + std::to_string(MAXACTIONSPAWNSPERTIC) +
+		" objects this tic, 0 of them by objects made so; further actions are skipped\n";
+	EXPECT_NE(printed.find(line), std::string::npos) << printed.substr(0, 400);
+}
+
 } // namespace unity_objects_p_enemy_addon_test
