@@ -561,7 +561,11 @@ void install_objects()
 		.message = K_AddMessageForPlayer,
 		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
 		.course_object_inputs = Obj_CourseObjectInputs,
-		.dash_ring_player_think = Obj_DashRingPlayerThink,
+		.dash_ring_player_think =
+			[](player_t *player) {
+				Obj_DashRingPlayerThink(player);
+				Obj_ServantHandSpawning(player);
+			},
 		.checkpoint_respawn = checkpoint_respawn,
 		.tick_tally = K_TickPlayerTally,
 	};
@@ -949,6 +953,7 @@ void install_user()
 				K_EndItemCooldown(KITEM_SPB);
 			},
 		.end_bungee = Obj_EndBungee,
+		.end_turbine = Obj_EndTurbine,
 		.menu_pauses = [] { return menuactive && !demo.playback; },
 	};
 }
