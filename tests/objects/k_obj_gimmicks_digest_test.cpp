@@ -176,8 +176,9 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	std::printf("gimmick track: %d flung, %d looped, %d carried, %d frozen\n", flung, circled, rode, iced);
 	EXPECT_GT(flung, 0) << "a ring or the booster flung a kart";
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
-	EXPECT_GT(rode, 0) << "a board, the rocket or a see-saw carried a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0xb9f47fcd355c0020ull);
+	EXPECT_GT(rode, 0) << "a board, the rocket, a see-saw, the turbine, a cloud or the bulb carried a kart";
+	EXPECT_GT(iced, 0) << "freezing dust caught a kart";
+	trace.Finish(yrvo::digest::AddWorld, 0xc75ae5d8866523f5ull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test
