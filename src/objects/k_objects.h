@@ -33,8 +33,6 @@ void Obj_PlayerBulbThink(player_t *player);
 // The pointing hand over a kart whose player needs it; every player pointed at (x, y).
 void Obj_ServantHandSpawning(player_t *player);
 void Obj_PointPlayersToXY(fixed16_t x, fixed16_t y);
-// A hand's fuse ran out: whether it stays (it popped in and is still needed).
-bool Obj_ServantHandFuse(mobj_t *hand);
 // Places a see-saw's base, arm pictures and hitboxes round its arm angle; with trail, after-images of the pictures.
 void Obj_DLZSeasawUpdate(mobj_t *centre, bool trail);
 void Obj_GPZSeasawUpdate(mobj_t *centre, bool trail);

@@ -83,6 +83,8 @@ bool Obj_IceCubeThink(mobj_t *piece);
 // The audience and the servant hand (k_obj_audience): a figure's tic (medals that show a follower use it too).
 void Obj_AudienceThink(mobj_t *figure, bool look, bool pitcheck);
 void Obj_ServantHandThink(mobj_t *hand);
+// A hand's fuse ran out: whether it stays (it popped in and is still needed).
+bool Obj_ServantHandFuse(mobj_t *hand);
 
 // Hazards (k_obj_hazards): the rolling ball and its spawner, the fuel canister emitter, its canisters (false once
 // gone), their spinning pieces and the blast of a touched one.

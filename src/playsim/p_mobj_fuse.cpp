@@ -5,7 +5,6 @@
 #include "lua/lua_script.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"
-#include "objects/k_objects.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
