@@ -579,6 +579,7 @@ void install_objects()
 		.item_spot_assign = Obj_ItemSpotAssignMonitor,
 		.music_stop = Music_Stop,
 		.music_seek = Music_Seek,
+		.point_players = Obj_PointPlayersToXY,
 	};
 	install_item_types();
 	install_trail_types();

@@ -704,7 +704,8 @@ using yrvo::hwr2::capture_hooks;
 	F(battle_hooks, item_spot_available) \
 	F(battle_hooks, item_spot_assign) \
 	F(battle_hooks, music_stop) \
-	F(battle_hooks, music_seek)
+	F(battle_hooks, music_seek) \
+	F(battle_hooks, point_players)
 
 #define POWERUP_HOOKS(F) \
 	F(powerup_hooks, spawn_aura) \
