@@ -4,6 +4,7 @@
 // the fountain that sprays only above water, the vovaruv that drops bombs while
 // a player is near, the faucet's drips and the rain under open sky.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "info/info.h"
@@ -56,18 +57,24 @@ int32_t Arg(const mobj_t *mo, int32_t i)
 	return mo->spawnpoint ? mo->spawnpoint->args[i] : 0;
 }
 
+// A length in whole units from map data, kept within what a fixed-point value holds.
+fixed16_t Units(int32_t units)
+{
+	return std::clamp(units, -32767, 32767) * FRACUNIT;
+}
+
 turbine_t Settings(const mobj_t *turbine)
 {
 	turbine_t t{};
 	t.sign = Arg(turbine, 0) ? -1 : 1;
 	t.blades = turbine->spawnpoint && !Arg(turbine, 1);
-	t.normal = Arg(turbine, 2) ? Arg(turbine, 2) * FRACUNIT : turbine->z + 1024 * mapobjectscale;
-	t.fast = Arg(turbine, 3) ? Arg(turbine, 3) * FRACUNIT : turbine->z + 1768 * mapobjectscale;
+	t.normal = Arg(turbine, 2) ? Units(Arg(turbine, 2)) : turbine->z + 1024 * mapobjectscale;
+	t.fast = Arg(turbine, 3) ? Units(Arg(turbine, 3)) : turbine->z + 1768 * mapobjectscale;
 	t.cooldown = Arg(turbine, 4) ? Arg(turbine, 4) : 105;
 	t.spin = Arg(turbine, 5) ? static_cast<binangle_t>(static_cast<int64_t>(Arg(turbine, 5)) * ANG1 / 10) : 3 * ANG1;
-	t.orbit = Arg(turbine, 6) ? Arg(turbine, 6) * FRACUNIT : FixedMul(mapobjectscale, 1536 * FRACUNIT);
-	t.capture = Arg(turbine, 7) ? Arg(turbine, 7) * FRACUNIT : FixedMul(mapobjectscale, 2048 * FRACUNIT);
-	t.climb = Arg(turbine, 8);
+	t.orbit = Arg(turbine, 6) ? Units(Arg(turbine, 6)) : FixedMul(mapobjectscale, 1536 * FRACUNIT);
+	t.capture = Arg(turbine, 7) ? Units(Arg(turbine, 7)) : FixedMul(mapobjectscale, 2048 * FRACUNIT);
+	t.climb = std::clamp(Arg(turbine, 8), -32767, 32767);
 	t.suck = Arg(turbine, 9) != 0;
 	return t;
 }
@@ -306,7 +313,7 @@ void Obj_WPZBubbleThink(mobj_t *bubble)
 	}
 	bubble->momz = 16 * mapobjectscale;
 	const binangle_t at = bubble->angle - ANGLE_90;
-	const fixed16_t reach = FixedMul(mapobjectscale, bubble->movecount * FRACUNIT);
+	const fixed16_t reach = FixedMul(mapobjectscale, Units(bubble->movecount));
 	const fixed16_t tx = turbine->x + FixedMul(reach, Cos(at)), ty = turbine->y + FixedMul(reach, Sin(at));
 	bubble->momx = (tx - bubble->x) / 24;
 	bubble->momy = (ty - bubble->y) / 24;
@@ -410,14 +417,26 @@ void Obj_EMZDripDeath(mobj_t *drip, mobj_t *)
 	}
 }
 
+namespace
+{
+
+// steps of 256 units of the generator's scale, saturated.
+fixed16_t Reach(int32_t steps, fixed16_t scale)
+{
+	return static_cast<fixed16_t>(
+		std::clamp<int64_t>(static_cast<int64_t>(steps) * scale * 256, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+} // namespace
+
 void Obj_EMZRainGenerator(mobj_t *generator)
 {
 	if (leveltime & 1)
 		return;
 	for (int32_t tries = 0; tries < 16; tries++)
 	{
-		const fixed16_t x = generator->x + P_RandomRange(kWaterStream, -15, 15) * generator->scale * 256;
-		const fixed16_t y = generator->y + P_RandomRange(kWaterStream, -15, 15) * generator->scale * 256;
+		const fixed16_t x = generator->x + Reach(P_RandomRange(kWaterStream, -15, 15), generator->scale);
+		const fixed16_t y = generator->y + Reach(P_RandomRange(kWaterStream, -15, 15), generator->scale);
 		const sector_t *sector = R_PointInSubsector(x, y)->sector;
 		if (sector->ceilingpic != skyflatnum)
 			continue;

@@ -67,6 +67,7 @@ TEST_F(WaterGimmicks, ATurbineCatchesAKartInReach)
 		{"still", 0, 0, 0, 1024 * U, 0},
 		{"fast", 0, 0, 3, 1768 * U, 1},
 		{"fast, equal heights", 500, 500, 3, 500 * U, 0},
+		{"heights past the map's range", 100000, 100000, 0, 32767 * U, 0},
 	};
 	for (const row &r : rows)
 	{
