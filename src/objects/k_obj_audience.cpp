@@ -358,7 +358,17 @@ void Obj_ServantHandThink(mobj_t *hand)
 		return;
 	}
 	player_t *player = zuda->player;
-	if (!player || zuda->health <= 0 || player->servanthand != hand)
+	if (!player || player->servanthand != hand)
+	{
+		// A hand its player no longer has (a rebirth clears the player) pops out rather than hang where it is.
+		if (!hand->fuse)
+		{
+			hand->fuse = kPopTics;
+			Squash(hand, true);
+		}
+		return;
+	}
+	if (zuda->health <= 0)
 		return;
 	fixed16_t jab = 0;
 	if (hand->fuse)

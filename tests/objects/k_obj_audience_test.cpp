@@ -199,6 +199,13 @@ TEST_F(Audience, TheServantHandPointsForAsLongAsItIsNeeded)
 	}
 	EXPECT_TRUE(P_MobjWasRemoved(hand)) << "popped out";
 	EXPECT_EQ(kart->servanthand, nullptr);
+
+	// A hand its player lost (as a rebirth clears the player) pops out too.
+	mobj_t *orphan = InMap([&] { return P_SpawnMobj(100 * U, 64 * U, 80 * U, MT_SERVANTHAND); });
+	P_SetTarget2(&orphan->target, kart->mo);
+	for (int tic = 0; tic < 10 && !P_MobjWasRemoved(orphan); tic++)
+		InMap([&] { P_MobjThinker(&orphan->thinker); });
+	EXPECT_TRUE(P_MobjWasRemoved(orphan));
 }
 
 } // namespace unity_objects_k_obj_audience_test
