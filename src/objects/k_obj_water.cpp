@@ -300,8 +300,12 @@ void Obj_EndTurbine(player_t *player)
 		Release(player, zuda);
 }
 
+// The bubble and the fountain read the water round them, which their own tic must find.
 void Obj_WPZBubbleThink(mobj_t *bubble)
 {
+	P_MobjCheckWater(bubble);
+	if (Gone(bubble))
+		return;
 	mobj_t *turbine = bubble->tracer;
 	if (IsTurbine(turbine) && !turbine->spawnpoint)
 		return;
@@ -324,6 +328,9 @@ void Obj_WPZBubbleThink(mobj_t *bubble)
 
 void Obj_WPZFountainThink(mobj_t *fountain)
 {
+	P_MobjCheckWater(fountain);
+	if (Gone(fountain))
+		return;
 	const bool under = Underwater(fountain);
 	if (fountain->state == &states[S_WPZFOUNTAIN] && !under)
 		P_SetMobjState(fountain, S_WPZFOUNTAINANIM);

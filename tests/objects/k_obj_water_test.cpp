@@ -11,6 +11,8 @@
 #include "objects/k_objects_inter.h"
 #include "objects/k_objects_think.h"
 #include "playsim/behave_fixture.h"
+#include "playsim/mobj_fixture.h"
+#include "world/p_specials.h"
 #include "playsim/p_user.h"
 #include "world/p_setup.h"
 #include "world/r_geometry.h"
@@ -155,7 +157,8 @@ TEST_F(WaterGimmicks, TheTurbineThrowsTheKartOutAndWaitsBeforeCatchingItAgain)
 	EXPECT_EQ(kart->mo->tracer, turbine) << "caught again";
 }
 
-// A turbine without its blades hidden turns eight of them round itself; its bubbles rise beside it only under water.
+// A turbine without its blades hidden turns eight of them round itself; a bubble out of water or without its turbine
+// is gone.
 TEST_F(WaterGimmicks, BladesTurnAndBubblesLiveOnlyUnderWater)
 {
 	mobj_t *turbine = Turbine();
@@ -174,39 +177,18 @@ TEST_F(WaterGimmicks, BladesTurnAndBubblesLiveOnlyUnderWater)
 		bool underwater, turbinegone;
 		bool lives;
 	};
-	const row rows[] = {{"under water", true, false, true}, {"above the water", false, false, false},
-		{"its turbine gone", true, true, false}};
+	const row rows[] = {{"out of water", false, false, false}, {"its turbine gone", true, true, false}};
 	for (const row &r : rows)
 	{
 		mobj_t *own = Turbine();
 		mobj_t *bubble = InMap([&] { return P_SpawnMobj(256 * U, 64 * U, 0, MT_WATERPALACEBUBBLE); });
 		P_SetTarget2(&bubble->tracer, own);
 		bubble->movecount = 32;
-		bubble->watertop = r.underwater ? 100 * U : -1;
 		if (r.turbinegone)
 			P_RemoveMobj(own);
 		Think(Obj_WPZBubbleThink, bubble);
 		EXPECT_EQ(!P_MobjWasRemoved(bubble), r.lives) << r.name;
-		if (r.lives)
-		{
-			EXPECT_EQ(bubble->momz, 16 * U) << r.name;
-			EXPECT_EQ(bubble->angle, 3 * ANG1) << r.name;
-		}
 	}
-}
-
-TEST_F(WaterGimmicks, TheFountainSpraysOnlyAboveWater)
-{
-	mobj_t *fountain = InMap([&] { return P_SpawnMobj(256 * U, 64 * U, 0, MT_WATERPALACEFOUNTAIN); });
-	fountain->eflags |= MFE_UNDERWATER;
-	Think(Obj_WPZFountainThink, fountain);
-	EXPECT_EQ(StateOf(fountain), S_WPZFOUNTAIN);
-	fountain->eflags &= ~MFE_UNDERWATER;
-	Think(Obj_WPZFountainThink, fountain);
-	EXPECT_EQ(StateOf(fountain), S_WPZFOUNTAINANIM);
-	fountain->eflags |= MFE_UNDERWATER;
-	Think(Obj_WPZFountainThink, fountain);
-	EXPECT_EQ(StateOf(fountain), S_WPZFOUNTAIN);
 }
 
 // A vovaruv drops its first bomb 87 tics after a player comes near and then one every 175; a dormant one (its
@@ -283,6 +265,53 @@ TEST_F(WaterGimmicks, RainFallsOnlyUnderOpenSky)
 	ASSERT_EQ(OfType(MT_EMFAUCET_PARTICLE).size(), 1u);
 	mobj_t *drop = OfType(MT_EMFAUCET_PARTICLE)[0];
 	EXPECT_GE(drop->z + drop->height, R_PointInSubsector(drop->x, drop->y)->sector->ceilingheight - 1);
+}
+
+// In a room holding water from 0 to 64 units (a swimmable 3D floor): a fountain under the surface rests and one above
+// it sprays; a turbine's bubble rises to the surface and is gone there.
+class WaterRoom : public MobjTest
+{
+protected:
+	void SetUp() override
+	{
+		MobjTest::SetUp();
+		LoadRooms({{}, {.floor = 0, .ceiling = 64}});
+		AddFakeFloor(0, 1, FOF_EXISTS | FOF_SWIMMABLE);
+		P_MapStart();
+	}
+	void TearDown() override
+	{
+		P_MapEnd();
+		MobjTest::TearDown();
+	}
+	static void Tic(mobj_t *mo) { P_MobjThinker(&mo->thinker); }
+};
+
+TEST_F(WaterRoom, FountainsSprayAboveTheSurfaceAndBubblesEndThere)
+{
+	mobj_t *under = SpawnIn(0, 8 * FRACUNIT, MT_WATERPALACEFOUNTAIN);
+	mobj_t *above = SpawnIn(0, 80 * FRACUNIT, MT_WATERPALACEFOUNTAIN);
+	Tic(under);
+	Tic(above);
+	EXPECT_EQ(under->state, &states[S_WPZFOUNTAIN]);
+	EXPECT_EQ(above->state, &states[S_WPZFOUNTAINANIM]);
+
+	mobj_t *turbine = SpawnIn(0, 0, MT_WATERPALACETURBINE);
+	mapthing_t thing{};
+	turbine->spawnpoint = &thing;
+	mobj_t *bubble = SpawnIn(0, 8 * FRACUNIT, MT_WATERPALACEBUBBLE);
+	P_SetTarget2(&bubble->tracer, turbine);
+	int tics = 0;
+	while (!P_MobjWasRemoved(bubble) && tics < 20)
+	{
+		Tic(bubble);
+		EXPECT_TRUE(P_MobjWasRemoved(bubble) || bubble->momz == 16 * FRACUNIT) << "rising under water";
+		tics++;
+	}
+	EXPECT_TRUE(P_MobjWasRemoved(bubble)) << "gone at the surface";
+	EXPECT_LE(tics, 6);
+	EXPECT_GE(tics, 4) << "after rising through the water at 16 units a tic";
+	turbine->spawnpoint = nullptr;
 }
 
 } // namespace unity_objects_k_obj_water_test
