@@ -287,6 +287,19 @@ void Obj_IceCubeBurst(player_t *player)
 
 // ------------------------------------------------------------------ clouds
 
+namespace
+{
+
+// A puff of the dust trail after a launch, near the kart (x drawn before y, whatever the compiler's argument order).
+void TrailPuff(mobj_t *zuda)
+{
+	const fixed16_t dx = P_RandomRange(kPuffStream, -8, 8) * mapobjectscale;
+	const fixed16_t dy = P_RandomRange(kPuffStream, -8, 8) * mapobjectscale;
+	P_SpawnMobj(zuda->x + dx, zuda->y + dy, zuda->z, MT_DRIFTDUST);
+}
+
+} // namespace
+
 void Obj_CloudSpawn(mobj_t *cluster)
 {
 	const mobjtype_t kind = cluster->type == MT_AHZ_CLOUDCLUSTER ? MT_AHZ_CLOUD
@@ -351,8 +364,7 @@ void Obj_PlayerCloudThink(player_t *player)
 	{
 		player->cloudlaunch--;
 		if (leveltime % 6 == 0)
-			P_SpawnMobj(zuda->x + P_RandomRange(kPuffStream, -8, 8) * mapobjectscale,
-				zuda->y + P_RandomRange(kPuffStream, -8, 8) * mapobjectscale, zuda->z, MT_DRIFTDUST);
+			TrailPuff(zuda);
 	}
 	if (player->cloud <= 0)
 		return;
@@ -498,8 +510,7 @@ void Obj_PlayerBulbThink(player_t *player)
 	{
 		player->tuliplaunch--;
 		if (!(leveltime & 1))
-			P_SpawnMobj(zuda->x + P_RandomRange(kPuffStream, -8, 8) * mapobjectscale,
-				zuda->y + P_RandomRange(kPuffStream, -8, 8) * mapobjectscale, zuda->z, MT_DRIFTDUST);
+			TrailPuff(zuda);
 	}
 	behave::CountDown(player->tulipbuf);
 	if (player->tulip <= 0)
