@@ -148,6 +148,16 @@ TEST_F(Audience, AFigureWatchesTheNearestPlayerAndHops)
 	EXPECT_EQ(std::min(figure->angle, 0u - figure->angle), ANGLE_180 / 5) << "a fifth of the way round";
 	EXPECT_EQ(figure->momz, 8 * mapobjectscale) << "hopped";
 
+	// The object thinker hands a placed figure to its tic: it hops once its start delay is over.
+	mobj_t *placed = Figure(Thing("Hopper"));
+	bool hopped = false;
+	for (int tic = 0; tic < 8 && !hopped; tic++)
+	{
+		InMap([&] { P_MobjThinker(&placed->thinker); });
+		hopped = placed->z > placed->floorz || placed->momz > 0;
+	}
+	EXPECT_TRUE(hopped);
+
 	mobj_t *floater = Figure(Thing("Bobber"));
 	floater->flags |= MF_NOGRAVITY;
 	floater->threshold = 0;
