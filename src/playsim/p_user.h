@@ -230,8 +230,9 @@ struct user_hooks_t
 	void (*handle_follower)(player_t *player);
 	// The items.
 	void (*spb_nuked)(); // an SPB caught in a blast: no SPB place, its cooldown over
-	// The course objects: a reset or a hit ends a bungee's hold.
+	// The course objects: a reset or a hit ends a bungee's hold; a reset lets a turbine's kart go.
 	void (*end_bungee)(player_t *player);
+	void (*end_turbine)(player_t *player);
 	// A menu is open over play that it pauses (no replay plays).
 	bool (*menu_pauses)();
 };

@@ -184,6 +184,28 @@ void AddObjectSprites(Pk3Builder &pk3)
 	for (int frame = 0; frame < 4; frame++)
 		pk3.File(std::string("Sprites/SPER") + static_cast<char>('A' + frame) + "0",
 			PatchLump(frame == 3 ? Plate(32, 32, 0, 12) : Blob(frame == 2 ? 32 : 8, 16, 0, 4 + 2 * frame)), kMethod);
+	// The course gimmicks' placeholders, frames A-H of each: rider board, rocket, pulley and its hook, the see-saws'
+	// arms and bases, the turbine and its blades, bubbles, the fountain, the vovaruv and its bomb, the faucet, its drip
+	// and splash, the freeze vents and nozzle parts, the dust, ice cube and shards, the clouds, the bulb, the hand.
+	const struct
+	{
+		const char *name;
+		int width, height, ramp;
+		bool plate;
+	} gimmicks[] = {{"RDRL", 48, 16, 5, true}, {"DLZA", 32, 64, 7, false}, {"HCCH", 8, 16, 0, true},
+		{"HCHK", 16, 16, 0, false}, {"DLZS", 64, 16, 9, true}, {"GPZS", 64, 16, 10, true}, {"GPPS", 32, 32, 10, false},
+		{"WPWL", 32, 96, 8, true}, {"BUBL", 12, 12, 8, false}, {"WPZF", 32, 48, 8, false}, {"VOVA", 48, 32, 12, false},
+		{"EMZF", 16, 16, 8, false}, {"GGZT", 48, 24, 2, true}, {"GGZI", 32, 48, 8, true}, {"CLDS", 64, 32, 1, false},
+		{"AGZB", 48, 64, 11, false}, {"SRVH", 24, 24, 4, false}, {"FUEL", 16, 24, 3, false}};
+	for (int frame = 0; frame < 24; frame++)
+		pk3.File(std::string("Sprites/BLZB") + static_cast<char>('A' + frame) + "0",
+			PatchLump(Blob(64, 64, 3, 1 + frame % 4)), kMethod);
+	for (const auto &g : gimmicks)
+		for (int frame = 0; frame < 8; frame++)
+			pk3.File(std::string("Sprites/") + g.name + static_cast<char>('A' + frame) + "0",
+				PatchLump(g.plate ? Plate(g.width, g.height, g.ramp, 2 + frame % 4)
+								  : Blob(g.width, g.height, g.ramp, 1 + frame % 4)),
+				kMethod);
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
