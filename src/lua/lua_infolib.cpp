@@ -1040,5 +1040,6 @@ int LUA_InfoLib(lua_State *L)
 	lua_setglobal(L, "S_sfx");
 	DefineRecordTable(L, "precipprops", element_get<precipprops, kPrecip, kPrecipMeta, 1>, precip_table_set, MAXPRECIP);
 	LUA_DefineMetatable(L, "LUABANKS[]*", banks_get, banks_set, banks_len);
+	LUA_SpriteTables(L);
 	return 0;
 }
