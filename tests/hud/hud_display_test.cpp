@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ protected:
 	{
 		const std::string png = (out_.path() / ("shot" + std::to_string(shots_++) + ".png")).string();
 		std::vector<std::string> args = {"-tics", std::to_string(tics), "-splitscreen", std::to_string(views)};
+		// MAP01's minimap stands over the view where these shots look for the other elements: an add-on switches
+		// it off (the script HUD's window test shows it and its switch).
+		const std::string nominimap = (out_.path() / "nominimap.lua").string();
+		std::ofstream(nominimap) << "hud.disable('minimap')\n";
+		args.insert(args.end(), {"-file", nominimap});
 		if (window)
 			args.push_back("-window");
 		// The item boxes bob as the level runs: shots of two tics compared pixel for pixel leave them out.
