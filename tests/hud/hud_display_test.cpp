@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -56,6 +57,11 @@ protected:
 	{
 		const std::string png = (out_.path() / ("shot" + std::to_string(shots_++) + ".png")).string();
 		std::vector<std::string> args = {"-tics", std::to_string(tics), "-splitscreen", std::to_string(views)};
+		// MAP01's minimap stands over the view where these shots look for the other elements: an add-on switches
+		// it off (the script HUD's window test shows it and its switch).
+		const std::string nominimap = (out_.path() / "nominimap.lua").string();
+		std::ofstream(nominimap) << "hud.disable('minimap')\n";
+		args.insert(args.end(), {"-file", nominimap});
 		if (window)
 			args.push_back("-window");
 		if (tags)

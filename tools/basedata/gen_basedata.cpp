@@ -11,6 +11,7 @@
 // descriptors.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -720,18 +721,65 @@ Pk3Builder Chars(const Sources &sources)
 	return pk3;
 }
 
-Bytes MapFile(const Sources &sources, const std::string &mapname)
+// The race HUD's minimap: the map's lines in white on a clear 100-pixel
+// square (the HUD's minimap size), centred on its offsets, the map's bounds
+// shrunk by a twentieth as the HUD places the karts' dots.
+Bytes MinimapLump(const std::vector<basedata::TextmapBlock> &blocks)
+{
+	std::vector<std::pair<double, double>> vertices;
+	for (const basedata::TextmapBlock &block : blocks)
+		if (block.kind == "vertex")
+			vertices.emplace_back(std::stod(block.fields.at("x")), std::stod(block.fields.at("y")));
+	if (vertices.empty())
+		throw std::runtime_error("a map without vertices has no minimap");
+	double minx = vertices[0].first, maxx = minx, miny = vertices[0].second, maxy = miny;
+	for (const auto &[x, y] : vertices)
+	{
+		minx = std::min(minx, x), maxx = std::max(maxx, x);
+		miny = std::min(miny, y), maxy = std::max(maxy, y);
+	}
+	constexpr int kSize = 100;
+	const double span = std::max({maxx - minx, maxy - miny, 1.0});
+	const double scale = (kSize - 1) / span * 0.95;
+	yrvo::fixtures::IndexedPicture picture;
+	picture.width = picture.height = kSize;
+	picture.leftoffset = picture.topoffset = kSize / 2;
+	picture.pixels.assign(kSize * kSize, -1);
+	const auto plot = [&](double x, double y) {
+		const int px = static_cast<int>(kSize / 2 + (x - (minx + maxx) / 2) * scale);
+		const int py = static_cast<int>(kSize / 2 - (y - (miny + maxy) / 2) * scale);
+		if (px >= 0 && px < kSize && py >= 0 && py < kSize)
+			picture.at(px, py) = basedata::Shade(0, 0);
+	};
+	for (const basedata::TextmapBlock &block : blocks)
+	{
+		if (block.kind != "linedef")
+			continue;
+		const auto &[x1, y1] = vertices.at(std::stoul(block.fields.at("v1")));
+		const auto &[x2, y2] = vertices.at(std::stoul(block.fields.at("v2")));
+		const int steps = static_cast<int>(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) * scale) + 1;
+		for (int i = 0; i <= steps; i++)
+			plot(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+	}
+	return yrvo::fixtures::PatchLump(picture);
+}
+
+Bytes MapFile(const Sources &sources, const std::string &mapname, bool minimap = false)
 {
 	const std::string text = ReadText(sources.data / "maps" / (mapname + ".textmap"));
-	basedata::CheckMapGeometry(basedata::ParseTextmap(text));
+	const std::vector<basedata::TextmapBlock> blocks = basedata::ParseTextmap(text);
+	basedata::CheckMapGeometry(blocks);
 	const basedata::BuiltMap built = basedata::BuildNodes(mapname, text, sources.nodebuilder, sources.work.string());
-	return yrvo::fixtures::MapWad(mapname, {{"TEXTMAP", built.textmap}, {"ZNODES", built.znodes}});
+	std::vector<std::pair<std::string, Bytes>> lumps = {{"TEXTMAP", built.textmap}, {"ZNODES", built.znodes}};
+	if (minimap)
+		lumps.emplace_back("MINIMAP", MinimapLump(blocks));
+	return yrvo::fixtures::MapWad(mapname, lumps);
 }
 
 Pk3Builder Maps(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "maps");
-	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01"), kMethod);
+	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01", true), kMethod);
 	pk3.File("maps/PODIUM.wad", MapFile(sources, "PODIUM"), kMethod);
 	// Named apart from the maps, so a lookup of a map name never finds it.
 	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);
