@@ -194,6 +194,9 @@ void WriteSeeds(const std::filesystem::path &folder)
 		}
 		yrvo::fixtures::WriteBytes((folder / ("seed" + std::to_string(action))).string(), seed);
 	}
+	// Found by the fuzzer: the second state copies the object, whose copy enters
+	// it a tic later, in the same tic's walk; it held the tic for minutes.
+	yrvo::fixtures::WriteBytes((folder / "self_copier").string(), {0x00, 0xa7, 0x3c, 0x00, 0x02, 0x00});
 }
 
 } // namespace

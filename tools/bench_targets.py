@@ -59,6 +59,8 @@ PAIRS = {
                         [('HWR_GenerateTexture', 'BM_LegacyGenerateTexture', 'BM_GenerateTexture')]),
     'tables': ('blua/bench_blua_table', 'ArrayTable|ArrayVectorReference',
                [('the array part', 'BM_ArrayTable', 'BM_ArrayVectorReference')]),
+    'definitions': ('resources/bench_vdl_load', 'VdlLoad|TokenizerPass$',
+                    [('1 MB definition file', 'BM_VdlLoad', 'BM_TokenizerPass')]),
     'battle objects': ('objects/bench_battle_objects', 'Battle',
                        [('battle tic', 'Battle/tic_8_karts_monitors_ufo_swarm', 'Battle/tic_8_karts_objects_skipped')]),
 }
@@ -72,7 +74,7 @@ def medians(build, program, pattern, processor):
                    '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true',
                    '--benchmark_out=' + out.name, '--benchmark_out_format=json']
         env = dict(os.environ, SDL_AUDIODRIVER='dummy')
-        if program.startswith('hwr2/'):
+        if program.startswith(('hwr2/', 'hardware/')):
             command = ['xvfb-run', '-a', '-s', '-screen 0 1920x1200x24'] + command
         else:
             env['SDL_VIDEODRIVER'] = 'dummy'

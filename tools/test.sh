@@ -42,6 +42,40 @@ stop_displays() {
 }
 trap 'stop_displays; report' EXIT
 
+# Starts an Xvfb on a free display number, which it writes into the file.
+start_display() {
+  local numberfile=$1 i
+  rm -f "$numberfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  display_pids+=($!)
+  for i in $(seq 100); do
+    if [ -s "$numberfile" ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "an X display did not start" >&2
+  return 1
+}
+# Runs CTest in the build tree $1 with $2 virtual X displays: CTest hands each
+# window test one display from a resource file, so that many of them run at
+# once and never share a keyboard. The rest of the arguments go to CTest.
+ctest_on_displays() {
+  local tree=$1 lanes=$2 spec="$root/$1/x_displays.json" numbers=() n i entries="" status=0
+  shift 2
+  for i in $(seq "$lanes"); do
+    start_display "$root/$tree/x_display_$i" || { stop_displays; return 1; }
+    n=$(head -n 1 "$root/$tree/x_display_$i")
+    numbers+=("$n")
+    entries+="${entries:+, }{\"id\": \"x$n\", \"slots\": 1}"
+  done
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$entries" >"$spec"
+  (cd "$root/$tree" && DISPLAY=":${numbers[0]}" YRVO_X_DISPLAY_LANES=1 ctest --resource-spec-file "$spec" "$@") ||
+    status=$?
+  stop_displays
+  return "$status"
+}
+
 # tools/test.sh --sanitize: instead of the stages below, the test programs built
 # with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (or
 # $YRVO_SANITIZE_DIR), then the whole suite with leak checking: the headless
@@ -78,8 +112,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   san_status=0
   stage "headless tests under ASan and UBSan" headless_stage || san_status=1
   stage "layer tests under ASan and UBSan" "$san_dir/tests/layers/yrvo_layer_tests" --gtest_brief=1 || san_status=1
+  # The window tests on $YRVO_DISPLAY_LANES displays (default 3) side by side.
   display_stage() {
-    (cd "$root/$san_dir" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest -L display --output-on-failure)
+    ctest_on_displays "$san_dir" "${YRVO_DISPLAY_LANES:-3}" -L display --output-on-failure --parallel "${YRVO_DISPLAY_LANES:-3}"
   }
   stage "display tests under ASan, UBSan and Xvfb" display_stage || san_status=1
   exit "$san_status"
@@ -163,21 +198,6 @@ rm -f "$beside_rows"
 beside_ctest >"$beside_log" 2>&1 &
 beside_pid=$!
 
-# Starts an Xvfb on a free display number, which it writes into the file.
-start_display() {
-  local numberfile=$1 i
-  rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
-  display_pids+=($!)
-  for i in $(seq 100); do
-    if [ -s "$numberfile" ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "an X display did not start" >&2
-  return 1
-}
 # Everything through CTest. The window tests run on virtual X displays of their
 # own, $YRVO_DISPLAY_LANES of them (default 2): CTest hands each window test one
 # display from a resource file, so two of them run at once and never share a
@@ -185,19 +205,7 @@ start_display() {
 # more: the window tests time what a loaded machine shows, and a fault fails
 # both runs.
 ctest_stage() {
-  local lanes=${YRVO_DISPLAY_LANES:-2} spec="$root/$dir/x_displays.json" numbers=() n i entries=""
-  for i in $(seq "$lanes"); do
-    start_display "$root/$dir/x_display_$i" || { stop_displays; return 1; }
-    n=$(head -n 1 "$root/$dir/x_display_$i")
-    numbers+=("$n")
-    entries+="${entries:+, }{\"id\": \"x$n\", \"slots\": 1}"
-  done
-  printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$entries" >"$spec"
-  local status=0
-  (cd "$root/$dir" && DISPLAY=":${numbers[0]}" YRVO_X_DISPLAY_LANES=1 \
-    ctest --resource-spec-file "$spec" --output-on-failure --repeat until-pass:2 --parallel "$jobs") || status=$?
-  stop_displays
-  return "$status"
+  ctest_on_displays "$dir" "${YRVO_DISPLAY_LANES:-2}" --output-on-failure --repeat until-pass:2 --parallel "$jobs"
 }
 status=0
 stage "CTest under Xvfb" ctest_stage || status=1

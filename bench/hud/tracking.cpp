@@ -1,6 +1,7 @@
 // The target markers of 100 tracked prisons in four views: collecting them,
 // projecting, sorting far to near, placing them on the overlap grid and
-// drawing them, against projecting the same points and sorting them alone.
+// drawing them, against projecting the same points and sorting them alone; once
+// for frames that share their tic's sight checks, once for each frame the first of its tic.
 //   K_drawTargetHUD, four views: within 2x of the projections and std::sort
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "hud/k_hud_track.h"
 #include "hwr2/twodee.h"
 #include "info/info.h"
+#include "net/d_clisrv.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -66,23 +68,40 @@ void View(int32_t view)
 	viewangle = static_cast<binangle_t>(view) * (ANGLE_45 / 4) - ANGLE_45 / 2;
 }
 
+// One frame's markers in the four views.
+void DrawFourViews()
+{
+	yrvo::g_2d.clear();
+	for (int32_t view = 0; view < 4; view++)
+	{
+		View(view);
+		const vector3_t origin{viewx, viewy, viewz};
+		K_drawTargetHUD(&origin, stplyr);
+	}
+	benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
+}
+
 void BM_TargetHUDFourViews(benchmark::State &state)
 {
 	if (!Setup())
 		return state.SkipWithError("no base archives");
 	for (auto _ : state)
-	{
-		yrvo::g_2d.clear();
-		for (int32_t view = 0; view < 4; view++)
-		{
-			View(view);
-			const vector3_t origin{viewx, viewy, viewz};
-			K_drawTargetHUD(&origin, stplyr);
-		}
-		benchmark::DoNotOptimize(yrvo::g_2d.lists.data());
-	}
+		DrawFourViews();
 }
 BENCHMARK(BM_TargetHUDFourViews);
+
+// Every frame the first of its tic: no sight answer kept from an earlier frame.
+void BM_TargetHUDFourViewsEachANewTic(benchmark::State &state)
+{
+	if (!Setup())
+		return state.SkipWithError("no base archives");
+	for (auto _ : state)
+	{
+		gametic++;
+		DrawFourViews();
+	}
+}
+BENCHMARK(BM_TargetHUDFourViewsEachANewTic);
 
 struct Entry
 {

@@ -70,9 +70,11 @@ std::vector<mobj_t *> Level(int32_t count)
 	return objects;
 }
 
-// Removes what the chains spawned and lets the thinker list free them.
+// Removes what the chains spawned and lets the thinker list free them; the
+// next pass is a new tic, with a new budget of objects actions may create.
 void ClearPuffs()
 {
+	P_StartActionSpawnBudget();
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
 		if (th->function == P_MobjThinker && reinterpret_cast<mobj_t *>(th)->type == T_PUFF)
 			P_RemoveMobj(reinterpret_cast<mobj_t *>(th));

@@ -164,7 +164,7 @@ void install_tic_runner()
 		M_StartMessage(header, text, nullptr, MM_NOTHING, nullptr, button);
 	};
 	ticrunnerhooks.confirm_box = [](const char *header, const char *text, void (*answer)(int32_t)) {
-		if (dedicated || rendermode == render_none)
+		if (dedicated || rendermode == render_none || !I_HasWindow())
 			return false; // nobody sees a box to answer it
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_StartMessage(header, text, answer, MM_YESNO, "Continue", "Back to Menu");
@@ -561,7 +561,11 @@ void install_objects()
 		.message = K_AddMessageForPlayer,
 		.move_orbiting_items = Obj_ZederovoRiduMoveHeld,
 		.course_object_inputs = Obj_CourseObjectInputs,
-		.dash_ring_player_think = Obj_DashRingPlayerThink,
+		.dash_ring_player_think =
+			[](player_t *player) {
+				Obj_DashRingPlayerThink(player);
+				Obj_ServantHandSpawning(player);
+			},
 		.checkpoint_respawn = checkpoint_respawn,
 		.tick_tally = K_TickPlayerTally,
 	};
@@ -575,6 +579,7 @@ void install_objects()
 		.item_spot_assign = Obj_ItemSpotAssignMonitor,
 		.music_stop = Music_Stop,
 		.music_seek = Music_Seek,
+		.point_players = Obj_PointPlayersToXY,
 	};
 	install_item_types();
 	install_trail_types();
@@ -949,6 +954,7 @@ void install_user()
 				K_EndItemCooldown(KITEM_SPB);
 			},
 		.end_bungee = Obj_EndBungee,
+		.end_turbine = Obj_EndTurbine,
 		.menu_pauses = [] { return menuactive && !demo.playback; },
 	};
 }

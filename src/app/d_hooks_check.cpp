@@ -585,6 +585,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, handle_follower) \
 	F(user_hooks, spb_nuked) \
 	F(user_hooks, end_bungee) \
+	F(user_hooks, end_turbine) \
 	F(user_hooks, menu_pauses)
 #define HUD_HOOKS(F) \
 	F(hud_hooks, hud_enabled) \
@@ -703,7 +704,8 @@ using yrvo::hwr2::capture_hooks;
 	F(battle_hooks, item_spot_available) \
 	F(battle_hooks, item_spot_assign) \
 	F(battle_hooks, music_stop) \
-	F(battle_hooks, music_seek)
+	F(battle_hooks, music_seek) \
+	F(battle_hooks, point_players)
 
 #define POWERUP_HOOKS(F) \
 	F(powerup_hooks, spawn_aura) \

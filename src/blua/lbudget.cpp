@@ -18,7 +18,8 @@ StepBudget* budgetOf(lua_State* L) {
 // coroutine start afresh, so the one count that matters is the budget's.
 void spend(lua_State* L, lua_Debug*) {
   StepBudget* budget = budgetOf(L);
-  if (--budget->steps > 0) return;
+  budget->steps -= budget->stride;
+  if (budget->steps > 0) return;
   luaL_where(L, 0); // a script function runs, or else a library function
   if (lua_tostring(L, -1)[0] == '\0') {
     lua_pop(L, 1);
@@ -35,5 +36,5 @@ void StepBudget::attach(lua_State* L) {
   lua_pushlightuserdata(L, &budgetKey);
   lua_pushlightuserdata(L, this);
   lua_rawset(L, LUA_REGISTRYINDEX);
-  lua_sethook(L, spend, LUA_MASKCOUNT, 1);
+  lua_sethook(L, spend, LUA_MASKCOUNT, stride);
 }

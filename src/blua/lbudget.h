@@ -21,6 +21,11 @@
 struct StepBudget {
   int64_t steps;
   const char* message;
+  // Instructions between two looks at the budget, each look spending that
+  // many steps. Above 1 only for a state that cannot start coroutines: each
+  // thread keeps its own count, so a thread that ends before the next look
+  // would not be charged.
+  int stride = 1;
 
   // Sets L's count hook; threads that L creates later share the budget.
   void attach(lua_State* L);

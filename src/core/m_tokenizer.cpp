@@ -1,6 +1,7 @@
 #include "core/m_tokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/z_zone.h"
@@ -273,24 +274,48 @@ void M_TokenizerSetEndPos(uint32_t position)
 	tokenizerInComment = NO_COMMENT;
 }
 
+namespace
+{
+// A set of separator bytes, looked up in one step.
+class SeparatorSet
+{
+public:
+	explicit SeparatorSet(std::string_view separators)
+	{
+		for (const char c : separators)
+			bits_[Byte(c) >> 6] |= uint64_t{1} << (Byte(c) & 63);
+	}
+	bool Has(char c) const { return (bits_[Byte(c) >> 6] >> (Byte(c) & 63)) & 1; }
+
+private:
+	static unsigned Byte(char c) { return static_cast<unsigned char>(c); }
+	uint64_t bits_[4] = {};
+};
+} // namespace
+
 std::string_view M_NextWord(std::string_view text, std::size_t &pos, std::string_view separators)
 {
-	const std::size_t start = text.find_first_not_of(separators, pos);
-	if (start == std::string_view::npos)
+	const SeparatorSet separator(separators);
+	std::size_t start = pos;
+	while (start < text.size() && separator.Has(text[start]))
+		start++;
+	if (start >= text.size())
 	{
 		pos = text.size();
 		return text.substr(pos);
 	}
-	pos = std::min(text.find_first_of(separators, start), text.size());
-	return text.substr(start, pos - start);
+	std::size_t end = start;
+	while (end < text.size() && !separator.Has(text[end]))
+		end++;
+	pos = end;
+	return text.substr(start, end - start);
 }
 
 char *M_CutWord(char *line, const char *separators, char **rest)
 {
-	std::size_t pos = 0;
-	const std::string_view word = M_NextWord(line, pos, separators);
-	char *end = line + pos;
-	if (word.empty())
+	char *start = line + std::strspn(line, separators);
+	char *end = start + std::strcspn(start, separators);
+	if (end == start)
 	{
 		*rest = end;
 		return nullptr;
@@ -299,5 +324,5 @@ char *M_CutWord(char *line, const char *separators, char **rest)
 	*end = '\0';
 	if (end[-1] == '\n')
 		end[-1] = '\0';
-	return line + (word.data() - line);
+	return start;
 }

@@ -297,14 +297,14 @@ bool F_WriteText()
 		return false;
 	while (count > 0)
 	{
-		// A run of plain characters goes over at once.
+		// A run of plain characters goes over at once, copied as it is read.
 		const char *from = tw.basetext + tw.baseptr;
+		char *to = tw.disptext + tw.writeptr;
 		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
 			DISPTEXTSIZE - 1 - tw.writeptr);
 		std::size_t run = 0;
-		while (run < limit && IsPlainCharacter(static_cast<uint8_t>(from[run])))
-			run++;
-		std::memcpy(tw.disptext + tw.writeptr, from, run);
+		for (; run < limit && IsPlainCharacter(static_cast<uint8_t>(from[run])); run++)
+			to[run] = from[run];
 		tw.writeptr += run;
 		tw.baseptr += run;
 		count -= static_cast<int32_t>(run);

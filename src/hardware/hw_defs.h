@@ -160,7 +160,13 @@ enum : int32_t
 	SHADERINFO_LIGHT_Z = 4,
 	SHADERINFO_LIGHT_CONTRAST = 5,
 	SHADERINFO_LIGHT_BACKLIGHT = 6,
+	// How far a wall stays at its sector's brightest light row: 16 x 640 x the view's centre column / the screen
+	// width, 5120 for a view as wide as the screen, as the software mode's wall light scale.
+	SHADERINFO_LIGHT_SCALE = 7,
 };
+
+// The light scale of a view as wide as the screen.
+constexpr int32_t kFullViewLightScale = 5120;
 
 // Shader program numbers; -1 is none.
 enum : int32_t

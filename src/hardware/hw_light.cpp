@@ -16,7 +16,8 @@
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
-// Stand-in (legacy renderer): every row is dark; the built-in light rows come with the legacy renderer's lights.
+// The light rows definition LIGHT blocks write. Nothing of the renderer draws
+// coronas or dynamic lights, so the table starts dark and only keeps them.
 light_t lspr[NUMLIGHTS];
 
 void HWR_ResetLights()

@@ -112,6 +112,9 @@ void SetShaderFrameValues()
 	HWD(SetShaderInfo)(SHADERINFO_LIGHT_Z, -finesine[a]);
 	HWD(SetShaderInfo)(SHADERINFO_LIGHT_CONTRAST, maplighting.contrast);
 	HWD(SetShaderInfo)(SHADERINFO_LIGHT_BACKLIGHT, maplighting.backlight);
+	// A quarter view's centre lies half as far in: its walls darken twice as near.
+	const float share = gl_viewwidth > 0 && vid.width > 0 ? gl_viewwidth / static_cast<float>(vid.width) : 1.0f;
+	HWD(SetShaderInfo)(SHADERINFO_LIGHT_SCALE, static_cast<int32_t>(static_cast<float>(kFullViewLightScale) * share));
 }
 
 void PlaceViewWindow()

@@ -17,7 +17,7 @@ namespace
 
 // The uniforms every program may have, in record order.
 constexpr const char *kUniformNames[] = {"tex", "brightmap", "poly_color", "tint_color", "fade_color", "lighting",
-	"fade_start", "fade_end", "light_dir", "light_contrast", "light_backlight", "leveltime"};
+	"fade_start", "fade_end", "light_dir", "light_contrast", "light_backlight", "leveltime", "light_scale"};
 enum Uniform
 {
 	U_TEX,
@@ -32,6 +32,7 @@ enum Uniform
 	U_LIGHT_CONTRAST,
 	U_LIGHT_BACKLIGHT,
 	U_LEVELTIME,
+	U_LIGHT_SCALE,
 	U_COUNT,
 };
 static_assert(std::size(kUniformNames) == U_COUNT);
@@ -57,6 +58,7 @@ struct ShaderState
 	int32_t leveltime = 0;
 	float light[3] = {};
 	int32_t contrast = 0, backlight = 0;
+	int32_t lightscale = kFullViewLightScale;
 };
 ShaderState shaders;
 
@@ -97,7 +99,7 @@ void main()
 }
 )";
 
-// The software renderer's light tables: light level, 32 steps of distance
+// The software renderer's light tables: light level, 32 rows of distance
 // darkening, colormap tint, fog and brightmaps.
 constexpr const char *kLitFragmentBody = R"(
 uniform sampler2D tex;
@@ -109,15 +111,22 @@ uniform float lighting;
 uniform float fade_start;
 uniform float fade_end;
 uniform float leveltime;
+uniform float light_scale;
 
+// The software mode's light row (0 full colour, 31 darkest) of a light level:
+// walls and sprites by their scale, light_scale / distance steps (the view's
+// centre column in 16ths of the 640-wide measure), the nearest 47, as its
+// columns are lit; floors and ceilings by their depth in steps of 16.
 float darkness_of(float final_lighting)
 {
 	float z = gl_FragCoord.z / gl_FragCoord.w;
-	float lightnum = clamp(final_lighting / 17.0, 0.0, 15.0);
-	float lightz = clamp(z / 16.0, 0.0, 127.0);
-	float row = (15.0 - lightnum) * 4.0 - (160.0 / (lightz + 1.0)) * 0.5;
-	row = floor(row) + 0.5;
-	float darkness = clamp(row, 0.0, 31.0) / 32.0;
+	float start = (31.0 - clamp(floor(final_lighting / 8.0), 0.0, 31.0)) * 2.0;
+#ifdef SCALE_LIGHT
+	float index = min(floor(light_scale / max(z, 1.0)), 47.0);
+#else
+	float index = floor(160.0 / (clamp(floor(z / 16.0), 0.0, 127.0) + 1.0));
+#endif
+	float darkness = clamp(start - floor(index / 2.0), 0.0, 31.0) / 32.0;
 	if (fade_start > 0.0 || fade_end < 31.0)
 	{
 		float fs = fade_start / 31.0;
@@ -158,22 +167,10 @@ void main()
 		float strength = sqrt(9.0 * t);
 		final_color.rgb = clamp(b * tint_color.rgb * strength + base.rgb * (1.0 - strength), 0.0, 1.0);
 	}
-	float darkness = darkness_of(final_lighting);
-	float i;
-	if (length(final_color.rgb) < length(fade_color.rgb))
-		i = abs((1.0 - min(final_color.r, min(final_color.g, final_color.b))) -
-			(1.0 - max(fade_color.r, max(fade_color.g, fade_color.b))));
-	else
-		i = abs(max(final_color.r, max(final_color.g, final_color.b)) -
-			min(fade_color.r, min(fade_color.g, fade_color.b)));
-	i = i * darkness * fade_color.a * 10.0;
-	for (int c = 0; c < 3; c++)
-	{
-		if (abs(final_color[c] - fade_color[c]) <= i)
-			final_color[c] = fade_color[c];
-		else
-			final_color[c] += final_color[c] < fade_color[c] ? i : -i;
-	}
+	// Toward the fade colour by the row's share, as the light tables blend
+	// each colour; the default fade's density (25) gives nearly the share itself.
+	float share = clamp(darkness_of(final_lighting) * fade_color.a * 10.0, 0.0, 1.0);
+	final_color.rgb = mix(final_color.rgb, fade_color.rgb, share);
 #ifndef FOG
 	final_color.a = texel.a * poly_color.a;
 #endif
@@ -218,9 +215,9 @@ const std::array<std::array<std::string, 2>, NUMSHADERTARGETS> &BuiltinSources()
 	static const std::array<std::array<std::string, 2>, NUMSHADERTARGETS> sources = {{
 		{kPlainVertex, kDefaultFragment},
 		{kPlainVertex, LitFragment(nullptr)},
-		{kPlainVertex, LitFragment(nullptr)},
-		{kPlainVertex, LitFragment(nullptr)},
-		{WithDefine(kPlainVertex, "DEPTH_OFFSET"), LitFragment(nullptr)},
+		{kPlainVertex, LitFragment("SCALE_LIGHT")},
+		{kPlainVertex, LitFragment("SCALE_LIGHT")},
+		{WithDefine(kPlainVertex, "DEPTH_OFFSET"), LitFragment("SCALE_LIGHT")},
 		{kPlainVertex, LitFragment(nullptr)},
 		{kLitVertex, LitFragment("VERTEX_LIGHT")},
 		{kPlainVertex, LitFragment("WATER")},
@@ -402,6 +399,7 @@ void SetShaderInfo(int32_t id, int32_t value)
 	case SHADERINFO_LIGHT_Z: shaders.light[id - SHADERINFO_LIGHT_X] = static_cast<float>(value) / 65536.0f; break;
 	case SHADERINFO_LIGHT_CONTRAST: shaders.contrast = value; break;
 	case SHADERINFO_LIGHT_BACKLIGHT: shaders.backlight = value; break;
+	case SHADERINFO_LIGHT_SCALE: shaders.lightscale = value; break;
 	default: break;
 	}
 }
@@ -464,6 +462,7 @@ void Shader_SetUniforms(FSurfaceInfo *surface, const float *poly, const float *t
 	SetFloat(u[U_LIGHT_CONTRAST], directional ? static_cast<float>(shaders.contrast) : 0.0f);
 	SetFloat(u[U_LIGHT_BACKLIGHT], directional ? static_cast<float>(shaders.backlight) : 0.0f);
 	SetFloat(u[U_LEVELTIME], static_cast<float>(shaders.leveltime) / 35.0f);
+	SetFloat(u[U_LIGHT_SCALE], static_cast<float>(shaders.lightscale));
 }
 
 void Shader_SetOption(int32_t value)
@@ -510,6 +509,7 @@ float Shader_InfoValue(int32_t id)
 	case SHADERINFO_LIGHT_Z: return shaders.light[id - SHADERINFO_LIGHT_X];
 	case SHADERINFO_LIGHT_CONTRAST: return static_cast<float>(shaders.contrast);
 	case SHADERINFO_LIGHT_BACKLIGHT: return static_cast<float>(shaders.backlight);
+	case SHADERINFO_LIGHT_SCALE: return static_cast<float>(shaders.lightscale);
 	default: return 0.0f;
 	}
 }

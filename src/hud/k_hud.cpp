@@ -228,13 +228,7 @@ void K_drawMessageStrip(int32_t view)
 	const auto font = small ? yrvo::Draw::Font::kThin : yrvo::Draw::Font::kMenu;
 	const std::string text = state.visible();
 	const int32_t width = yrvo::Draw::TextElement(text).font(font).width();
-	const int32_t left = x - width / 2;
-	patch_t *cap = W_CachePatchName("K_STIKE2", ZT_HUDGFX);
-	if (cap)
-		V_DrawStretchyFixedPatch(left * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, 0, cap, nullptr);
-	V_DrawFill(left, y, width, 6, 24);
-	if (cap)
-		V_DrawStretchyFixedPatch((left + width) * FRACUNIT, y * FRACUNIT, FRACUNIT, FRACUNIT, V_FLIP, cap, nullptr);
+	K_DrawSticker(x - width / 2, y, width, 0, true);
 	yrvo::Draw::Chain(static_cast<float>(x), static_cast<float>(small ? y - 2 : y))
 		.clip(0, 0, 320, 200)
 		.font(font)

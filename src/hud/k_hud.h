@@ -50,6 +50,8 @@ bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair);
 void K_drawButton(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, bool pressed);
 // Draws the pair pressing and releasing with time.
 void K_drawButtonAnim(fixed16_t x, fixed16_t y, uint32_t flags, const buttonpair_t &pair, uint32_t tics);
+// A sticker banner width wide at (x, y): its rounded ends and the plate between, 6 high when small, else 11.
+void K_DrawSticker(int32_t x, int32_t y, int32_t width, uint32_t flags, bool small);
 // The glyph pair (at rest, pressed) of a button pair; null outside the kinds.
 patch_t *const *K_ButtonPatches(const buttonpair_t &pair);
 // A level's thumbnail scaled to width (fixed point), at (x, y), or the

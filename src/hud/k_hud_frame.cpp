@@ -58,6 +58,7 @@ void K_ResetHUD()
 	K_ResetDirector();
 	K_ResetFirstPerson();
 	K_ResetSpeedometer();
+	K_ResetTracking();
 }
 
 void K_HudPatch(int32_t x, int32_t y, uint32_t flags, patch_t *patch, const uint8_t *colormap)

@@ -443,10 +443,7 @@ void K_drawZudaBumpersOrKarma()
 			return;
 		}
 		const int32_t yy = r_splitscreen == 0 ? y + 2 : y;
-		patch_t *end = W_CachePatchName("K_STIKEN", ZT_HUDGFX);
-		K_HudPatch(LAPS_X + 12, yy + 5, flags, end);
-		V_DrawFill(LAPS_X + 12, yy + 5, 75, 11, 24 | static_cast<int32_t>(flags));
-		K_HudPatch(LAPS_X + 87, yy + 5, flags | V_FLIP, end);
+		K_DrawSticker(LAPS_X + 12, yy + 5, 75, flags, false);
 		K_HudPatch(LAPS_X + 12, yy - 2, flags, kp_bigbumper, colormap);
 		const std::string count = fmt::format("{:02}", bumpers);
 		yrvo::Draw::Chain(static_cast<float>(LAPS_X + 36), static_cast<float>(yy + 3))

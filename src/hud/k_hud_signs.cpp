@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
+#include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -18,6 +19,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
+#include "resources/w_wad.h"
 #include "resources/r_patch.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -253,4 +255,12 @@ void K_drawLapStartAnim()
 void K_drawYouGotEm()
 {
 	K_HudPatchCentred(160 * FRACUNIT, 32 * FRACUNIT, V_HUDTRANS, kp_yougotem, nullptr);
+}
+
+void K_DrawSticker(int32_t x, int32_t y, int32_t width, uint32_t flags, bool small)
+{
+	patch_t *end = W_CachePatchName(small ? "K_STIKE2" : "K_STIKEN", ZT_HUDGFX);
+	K_HudPatch(x, y, flags, end);
+	V_DrawFill(x, y, width, small ? 6 : 11, 24 | static_cast<int32_t>(flags));
+	K_HudPatch(x + width, y, flags | V_FLIP, end);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -24,6 +25,7 @@
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_round.h"
 #include "math/tables.h"
+#include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
@@ -334,9 +336,41 @@ bool IsTrackingTarget(const player_t *viewer, const player_t *p)
 	return K_IsPlayerWanted(p);
 }
 
+// The sight checks of the tic's frames. Nothing in the world moves between two tics, so every frame drawn in one
+// asks the same questions (and four views of many markers ask hundreds a frame); an answer is kept for its tic
+// and for the two places it was asked from.
+struct SightAnswer
+{
+	fixed16_t from[3] = {}, to[3] = {};
+	bool known = false, seen = false;
+};
+struct SightMemo
+{
+	uint32_t tic = 0;
+	std::unordered_map<const mobj_t *, std::unordered_map<const mobj_t *, SightAnswer>> answers;
+};
+SightMemo sightmemo;
+
 bool Sees(player_t *viewer, mobj_t *mo)
 {
-	return viewer->mo && !P_MobjWasRemoved(viewer->mo) && P_CheckSight(viewer->mo, mo);
+	mobj_t *eye = viewer->mo;
+	if (!eye || P_MobjWasRemoved(eye))
+		return false;
+	if (sightmemo.tic != gametic)
+	{
+		sightmemo.answers.clear();
+		sightmemo.tic = gametic;
+	}
+	const fixed16_t from[3] = {eye->x, eye->y, eye->z}, to[3] = {mo->x, mo->y, mo->z};
+	SightAnswer &answer = sightmemo.answers[eye][mo];
+	if (!answer.known || !std::equal(from, from + 3, answer.from) || !std::equal(to, to + 3, answer.to))
+	{
+		std::copy(from, from + 3, answer.from);
+		std::copy(to, to + 3, answer.to);
+		answer.known = true;
+		answer.seen = P_CheckSight(eye, mo);
+	}
+	return answer.seen;
 }
 
 bool WantsMarker(player_t *viewer, mobj_t *mo)
@@ -411,9 +445,7 @@ void Collect(const vector3_t &origin, player_t *viewer, std::vector<TargetTracki
 		if (tag != TAGKIND_NONE && !mo->player->spectator && !(mo->renderflags & hidden) &&
 			base.cam_dist <= FixedMul(8192 * FRACUNIT, mapobjectscale) && Sees(viewer, mo))
 		{
-			const bool flipped = viewer->mo && (viewer->mo->eflags & MFE_VERTICALFLIP);
-			vector3_t head = point;
-			head.z += (flipped ? -36 : 36) * mo->scale;
+			const vector3_t head = K_PlayerTagPoint(mo, viewer);
 			TargetTracking entry = base;
 			entry.tag = tag;
 			K_ObjectTracking(&entry.result, &head, false);
@@ -721,4 +753,17 @@ void K_drawBossReticles()
 		if (r.second && !(c & 1) && c > 16)
 			K_HudPatchCentred(r.track.x, r.track.y, V_SPLITSCREEN, kp_bossret[2 + kind], colormap);
 	}
+}
+
+vector3_t K_PlayerTagPoint(const mobj_t *mo, const player_t *viewer)
+{
+	vector3_t head = TrackedPoint(mo);
+	const bool flipped = viewer && viewer->mo && (viewer->mo->eflags & MFE_VERTICALFLIP);
+	head.z += (flipped ? -36 : 36) * mo->scale;
+	return head;
+}
+
+void K_ResetTracking()
+{
+	sightmemo = {};
 }

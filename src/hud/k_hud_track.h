@@ -35,6 +35,10 @@ enum tagkind_t : uint8_t
 	TAGKIND_NAME,  // a name plate
 };
 
+// The point a player's tag is tracked at: over the middle of the kart, above it as the viewer's gravity has it.
+vector3_t K_PlayerTagPoint(const mobj_t *mo, const player_t *viewer);
+// Forgets the sight answers the markers of this tic's frames share (a reset of the HUD).
+void K_ResetTracking();
 // The tag the view being drawn shows over player.
 tagkind_t K_WhichPlayerTag(const player_t *player);
 // The tag at (x, y), base units, the point above the player's head.

@@ -1,6 +1,7 @@
 #include "hwr2/twodee.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "screen/v_video.h"
 
@@ -59,12 +60,15 @@ void Draw2dQuadBuilder::done()
 	const std::size_t n = list.vertices.size();
 	quad_.first_vertex = n;
 	const Draw2dPatchQuad &q = quad_;
-	list.vertices.push_back({q.xmin, q.ymin, 0, 0, 0, q.r, q.g, q.b, q.a});
-	list.vertices.push_back({q.xmax, q.ymin, 0, 1, 0, q.r, q.g, q.b, q.a});
-	list.vertices.push_back({q.xmax, q.ymax, 0, 1, 1, q.r, q.g, q.b, q.a});
-	list.vertices.push_back({q.xmin, q.ymax, 0, 0, 1, q.r, q.g, q.b, q.a});
-	for (std::size_t k : {0, 1, 2, 0, 2, 3})
-		list.indices.push_back(static_cast<uint16_t>(n + k));
+	// Menus record thousands of quads a frame: each quad's corners and indices go in with one append apiece.
+	const TwodeeVertex corners[4] = {{q.xmin, q.ymin, 0, 0, 0, q.r, q.g, q.b, q.a},
+		{q.xmax, q.ymin, 0, 1, 0, q.r, q.g, q.b, q.a}, {q.xmax, q.ymax, 0, 1, 1, q.r, q.g, q.b, q.a},
+		{q.xmin, q.ymax, 0, 0, 1, q.r, q.g, q.b, q.a}};
+	list.vertices.insert(list.vertices.end(), std::begin(corners), std::end(corners));
+	const auto first = static_cast<uint16_t>(n);
+	const uint16_t indices[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2), first,
+		static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)};
+	list.indices.insert(list.indices.end(), std::begin(indices), std::end(indices));
 	list.cmds.emplace_back(quad_);
 }
 

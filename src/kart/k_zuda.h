@@ -172,7 +172,7 @@ struct zudahooks_t
 	void (*message)(player_t *player, const char *text); // a HUD message for the player
 	void (*move_orbiting_items)(player_t *player);       // the held items that orbit the zuda
 	void (*course_object_inputs)(player_t *player);      // the course objects that take the player's input
-	void (*dash_ring_player_think)(player_t *player);    // a dash ring's or air booster's hold of the player
+	void (*dash_ring_player_think)(player_t *player);    // a dash ring's or air booster's hold, the pointing hand
 	// Where the player's last checkpoint puts a respawn (its z on the floor), its flip and facing; false for none.
 	bool (*checkpoint_respawn)(const player_t *player, fixed16_t *x, fixed16_t *y, fixed16_t *z, bool *flip,
 		binangle_t *facing);

@@ -1,22 +1,31 @@
 // The base library's object functions: spawning, missiles and removal,
-// movement and position, the distance and sight queries, and the colour and
-// texture look-ups.
+// movement and position, the distance, sight and targeting queries, the view
+// geometry, frame letters, skins, and the colour and texture look-ups.
 #include "blua/lauxlib.h"
 #include "console/console.h"
+#include "game/g_demo.h"
 #include "info/info.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "math/m_fixed.h"
+#include "net/d_netxcmd.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_sight.h"
+#include "playsim/p_target.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "render/r_draw.h"
+#include "render/r_main.h"
+#include "resources/r_skins.h"
+#include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
+#include "state/g_state.h"
+#include "world/r_defs.h"
 #include "world/r_geometry.h"
 
 namespace
@@ -147,6 +156,69 @@ int lib_pSpawnGhostMobj(lua_State *L)
 	luaL_checkudata(L, 1, "MOBJ_T*");
 	GuardChange(L);
 	return PushMobj(L, P_SpawnGhostMobj(CheckMobj(L, 1)));
+}
+
+int lib_pSpawnLockOn(lua_State *L)
+{
+	luaL_checkudata(L, 1, "PLAYER_T*");
+	luaL_checkudata(L, 2, "MOBJ_T*");
+	const int32_t state = luaL_checknumber(L, 3);
+	GuardChange(L);
+	CheckMobj(L, 2);
+	LUA_CheckRecord(L, 1, "PLAYER_T*");
+	LUA_GuardState(L, static_cast<uint32_t>(state));
+	CONS_Alert(ALERT_WARNING, "TODO: P_SpawnLockOn is deprecated\n");
+	return 0;
+}
+
+int lib_pColorTeamMissile(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	luaL_checkudata(L, 2, "PLAYER_T*");
+	GuardChange(L);
+	mobj_t *missile = CheckMobj(L, 1);
+	P_ColorTeamMissile(missile, static_cast<player_t *>(LUA_CheckRecord(L, 2, "PLAYER_T*")));
+	return 0;
+}
+
+// The script gives the angle before the state; the game's function takes them the other way round.
+int lib_pSpawnParaloop(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2), z = luaL_checknumber(L, 3);
+	const fixed16_t radius = luaL_checknumber(L, 4);
+	const int32_t number = luaL_checknumber(L, 5), type = luaL_checknumber(L, 6);
+	const binangle_t rotangle = static_cast<binangle_t>(luaL_checknumber(L, 7));
+	const int32_t state = luaL_optnumber(L, 8, 0);
+	const bool spawncenter = Lua_optboolean(L, 9);
+	GuardChange(L);
+	CheckedType(L, type);
+	LUA_GuardState(L, static_cast<uint32_t>(state));
+	P_SpawnParaloop(x, y, z, radius, number, type, state, rotangle, spawncenter);
+	return 0;
+}
+
+int lib_pSpawnFakeShadow(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const auto offset = static_cast<uint8_t>(luaL_checknumber(L, 2));
+	GuardChange(L);
+	return PushMobj(L, P_SpawnFakeShadow(CheckMobj(L, 1), offset));
+}
+
+template <bool Create>
+int lib_pFloorSpriteSlope(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	GuardChange(L);
+	mobj_t *mo = CheckMobj(L, 1);
+	if (!Create)
+	{
+		P_RemoveFloorSpriteSlope(mo);
+		return 0;
+	}
+	P_CreateFloorSpriteSlope(mo);
+	LUA_PushUserdata(L, mo->floorspriteslope, "PSLOPE_T*");
+	return 1;
 }
 
 // ------------------------------------------------------------ movement
@@ -328,6 +400,46 @@ int lib_pSetScale(lua_State *L)
 	return 0;
 }
 
+int lib_pMovePlayer(lua_State *L)
+{
+	luaL_checkudata(L, 1, "PLAYER_T*");
+	GuardChange(L);
+	auto *player = static_cast<player_t *>(LUA_CheckRecord(L, 1, "PLAYER_T*"));
+	const SavedTryMove saved;
+	P_MovePlayer(player);
+	return 0;
+}
+
+int lib_pDoSpring(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	luaL_checkudata(L, 2, "MOBJ_T*");
+	GuardChange(L);
+	mobj_t *spring = CheckMobj(L, 1), *object = CheckMobj(L, 2);
+	lua_pushboolean(L, P_DoSpring(spring, object));
+	return 1;
+}
+
+int lib_pMaceRotate(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const auto baserot = static_cast<int32_t>(luaL_checknumber(L, 2));
+	const auto baseprevrot = static_cast<int32_t>(luaL_checknumber(L, 3));
+	GuardChange(L);
+	P_MaceRotate(CheckMobj(L, 1), baserot, baseprevrot);
+	return 0;
+}
+
+int lib_pCheckHoopPosition(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const fixed16_t x = luaL_checknumber(L, 2), y = luaL_checknumber(L, 3), z = luaL_checknumber(L, 4);
+	const fixed16_t radius = luaL_checknumber(L, 5);
+	GuardChange(L);
+	P_CheckHoopPosition(CheckMobj(L, 1), x, y, z, radius);
+	return 0;
+}
+
 // ------------------------------------------------------------ queries
 
 int lib_pAproxDistance(lua_State *L)
@@ -346,6 +458,111 @@ int lib_pReturnThrust(lua_State *L)
 	const binangle_t angle = static_cast<binangle_t>(luaL_checknumber(L, 1));
 	const fixed16_t move = luaL_checknumber(L, 2);
 	lua_pushnumber(L, Thrust(nullptr, angle, move));
+	return 1;
+}
+
+// A line given as a record, or as four numbers that make a line only for the call.
+const line_t *CheckLineOrPoints(lua_State *L, line_t &temporary, vertex_t (&ends)[2])
+{
+	if (lua_isuserdata(L, 3))
+		return static_cast<const line_t *>(LUA_CheckRecord(L, 3, "LINE_T*"));
+	if (lua_gettop(L) < 6)
+		luaL_error(L, "arguments 3 to 6 not all given (expected 4 fixed-point integers)");
+	ends[0].x = luaL_checknumber(L, 3);
+	ends[0].y = luaL_checknumber(L, 4);
+	ends[1].x = luaL_checknumber(L, 5);
+	ends[1].y = luaL_checknumber(L, 6);
+	temporary.v1 = &ends[0];
+	temporary.v2 = &ends[1];
+	temporary.dx = ends[1].x - ends[0].x;
+	temporary.dy = ends[1].y - ends[0].y;
+	return &temporary;
+}
+
+int lib_pClosestPointOnLine(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	line_t temporary{};
+	vertex_t ends[2]{};
+	vertex_t closest{};
+	P_ClosestPointOnLine(x, y, CheckLineOrPoints(L, temporary, ends), &closest);
+	lua_pushnumber(L, closest.x);
+	lua_pushnumber(L, closest.y);
+	return 2;
+}
+
+int lib_pPointOnLineSide(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	line_t temporary{};
+	vertex_t ends[2]{};
+	lua_pushnumber(L, P_PointOnLineSide(x, y, CheckLineOrPoints(L, temporary, ends)));
+	return 1;
+}
+
+template <fixed16_t (*Height)(fixed16_t, fixed16_t, fixed16_t, fixed16_t)>
+int lib_pHeightAtPos(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	const fixed16_t z = luaL_checknumber(L, 3), height = luaL_checknumber(L, 4);
+	LUA_GuardLevel(L);
+	lua_pushnumber(L, Height(x, y, z, height));
+	return 1;
+}
+
+int lib_pTraceBlockingLines(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	luaL_checkudata(L, 2, "MOBJ_T*");
+	LUA_GuardLevel(L);
+	mobj_t *a = CheckMobj(L, 1), *b = CheckMobj(L, 2);
+	lua_pushboolean(L, P_TraceBlockingLines(a, b));
+	return 1;
+}
+
+// An enemy routine: it may draw random numbers or change the actor's target.
+template <typename Routine>
+int ActorRoutine(lua_State *L, Routine &&routine)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	GuardChange(L);
+	return routine(CheckMobj(L, 1));
+}
+
+template <bool (*Test)(mobj_t *)>
+int lib_pActorTest(lua_State *L)
+{
+	return ActorRoutine(L, [L](mobj_t *actor) {
+		lua_pushboolean(L, Test(actor));
+		return 1;
+	});
+}
+
+int lib_pNewChaseDir(lua_State *L)
+{
+	return ActorRoutine(L, [](mobj_t *actor) {
+		P_NewChaseDir(actor);
+		return 0;
+	});
+}
+
+// The script gives the distance before the two flags; the game's function takes it last.
+int lib_pLookForPlayers(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const fixed16_t dist = luaL_optnumber(L, 2, 0);
+	const bool allaround = Lua_optboolean(L, 3), tracer = Lua_optboolean(L, 4);
+	GuardChange(L);
+	lua_pushboolean(L, P_LookForPlayers(CheckMobj(L, 1), allaround, tracer, dist));
+	return 1;
+}
+
+int lib_pBossTargetPlayer(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const bool closest = Lua_optboolean(L, 2);
+	GuardChange(L);
+	lua_pushboolean(L, P_BossTargetPlayer(CheckMobj(L, 1), closest));
 	return 1;
 }
 
@@ -391,6 +608,43 @@ int lib_pIsObjectOnGround(lua_State *L)
 	});
 }
 
+int lib_pGetClosestAxis(lua_State *L)
+{
+	return ObjectQuery(L, [&](mobj_t *mo) { return PushMobj(L, P_GetClosestAxis(mo)); });
+}
+
+template <bool (*Test)(const mobj_t *)>
+int lib_pObjectTest(lua_State *L)
+{
+	return ObjectQuery(L, [&](mobj_t *mo) {
+		lua_pushboolean(L, Test(mo));
+		return 1;
+	});
+}
+
+template <bool (*Test)(const mobj_t *, const ffloor_t *)>
+int lib_pFFloorTest(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	luaL_checkudata(L, 2, "FFLOOR_T*");
+	LUA_GuardLevel(L);
+	mobj_t *mo = CheckMobj(L, 1);
+	const auto *rover = static_cast<const ffloor_t *>(LUA_CheckRecord(L, 2, "FFLOOR_T*"));
+	lua_pushboolean(L, Test(mo, rover));
+	return 1;
+}
+
+// Whether the object's skin has frames for the sprite-2 number; false without a skin.
+int lib_pIsValidSprite2(lua_State *L)
+{
+	luaL_checkudata(L, 1, "MOBJ_T*");
+	const auto spr2 = static_cast<uint8_t>(luaL_checknumber(L, 2));
+	LUA_GuardLevel(L);
+	const mobj_t *mo = CheckMobj(L, 1);
+	lua_pushboolean(L, mo->skin && mo->skin->sprites[spr2].numframes > 0);
+	return 1;
+}
+
 int lib_rPointToAngle2(lua_State *L)
 {
 	const fixed16_t px = luaL_checknumber(L, 1), py = luaL_checknumber(L, 2);
@@ -404,6 +658,102 @@ int lib_rPointToDist2(lua_State *L)
 	const fixed16_t px = luaL_checknumber(L, 1), py = luaL_checknumber(L, 2);
 	const fixed16_t x = luaL_checknumber(L, 3), y = luaL_checknumber(L, 4);
 	lua_pushnumber(L, R_PointToDist2(px, py, x, y));
+	return 1;
+}
+
+int lib_rPointToAngle(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	lua_pushnumber(L, static_cast<int32_t>(R_PointToAngle(x, y)));
+	return 1;
+}
+
+// A player who left counts as one shown in no view.
+int lib_rPointToAnglePlayer(lua_State *L)
+{
+	const auto *player = *static_cast<player_t **>(luaL_checkudata(L, 1, "PLAYER_T*"));
+	const fixed16_t x = luaL_checknumber(L, 2), y = luaL_checknumber(L, 3);
+	lua_pushnumber(L, static_cast<int32_t>(R_PointToAnglePlayer(player, x, y)));
+	return 1;
+}
+
+int lib_rPointToDist(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	lua_pushnumber(L, R_PointToDist(x, y));
+	return 1;
+}
+
+template <subsector_t *(*Lookup)(fixed16_t, fixed16_t)>
+int lib_rPointInSubsector(lua_State *L)
+{
+	const fixed16_t x = luaL_checknumber(L, 1), y = luaL_checknumber(L, 2);
+	LUA_GuardLevel(L);
+	LUA_PushUserdata(L, Lookup(x, y), "SUBSECTOR_T*");
+	return 1;
+}
+
+// ------------------------------------------------------------ frame letters and skins
+
+constexpr uint8_t kNoFrame = 255;
+
+int lib_rChar2Frame(lua_State *L)
+{
+	const char first = luaL_checkstring(L, 1)[0];
+	const int32_t frame = first ? R_SpriteFrameNumber(first) : -1;
+	lua_pushnumber(L, frame < 0 ? kNoFrame : frame);
+	return 1;
+}
+
+int lib_rFrame2Char(lua_State *L)
+{
+	const auto frame = static_cast<uint8_t>(luaL_checknumber(L, 1));
+	const char c = frame < 64 ? R_SpriteFrameCharacter(frame) : static_cast<char>(kNoFrame);
+	lua_pushlstring(L, &c, 1);
+	lua_pushnumber(L, static_cast<int8_t>(c));
+	return 2;
+}
+
+// The skin argument, a number below count or a loaded skin's name.
+int32_t CheckSkinArgument(lua_State *L, int32_t count)
+{
+	if (lua_isnoneornil(L, 2))
+		luaL_error(L, "argument #2 not given (expected number or string)");
+	if (lua_type(L, 2) == LUA_TNUMBER)
+	{
+		const auto skin = static_cast<int32_t>(lua_tonumber(L, 2));
+		if (skin < 0 || skin >= count)
+			luaL_error(L, "skin %d (argument #2) out of range (0 - %d)", skin, count - 1);
+		return skin;
+	}
+	const char *name = luaL_checkstring(L, 2);
+	const int32_t skin = R_SkinAvailable(name);
+	if (skin < 0)
+		luaL_error(L, "skin %s (argument 2) is not loaded", name);
+	return skin;
+}
+
+int lib_rSetPlayerSkin(lua_State *L)
+{
+	luaL_checkudata(L, 1, "PLAYER_T*");
+	GuardChange(L);
+	const auto *player = static_cast<player_t *>(LUA_CheckRecord(L, 1, "PLAYER_T*"));
+	const int32_t playernum = static_cast<int32_t>(player - players);
+	const int32_t skin = CheckSkinArgument(L, demo.playback ? demo.numskins : numskins);
+	if (!R_SkinUsable(playernum, skin, false))
+		return luaL_error(L, "skin %d (argument 2) not usable - check with R_SkinUsable(player_t, skin) first.", skin);
+	SetPlayerSkinByNum(playernum, skin);
+	return 0;
+}
+
+// A player who left answers for this machine's unlocks, but only in a game of one player.
+int lib_rSkinUsable(lua_State *L)
+{
+	const auto *player = *static_cast<player_t **>(luaL_checkudata(L, 1, "PLAYER_T*"));
+	if (!player && (netgame || multiplayer))
+		return luaL_error(L, "player_t (argument #1) must be provided in multiplayer games");
+	const int32_t playernum = player ? static_cast<int32_t>(player - players) : -1;
+	lua_pushboolean(L, R_SkinUsable(playernum, CheckSkinArgument(L, numskins), false));
 	return 1;
 }
 
@@ -444,6 +794,12 @@ const luaL_Reg lib[] = {
 	{"P_SPMAngle", lib_pSPMAngle},
 	{"P_SpawnPlayerMissile", lib_pSpawnPlayerMissile},
 	{"P_SpawnGhostMobj", lib_pSpawnGhostMobj},
+	{"P_SpawnLockOn", lib_pSpawnLockOn},
+	{"P_ColorTeamMissile", lib_pColorTeamMissile},
+	{"P_SpawnParaloop", lib_pSpawnParaloop},
+	{"P_SpawnFakeShadow", lib_pSpawnFakeShadow},
+	{"P_CreateFloorSpriteSlope", lib_pFloorSpriteSlope<true>},
+	{"P_RemoveFloorSpriteSlope", lib_pFloorSpriteSlope<false>},
 	{"P_RailThinker", lib_pRailThinker},
 	{"P_XYMovement", lib_pXYMovement<P_XYMovement>},
 	{"P_RingXYMovement", lib_pXYMovement<P_RingXYMovement>},
@@ -466,6 +822,10 @@ const luaL_Reg lib[] = {
 	{"P_InstaThrust", lib_pInstaThrust},
 	{"P_SetObjectMomZ", lib_pSetObjectMomZ},
 	{"P_SetScale", lib_pSetScale},
+	{"P_MovePlayer", lib_pMovePlayer},
+	{"P_DoSpring", lib_pDoSpring},
+	{"P_MaceRotate", lib_pMaceRotate},
+	{"P_CheckHoopPosition", lib_pCheckHoopPosition},
 	{"P_AproxDistance", lib_pAproxDistance},
 	{"P_ReturnThrustX", lib_pReturnThrust<P_ReturnThrustX>},
 	{"P_ReturnThrustY", lib_pReturnThrust<P_ReturnThrustY>},
@@ -473,6 +833,36 @@ const luaL_Reg lib[] = {
 	{"P_MobjFlip", lib_pMobjFlip},
 	{"P_GetMobjGravity", lib_pGetMobjGravity},
 	{"P_IsObjectOnGround", lib_pIsObjectOnGround},
+	{"P_ClosestPointOnLine", lib_pClosestPointOnLine},
+	{"P_PointOnLineSide", lib_pPointOnLineSide},
+	{"P_FloorzAtPos", lib_pHeightAtPos<P_FloorzAtPos>},
+	{"P_CeilingzAtPos", lib_pHeightAtPos<P_CeilingzAtPos>},
+	{"P_TraceBlockingLines", lib_pTraceBlockingLines},
+	{"P_CheckMeleeRange", lib_pActorTest<P_CheckMeleeRange>},
+	{"P_JetbCheckMeleeRange", lib_pActorTest<P_JetbCheckMeleeRange>},
+	{"P_FaceStabCheckMeleeRange", lib_pActorTest<P_FaceStabCheckMeleeRange>},
+	{"P_SkimCheckMeleeRange", lib_pActorTest<P_SkimCheckMeleeRange>},
+	{"P_CheckMissileRange", lib_pActorTest<P_CheckMissileRange>},
+	{"P_NewChaseDir", lib_pNewChaseDir},
+	{"P_LookForPlayers", lib_pLookForPlayers},
+	{"P_BossTargetPlayer", lib_pBossTargetPlayer},
+	{"P_SupermanLook4Players", lib_pActorTest<P_SupermanLook4Players>},
+	{"P_GetClosestAxis", lib_pGetClosestAxis},
+	{"P_IsValidSprite2", lib_pIsValidSprite2},
+	{"P_InsideANonSolidFFloor", lib_pFFloorTest<P_InsideANonSolidFFloor>},
+	{"P_CheckSolidLava", lib_pFFloorTest<P_CheckSolidLava>},
+	{"P_CheckDeathPitCollide", lib_pObjectTest<P_CheckDeathPitCollide>},
+	{"P_IsObjectInGoop", lib_pObjectTest<P_IsObjectInGoop>},
+	{"P_InQuicksand", lib_pObjectTest<P_InQuicksand>},
+	{"R_PointToAngle", lib_rPointToAngle},
+	{"R_PointToAnglePlayer", lib_rPointToAnglePlayer},
+	{"R_PointToDist", lib_rPointToDist},
+	{"R_PointInSubsector", lib_rPointInSubsector<R_PointInSubsector>},
+	{"R_PointInSubsectorOrNil", lib_rPointInSubsector<R_PointInSubsectorOrNull>},
+	{"R_Char2Frame", lib_rChar2Frame},
+	{"R_Frame2Char", lib_rFrame2Char},
+	{"R_SetPlayerSkin", lib_rSetPlayerSkin},
+	{"R_SkinUsable", lib_rSkinUsable},
 	{"R_PointToAngle2", lib_rPointToAngle2},
 	{"R_PointToDist2", lib_rPointToDist2},
 	{"R_GetColorByName", lib_rGetColorByName<R_GetColorByName>},

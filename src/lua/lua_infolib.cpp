@@ -56,6 +56,18 @@ bool PushSuperAction(const char *name)
 	return true;
 }
 
+// The two action tables of the script state, by reference: A_Lua runs at every
+// state change into a script action, and a look-up by name costs it as much as the call.
+int state_action_table = LUA_NOREF, mobj_action_table = LUA_NOREF;
+
+void PushActionTable(lua_State *L, int table, const char *name)
+{
+	if (table != LUA_NOREF)
+		lua_rawgeti(L, LUA_REGISTRYINDEX, table);
+	else
+		lua_getfield(L, LUA_REGISTRYINDEX, name);
+}
+
 void PopSuperAction()
 {
 	superactions[--superstack].clear();
@@ -160,7 +172,7 @@ bool LUA_CallAction(int32_t number, mobj_t *actor)
 		return false; // the replacement asked for the built-in routine through super
 	const int top = lua_gettop(L);
 	lua_pushcfunction(L, LUA_GetErrorMessage);
-	lua_getfield(L, LUA_REGISTRYINDEX, "MOBJ_ACTION");
+	PushActionTable(L, mobj_action_table, "MOBJ_ACTION");
 	lua_getfield(L, -1, name);
 	lua_remove(L, -2);
 	if (lua_isnil(L, -1))
@@ -185,14 +197,14 @@ void A_Lua(mobj_t *actor)
 		return;
 	const int top = lua_gettop(L);
 	lua_pushcfunction(L, LUA_GetErrorMessage);
-	lua_getfield(L, LUA_REGISTRYINDEX, "STATE_ACTION");
+	PushActionTable(L, state_action_table, "STATE_ACTION");
 	lua_pushlightuserdata(L, astate);
 	lua_rawget(L, -2);
 	lua_remove(L, -2);
 	const int function = lua_gettop(L);
 	// The name the function is stored under is what super in it runs.
 	std::string name;
-	lua_getfield(L, LUA_REGISTRYINDEX, "MOBJ_ACTION");
+	PushActionTable(L, mobj_action_table, "MOBJ_ACTION");
 	for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1))
 		if (lua_rawequal(L, -1, function) && lua_type(L, -2) == LUA_TSTRING)
 		{
@@ -249,6 +261,7 @@ void LUA_ResetSuperActions()
 {
 	while (superstack > 0)
 		PopSuperAction();
+	state_action_table = mobj_action_table = LUA_NOREF;
 }
 
 // ------------------------------------------------------------ the tables
@@ -1011,10 +1024,12 @@ int LUA_VDLLib(lua_State *L)
 
 int LUA_InfoLib(lua_State *L)
 {
-	for (const char *table : {"STATE_ACTION", "MOBJ_ACTION"})
+	for (auto [table, ref] : {std::pair{"STATE_ACTION", &state_action_table}, {"MOBJ_ACTION", &mobj_action_table}})
 	{
 		lua_newtable(L);
+		lua_pushvalue(L, -1);
 		lua_setfield(L, LUA_REGISTRYINDEX, table);
+		*ref = luaL_ref(L, LUA_REGISTRYINDEX);
 	}
 	LUA_DefineMetatable(L, "STATE_T*", state_get, state_set, state_len);
 	LUA_DefineMetatable(L, "MOBJINFO_T*", mobjinfo_get, mobjinfo_set, mobjinfo_len);
@@ -1040,5 +1055,6 @@ int LUA_InfoLib(lua_State *L)
 	lua_setglobal(L, "S_sfx");
 	DefineRecordTable(L, "precipprops", element_get<precipprops, kPrecip, kPrecipMeta, 1>, precip_table_set, MAXPRECIP);
 	LUA_DefineMetatable(L, "LUABANKS[]*", banks_get, banks_set, banks_len);
+	LUA_SpriteTables(L);
 	return 0;
 }

@@ -116,6 +116,8 @@ int LUA_MobjLib(lua_State *L);
 // The free-slot and action-name functions, and the built-in actions' metatable.
 int LUA_VDLLib(lua_State *L);
 int LUA_InfoLib(lua_State *L);
+// The sprite tables of the info library: sprnames, spr2names, spr2defaults and spriteinfo.
+void LUA_SpriteTables(lua_State *L);
 int LUA_ThinkerLib(lua_State *L);
 int LUA_SkinLib(lua_State *L);
 int LUA_HookLib(lua_State *L);

@@ -587,24 +587,34 @@ void DefineMapthings(lua_State *L)
 
 // ------------------------------------------------------------ thinker iteration
 
+// A walk's filter; the look-ahead lives in slot 1 of the state's own table.
 struct iteration_t
 {
 	actionf_p1 filter;
-	int32_t next; // registry reference to the object after the last one given, or LUA_NOREF
 };
 
-void ReleaseLookAhead(lua_State *L, iteration_t *it)
+// The step's upvalues: the metatables of its state and of objects, compared
+// without looking their names up on every step.
+constexpr int kStateMetaUpvalue = 1, kMobjMetaUpvalue = 2;
+
+// The userdata at index when its metatable is the upvalue's; the standard argument error otherwise.
+void *CheckStepUserdata(lua_State *L, int index, int upvalue, const char *meta)
 {
-	if (it->next != LUA_NOREF)
-		luaL_unref(L, LUA_REGISTRYINDEX, it->next);
-	it->next = LUA_NOREF;
+	void *record = lua_touserdata(L, index);
+	if (record && lua_getmetatable(L, index))
+	{
+		const bool same = lua_rawequal(L, -1, lua_upvalueindex(upvalue));
+		lua_pop(L, 1);
+		if (same)
+			return record;
+	}
+	return luaL_checkudata(L, index, meta);
 }
 
 // The object of a handed-out value; none for a gone one or another value.
 thinker_t *ThinkerOf(lua_State *L, int index)
 {
-	void *record = luaL_checkudata(L, index, "MOBJ_T*");
-	return *static_cast<thinker_t **>(record);
+	return *static_cast<thinker_t **>(CheckStepUserdata(L, index, kMobjMetaUpvalue, "MOBJ_T*"));
 }
 
 // The first thinker from th on that passes the filter, or the list head.
@@ -615,20 +625,16 @@ thinker_t *Passing(const iteration_t *it, thinker_t *th, thinker_t *head)
 	return th;
 }
 
-int iterator_gc(lua_State *L)
-{
-	ReleaseLookAhead(L, static_cast<iteration_t *>(luaL_checkudata(L, 1, "iteration state")));
-	return 0;
-}
-
 // One step of the walk. The look-ahead is the next object that passes, kept as
 // its userdata (which a removal empties): a loop body that removes the current
 // object goes on from it, and no address of a thinker that may be freed is ever kept.
 int iterate_step(lua_State *L)
 {
 	LUA_GuardLevel(L);
-	auto *it = static_cast<iteration_t *>(luaL_checkudata(L, 1, "iteration state"));
+	auto *it = static_cast<iteration_t *>(CheckStepUserdata(L, 1, kStateMetaUpvalue, "iteration state"));
 	lua_settop(L, 2);
+	lua_getfenv(L, 1);
+	constexpr int kLookAhead = 3;
 	thinker_t *const head = &thlist[THINK_MOBJ];
 	thinker_t *next = nullptr;
 	if (lua_isnil(L, 2))
@@ -640,24 +646,33 @@ int iterate_step(lua_State *L)
 	else
 	{
 		// The object given last went: go on from the one that followed it.
-		if (it->next == LUA_NOREF)
+		lua_rawgeti(L, kLookAhead, 1);
+		if (lua_isnil(L, -1))
 			return 0;
-		lua_rawgeti(L, LUA_REGISTRYINDEX, it->next);
 		next = ThinkerOf(L, -1);
 		lua_pop(L, 1);
 	}
-	ReleaseLookAhead(L, it);
 	next = Passing(it, next, head);
 	if (!next)
 		return luaL_error(L, "next thinker invalidated during iteration");
 	if (next == head)
-		return 0;
-	LUA_PushUserdata(L, next, "MOBJ_T*");
-	if (thinker_t *after = Passing(it, next->next, head); after && after != head)
 	{
-		LUA_PushUserdata(L, after, "MOBJ_T*");
-		it->next = luaL_ref(L, LUA_REGISTRYINDEX);
+		lua_pushnil(L);
+		lua_rawseti(L, kLookAhead, 1);
+		return 0;
 	}
+	// Mostly the look-ahead given last is this one's userdata already.
+	lua_rawgeti(L, kLookAhead, 1);
+	if (lua_type(L, -1) != LUA_TUSERDATA || *static_cast<thinker_t **>(lua_touserdata(L, -1)) != next)
+	{
+		lua_pop(L, 1);
+		LUA_PushUserdata(L, next, "MOBJ_T*");
+	}
+	if (thinker_t *after = Passing(it, next->next, head); after && after != head)
+		LUA_PushUserdata(L, after, "MOBJ_T*");
+	else
+		lua_pushnil(L);
+	lua_rawseti(L, kLookAhead, 1);
 	return 1;
 }
 
@@ -665,10 +680,11 @@ int mobjs_iterate(lua_State *L)
 {
 	LUA_GuardLevel(L);
 	lua_pushvalue(L, lua_upvalueindex(1));
-	auto *it = static_cast<iteration_t *>(lua_newuserdata(L, sizeof(iteration_t)));
-	*it = {P_MobjThinker, LUA_NOREF};
+	static_cast<iteration_t *>(lua_newuserdata(L, sizeof(iteration_t)))->filter = P_MobjThinker;
 	luaL_getmetatable(L, "iteration state");
 	lua_setmetatable(L, -2);
+	lua_createtable(L, 1, 0);
+	lua_setfenv(L, -2);
 	return 2;
 }
 } // namespace
@@ -694,11 +710,10 @@ int LUA_MobjLib(lua_State *L)
 int LUA_ThinkerLib(lua_State *L)
 {
 	luaL_newmetatable(L, "iteration state");
-	lua_pushcfunction(L, iterator_gc);
-	lua_setfield(L, -2, "__gc");
-	lua_pop(L, 1);
 	lua_createtable(L, 0, 1);
-	lua_pushcfunction(L, iterate_step);
+	lua_insert(L, -2);
+	luaL_getmetatable(L, "MOBJ_T*");
+	lua_pushcclosure(L, iterate_step, 2);
 	lua_pushcclosure(L, mobjs_iterate, 1);
 	lua_setfield(L, -2, "iterate");
 	lua_setglobal(L, "mobjs");

@@ -108,7 +108,8 @@ const field_t fields[] = {
 	RW(seasawcooldown, i32), RW(seasawdist, i32), RW(seasawmoreangle, i32), RW(spectatorreentry, i32), RW(speed, i32),
 	RW(speedboost, i32), RW(spheredigestion, i32), RW(spindashspeed, i32), RW(tilt, i32), RW(topaccel, i32),
 	RW(trickboostpower, i32), RW(turbine, i32), RW(viewheight, i32), RW(viewrollangle, i32), RW(viewz, i32),
-	RW(wavedashpower, i32),
+	RW(wavedashpower, i32), RW(cloud, i32), RW(cloudbuf, i32), RW(cloudlaunch, i32), RW(tulip, i32), RW(tulipbuf, i32),
+	RW(tuliplaunch, i32), RW(turbineangle, i32), RW(turbineheight, i32), RW(turbinespd, i32),
 	// truths
 	RW(bumperinflate, truth), RW(ringvisualwarning, truth), RW(progressivethrust, truth), RW(analoginput, truth),
 	RW(dotrickfx, truth), RW(flipdi, truth), RW(followerready, truth), RW(markedfordeath, truth), RW(rdnodepull, truth),

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "blua/lalloc_limit.h"
 #include "blua/lauxlib.h"
@@ -44,14 +45,21 @@ constexpr std::size_t kMemoryBudget = 4u << 20;
 
 // "return " and the text with each caret doubled, so that it is the exclusive
 // or; copying stops once the chunk has 1,022 bytes (a doubled caret may make 1,023).
-std::string MathChunk(const char *text)
+// The chunk is built in one buffer per thread, which keeps its room.
+const std::string &MathChunk(const char *text)
 {
-	std::string chunk = "return ";
-	for (const char *c = text; *c && chunk.size() < kChunkLimit; c++)
+	thread_local std::string chunk;
+	chunk = "return ";
+	while (*text && chunk.size() < kChunkLimit)
 	{
-		chunk += *c;
-		if (*c == '^')
-			chunk += '^';
+		const std::size_t run = std::min(std::strcspn(text, "^"), kChunkLimit - chunk.size());
+		chunk.append(text, run);
+		text += run;
+		if (*text == '^' && chunk.size() < kChunkLimit)
+		{
+			chunk += "^^";
+			text++;
+		}
 	}
 	return chunk;
 }
@@ -116,12 +124,45 @@ void OpenLibrary(lua_State *L, lua_CFunction open)
 	lua_pushboolean(L, true);
 	lua_call(L, 1, 0);
 }
+
+// The "__newindex" of a library table's view: its name is the upvalue.
+int RefuseLibraryChange(lua_State *L)
+{
+	return luaL_error(L, "attempt to change the library table '%s'", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+// Every table among the globals (the "ease" curves) becomes an empty view that
+// reads through to it and refuses stores: the expressions of a batch share the
+// globals, and a value one of them stored in a library table would reach the next.
+void ShieldLibraryTables(lua_State *L)
+{
+	lua_pushnil(L);
+	while (lua_next(L, LUA_GLOBALSINDEX) != 0)
+	{
+		if (lua_type(L, -1) == LUA_TTABLE && lua_type(L, -2) == LUA_TSTRING)
+		{
+			lua_newtable(L); // view
+			lua_newtable(L); // its metatable
+			lua_pushvalue(L, -3);
+			lua_setfield(L, -2, "__index");
+			lua_pushvalue(L, -4);
+			lua_pushcclosure(L, RefuseLibraryChange, 1);
+			lua_setfield(L, -2, "__newindex");
+			lua_setmetatable(L, -2);
+			lua_pushvalue(L, -3);
+			lua_insert(L, -2);
+			lua_rawset(L, LUA_GLOBALSINDEX); // an existing key: the walk goes on
+		}
+		lua_pop(L, 1);
+	}
+}
 } // namespace
 
 namespace
 {
 // The libraries an expression sees, opened once: the strict constant resolver
-// and the arithmetic functions.
+// and the arithmetic functions. The registry holds the compiled texts and the
+// globals of the next expression.
 class MathState
 {
 public:
@@ -131,87 +172,148 @@ public:
 		lua_atpanic(L_, LUA_Panic);
 		OpenLibrary(L_, LUA_EnumLib);
 		OpenLibrary(L_, LUA_MathLib);
+		ShieldLibraryTables(L_);
 		// The metatable of each expression's own globals: names fall through to the libraries.
 		lua_newtable(L_);
 		lua_pushvalue(L_, LUA_GLOBALSINDEX);
 		lua_setfield(L_, -2, "__index");
 		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
-		ClearCache();
+		lua_newtable(L_);
+		compiledref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+		PushNewGlobals(L_);
+		globalsref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+		budget_.attach(L_);
 	}
 	~MathState() { lua_close(L_); }
 	MathState(const MathState &) = delete;
 	MathState &operator=(const MathState &) = delete;
 
+	// The text's last result as a number. What runs each time is in protected
+	// mode: the text (compiled once) in the globals; the rare steps that make
+	// something, compiling and fresh globals, are protected calls of their own.
 	int32_t Eval(const std::string &chunk, std::string *error)
 	{
-		if (cached_ >= kCacheLimit)
+		if (compiled_.size() >= kCacheLimit)
 			ClearCache();
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
-		StepBudget budget{kStepBudget, "expression too complex"};
-		budget.attach(L_);
-		request_t request{&chunk, 0, false};
-		if (lua_cpcall(L_, Run, &request) != 0)
+		budget_.steps = kStepBudget;
+		if (!PushGlobals(chunk, error) || !PushCompiled(chunk, error))
 		{
-			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
-			lua_pop(L_, 1);
+			lua_settop(L_, 0);
+			return 0;
 		}
-		cached_ += request.compiled;
-		return request.value;
+		lua_pushvalue(L_, 1);
+		lua_setfenv(L_, 2);
+		int32_t value = 0;
+		if (lua_pcall(L_, 0, LUA_MULTRET, 0) != 0)
+			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
+		else if (lua_gettop(L_) > 1)
+			value = lua_tonumber(L_, -1);
+		lua_settop(L_, 0);
+		return value;
 	}
 
 private:
 	static constexpr const char *kGlobalsMeta = "yrvo.math.globals";
-	static constexpr const char *kCache = "yrvo.math.compiled";
 	static constexpr std::size_t kCacheLimit = 4096;
 
-	struct request_t
+	struct compile_t
 	{
 		const std::string *chunk;
-		int32_t value;
-		bool compiled;
+		int table; // the compiled texts' reference
+		int slot;
 	};
 
-	void ClearCache()
+	static void PushNewGlobals(lua_State *L)
 	{
-		lua_newtable(L_);
-		lua_setfield(L_, LUA_REGISTRYINDEX, kCache);
-		cached_ = 0;
-	}
-
-	// In protected mode: the compiled text (compiled now if new), given fresh
-	// globals, run; its last result is the value.
-	static int Run(lua_State *L)
-	{
-		auto *request = static_cast<request_t *>(lua_touserdata(L, 1));
-		const std::string &chunk = *request->chunk;
-		lua_settop(L, 0);
-		lua_getfield(L, LUA_REGISTRYINDEX, kCache);
-		lua_pushlstring(L, chunk.data(), chunk.size());
-		lua_rawget(L, 1);
-		if (lua_isnil(L, 2))
-		{
-			lua_pop(L, 1);
-			if (luaL_loadstring(L, chunk.c_str()) != 0)
-				return lua_error(L);
-			lua_pushlstring(L, chunk.data(), chunk.size());
-			lua_pushvalue(L, 2);
-			lua_rawset(L, 1);
-			request->compiled = true;
-		}
 		lua_newtable(L);
 		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
 		lua_setmetatable(L, -2);
-		lua_setfenv(L, 2);
-		lua_call(L, 0, LUA_MULTRET);
-		if (lua_gettop(L) > 1)
-			request->value = lua_tonumber(L, -1);
+	}
+
+	// In protected mode: new globals under the reference.
+	static int ReplaceGlobals(lua_State *L)
+	{
+		const int ref = *static_cast<int *>(lua_touserdata(L, 1));
+		PushNewGlobals(L);
+		lua_rawseti(L, LUA_REGISTRYINDEX, ref);
 		return 0;
 	}
 
+	// In protected mode: the text compiled into its slot.
+	static int Compile(lua_State *L)
+	{
+		const auto *request = static_cast<const compile_t *>(lua_touserdata(L, 1));
+		if (luaL_loadstring(L, request->chunk->c_str()) != 0)
+			return lua_error(L);
+		lua_rawgeti(L, LUA_REGISTRYINDEX, request->table);
+		lua_pushvalue(L, -2);
+		lua_rawseti(L, -2, request->slot);
+		return 0;
+	}
+
+	bool Protected(lua_CFunction step, void *request, const std::string &chunk, std::string *error)
+	{
+		if (lua_cpcall(L_, step, request) == 0)
+			return true;
+		*error = WithoutPosition(lua_tostring(L_, -1), chunk);
+		lua_pop(L_, 1);
+		return false;
+	}
+
+	// The globals on the stack; new ones when an earlier expression left
+	// something in them (also one that failed).
+	bool PushGlobals(const std::string &chunk, std::string *error)
+	{
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, globalsref_);
+		lua_pushnil(L_);
+		if (lua_next(L_, 1) == 0)
+			return true;
+		lua_settop(L_, 0);
+		if (!Protected(ReplaceGlobals, &globalsref_, chunk, error))
+			return false;
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, globalsref_);
+		return true;
+	}
+
+	// The compiled text on the stack, compiled now when it is new.
+	bool PushCompiled(const std::string &chunk, std::string *error)
+	{
+		const auto known = compiled_.find(chunk);
+		int slot = known != compiled_.end() ? known->second : 0;
+		if (!slot)
+		{
+			compile_t request{&chunk, compiledref_, static_cast<int>(compiled_.size()) + 1};
+			if (!Protected(Compile, &request, chunk, error))
+				return false;
+			slot = request.slot;
+			compiled_.emplace(chunk, slot);
+		}
+		lua_rawgeti(L_, LUA_REGISTRYINDEX, compiledref_);
+		lua_rawgeti(L_, -1, slot);
+		lua_remove(L_, -2);
+		return true;
+	}
+
+	// No compiled text kept, and new globals.
+	void ClearCache()
+	{
+		lua_newtable(L_);
+		lua_rawseti(L_, LUA_REGISTRYINDEX, compiledref_);
+		PushNewGlobals(L_);
+		lua_rawseti(L_, LUA_REGISTRYINDEX, globalsref_);
+		compiled_.clear();
+	}
+
 	LimitedAllocator limiter_{LUA_Alloc, nullptr, kMemoryBudget};
+	// No coroutine library: the budget may be looked at every 64 instructions.
+	StepBudget budget_{kStepBudget, "expression too complex", 64};
 	lua_State *L_ = nullptr;
-	std::size_t cached_ = 0;
+	int compiledref_ = 0;
+	int globalsref_ = 0;
+	// Each text compiled so far, and its slot in the compiled texts.
+	std::unordered_map<std::string, int> compiled_;
 };
 
 std::unique_ptr<MathState> mathbatch;
@@ -242,7 +344,7 @@ int32_t LUA_EvalMathEx(const char *text, std::string *error)
 	int32_t plain = 0;
 	if (EvalPlain(text, &plain))
 		return plain;
-	const std::string chunk = MathChunk(text);
+	const std::string &chunk = MathChunk(text);
 	if (mathbatch)
 		return mathbatch->Eval(chunk, error);
 	return MathState().Eval(chunk, error);

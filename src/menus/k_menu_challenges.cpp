@@ -392,10 +392,7 @@ void PlayAltMusic(unlockdef_t &unlock, bool encore)
 	const uint16_t map = M_UnlockableMapNum(&unlock);
 	if (map >= nummapheaders || !mapheaderinfo[map])
 		return;
-	int32_t track = 1;
-	for (uint16_t i = 0; i < MAXUNLOCKABLES && &unlockables[i] != &unlock; i++)
-		if (unlockables[i].type == SECRET_ALTMUSIC && M_UnlockableMapNum(&unlockables[i]) == map)
-			track = std::min(track + 1, 3);
+	const int32_t track = M_ChallengeAltMusicTrack(&unlock);
 	const mapheader_t &header = *mapheaderinfo[map];
 	const uint8_t count = encore ? header.encoremusname_size : header.musname_size;
 	if (track >= count || track >= MAXMUSNAMES)
@@ -579,6 +576,16 @@ void M_ChallengesAutoFocus(uint16_t unlock, bool fresh)
 				cm.col = static_cast<int16_t>(Wrap(x + 1));
 			return;
 		}
+}
+
+int32_t M_ChallengeAltMusicTrack(unlockdef_t *unlock)
+{
+	const uint16_t map = M_UnlockableMapNum(unlock);
+	int32_t track = 1;
+	for (uint16_t i = 0; i < MAXUNLOCKABLES && &unlockables[i] != unlock; i++)
+		if (unlockables[i].type == SECRET_ALTMUSIC && M_UnlockableMapNum(&unlockables[i]) == map)
+			track = std::min(track + 1, 3);
+	return track;
 }
 
 bool M_CanKeyHiliTile()

@@ -63,6 +63,10 @@ void M_ChallengesAutoFocus(uint16_t unlock, bool fresh);
 void M_UpdateChallengeGridVisuals();
 // Keys may open the highlighted tile now (also what the drawer's key hint shows).
 bool M_CanKeyHiliTile();
+struct unlockdef_t;
+// Which of its map's alternative tracks a music unlock gives: 1 for the map's first such unlock, 2 for the
+// second, 3 for any later one.
+int32_t M_ChallengeAltMusicTrack(unlockdef_t *unlock);
 void M_ChallengesTutorial(uint8_t which);
 void M_DrawChallenges();
 // The courses the mode previews were shown on are rolled again.

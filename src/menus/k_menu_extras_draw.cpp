@@ -33,6 +33,7 @@
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "render/r_draw.h"
+#include "screen/v_draw.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
@@ -111,20 +112,19 @@ uint8_t CategoryIcon(int16_t type)
 // revealed: one column a step, neighbouring columns of one colour as one fill.
 void Shimmer(int32_t x, int32_t y, int32_t length, const uint8_t *colormap)
 {
-	auto shade = [x](int32_t i) {
-		int32_t s = ((static_cast<int32_t>(challengesmenu.ticker % 40) + x + i) % 40 + 40) % 40;
-		if (s >= 20)
-			s = 40 - s;
-		return 98 + (s + 6) / 5;
-	};
-	for (int32_t i = 0; i < length;)
+	// The column's place on a 40-column cycle, folded into a triangle 0..20..0.
+	auto shade = [](int32_t phase) { return 98 + ((phase >= 20 ? 40 - phase : phase) + 6) / 5; };
+	int32_t phase = ((static_cast<int32_t>(challengesmenu.ticker % 40) + x) % 40 + 40) % 40;
+	int32_t start = 0, entry = shade(phase);
+	for (int32_t i = 1; i <= length; i++)
 	{
-		const int32_t entry = shade(i);
-		int32_t run = 1;
-		while (i + run < length && shade(i + run) == entry)
-			run++;
-		V_DrawFadeFill(x + i, y, run, length, 0, colormap[entry], 2);
-		i += run;
+		phase = phase == 39 ? 0 : phase + 1;
+		const int32_t next = i < length ? shade(phase) : -1;
+		if (next == entry)
+			continue;
+		V_DrawFadeFill(x + start, y, i - start, length, 0, colormap[entry], 2);
+		start = i;
+		entry = next;
 	}
 }
 
@@ -158,6 +158,12 @@ struct TilePictures
 				category[k][big] = W_CachePatchName(name, ZT_CACHE);
 			}
 		}
+		// A category drawn at one size only stands in for the other.
+		for (auto &sizes : category)
+			if (sizes[0] == missingpat)
+				sizes[0] = sizes[1];
+			else if (sizes[1] == missingpat)
+				sizes[1] = sizes[0];
 		grey = R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE);
 		bordertint = Tinted(2);
 	}
@@ -288,6 +294,14 @@ void DrawTile(const TilePictures &pictures, int32_t col, int32_t row, int32_t x,
 
 void DrawOverviewStrip();
 
+// After a scroll step the grid eases back from a column's width over 4 tics.
+int32_t ScrollShift()
+{
+	const int32_t d = Since(challengesmenu.movestart);
+	const fixed16_t t = d < 4 ? (d * FRACUNIT + rendertimefrac_unpaused) / 4 : FRACUNIT;
+	return Easing_OutQuad(t, challengesmenu.movedir * 22 * FRACUNIT, 0) / FRACUNIT;
+}
+
 // Draws the grid; the selected tile's top-left corner on the screen.
 std::pair<int32_t, int32_t> DrawGrid()
 {
@@ -296,7 +310,7 @@ std::pair<int32_t, int32_t> DrawGrid()
 	V_DrawFadeFill(0, my - 2, 320, 112, 0, 31, 8);
 	const uint8_t *colormap = Tinted(PlayerColour());
 	const TilePictures pictures;
-	const int32_t base = mx + challengesmenu.offset - 21;
+	const int32_t base = mx + challengesmenu.offset + ScrollShift() - 21;
 	const int32_t anchor = challengesmenu.col + challengesmenu.focusx;
 	// Narrow grids stand centred; wide ones wrap round the cursor's anchor column.
 	const bool wide = width >= 20;
@@ -322,6 +336,7 @@ std::pair<int32_t, int32_t> DrawGrid()
 	if (challengesmenu.fade)
 		V_DrawFadeScreen(31, challengesmenu.fade);
 	DrawOverviewStrip();
+	std::pair<int32_t, int32_t> selected = {hilix, my};
 	if (challengesmenu.hilix >= 0 && challengesmenu.hilix < width && challengesmenu.hiliy >= 0 &&
 		challengesmenu.hiliy < CHALLENGEGRIDHEIGHT)
 	{
@@ -330,9 +345,11 @@ std::pair<int32_t, int32_t> DrawGrid()
 			x = ((x + 44) % (22 * width) + 22 * width) % (22 * width) - 44;
 		DrawTile(pictures, challengesmenu.hilix, challengesmenu.hiliy, x, my + 22 * challengesmenu.hiliy, colormap,
 			true);
-		return {x, my + 22 * challengesmenu.hiliy};
+		selected = {x, my + 22 * challengesmenu.hiliy};
 	}
-	return {hilix, my};
+	// The bursts of a reveal, placed by grid cell from column 0.
+	M_DrawCharSelectExplosions(false, static_cast<int16_t>(column0), static_cast<int16_t>(my));
+	return selected;
 }
 
 void DrawCharacterIconAndEngine(int32_t x, int32_t y, int32_t skin, const uint8_t *colormap, int32_t baseskin);
@@ -382,6 +399,9 @@ void DrawFollowerPreview(const unlockdef_t &unlock)
 constexpr int32_t kPreviewKinds = SECRET_ITEMFINDER + 1;
 uint16_t previewmaps[kPreviewKinds];
 bool previewrolled[kPreviewKinds];
+// The encore preview's ruby bobs on this angle, a 35th of a turn a tic while it is shown.
+binangle_t rubyfloattime;
+constexpr fixed16_t kRubyTurnPerTic = 0x7507507;
 
 uint16_t PreviewMap(int16_t type)
 {
@@ -410,7 +430,11 @@ void DrawModePreview(const unlockdef_t &unlock)
 	case SECRET_HARDSPEED: Patch(5, 148, 0, K_GetItemPatch(KITEM_ROCKETSNEAKER, false)); break;
 	case SECRET_MASTERMODE: Patch(5, 148, 0, K_GetItemPatch(KITEM_RIDU, false)); break;
 	case SECRET_SPBATTACK: Patch(5, 148, 0, K_GetItemPatch(KITEM_SPB, false)); break;
-	case SECRET_ENCORE: Patch(30, 173, 0, "RUBYICON"); break;
+	case SECRET_ENCORE:
+		V_DrawStretchyFixedPatch(30 * FRACUNIT, 173 * FRACUNIT - 2 * finesine[rubyfloattime >> ANGLETOFINESHIFT],
+			FRACUNIT, FRACUNIT, 0, W_CachePatchName("RUBYICON", ZT_CACHE), nullptr);
+		rubyfloattime += static_cast<binangle_t>(FixedMul(kRubyTurnPerTic, renderdeltatics));
+		break;
 	default:
 		V_DrawStretchyFixedPatch(30 * FRACUNIT, 173 * FRACUNIT, FRACUNIT / 2, FRACUNIT / 2, 0,
 			W_CachePatchName("K_LAPE02", ZT_CACHE), Tinted(PlayerColour()));
@@ -496,20 +520,79 @@ void DrawCupPreview(const unlockdef_t &unlock)
 	DrawCupGridMap(*cup);
 }
 
+// A sprite's frame seen from the front (its frames counted round), mirrored when the frame says so; nothing for
+// a sprite without frames.
+void SpriteFrame(int32_t sprite, uint32_t frameindex, int32_t x, int32_t y, fixed16_t scale)
+{
+	if (sprite < 0 || static_cast<std::size_t>(sprite) >= numsprites || !sprites)
+		return;
+	const spritedefinition_t &set = sprites[sprite];
+	if (!set.numframes || !set.framelist)
+		return;
+	const spriteframeinfo_t &frame = set.framelist[frameindex % set.numframes];
+	if (frame.patchlump[0] == UINT32_MAX)
+		return;
+	V_DrawStretchyFixedPatch(x * FRACUNIT, y * FRACUNIT, scale, scale, (frame.mirrorbits & 1) ? uint32_t{V_FLIP} : 0u,
+		W_CachePatchNum(static_cast<lumpnum_t>(frame.patchlump[0]), ZT_CACHE), nullptr);
+}
+
 // A locked tile's preview: the question-mark sprite turning, a frame every two tics.
 void DrawLockedPreview()
 {
-	if (SPR_UQMK >= numsprites || !sprites)
+	SpriteFrame(SPR_UQMK, challengesmenu.ticker / 2, 40, 186, FRACUNIT);
+}
+
+int32_t ButtonWidth(patch_t *const *pictures)
+{
+	return pictures && pictures[0] ? pictures[0]->width : 0;
+}
+
+// A button with its word beside it, grey while what it starts is heard.
+void ButtonRow(int32_t x, int32_t y, int32_t textx, patch_t *const *pictures, bool pressed, const char *word)
+{
+	if (pictures)
+		Patch(x, y, 0, pictures[pressed ? 1 : 0]);
+	Text(textx + ButtonWidth(pictures), y + 1, pressed ? V_GRAYMAP : V_AQUAMAP, kFontThin, word);
+}
+
+// The challenge screen's tune plays this song (a course's name field may fill its seven characters).
+bool AltTrackHeard(const char (&song)[7])
+{
+	return Music_Playing("challenge_altmusic") &&
+		std::string_view(Music_Song("challenge_altmusic")) == std::string_view(song, strnlen(song, sizeof song));
+}
+
+// A course's first or second alternative track: the disc, and the buttons that play its encore side (once every
+// encore unlock is open) and its normal side, each grey while heard.
+void DrawAltMusicPreview(unlockdef_t &unlock)
+{
+	const int32_t track = M_ChallengeAltMusicTrack(&unlock);
+	if (track > 2)
 		return;
-	const spritedefinition_t &set = sprites[SPR_UQMK];
-	if (!set.numframes || !set.framelist)
+	SpriteFrame(SPR_ALTM, 0, 30, 201, FRACUNIT / 2);
+	const uint16_t map = M_UnlockableMapNum(&unlock);
+	if (map >= nummapheaders || !mapheaderinfo[map])
 		return;
-	const spriteframeinfo_t &frame = set.framelist[challengesmenu.ticker / 2 % set.numframes];
-	if (frame.patchlump[0] == UINT32_MAX)
-		return;
-	V_DrawStretchyFixedPatch(40 * FRACUNIT, 186 * FRACUNIT, FRACUNIT, FRACUNIT,
-		(frame.mirrorbits & 1) ? uint32_t{V_FLIP} : 0u,
-		W_CachePatchNum(static_cast<lumpnum_t>(frame.patchlump[0]), ZT_CACHE), nullptr);
+	const mapheader_t &header = *mapheaderinfo[map];
+	int32_t row = 184;
+	bool encoreheard = false;
+	if (M_SecretUnlocked(SECRET_ENCORE, true) && track < header.encoremusname_size)
+	{
+		encoreheard = AltTrackHeard(header.encoremusname[track]);
+		ButtonRow(0, 184, 8, kp_button_l, encoreheard, "E Side");
+		row = 174;
+	}
+	if (track < header.musname_size)
+		ButtonRow(8, row, 8, kp_button_a[1], !encoreheard && AltTrackHeard(header.musname[track]), "Play CD");
+}
+
+// The alternative title's switch: its state, and the button that steps it blinking.
+void DrawAltTitlePreview()
+{
+	Text(8, 151, 0, kFontGamemode, M_UseAlternateTitleScreen() ? "On" : "Off", Rainbow(60));
+	K_drawButtonAnim(8 * FRACUNIT, 184 * FRACUNIT, 0, {static_cast<int32_t>(yrvo::Draw::Button::a), 1},
+		challengesmenu.ticker);
+	Text(8 + ButtonWidth(kp_button_a[1]), 185, V_AQUAMAP, kFontThin, "Toggle");
 }
 
 // What the selected open tile gives, for the kinds whose preview is a picture or a word. Item pictures come
@@ -538,10 +621,8 @@ void DrawPreview(const unlockdef_t &unlock)
 			M_DrawCharacterSprite(40, 184, static_cast<int16_t>(PlayerSkin()), 0, 7, 0, 0,
 				R_GetTranslationColormap(PlayerSkin(), colour, GTC_CACHE));
 		break;
-	case SECRET_ALTTITLE:
-		Text(8, 151, 0, kFontGamemode, M_UseAlternateTitleScreen() ? "On" : "Off", Rainbow(60));
-		Text(8, 185, V_AQUAMAP, kFontThin, "Toggle");
-		break;
+	case SECRET_ALTTITLE: DrawAltTitlePreview(); break;
+	case SECRET_ALTMUSIC: DrawAltMusicPreview(const_cast<unlockdef_t &>(unlock)); break;
 	default: break;
 	}
 }
@@ -666,6 +747,8 @@ void DrawMedalAndKeys(std::pair<int32_t, int32_t> tile)
 	Patch(301, py, 0, "K_SPDML1");
 	DrawDigits(281, py, challengesmenu.percent, 3, 6);
 
+	const bool extraheld = M_MenuExtraHeld(0) && !menumessage.active;
+	Patch(24, 16, 0, kp_button_c[1][extraheld ? 1 : 0]);
 	const uint16_t keys = gamedata->nubikeys;
 	V_DrawFill(3, 28, 32, 1, keys >= GDMAX_NUBIKEYS ? 0 : 31);
 	if (keys < GDMAX_NUBIKEYS)
@@ -675,13 +758,26 @@ void DrawMedalAndKeys(std::pair<int32_t, int32_t> tile)
 		DrawDigits(0, ky, keys, 4, 6);
 	else
 		DrawDigits(4, ky, keys, 3, 6);
+	// A key just earned: the hand points at the button that spends it.
+	if (challengesmenu.requestflip == 1)
+		Patch(48 - (M_MenuExtraHeld(0) ? 0 : Wobble()), 8, V_FLIP, "M_CURSOR");
 	int32_t shake = challengesmenu.refusebump / 2;
 	if (challengesmenu.refusebump & 1)
 		shake = -shake;
 	const bool spending = challengesmenu.keyhold != 0;
 	DrawSpentKeys(8 + shake, tile);
-	Patch(8 + shake, 0, 0, "UN_ZOP00",
-		keys > (spending ? 1 : 0) ? nullptr : R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE));
+	const bool bigtile = challengesmenu.currentunlock < MAXUNLOCKABLES &&
+		unlockables[challengesmenu.currentunlock].majorunlock;
+	const int32_t needed = !spending ? 0 : bigtile ? 10 : 1;
+	Patch(8 + shake, 0, 0, "UN_ZOP00", keys > needed ? nullptr : R_GetTranslationColormap(TC_BLINK, 5, GTC_CACHE));
+	// A key may open the tile: the icon glows white in a slow pulse (70 to 90 per cent clear, a gap between).
+	if (!spending && M_CanKeyHiliTile())
+	{
+		const int32_t p = static_cast<int32_t>(challengesmenu.ticker / 5 % 6);
+		if (p != 3)
+			Patch(8 + shake, 0, static_cast<uint32_t>(p < 3 ? p + 7 : 13 - p) << V_ALPHASHIFT, "UN_ZOP00",
+				R_GetTranslationColormap(TC_ALLWHITE, 0, GTC_CACHE));
+	}
 }
 
 // ---------------------------------------------------------------- statistics
@@ -1247,13 +1343,17 @@ void M_DrawExtras()
 void M_ResetChallengePreviews()
 {
 	std::fill(std::begin(previewrolled), std::end(previewrolled), false);
+	rubyfloattime = 0;
 }
 
 void M_DrawChallenges()
 {
 	Patch(0, 0, 0, "BGUNLCKG");
-	const int32_t a = static_cast<int32_t>(challengesmenu.ticker % 400);
-	Patch(-(a + 160) / 4, -4 - 245 * (400 - a) / 400, V_MODULATE, "BGUNLSC");
+	// The pattern drifts diagonally in quarter pixels, round every 400 tics.
+	const int64_t a = challengesmenu.ticker % 400;
+	V_DrawStretchyFixedPatch(static_cast<fixed16_t>(-(a + 160) * FRACUNIT / 4),
+		static_cast<fixed16_t>(-4 * FRACUNIT - 245 * FRACUNIT * (400 - a) / 400), FRACUNIT, FRACUNIT, V_MODULATE,
+		W_CachePatchName("BGUNLSC", ZT_CACHE), nullptr);
 	const uint16_t id = challengesmenu.currentunlock;
 	const bool selected = id < MAXUNLOCKABLES;
 	if (selected)

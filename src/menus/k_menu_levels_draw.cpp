@@ -2,12 +2,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "hud/hu_stuff.h"
+#include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "info/info.h"
 #include "kart/k_color.h"
@@ -15,6 +20,7 @@
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"
+#include "race/k_podium.h"
 #include "race/k_rank.h"
 #include "render/r_draw.h"
 #include "resources/r_skins.h"
@@ -144,23 +150,54 @@ void DrawEmerald(int32_t x, int32_t y, uint8_t number, bool small)
 	Patch(x, y, 0, name,
 		small ? nullptr : R_GetTranslationColormap(TC_DEFAULT, kFirstEmeraldColour + (number - 1) % 7, GTC_CACHE));
 }
+
+// The emerald a cup's win line shows for a difficulty, and whether it was won. Until the special stages are all
+// reached through cups, a base cup's emerald is numbered by the order the cups were first won in (its place
+// among the sealed swaps, or the first free one), and counts as won when the base cup of that number holds it.
+std::pair<uint8_t, bool> CupEmerald(const cupheader_t &cup, int32_t difficulty)
+{
+	cupheader_t *const *swaps = gamedata->sealedswaps;
+	if (swaps[GDMAX_SEALEDSWAPS - 1] || cup.id >= basenumkartcupheaders || M_SecretUnlocked(SECRET_SPECIALATTACK, true))
+		return {cup.emeraldnum, cup.windata[difficulty].got_emerald};
+	cupheader_t *const *slot = std::find(swaps, swaps + GDMAX_SEALEDSWAPS, &cup);
+	if (slot == swaps + GDMAX_SEALEDSWAPS)
+		slot = std::find(swaps, swaps + GDMAX_SEALEDSWAPS, nullptr);
+	if (slot == swaps + GDMAX_SEALEDSWAPS)
+		return {0, false};
+	const uint8_t number = static_cast<uint8_t>(slot - swaps + 1);
+	const cupheader_t *carrier = K_BaseCupWithEmerald(number);
+	return {number, carrier && carrier->windata[difficulty].got_emerald};
+}
 } // namespace
 
-// The levels of the searched cup, in a row along the bottom.
+// The searched cup's courses as thumbnails 82 apart, scrolling left a pixel a tic round and round; a course not yet
+// reachable, and every place when there is no cup or it has no course to show, is the unvisited picture.
 void M_DrawCupPreview(int32_t y, const levelsearch_t &search)
 {
-	V_DrawFill(0, y, 320, 40, 31);
+	constexpr int32_t kPitch = 82;
+	std::vector<std::pair<uint16_t, bool>> courses; // each with whether it may be shown
 	const cupheader_t *cup = search.cup;
-	if (!cup || (cup != &dummy_lostandfound && M_CupLocked(cup)))
-		return;
-	levelsearch_t walk = search;
-	uint8_t slot = 0;
-	int32_t x = 8 - static_cast<int32_t>(cupgrid.previewanim % 80);
-	for (uint16_t map = M_GetFirstLevelInList(&slot, &walk); map != NEXTMAP_INVALID && x < 320;
-		 map = M_GetNextLevelInList(map, &slot, &walk), x += 80)
+	if (cup && (cup == &dummy_lostandfound || !M_CupLocked(cup)))
 	{
-		DrawBox(x, y + 4, 72, 32, 0, 24);
-		Text(x + 4, y + 16, 0, kFontThin, mapheaderinfo[map]->lvlttl);
+		levelsearch_t every = search;
+		every.checklocked = false;
+		uint8_t slot = 0;
+		for (uint16_t map = M_GetFirstLevelInList(&slot, &every); map != NEXTMAP_INVALID;
+			 map = M_GetNextLevelInList(map, &slot, &every))
+			courses.emplace_back(map, M_CanShowLevelInList(static_cast<int16_t>(map), &search));
+	}
+	const uint32_t anim = cupgrid.previewanim;
+	patch_t *unvisited = HU_UnvisitedLevelPatch(anim);
+	const fixed16_t left = -static_cast<fixed16_t>(anim % kPitch) * FRACUNIT - rendertimefrac_unpaused;
+	std::size_t index = courses.empty() ? 0 : anim / kPitch % courses.size();
+	for (fixed16_t x = left; x < 320 * FRACUNIT; x += kPitch * FRACUNIT)
+	{
+		if (!courses.empty() && courses[index].second)
+			K_DrawMapThumbnail(x, (y + 2) * FRACUNIT, 80 * FRACUNIT, 0, courses[index].first, nullptr);
+		else if (unvisited)
+			K_DrawLikeMapThumbnail(x, (y + 2) * FRACUNIT, 80 * FRACUNIT, 0, unvisited, nullptr);
+		if (!courses.empty())
+			index = (index + 1) % courses.size();
 	}
 }
 
@@ -198,9 +235,9 @@ int32_t M_DrawCupWinData(int32_t x, int32_t y, const cupheader_t *cup, int32_t d
 	}
 	if (!emeralds)
 		return width;
-	// The cup's own emerald, shown once its record for this difficulty holds it.
-	if (win.got_emerald && cup->emeraldnum)
-		DrawEmerald(at, y, cup->emeraldnum, small);
+	const auto [number, shown] = CupEmerald(*cup, difficulty);
+	if (shown)
+		DrawEmerald(at, y, number, small);
 	else if (spaced)
 		V_DrawFill(at + 4, y + 6, 2, 2, 16);
 	return width;
@@ -311,6 +348,7 @@ void M_DrawCupSelect()
 	CentredText(160, 136, 0, kFontThin, page);
 	levelsearch_t search = levellist.levelsearch;
 	search.cup = under;
+	V_DrawFill(0, 152, 320, 40, 31);
 	M_DrawCupPreview(152, search);
 }
 

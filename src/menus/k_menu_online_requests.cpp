@@ -37,12 +37,6 @@ menuitem_t MISC_DiscordRequests[] = {
 	{MIK_HANDLER, nullptr, nullptr, nullptr, M_DiscordRequestHandler, 0, 0},
 };
 
-// A plate under a text, as wide as it.
-void Sticker(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-	V_DrawFill(x - 2, y, width + 4, height, 31);
-}
-
 int32_t Elapsed()
 {
 	return discordrequestmenu.answerdelay ? discordrequestmenu.answerlength - discordrequestmenu.answerdelay : 0;
@@ -129,17 +123,18 @@ void M_DrawDiscordRequests()
 
 	const drpcjoinrequest_t *first = discordRequestList;
 	const char *name = M_GetDiscordName(first);
-	Sticker(100 + 32 * e, 131, TextWidth(0, kFontThin, name), 12);
+	K_DrawSticker(100 + 32 * e, 131, TextWidth(0, kFontThin, name), 0, false);
 	Text(100 + 32 * e, 132, V_YELLOWMAP, kFontThin, name);
 
 	const char *asks = "...would like to join!";
-	Sticker(100, 145, TextWidth(0, kFontThin, asks), 10);
+	K_DrawSticker(100, 145, TextWidth(0, kFontThin, asks), 0, true);
 	Text(100, 143, 0, kFontThin, asks);
 
-	Sticker(100, 159, 100, 10);
+	// The hints' sticker runs under both buttons' pictures and words.
+	const int32_t declinex = 116 + TextWidth(0, kFontThin, "Accept") + 6;
+	K_DrawSticker(100, 159, declinex + 30 + TextWidth(0, kFontThin, "Decline") - 100, 0, true);
 	DrawButton(100, 155, yrvo::Draw::Button::a);
 	Text(116, 157, 0, kFontThin, "Accept");
-	const int32_t declinex = 116 + TextWidth(0, kFontThin, "Accept") + 6;
 	DrawButton(declinex, 155, yrvo::Draw::Button::b);
 	DrawButton(declinex + 14, 155, yrvo::Draw::Button::x);
 	Text(declinex + 30, 157, 0, kFontThin, "Decline");
@@ -161,7 +156,7 @@ void M_DrawDiscordRequests()
 		if (sticker < -12)
 			break;
 		const char *waiting = M_GetDiscordName(request);
-		Sticker(100, sticker, TextWidth(0, kFontThin, waiting), 12);
+		K_DrawSticker(100, sticker, TextWidth(0, kFontThin, waiting), 0, false);
 		Text(100, text, 0, kFontThin, waiting);
 	}
 }

@@ -419,6 +419,7 @@ constexpr playerref_t kPlayerRefs[] = {
 	{0x0080, &player_t::wavedashIndicator, "wavedashIndicator"},
 	{0x2000, &player_t::trickIndicator, "trickIndicator"},
 	{0x0200, &player_t::whip, "whip"},
+	{0x0400, &player_t::servanthand, "hand"},
 	{0x0100, &player_t::ringshooter, "ringShooter"},
 	{0x0800, &player_t::pippitattacker, "pippitAttacker"},
 	{0x1000, &player_t::swarmcontroller, "powerup.pippitController"},
@@ -674,6 +675,23 @@ constexpr valuerow_t kPlayerDriving[] = {
 	// Not in the first list either: a joiner would let a held kart take a pulley's hook again without it.
 	PLAYER_RANGE(onpulley, 1, 0, 1),
 	PLAYER_ROW(turbine, 4),
+	PLAYER_ROW(turbineangle, 4),
+	PLAYER_ROW(turbineheight, 4),
+	PLAYER_RANGE(turbinespd, 1, 0, 1),
+	PLAYER_ROW(cloud, 4),
+	PLAYER_ROW(cloudlaunch, 4),
+	PLAYER_ROW(cloudbuf, 4),
+	PLAYER_ROW(tulip, 4),
+	PLAYER_ROW(tuliplaunch, 4),
+	PLAYER_ROW(tulipbuf, 4),
+	// Not in the first list either: a joiner would see a frozen kart thaw, or break out at a different press.
+	PLAYER_RANGE(icefrozen, 1, 0, 1),
+	PLAYER_ROW(icecubelasttouch, 4),
+	PLAYER_ROW(icecubehits, 1),
+	PLAYER_ROW(icecubefrozenat, 4),
+	PLAYER_ROW(icecubeshake, 1),
+	PLAYER_ROW(handtimer, 1),
+	PLAYER_ROW(handangle, 4),
 	PLAYER_RANGE(respawn.state, 1, RESPAWNST_NONE, RESPAWNST_DROP),
 };
 

@@ -15,6 +15,7 @@
 #include "kart/k_zuda_items.h"
 #include "math/m_random.h"
 #include "objects/k_objects.h"
+#include "playsim/p_user_round.h"
 #include "objects/k_objects_inter.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"
@@ -168,7 +169,9 @@ void Obj_BattleUFOThink(mobj_t *ufo)
 		Beam(ufo);
 	if (!exitcountdown && ufo->extravalue1 % kHumPeriod == 0)
 		behave::Sound(ufo, sfx_s3ka5);
-	// Stand-in (objects): no player points at the UFO in its first 175 tics; the pointing hand brings it.
+	// The players are shown the way to a new UFO.
+	if (!battleovertime.enabled && ufo->extravalue1 <= 175)
+		Obj_PointPlayersToXY(ufo->x, ufo->y);
 	K_BattleOvertimeKiller(ufo);
 }
 

@@ -11,8 +11,6 @@
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(Obj_CloudSpawn)
-OBJ_STANDIN(Obj_WPZTurbineSpawn)
 OBJ_STANDIN(VS_BlendEye_Init)
 OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
@@ -37,10 +35,6 @@ OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
 	{ \
 		CallTrace_Note(#name, "%d", mo->type); \
 	}
-YRVO_SETUP_STANDIN(Obj_AudienceInit, const mapthing_t *, int32_t)
-YRVO_SETUP_STANDIN(Obj_FreezeThrusterInit)
-YRVO_SETUP_STANDIN(Obj_SidewaysFreezeThrusterInit)
-YRVO_SETUP_STANDIN(Obj_FuelCanisterEmitterInit)
 YRVO_SETUP_STANDIN(Obj_SSHologramMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSHologramRotatorMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSCoinCloudMapThingSpawn, const mapthing_t *)
@@ -49,9 +43,8 @@ YRVO_SETUP_STANDIN(Obj_SSLampMapThingSpawn, const mapthing_t *)
 YRVO_SETUP_STANDIN(Obj_SSWindowMapThingSpawn, const mapthing_t *)
 #undef YRVO_SETUP_STANDIN
 
-// The course objects that take the player's input this tic: the ring shooter, a bungee's hold and a rocket ride; a
-// see-saw's cool-down runs once the player is off it. Stand-in (objects): the turbine, ice cube, cloud and bulb take
-// their input with their behaviours.
+// The course objects that take the player's input this tic: the ring shooter, a bungee's hold, a rocket ride,
+// a turbine's orbit, the ice cube, a cloud and a bulb; a see-saw's cool-down runs once the player is off it.
 void Obj_CourseObjectInputs(player_t *player)
 {
 	Obj_RingShooterInput(player);
@@ -61,4 +54,9 @@ void Obj_CourseObjectInputs(player_t *player)
 		Obj_playerDLZRocket(player);
 	if (!player->seasaw && player->seasawcooldown > 0)
 		player->seasawcooldown--;
+	Obj_TurbineInput(player);
+	if (player->icefrozen)
+		Obj_IceCubeInput(player);
+	Obj_PlayerCloudThink(player);
+	Obj_PlayerBulbThink(player);
 }

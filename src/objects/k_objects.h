@@ -21,6 +21,18 @@ void Obj_killRideroid(mobj_t *rideroid);
 void Obj_playerDLZRocket(player_t *player);
 void Obj_playerBungeeThink(player_t *player);
 void Obj_EndBungee(player_t *player);
+// The turbine's hold on its kart this tic (its cool-down once let go); a reset lets the kart go.
+void Obj_playerWPZTurbine(player_t *player);
+void Obj_TurbineInput(player_t *player);
+void Obj_EndTurbine(player_t *player);
+// A frozen kart's presses at its ice cube, and its break-out; a cloud's and a bulb's hold on a kart each tic.
+void Obj_IceCubeInput(player_t *player);
+void Obj_IceCubeBurst(player_t *player);
+void Obj_PlayerCloudThink(player_t *player);
+void Obj_PlayerBulbThink(player_t *player);
+// The pointing hand over a kart whose player needs it; every player pointed at (x, y).
+void Obj_ServantHandSpawning(player_t *player);
+void Obj_PointPlayersToXY(fixed16_t x, fixed16_t y);
 // Places a see-saw's base, arm pictures and hitboxes round its arm angle; with trail, after-images of the pictures.
 void Obj_DLZSeasawUpdate(mobj_t *centre, bool trail);
 void Obj_GPZSeasawUpdate(mobj_t *centre, bool trail);

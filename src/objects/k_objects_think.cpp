@@ -20,9 +20,3 @@ YRVO_OBJ_THINKERS(YRVO_OBJ_THINKER_STANDIN)
 	}
 YRVO_OBJ_BOOL_THINKERS(YRVO_OBJ_BOOL_THINKER_STANDIN)
 #undef YRVO_OBJ_BOOL_THINKER_STANDIN
-
-// Stand-in (objects): as above.
-void Obj_AudienceThink(mobj_t *mo, bool, bool)
-{
-	CallTrace_Note("Obj_AudienceThink", "%p", static_cast<void *>(mo));
-}

@@ -8,21 +8,15 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_BlzBallSpawnerThink) X(Obj_BlzBallThink) \
-	X(Obj_EMZFaucetThink) \
-	X(Obj_EMZRainGenerator) \
-	X(Obj_FreezeThrusterThink) X(Obj_FuelCanisterEmitterThink) X(Obj_FuelCanisterVisualThink) \
 	X(Obj_MonitorThink) \
 	X(Obj_SSHologramRotatorMobjThink) \
-	X(Obj_SSZezerozuMobjThink) X(Obj_SSZezerozuStarMobjThink) X(Obj_ServantHandThink) \
-	X(Obj_SidewaysFreezeThrusterThink) \
-	X(Obj_TulipSpawnerThink) \
-	X(Obj_WPZBubbleThink) X(Obj_WPZFountainThink) \
-	X(Obj_WPZTurbineThinker) X(Obj_WPZVovaruvBombThink) X(Obj_WPZVovaruvThink) \
-	X(VS_BlendEye_Generator_DeadThinker) X(VS_BlendEye_Thinker) X(VS_BlubboThinker)
+	X(Obj_SSZezerozuMobjThink) \
+	X(Obj_SSZezerozuStarMobjThink) \
+	X(VS_BlendEye_Generator_DeadThinker) \
+	X(VS_BlendEye_Thinker) \
+	X(VS_BlubboThinker)
 // These answer whether the object's tic goes on.
 #define YRVO_OBJ_BOOL_THINKERS(X) \
-	X(Obj_FuelCanisterExplosionThink) X(Obj_FuelCanisterThink) X(Obj_IceCubeThink) \
 	X(VS_BlendEye_Eye_Thinker)
 // clang-format on
 
@@ -89,6 +83,37 @@ void Obj_ArkArrowThink(mobj_t *arrow);
 void Obj_BoxSideThink(mobj_t *face);
 bool Obj_TryCrateThink(mobj_t *box);
 
+// Water gimmicks (k_obj_water): the turbine, its bubbles, the fountain, the vovaruv and its bombs, the faucet and the
+// rain.
+void Obj_WPZTurbineThinker(mobj_t *turbine);
+void Obj_WPZBubbleThink(mobj_t *bubble);
+void Obj_WPZFountainThink(mobj_t *fountain);
+void Obj_WPZVovaruvThink(mobj_t *vovaruv);
+void Obj_WPZVovaruvBombThink(mobj_t *bomb);
+void Obj_EMZFaucetThink(mobj_t *faucet);
+void Obj_EMZRainGenerator(mobj_t *generator);
+
+// Ice and flower gimmicks (k_obj_frost): the vents and nozzles, the bulb; an ice cube piece, false once it went.
+void Obj_FreezeThrusterThink(mobj_t *vent);
+void Obj_SidewaysFreezeThrusterThink(mobj_t *nozzle);
+void Obj_TulipSpawnerThink(mobj_t *bulb);
+bool Obj_IceCubeThink(mobj_t *piece);
+
+// The audience and the servant hand (k_obj_audience): a figure's tic (medals that show a follower use it too).
+void Obj_AudienceThink(mobj_t *figure, bool look, bool pitcheck);
+void Obj_ServantHandThink(mobj_t *hand);
+// A hand's fuse ran out: whether it stays (it popped in and is still needed).
+bool Obj_ServantHandFuse(mobj_t *hand);
+
+// Hazards (k_obj_hazards): the rolling ball and its spawner, the fuel canister emitter, its canisters (false once
+// gone), their spinning pieces and the blast of a touched one.
+void Obj_BlzBallSpawnerThink(mobj_t *spawner);
+void Obj_BlzBallThink(mobj_t *ball);
+void Obj_FuelCanisterEmitterThink(mobj_t *emitter);
+void Obj_FuelCanisterVisualThink(mobj_t *piece);
+bool Obj_FuelCanisterThink(mobj_t *canister);
+bool Obj_FuelCanisterExplosionThink(mobj_t *blast);
+
 // Rock piles (k_obj_rocks): the endless mine's rocks rocking over their frames.
 void Obj_AnimateEndlessMineRocks(mobj_t *mo);
 
@@ -153,9 +178,6 @@ void Obj_WaterfallParticleThink(mobj_t *spawner);
 // See-saws (k_obj_seasaws): the arm at rest, or swinging (and whipping back) its rider until it throws it off.
 void Obj_DLZSeasawThink(mobj_t *centre);
 void Obj_GPZSeasawThink(mobj_t *centre);
-
-// The audience members' tic (medals that show a follower use it too).
-void Obj_AudienceThink(mobj_t *mo, bool focusonplayer, bool randomize);
 
 // A checkpoint post's tic (k_obj_checkpoint): its spin, its arm's swing and orb, the opening's progress and the
 // closed gate's glitter.

@@ -184,7 +184,7 @@ private:
 void RunStateAction(mobj_t *actor, int32_t state, int32_t arg1, int32_t arg2)
 {
 	state_t &row = states[state];
-	if (!row.action)
+	if (!row.action || P_ActionSpawnsSpent(actor))
 		return;
 	var1 = arg1;
 	var2 = arg2;

@@ -1,6 +1,8 @@
 // Looking for players and chasing: the search for a target, the range tests,
 // one step along a compass direction and the choice of a new direction, with
 // the look and chase actions built on them.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "info/info.h"
@@ -27,6 +29,13 @@ constexpr int32_t kOpposite[NUMDIRS] = {DI_WEST, DI_SOUTHWEST, DI_SOUTH, DI_SOUT
 constexpr int32_t kDiagonals[4] = {DI_NORTHWEST, DI_NORTHEAST, DI_SOUTHWEST, DI_SOUTHEAST};
 constexpr fixed16_t kMeleeRange = 64 * FRACUNIT;
 constexpr fixed16_t kFloatSpeed = 4 * FRACUNIT;
+
+// One step of speed whole units along a compass unit; an add-on's speed too
+// large for a step stops at the longest one.
+fixed16_t Step(int32_t speed, fixed16_t unit)
+{
+	return static_cast<fixed16_t>(std::clamp<int64_t>(static_cast<int64_t>(speed) * unit, INT32_MIN, INT32_MAX));
+}
 
 int32_t Direction(int32_t movedir)
 {
@@ -270,8 +279,8 @@ bool P_Move(mobj_t *actor, int32_t speed)
 	const int32_t dir = Direction(actor->movedir);
 	if (dir == DI_NODIR || actor->health <= 0)
 		return false;
-	const fixed16_t x = actor->x + FixedMul(speed * kXSpeed[dir], actor->scale);
-	const fixed16_t y = actor->y + FixedMul(speed * kYSpeed[dir], actor->scale);
+	const fixed16_t x = FixedWrapAdd(actor->x, FixedMul(Step(speed, kXSpeed[dir]), actor->scale));
+	const fixed16_t y = FixedWrapAdd(actor->y, FixedMul(Step(speed, kYSpeed[dir]), actor->scale));
 	if (P_TryMove(actor, x, y, false, nullptr))
 	{
 		actor->flags2 &= ~MF2_INFLOAT;

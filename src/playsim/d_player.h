@@ -454,6 +454,21 @@ struct player_t
 	int32_t seasawangleadd;                      // the swing's progress
 	int32_t seasawmoreangle;                     // the base of the whip's end
 	int32_t seasawdir;                           // 0 swinging, 1 whipping back
+	binangle_t turbineangle;                     // the kart's place on a turbine's orbit
+	fixed16_t turbineheight;                     // the height the turbine lifts it to
+	int32_t turbinespd;                          // the turbine's fast mode: twice the pull and the spin
+	int32_t cloud;                               // tics a cloud still holds the kart
+	int32_t cloudlaunch;                         // tics of the dust trail after a cloud's launch
+	int32_t cloudbuf;                            // tics before another cloud may catch the kart
+	int32_t tulip;                               // tics inside a bulb
+	int32_t tuliplaunch;                         // tics of the dust trail after a bulb's launch
+	int32_t tulipbuf;                            // tics before another bulb may catch the kart
+	int32_t icecubelasttouch;                    // the tic freezing dust last touched the kart
+	uint8_t icecubehits;                         // times the ice cube was struck
+	int32_t icecubefrozenat;                     // the tic it froze
+	mobj_t *servanthand;                         // the pointing hand over the kart (counted)
+	uint8_t handtimer;                           // 0 to 35: how long the player has needed the hand
+	binangle_t handangle;                        // where the hand points
 
 	// The tic's command, and the bot that drives a bot slot.
 	ticcmd_t cmd;

@@ -7,6 +7,7 @@
 
 #include "math/m_bbox.h"
 #include "playsim/d_player.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_map_local.h"
 #include "playsim/p_maputl.h"
@@ -357,4 +358,20 @@ void P_SlideCameraMove(camera_t *thiscam)
 			return;
 	}
 	P_TryCameraMove(thiscam->x + thiscam->momx, thiscam->y, thiscam);
+}
+
+void P_CheckHoopPosition(mobj_t *hoopthing, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t)
+{
+	constexpr fixed16_t kReach = 24 * FRACUNIT, kDrop = 28 * FRACUNIT;
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+	{
+		mobj_t *mo = players[i].mo;
+		if (!playeringame[i] || !mo || players[i].spectator)
+			continue;
+		const auto far = [](int64_t a, int64_t b) { return std::abs(a - b) >= kReach; };
+		if (far(mo->x, x) || far(mo->y, y) || far(mo->z, int64_t{z} - kDrop))
+			continue;
+		P_TouchSpecialThing(hoopthing, mo, false);
+		return;
+	}
 }

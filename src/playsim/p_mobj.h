@@ -146,6 +146,7 @@ struct mobj_t
 	pslope_t *standingslope;
 	int32_t resetinterp;
 	uint32_t interpindex; // its entry in the renderer's list of interpolated objects
+	uint32_t spawnbudget; // the budget of state-action spawns it was created in by an action (0: none)
 	int32_t colorized;
 	int32_t mirrored;
 	fixed16_t shadowscale;
@@ -318,6 +319,25 @@ bool P_SetMobjStateNF(mobj_t *mobj, int32_t state);
 // Forgets the state setters' nesting and cycle records (a chain cut short by
 // an error leaves them behind).
 void P_ResetStateSetters();
+// State actions may create at most MAXACTIONSPAWNSPERTIC objects in one tic,
+// and those of objects that state actions created in the tic at most
+// MAXCHAINEDSPAWNSPERTIC: past either, the actions the limit covers are
+// skipped for the rest of the tic, with a debug line. A new object thinks in
+// the tic it appears, so objects that copy themselves on entering a state (an
+// add-on's) would otherwise keep one tic's thinker walk running forever; the
+// first limit holds a population that doubles every few tics to a steady growth.
+constexpr int32_t MAXACTIONSPAWNSPERTIC = 4096;
+constexpr int32_t MAXCHAINEDSPAWNSPERTIC = 256;
+// Starts a budget (each tic, and each deferred spawn action of a level being loaded).
+void P_StartActionSpawnBudget();
+// Marks and counts an object being created while a state action runs.
+void P_CountActionSpawn(mobj_t *mobj);
+// True when the object's actions are past a limit; the first call to find a
+// limit reached prints the debug line.
+bool P_ActionSpawnsSpent(const mobj_t *mobj);
+// Runs the state's action on the object with the state's arguments, counting
+// what it creates, unless the object's budget is spent.
+void P_RunStateAction(mobj_t *mobj, state_t *st);
 // Prepares frame animation within the state (FF_ANIMATE and its kinds).
 void P_SetupStateAnimation(mobj_t *mobj, const state_t *st);
 void P_SetupStateAnimation(precipobj_t *mobj, const state_t *st);

@@ -196,9 +196,8 @@ bool FuseEnd(mobj_t *mobj)
 	case MT_LAVAFALL: return LavafallFuse(mobj);
 	case MT_RANDOMITEM: return RandomItemFuse(mobj);
 	case MT_ITEMCAPSULE: return ItemCapsuleFuse(mobj);
-	// Stand-in (objects): every hand goes, as no player points with a hand; the pointing hand brings the one that still
-	// points (it stays at full size).
-	case MT_SERVANTHAND: return Removed(mobj);
+	// A hand that popped in stays while its player needs it; one that popped out goes.
+	case MT_SERVANTHAND: return Obj_ServantHandFuse(mobj) || Removed(mobj);
 	case MT_SPB: Obj_SPBExplode(mobj); break;
 	case MT_ADVENTUREAIRBOOSTER: Obj_AdventureAirBoosterFuse(mobj); break;
 	case MT_SNEAKERPANELSPAWNER: Obj_SneakerPanelSpawnerFuse(mobj); break;

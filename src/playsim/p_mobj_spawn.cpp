@@ -209,14 +209,6 @@ mobj_t *TakeRecord()
 	return static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
 }
 
-void RunAction(mobj_t *mo, state_t *st)
-{
-	var1 = st->var1;
-	var2 = st->var2;
-	astate = st;
-	st->action(mo);
-}
-
 mobj_t *SpawnOverlay(mobj_t *owner, int32_t state)
 {
 	mobj_t *overlay = P_SpawnMobj(owner->x, owner->y, owner->z, MT_OVERLAY);
@@ -583,6 +575,7 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 		type = MT_RAY;
 	}
 	mobj_t *mo = TakeRecord();
+	P_CountActionSpawn(mo);
 	FillFromRow(mo, x, y, type);
 	P_SetThingPosition(mo);
 	P_SetScale(mo, mo->destscale);
@@ -630,7 +623,7 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 			P_AddCachedAction(mo, RowState(mo->info->spawnstate));
 		else
 		{
-			RunAction(mo, st);
+			P_RunStateAction(mo, st);
 			if (P_MobjWasRemoved(mo))
 				return nullptr;
 		}
@@ -826,8 +819,9 @@ void P_RunCachedActions()
 	{
 		actioncache_t *next = entry->next;
 		state_t *st = &states[RowState(entry->statenum)];
+		P_StartActionSpawnBudget(); // each object placed by the map gets its own
 		if (!P_MobjWasRemoved(entry->mobj) && st->action)
-			RunAction(entry->mobj, st);
+			P_RunStateAction(entry->mobj, st);
 		Z_Free(entry);
 		entry = next;
 	}

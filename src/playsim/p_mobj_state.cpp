@@ -1,6 +1,7 @@
 // The object state machine: entering states, following zero-tic chains,
 // character animation frames and in-state frame animation.
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -44,6 +45,45 @@ struct StateSetter
 	}
 };
 StateSetter mobjSetter, playerSetter;
+
+// The budget of objects state actions create: its number, how deep actions
+// run now and whether the acting object was created in it, what all actions
+// and what those of such objects created, and whether a limit was reported.
+struct ActionSpawnBudget
+{
+	uint32_t serial = 1;
+	int32_t depth = 0;
+	bool chained = false;
+	int32_t spawned = 0, chainspawned = 0;
+	bool reported = false;
+};
+ActionSpawnBudget actionspawns;
+
+bool CreatedInBudget(const mobj_t *mobj)
+{
+	return mobj->spawnbudget == actionspawns.serial;
+}
+
+// One action running on an object (undone even when the action does not return normally).
+class RunningAction
+{
+public:
+	explicit RunningAction(const mobj_t *mobj) : outer_(actionspawns.chained)
+	{
+		actionspawns.depth++;
+		actionspawns.chained = CreatedInBudget(mobj);
+	}
+	~RunningAction()
+	{
+		actionspawns.depth--;
+		actionspawns.chained = outer_;
+	}
+	RunningAction(const RunningAction &) = delete;
+	RunningAction &operator=(const RunningAction &) = delete;
+
+private:
+	bool outer_;
+};
 
 // Rows come from add-ons: a state number outside the table is S_NULL.
 int32_t CheckedState(int32_t state)
@@ -146,10 +186,7 @@ ChainEnd RunStateChain(mobj_t *mobj, int32_t s, int32_t *cycle, bool forplayer, 
 		P_SetupStateAnimation(mobj, st);
 		if (st->action)
 		{
-			var1 = st->var1;
-			var2 = st->var2;
-			astate = st;
-			st->action(mobj);
+			P_RunStateAction(mobj, st);
 			if (P_MobjWasRemoved(mobj))
 				return ChainEnd::removed;
 		}
@@ -319,6 +356,53 @@ void P_ResetStateSetters()
 {
 	mobjSetter.Reset();
 	playerSetter.Reset();
+	actionspawns.depth = 0;
+	actionspawns.chained = false;
+	P_StartActionSpawnBudget();
+}
+
+void P_StartActionSpawnBudget()
+{
+	actionspawns.serial = actionspawns.serial == UINT32_MAX ? 1 : actionspawns.serial + 1;
+	actionspawns.spawned = actionspawns.chainspawned = 0;
+	actionspawns.reported = false;
+}
+
+void P_CountActionSpawn(mobj_t *mobj)
+{
+	if (actionspawns.depth == 0)
+		return;
+	mobj->spawnbudget = actionspawns.serial;
+	actionspawns.spawned++;
+	if (actionspawns.chained)
+		actionspawns.chainspawned++;
+}
+
+bool P_ActionSpawnsSpent(const mobj_t *mobj)
+{
+	const bool chainspent = actionspawns.chainspawned >= MAXCHAINEDSPAWNSPERTIC && CreatedInBudget(mobj);
+	if (actionspawns.spawned < MAXACTIONSPAWNSPERTIC && !chainspent)
+		return false;
+	if (!actionspawns.reported)
+	{
+		actionspawns.reported = true;
+		CONS_Debug(DBG_GAMELOGIC,
+			"State actions made %d objects this tic, %d of them by objects made so; further actions are "
+			"skipped\n",
+			actionspawns.spawned, actionspawns.chainspawned);
+	}
+	return true;
+}
+
+void P_RunStateAction(mobj_t *mobj, state_t *st)
+{
+	if (P_ActionSpawnsSpent(mobj))
+		return;
+	var1 = st->var1;
+	var2 = st->var2;
+	astate = st;
+	const RunningAction running(mobj);
+	st->action(mobj);
 }
 
 void P_SetupStateAnimation(mobj_t *mobj, const state_t *st)

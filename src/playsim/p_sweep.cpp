@@ -40,7 +40,7 @@ struct SlopedLine
 
 	explicit SlopedLine(const Segment &line) : dx(line.b.x - line.a.x), dy(line.b.y - line.a.y)
 	{
-		mL = Down1024(dy / dx);
+		mL = dy == Fixed(0) ? Fixed(0) : Down1024(dy / dx); // a level line (dx is not 0) needs no division
 		SL = Up1024(mL);
 		sL = SignOf(mL);
 		cL = Down1024(line.a.y) - line.a.x * mL;
@@ -92,9 +92,14 @@ Fixed SlopeAABBvsLine::X(Fixed y) const
 	return Up1024(im * y + ic);
 }
 
-Fixed SlopeAABBvsLine::T(Fixed x) const
+Fixed SlopeAABBvsLine::Along(Fixed x) const
 {
-	return (x - x0) / tdx;
+	return x - x0;
+}
+
+Fixed SlopeAABBvsLine::Time(Fixed along) const
+{
+	return along / tdx;
 }
 
 // The square's side facing n.x, or else its side facing n.y, meets the end v.
@@ -106,13 +111,13 @@ std::optional<Contact> SlopeAABBvsLine::Endpoint(const Vec2 &v, const Vec2 &n) c
 	if (vy < ycn - r)
 		return std::nullopt;
 	if (vy <= ycn + r)
-		return Contact{T(sidex), Vec2(-n.x, Fixed(0))};
+		return Contact{Along(sidex), Vec2(-n.x, Fixed(0))};
 	if (m == Fixed(0))
 		return std::nullopt;
 	const Fixed xc = X(v.y - r * n.y);
 	const Fixed vx = v.x * n.x, xcn = xc * n.x;
 	if (xcn - r <= vx && vx <= xcn + r)
-		return Contact{T(xc), Vec2(Fixed(0), -n.y)};
+		return Contact{Along(xc), Vec2(Fixed(0), -n.y)};
 	return std::nullopt;
 }
 
@@ -133,7 +138,7 @@ std::optional<Contact> SlopeAABBvsLine::vs_slope(const Segment &segment) const
 		return Endpoint(line.left, Vec2(s.x, line.sL));
 	if (kx > line.right.x)
 		return Endpoint(line.right, Vec2(s.x, -line.sL));
-	return Contact{T(kx + a), line.Normal(sigma)};
+	return Contact{Along(kx + a), line.Normal(sigma)};
 }
 
 std::optional<Contact> SlopeAABBvsLine::vs_vertical(const Segment &segment) const
@@ -143,14 +148,14 @@ std::optional<Contact> SlopeAABBvsLine::vs_vertical(const Segment &segment) cons
 	const bool up = s.y > Fixed(0);
 	const Fixed Yc = up ? Y(line.xL) - H : Y(line.xL) + H;
 	if (Yc + r >= line.yLo && Yc - r <= line.yHi)
-		return Contact{T(line.xL - r * s.x), Vec2(-s.x, Fixed(0))};
+		return Contact{Along(line.xL - r * s.x), Vec2(-s.x, Fixed(0))};
 	if ((up && Yc + r < line.yLo) || (!up && Yc - r > line.yHi))
 	{
 		if (m == Fixed(0))
 			return std::nullopt;
 		const Fixed Xh = X(up ? line.yLo - r : line.yHi + r);
 		if (Xh * s.x - r <= line.xL * s.x)
-			return Contact{T(Xh), Vec2(Fixed(0), up ? kMinusOne : kOne)};
+			return Contact{Along(Xh), Vec2(Fixed(0), up ? kMinusOne : kOne)};
 	}
 	return std::nullopt;
 }
@@ -160,9 +165,14 @@ VerticalAABBvsLine::VerticalAABBvsLine(Fixed radius, const Segment &move)
 {
 }
 
-Fixed VerticalAABBvsLine::T(Fixed y) const
+Fixed VerticalAABBvsLine::Along(Fixed y) const
 {
-	return (y - y0) / tdy;
+	return y - y0;
+}
+
+Fixed VerticalAABBvsLine::Time(Fixed along) const
+{
+	return along / tdy;
 }
 
 std::optional<Contact> VerticalAABBvsLine::vs_slope(const Segment &segment) const
@@ -184,10 +194,10 @@ std::optional<Contact> VerticalAABBvsLine::vs_slope(const Segment &segment) cons
 	{
 		if (vx > xsn + r)
 			return std::nullopt;
-		return Contact{T(v.y - r * n.y), Vec2(Fixed(0), -n.y)};
+		return Contact{Along(v.y - r * n.y), Vec2(Fixed(0), -n.y)};
 	}
 	const Fixed yC = line.YL(xs) - line.SL * (r * n.x);
-	return Contact{T(yC - r * n.y), line.Normal(-n.y)};
+	return Contact{Along(yC - r * n.y), line.Normal(-n.y)};
 }
 
 std::optional<Contact> VerticalAABBvsLine::vs_vertical(const Segment &segment) const
@@ -196,8 +206,8 @@ std::optional<Contact> VerticalAABBvsLine::vs_vertical(const Segment &segment) c
 	if (xs + r < line.xL || xs - r > line.xL)
 		return std::nullopt;
 	if (s.y > Fixed(0))
-		return Contact{T(line.yLo - r), Vec2(Fixed(0), kMinusOne)};
-	return Contact{T(line.yHi + r), Vec2(Fixed(0), kOne)};
+		return Contact{Along(line.yLo - r), Vec2(Fixed(0), kMinusOne)};
+	return Contact{Along(line.yHi + r), Vec2(Fixed(0), kOne)};
 }
 
 namespace
@@ -214,10 +224,32 @@ std::variant<SlopeAABBvsLine, VerticalAABBvsLine> MakeForm(Fixed r, const Segmen
 
 AABBvsLine::AABBvsLine(Fixed r, const Segment &move) : form_(MakeForm(r, move)) {}
 
-std::optional<Contact> AABBvsLine::operator()(const Segment &line) const
+std::optional<Contact> AABBvsLine::Meet(const Segment &line) const
 {
 	const bool vertical = line.a.x == line.b.x;
 	return std::visit([&](const auto &form) { return vertical ? form.vs_vertical(line) : form.vs_slope(line); }, form_);
+}
+
+Fixed AABBvsLine::Time(Fixed along) const
+{
+	return std::visit([&](const auto &form) { return form.Time(along); }, form_);
+}
+
+// The time is the distance along divided by the move's length on its axis, the
+// same divisor for every line and truncated: it never falls as the distance grows
+// (for a divisor of 0 or more; it never rises for a negative one).
+bool AABBvsLine::MayBeBefore(Fixed along, Fixed than) const
+{
+	const Fixed divisor = std::visit([](const auto &form) { return form.Divisor(); }, form_);
+	return divisor >= Fixed(0) ? along < than : along > than;
+}
+
+std::optional<Contact> AABBvsLine::operator()(const Segment &line) const
+{
+	std::optional<Contact> contact = Meet(line);
+	if (contact)
+		contact->time = Time(contact->time);
+	return contact;
 }
 
 } // namespace yrvo::sweep
@@ -246,13 +278,19 @@ line_t *P_SweepTestLines(fixed16_t ax, fixed16_t ay, fixed16_t bx, fixed16_t by,
 	const AABBvsLine test{Fixed(r), Segment{Vec2{Fixed(ax), Fixed(ay)}, Vec2{Fixed(bx), Fixed(by)}}};
 	line_t *met = nullptr;
 	Contact first{};
+	Fixed firstalong(0);
 	for (line_t *line : g_lines)
 	{
-		const auto contact = test(Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
-		if (contact && (!met || contact->time < first.time))
+		const auto contact = test.Meet(Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
+		// Only a contact that may come first is divided into its time.
+		if (!contact || (met && !test.MayBeBefore(contact->time, firstalong)))
+			continue;
+		const Fixed time = test.Time(contact->time);
+		if (!met || time < first.time)
 		{
 			met = line;
-			first = *contact;
+			first = Contact{time, contact->normal};
+			firstalong = contact->time;
 		}
 	}
 	g_lines.clear();

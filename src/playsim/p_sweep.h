@@ -19,6 +19,8 @@ using Segment = math::LineSegment<Fixed>;
 
 // A contact: the time along the move (0 at its start, FRACUNIT at its end,
 // any value beyond) and the normal pointing from the segment back at the square.
+// The forms' own contacts carry the distance along their time base instead,
+// which Time turns into the time.
 struct Contact
 {
 	Fixed time;
@@ -40,11 +42,13 @@ struct SlopeAABBvsLine
 
 	std::optional<Contact> vs_slope(const Segment &line) const;
 	std::optional<Contact> vs_vertical(const Segment &line) const;
+	Fixed Time(Fixed along) const;
+	Fixed Divisor() const { return tdx; }
 
 private:
 	Fixed Y(Fixed x) const;
 	Fixed X(Fixed y) const;
-	Fixed T(Fixed x) const;
+	Fixed Along(Fixed x) const;
 	std::optional<Contact> Endpoint(const Vec2 &v, const Vec2 &n) const;
 };
 
@@ -60,9 +64,11 @@ struct VerticalAABBvsLine
 
 	std::optional<Contact> vs_slope(const Segment &line) const;
 	std::optional<Contact> vs_vertical(const Segment &line) const;
+	Fixed Time(Fixed along) const;
+	Fixed Divisor() const { return tdy; }
 
 private:
-	Fixed T(Fixed y) const;
+	Fixed Along(Fixed y) const;
 };
 
 // The test of a square of half-size r sliding along a move: holds the form
@@ -72,6 +78,12 @@ class AABBvsLine
 public:
 	AABBvsLine(Fixed r, const Segment &move);
 	std::optional<Contact> operator()(const Segment &line) const;
+	// The contact with the distance along the move in place of the time.
+	std::optional<Contact> Meet(const Segment &line) const;
+	Fixed Time(Fixed along) const;
+	// Whether a contact at the distance along may come strictly before one at
+	// the other distance (false: its time is at least the other's).
+	bool MayBeBefore(Fixed along, Fixed than) const;
 
 private:
 	std::variant<SlopeAABBvsLine, VerticalAABBvsLine> form_;

@@ -448,6 +448,7 @@ void P_Ticker(bool run)
 		return;
 	std::fill(std::begin(postimgtype), std::end(postimgtype), 0);
 	P_MapStart();
+	P_StartActionSpawnBudget();
 	if (run)
 	{
 		R_UpdateMobjInterpolators();

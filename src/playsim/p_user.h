@@ -108,6 +108,9 @@ bool P_CameraCheckHeat(const camera_t *thiscam);
 bool P_TryCameraMove(fixed16_t x, fixed16_t y, camera_t *thiscam);
 bool P_CheckCameraPosition(fixed16_t x, fixed16_t y, camera_t *thiscam);
 void P_SlideCameraMove(camera_t *thiscam);
+// The first playing player whose object stands in the 24-unit box about (x, y, z - 28) touches the hoop
+// segment; radius is not used.
+void P_CheckHoopPosition(mobj_t *hoopthing, fixed16_t x, fixed16_t y, fixed16_t z, fixed16_t radius);
 // Forgets the look-back delays and the screen effects (with the players' reset).
 void P_ResetChaseCameraState();
 
@@ -230,8 +233,9 @@ struct user_hooks_t
 	void (*handle_follower)(player_t *player);
 	// The items.
 	void (*spb_nuked)(); // an SPB caught in a blast: no SPB place, its cooldown over
-	// The course objects: a reset or a hit ends a bungee's hold.
+	// The course objects: a reset or a hit ends a bungee's hold; a reset lets a turbine's kart go.
 	void (*end_bungee)(player_t *player);
+	void (*end_turbine)(player_t *player);
 	// A menu is open over play that it pauses (no replay plays).
 	bool (*menu_pauses)();
 };

@@ -153,9 +153,11 @@ int32_t P_GivePlayerRings(player_t *player, int32_t amount)
 		return 0;
 	if (amount > 0 && !game.replay && P_RoundPartyLocal(player) && round_hooks.add_rings_to_record)
 		round_hooks.add_rings_to_record(player, amount);
-	if (player->rings + amount >= kMaxRings + 1)
+	// In 64 bits: an add-on's ring box may hand out two billion rings.
+	const int64_t total = static_cast<int64_t>(player->rings) + amount;
+	if (total >= kMaxRings + 1)
 		amount = kMaxRings - player->rings;
-	else if (player->rings + amount <= -kMaxRings - 1)
+	else if (total <= -kMaxRings - 1)
 		amount = -kMaxRings - player->rings;
 	player->rings = static_cast<int8_t>(player->rings + amount);
 	if (!player->roundconditions.wentintodebt && !player->exiting && !(player->pflags & PF_NOCONTEST) &&
@@ -171,7 +173,8 @@ int32_t P_GivePlayerSpheres(player_t *player, int32_t amount)
 {
 	if (!P_RoundGame().spheres)
 		return 0;
-	const int32_t spheres = std::clamp(player->spheres + amount, 0, kMaxSpheres);
+	const auto spheres = static_cast<int32_t>(
+		std::clamp<int64_t>(static_cast<int64_t>(player->spheres) + amount, 0, kMaxSpheres));
 	const int32_t change = spheres - player->spheres;
 	player->spheres = static_cast<int16_t>(spheres);
 	return change;

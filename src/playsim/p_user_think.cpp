@@ -69,6 +69,8 @@ void P_ResetPlayer(player_t *player)
 	player->turbine = 0;
 	if (user_hooks.end_bungee)
 		user_hooks.end_bungee(player);
+	if (user_hooks.end_turbine)
+		user_hooks.end_turbine(player);
 	if (player->mo && !P_MobjWasRemoved(player->mo))
 		P_ResetPitchRoll(player->mo);
 }

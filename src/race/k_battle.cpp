@@ -526,8 +526,11 @@ void K_RunBattleOvertime()
 			}
 		}
 		if (ot.enabled < kOvertimeEnd)
+		{
 			ot.enabled++;
-		// Stand-in (objects): the players' pointing hands do not turn toward the centre; the pointing hand brings it.
+			if (battle_hooks.point_players)
+				battle_hooks.point_players(ot.x, ot.y);
+		}
 	}
 	if (!P_LevelIsFrozen())
 		K_SpawnOvertimeBarrier();

@@ -36,6 +36,7 @@ struct battlehooks_t
 	void (*item_spot_assign)(mobj_t *spot, mobj_t *monitor);
 	void (*music_stop)(const char *tune);
 	void (*music_seek)(const char *tune, uint32_t ms);
+	void (*point_players)(fixed16_t x, fixed16_t y); // every player's pointing hand toward (x, y)
 };
 extern battlehooks_t battle_hooks;
 

@@ -243,14 +243,6 @@ void ChooseMusicVariant()
 	mapmusrng = variant;
 }
 
-cupheader_t *BaseCupWithEmerald(uint8_t emeraldnum)
-{
-	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
-		if (cup->id < basenumkartcupheaders && cup->emeraldnum == emeraldnum)
-			return cup;
-	return nullptr;
-}
-
 // The cup whose emerald the podium shows; stores a newly won sealed swap.
 cupheader_t *EmeraldCup(cupheader_t *cup)
 {
@@ -266,7 +258,7 @@ cupheader_t *EmeraldCup(cupheader_t *cup)
 	if (!swaps[slot] && g_podiumData.rank.emerald)
 		swaps[slot] = cup;
 	g_podiumData.emeraldnum = static_cast<uint8_t>(slot + 1);
-	return BaseCupWithEmerald(g_podiumData.emeraldnum);
+	return K_BaseCupWithEmerald(g_podiumData.emeraldnum);
 }
 
 // The cup's best results at each speed up to the one played; a worse placement keeps the best.
@@ -416,4 +408,12 @@ void K_UpdatePodiumWaypoints(player_t *player)
 		return;
 	player->currentwaypoint = player->nextwaypoint;
 	player->nextwaypoint = FirstNext(player->currentwaypoint);
+}
+
+cupheader_t *K_BaseCupWithEmerald(uint8_t emeraldnum)
+{
+	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
+		if (cup->id < basenumkartcupheaders && cup->emeraldnum == emeraldnum)
+			return cup;
+	return nullptr;
 }

@@ -61,6 +61,8 @@ bool K_PodiumRanking();
 bool K_StartCeremony();
 // Tells whether the podium ceremony shows an emerald.
 bool K_PodiumHasEmerald();
+// The base data's cup that carries this emerald number; none when no base cup does.
+cupheader_t *K_BaseCupWithEmerald(uint8_t emeraldnum);
 // The grade of the cup the podium shows, 0 (E) to 5 (S); valid in the ceremony.
 uint8_t K_PodiumGrade();
 // The player's place on the podium, 1 first.

@@ -83,17 +83,6 @@ int32_t RotationIndex(char c)
 	return -1;
 }
 
-char FrameCharacter(int32_t frame)
-{
-	if (frame < 26)
-		return static_cast<char>('A' + frame);
-	if (frame < 36)
-		return static_cast<char>('0' + frame - 26);
-	if (frame < 62)
-		return static_cast<char>('a' + frame - 36);
-	return frame == 62 ? '!' : '@';
-}
-
 char RotationCharacter(int32_t rotation)
 {
 	return static_cast<char>(rotation < 10 ? '0' + rotation : 'A' + rotation - 10);
@@ -109,7 +98,7 @@ void PutSlot(spriteframeinfo_t &frame, int32_t slot, uint32_t picture, uint64_t 
 
 void InstallSides(SpriteReader &reader, spriteframeinfo_t &frame, int32_t frameindex, bool left)
 {
-	const char fc = FrameCharacter(frameindex);
+	const char fc = R_SpriteFrameCharacter(frameindex);
 	uint8_t mode = frame.rotationmode;
 	if (mode == ROTMODE_SINGLE)
 		CONS_Debug(DBG_SETUP, "R_InitSprites: Sprite %s frame %c has L/R rotations and a rot = 0 lump\n", reader.name,
@@ -134,7 +123,7 @@ void R_InstallSpriteLump(SpriteReader &reader, uint16_t wadnum, uint16_t lump, u
 	int32_t rotation, bool mirrored)
 {
 	const uint32_t picture = static_cast<uint32_t>(wadnum) << 16 | lump;
-	const char fc = FrameCharacter(frameindex);
+	const char fc = R_SpriteFrameCharacter(frameindex);
 	spriteframeinfo_t &frame = reader.At(frameindex);
 	reader.maxframe = std::max(reader.maxframe, frameindex);
 	std::memset(frame.rolledpatches, 0, sizeof frame.rolledpatches);
@@ -282,7 +271,7 @@ bool CheckFrames(const SpriteReader &reader, uint16_t wadnum)
 	for (int32_t index = 0; index <= reader.maxframe; index++)
 	{
 		const spriteframeinfo_t &frame = reader.frames[index];
-		const char fc = FrameCharacter(index);
+		const char fc = R_SpriteFrameCharacter(index);
 		switch (frame.rotationmode)
 		{
 		case ROTMODE_NONE:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -30,6 +31,13 @@ constexpr const char *kPrefix = "Error parsing SPRTINFO lump: ";
 std::set<std::string> &BrightmapNames()
 {
 	static std::set<std::string> names;
+	return names;
+}
+
+// The bright-map names scripts gave, one per record's frame: a new name frees the one before.
+std::unordered_map<const char **, std::string> &ScriptBrightmaps()
+{
+	static std::unordered_map<const char **, std::string> names;
 	return names;
 }
 
@@ -377,6 +385,17 @@ int32_t R_SpriteFrameNumber(char c)
 	return -1;
 }
 
+char R_SpriteFrameCharacter(int32_t frame)
+{
+	if (frame < 26)
+		return static_cast<char>('A' + frame);
+	if (frame < 36)
+		return static_cast<char>('0' + frame - 26);
+	if (frame < 62)
+		return static_cast<char>('a' + frame - 36);
+	return frame == 62 ? '!' : '@';
+}
+
 bool R_ParseSPRTINFOLump(uint16_t wadnum, uint16_t lumpnum)
 {
 	const std::size_t size = W_LumpLengthPwad(wadnum, lumpnum);
@@ -417,4 +436,13 @@ void R_LoadSpriteInfoLumps(uint16_t wadnum, uint16_t numlumps)
 void R_ClearSpriteInfo()
 {
 	std::fill(std::begin(spriteinfo), std::end(spriteinfo), spriteinfo_t{});
+	ScriptBrightmaps().clear();
+}
+
+void R_SetSpriteBrightmap(spriteinfo_t &info, int32_t frame, const char *name)
+{
+	const char **slot = &info.brightmap[frame];
+	std::string &owned = ScriptBrightmaps()[slot];
+	owned = name;
+	*slot = owned.c_str();
 }

@@ -30,6 +30,8 @@ struct spriteinfo_t
 // The frame number a frame character names in sprite lump names and SPRTINFO:
 // A-Z 0-25, 0-9 26-35, a-z 36-61, '!' 62, '@' 63; -1 for any other character.
 int32_t R_SpriteFrameNumber(char c);
+// The character of frame number 0-63 (the inverse of R_SpriteFrameNumber).
+char R_SpriteFrameCharacter(int32_t frame);
 
 // One record per sprite of the sprite table.
 extern spriteinfo_t spriteinfo[NUMSPRITES];
@@ -44,3 +46,5 @@ bool R_ParseSPRTINFOLump(uint16_t wadnum, uint16_t lumpnum);
 // Empties every sprite's record and forgets the interned brightmap names'
 // users (the names themselves stay).
 void R_ClearSpriteInfo();
+// Gives frame (64: the default) of the record a bright map of its own copy of name.
+void R_SetSpriteBrightmap(spriteinfo_t &info, int32_t frame, const char *name);

@@ -47,6 +47,11 @@ void I_UseWindowlessVideo()
 	windowless = true;
 }
 bool graphics_started = false;
+
+bool I_HasWindow()
+{
+	return window != nullptr;
+}
 int32_t allow_fullscreen = 0;
 int32_t disable_fullscreen = 0;
 int32_t borderlesswindow = 0;

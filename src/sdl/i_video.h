@@ -22,6 +22,9 @@ void I_ResetRenderMode();
 // into vid's screens only (the render shot). Before I_StartupGraphics.
 void I_UseWindowlessVideo();
 extern bool graphics_started;
+// Whether the program has a window a player can see (none on a dedicated host, in the render shot, or when the
+// video driver could not make one).
+bool I_HasWindow();
 extern int32_t allow_fullscreen;
 extern int32_t disable_fullscreen;
 extern int32_t borderlesswindow;

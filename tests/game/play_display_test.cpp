@@ -63,7 +63,7 @@ std::vector<int> Luminance(const RgbFrame &frame)
 // to the right, as when the view turns left), in pixels of kShiftWidth,
 // found in the upper part of the view where distant scenery moves with the
 // view's turning rather than with its travel, below the race HUD's clock
-// (which stands still and counts).
+// (which stands still and counts) and left of its minimap (which stands still).
 int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 {
 	const std::vector<int> a = Luminance(before), b = Luminance(after);
@@ -74,7 +74,7 @@ int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 	{
 		long cost = 0;
 		for (int y = kShiftHeight / 6; y < kShiftHeight * 2 / 3; y++)
-			for (int x = kLimit; x < kShiftWidth - kLimit; x++)
+			for (int x = kLimit; x < kShiftWidth * 220 / 320 - kLimit; x++)
 				cost += std::abs(b[y * kShiftWidth + x + dx] - a[y * kShiftWidth + x]);
 		if (bestcost < 0 || cost < bestcost || (cost == bestcost && std::abs(dx) < std::abs(best)))
 			bestcost = cost, best = dx;

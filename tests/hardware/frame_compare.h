@@ -92,6 +92,10 @@ inline Mask Dilated(const Mask &mask, int width, int height, int radius, bool gr
 	return out;
 }
 
+// The edge threshold of the geometry, above the floors' texel noise: neighbouring texels up to 40 levels apart give
+// a Sobel length up to 160, and the software mode's palette rounds them a few levels either way.
+constexpr double kGeometryEdge = 160.0;
+
 // Sobel on luminance; a pixel is an edge when the gradient's length passes threshold.
 inline Mask Edges(const RgbFrame &frame, double threshold = 128.0)
 {

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "console/cvar_table.h"
 #include "hardware/fake_driver.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_main.h"
@@ -49,7 +50,9 @@ TEST_F(LegacyFrame, FourViewsDrawInTheirQuartersAndOnlyTheFirstClearsTheColour)
 	HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
 	HWR_SetViewSize();
 	mode.driver.Clear(); // the loading screen's frames
+	CV_Set(&cv_glshaders, "On");
 	D_RenderLevelViews();
+	CV_Set(&cv_glshaders, cv_glshaders.defaultvalue);
 
 	std::vector<DriverCall> clears = mode.driver.Calls("ClearBuffer");
 	int colourclears = 0;
@@ -66,6 +69,15 @@ TEST_F(LegacyFrame, FourViewsDrawInTheirQuartersAndOnlyTheFirstClearsTheColour)
 		(std::set<std::vector<long long>>{{0, 0, 320, 200}, {320, 0, 640, 200}, {0, 200, 320, 400},
 			{320, 200, 640, 400}}));
 	EXPECT_FALSE(mode.driver.Calls("DrawIndexedTriangles").empty()) << "the views drew their planes";
+	// Each quarter view lights its walls by a scale half the whole screen's, as the software mode's quarter views.
+	int scales = 0;
+	for (const DriverCall &call : mode.driver.Calls("SetShaderInfo"))
+		if (call.values[0] == SHADERINFO_LIGHT_SCALE)
+		{
+			scales++;
+			EXPECT_EQ(call.values[1], kFullViewLightScale / 2);
+		}
+	EXPECT_EQ(scales, 4) << "one scale a view";
 }
 
 } // namespace

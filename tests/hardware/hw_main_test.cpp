@@ -188,6 +188,9 @@ TEST(LegacyDriverRules, ShaderInfoStoresFixedPointLightAsFloats)
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_X, 65536);
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_Z, -32768);
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_CONTRAST, 7);
+	EXPECT_FLOAT_EQ(ogl::Shader_InfoValue(SHADERINFO_LIGHT_SCALE), 5120.0f) << "a view as wide as the screen";
+	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, 2560);
+	EXPECT_FLOAT_EQ(ogl::Shader_InfoValue(SHADERINFO_LIGHT_SCALE), 2560.0f);
 	EXPECT_FLOAT_EQ(ogl::Shader_InfoValue(SHADERINFO_LIGHT_X), 1.0f);
 	EXPECT_FLOAT_EQ(ogl::Shader_InfoValue(SHADERINFO_LIGHT_Z), -0.5f);
 	EXPECT_FLOAT_EQ(ogl::Shader_InfoValue(SHADERINFO_LIGHT_CONTRAST), 7.0f);

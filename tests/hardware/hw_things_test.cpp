@@ -31,8 +31,10 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
 #include "render/level_view.h"
+#include "render/r_bbox.h"
 #include "render/r_things.h"
 #include "resources/w_wad.h"
+#include "screen/v_video.h"
 #include "support/scoped_value.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
@@ -323,6 +325,71 @@ TEST_F(LegacySprites, AShadowLiesOnTheGroundUnderItsObjectAndIsSubtracted)
 	CV_Set(&cv_shadow, "Off");
 	EXPECT_EQ(Drawn().size(), 1u) << "shadows off";
 	CV_Set(&cv_shadow, cv_shadow.defaultvalue);
+}
+
+// With "renderhitbox" on, an object also gets its box, the twelve edges of its radius and height as wire lines in
+// its colour, after every sprite.
+TEST_F(LegacySprites, HitboxesAreWireBoxesOfRadiusAndHeightAfterTheSprites)
+{
+	mobj_t *mo = Object(100, 64, ANGLE_180);
+	mo->radius = 16 * FRACUNIT;
+	mo->height = 48 * FRACUNIT;
+	Object(150, 40, ANGLE_180);
+	yrvo::test::Captured([] { LoadPalette("PLAYPAL"); }); // the box's colour is a palette entry
+	CV_StealthSet(&cv_cheats, "On");                      // "renderhitbox" is a cheat
+	CV_Set(&cv_renderhitbox, "All");
+	const std::vector<DriverCall> polygons = Drawn();
+	CV_Set(&cv_renderhitbox, cv_renderhitbox.defaultvalue);
+	CV_StealthSet(&cv_cheats, "Off");
+	ASSERT_EQ(polygons.size(), 4u) << "two sprites, then two boxes";
+	for (std::size_t i = 0; i < 4; i++)
+		EXPECT_EQ((polygons[i].values[1] & POLY_WIREFRAME) != 0, i >= 2) << i;
+	const auto box = std::find_if(polygons.begin() + 2, polygons.end(),
+		[](const DriverCall &c) { return c.vertices.size() == 24 * 4 && c.vertices[0] == 84.0f; });
+	ASSERT_NE(box, polygons.end()) << "the box of the object at 100";
+	const RGBA_t colour = pLocalPalette[R_GetBoundingBoxColor(mo)];
+	EXPECT_EQ(box->colour, (std::vector<int>{colour.red, colour.green, colour.blue, 255}));
+	for (std::size_t edge = 0; edge < 12; edge++)
+	{
+		int differing = 0;
+		for (std::size_t end = 0; end < 2; end++)
+		{
+			const std::size_t v = 2 * edge + end;
+			EXPECT_TRUE(box->vertices[v * 4] == 84.0f || box->vertices[v * 4] == 116.0f);
+			EXPECT_TRUE(box->vertices[v * 4 + 1] == 0.0f || box->vertices[v * 4 + 1] == 48.0f);
+			EXPECT_TRUE(box->depths[v] == 48.0f || box->depths[v] == 80.0f);
+		}
+		differing += box->vertices[edge * 8] != box->vertices[edge * 8 + 4];
+		differing += box->vertices[edge * 8 + 1] != box->vertices[edge * 8 + 5];
+		differing += box->depths[2 * edge] != box->depths[2 * edge + 1];
+		EXPECT_EQ(differing, 1) << "edge " << edge << " runs along one axis";
+	}
+}
+
+// A sprite linked to its tracer is drawn without writing depth (so it shows over the tracer it belongs to); once
+// the sprites are drawn its quad writes the depth alone, so that what comes later is hidden behind it.
+TEST_F(LegacySprites, ALinkedSpriteWritesItsDepthAfterTheSprites)
+{
+	mobj_t *tracer = Object(100, 64, ANGLE_180);
+	mobj_t *linked = Object(110, 64, ANGLE_180, SPR_THOK);
+	linked->flags2 |= MF2_LINKDRAW;
+	linked->tracer = tracer;
+	const std::vector<DriverCall> polygons = Drawn();
+	ASSERT_EQ(polygons.size(), 3u) << "two sprites, then the linked one's depth";
+	const auto drawnat = [&](float x) {
+		return std::find_if(polygons.begin(), polygons.begin() + 2,
+			[x](const DriverCall &c) { return c.vertices.size() == 16 && c.vertices[0] == x; });
+	};
+	const auto first = drawnat(110.0f), second = drawnat(100.0f);
+	ASSERT_NE(first, polygons.begin() + 2);
+	ASSERT_NE(second, polygons.begin() + 2);
+	EXPECT_EQ(first->values[1] & POLY_DEPTHWRITE, 0) << "the linked sprite keeps the depth as it was";
+	EXPECT_NE(second->values[1] & POLY_DEPTHWRITE, 0) << "its tracer writes depth";
+	const DriverCall &depth = polygons[2];
+	EXPECT_EQ(depth.values[1] & (POLY_NOCOLORWRITE | POLY_DEPTHWRITE), POLY_NOCOLORWRITE | POLY_DEPTHWRITE);
+	EXPECT_EQ(depth.vertices, first->vertices) << "the linked sprite's own quad";
+	EXPECT_EQ(depth.depths, first->depths);
+	linked->tracer = nullptr;
 }
 
 TEST_F(LegacySprites, AFrameTheSpriteLacksShowsTheUnknownPictureAndChangesNoState)

@@ -148,7 +148,8 @@ struct Comparison
 Comparison Compare(const RgbFrame &legacy, const RgbFrame &software, const std::vector<bool> &skip)
 {
 	const int w = legacy.width, h = legacy.height;
-	const std::vector<bool> ledges = fc::Edges(legacy), sedges = fc::Edges(software);
+	const std::vector<bool> ledges = fc::Edges(legacy, fc::kGeometryEdge),
+							sedges = fc::Edges(software, fc::kGeometryEdge);
 	std::vector<bool> keep(skip.size());
 	for (std::size_t i = 0; i < keep.size(); i++)
 		keep[i] = !skip[i];
@@ -226,12 +227,14 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 		fc::Edges(fc::Blurred(software.frame), 24.0), objects, w, h);
 	EXPECT_GE(structure, 0.9) << "the legacy frame's shapes in the software frame";
 
-	// The whole rule, with and without shader programs: reported, and the frames kept when it is not met.
+	// The whole rule: held with shader programs; without them (one light per surface at every distance) reported.
+	// The frames are kept when it is not met.
 	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
 	const Comparison plain = Compare(unshaded.frame, software.frame, objects);
 	std::printf("legacy against software: planes %.3f alike, shapes %.3f found\n", planeshare, structure);
 	Print("with shaders", shaded);
 	Print("without shaders", plain);
+	EXPECT_TRUE(Meets(shaded, 10.0, true)) << "the comparison rule with shaders";
 	if (!Meets(shaded, 10.0, true) || HasFailure())
 		KeepComparison(legacy.frame, software.frame, "level-comparison");
 	if (!Meets(plain, 24.0, false) || HasFailure())
@@ -265,6 +268,7 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsItInALargerWindow)
 	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
 	std::printf("legacy against software at 1280 x 800: shapes %.3f found\n", structure);
 	Print("with shaders", shaded);
+	EXPECT_TRUE(Meets(shaded, 10.0, true)) << "the comparison rule with shaders";
 	if (!Meets(shaded, 10.0, true) || HasFailure())
 		KeepComparison(legacy.frame, software.frame, "level-comparison-1280");
 }

@@ -299,8 +299,10 @@ TEST_F(LegacyDriver, ReadRectGivesTopRowsFirstAsRgbOrAs565)
 	EXPECT_EQ(packed.back(), 0x001F);
 }
 
-// Program 1 over a white texture, faded toward black with full density: the
-// darkness row of the light level and the distance decides white or black.
+// Programs 1 (floors) and 2 (walls) over a white texture, faded toward black
+// with full density: the darkness row of the light level and the distance
+// decides white or black. Walls, as the software mode's columns, light by
+// their scale, so a near wall stays bright where a floor as near is dark.
 TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 {
 	if (!ogl::gl.glUseProgram)
@@ -310,13 +312,19 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
 	struct Row
 	{
+		int32_t program;
 		uint64_t light;
 		float distance;
 		int expected;
+		int32_t scale = kFullViewLightScale;
 	};
-	// Lighting 255: row below 0 at any depth. Lighting 0: row -20 near, 59.5
-	// (31 / 32 dark) from 2032 on.
-	const Row rows[] = {{255, 3000, 255}, {0, 2, 255}, {0, 3000, 0}};
+	// Floors: lighting 255, row 0 at any depth; lighting 0, row 62 - 80 near,
+	// 62 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 22 - 11. Walls:
+	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22; in a quarter view (half the
+	// scale) at 100, row 22 - 12.
+	const Row rows[] = {{SHADER_FLOOR, 255, 3000, 255}, {SHADER_FLOOR, 0, 2, 255}, {SHADER_FLOOR, 0, 3000, 0},
+		{SHADER_FLOOR, 160, 100, 0}, {SHADER_WALL, 160, 100, 255}, {SHADER_WALL, 160, 3000, 0},
+		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255}};
 	for (const Row &row : rows)
 	{
 		ogl::ClearBuffer(true, true, nullptr);
@@ -324,7 +332,8 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		ogl::gl.glLoadIdentity();
 		ogl::gl.glScalef(1, 1, -1);
 		ogl::SetTexture(&texture);
-		ogl::SetShader(SHADER_FLOOR);
+		ogl::SetShader(row.program);
+		ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
 		FSurfaceInfo surface = {};
 		std::memset(surface.poly_color, 255, 4);
 		surface.fade_color[3] = 255;
@@ -334,9 +343,12 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
 		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
 		const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
-		EXPECT_NEAR(p.r, row.expected, 3) << "light " << row.light << " at " << row.distance;
-		EXPECT_NEAR(p.b, row.expected, 3) << "light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.r, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.b, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
 	}
+	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, kFullViewLightScale);
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
 }
@@ -425,10 +437,12 @@ TEST_F(LegacyDriver, PicturesAndFillsOfThe2DFrontEndShowTheirColours)
 		const uint8_t *p = frame.get() + (y * kWidth + x) * 3;
 		return Pixel{p[0], p[1], p[2]};
 	};
+	// Mesa's drivers round a picture's texels differently: llvmpipe within 2 levels, softpipe (the sanitizer
+	// runs' driver) within 3.
 	const auto expect = [&](int x, int y, int r, int g, int label) {
 		const Pixel p = at(x, y);
-		EXPECT_NEAR(p.r, r, 2) << "at " << x << "," << y << " (" << label << ")";
-		EXPECT_NEAR(p.g, g, 2) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.r, r, 3) << "at " << x << "," << y << " (" << label << ")";
+		EXPECT_NEAR(p.g, g, 3) << "at " << x << "," << y << " (" << label << ")";
 	};
 	expect(300, 5, 100, 155, 0);  // the cleared screen
 	expect(220, 120, 10, 245, 1); // the fill

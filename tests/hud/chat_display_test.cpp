@@ -119,6 +119,9 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 		return WhiteIn(frame, 13, 140, 170, 166) + 200 < whiteshown;
 	}).frame;
 	ASSERT_FALSE(gone.empty());
+	// And the view still stands still after the line left (a slow build can start its countdown late).
+	std::this_thread::sleep_for(Scaled(1s));
+	still = still && Differ(gone, x.Capture(window), 0, 0, 0, 0).outsideshare < 0.02;
 
 	// The mini chat's line sits above the chat's anchor at the lower left.
 	const Difference d = Differ(shown, gone, 13, 140, 170, 170);

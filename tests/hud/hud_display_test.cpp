@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,23 +53,51 @@ class HudDisplay : public testing::Test
 {
 protected:
 	// The render shot's picture of MAP01 after tics, in the window or not, with "showhud" as given.
-	PngImage Shot(int tics, bool window, const char *showhud, int views = 1)
+	PngImage Shot(int tics, bool window, const char *showhud, int views = 1, bool tags = false)
 	{
 		const std::string png = (out_.path() / ("shot" + std::to_string(shots_++) + ".png")).string();
 		std::vector<std::string> args = {"-tics", std::to_string(tics), "-splitscreen", std::to_string(views)};
+		// MAP01's minimap stands over the view where these shots look for the other elements: an add-on switches
+		// it off (the script HUD's window test shows it and its switch).
+		const std::string nominimap = (out_.path() / "nominimap.lua").string();
+		std::ofstream(nominimap) << "hud.disable('minimap')\n";
+		args.insert(args.end(), {"-file", nominimap});
 		if (window)
 			args.push_back("-window");
+		if (tags)
+			args.push_back("-tags");
 		// The item boxes bob as the level runs: shots of two tics compared pixel for pixel leave them out.
 		if (hide_pickups_)
 			args.insert(args.end(), {"+cheats", "On", "+drawpickups", "No"});
 		args.insert(args.end(), {"+showhud", showhud, "MAP01", png});
 		const ProgramRun run = run_program({args, home_.path().string(), "", "", YRVO_RENDERSHOT_PATH, true});
 		EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+		output_ = run.output;
 		PngImage image;
 		EXPECT_TRUE(ReadPng(png, image)) << run.output;
 		return image;
 	}
+	// Where the last shot's views tracked the other players' tags (with "-tags"): one line a view and player.
+	struct TagPoint
+	{
+		int view, player;
+		double x, y;
+		bool on_screen;
+	};
+	std::vector<TagPoint> TagPoints() const
+	{
+		std::vector<TagPoint> points;
+		std::istringstream lines(output_);
+		for (std::string line; std::getline(lines, line);)
+		{
+			int view = 0, player = 0, x = 0, y = 0, on = 0;
+			if (std::sscanf(line.c_str(), "tag %d %d %d %d %d", &view, &player, &x, &y, &on) == 5)
+				points.push_back({view, player, x / 65536.0, y / 65536.0, on != 0});
+		}
+		return points;
+	}
 	TempDir home_, out_;
+	std::string output_;
 	int shots_ = 0;
 	bool hide_pickups_ = false;
 };
@@ -214,11 +245,12 @@ TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 	EXPECT_GT(count(four, kBottomCounter, white), 10);
 }
 
-// Two views: during the countdown each shows the countdown sign (a plate of
-// ramp 7) centred at its anchor; view 2 shows player 1's local tag, a plate of
-// 10 x 10 in the kart's colours, right over player 1's kart ahead of it (seen
-// whole after the start, when no sign covers it).
-TEST_F(HudDisplay, TheCountdownSignAndTheOtherLocalPlayersTagStandInTwoViews)
+// Two views. Before the countdown each view shows its start lights: five bulbs (plates of ramp 7, 48 x 24,
+// drawn about their middle) 12 apart about the view's anchor (160, 16). View 2 shows player 1's local tag, a plate
+// of 10 x 10 in the kart's colours, with its corner at the point the view tracks for that kart's tag, over the
+// kart's body; view 1 looks away from player 2 behind it, and its tracker says so. During the countdown each view
+// shows the countdown sign centred at its anchor.
+TEST_F(HudDisplay, TheStartLightsAndTheOtherLocalPlayersTagStandWhereTheViewsPutThemInTwoViews)
 {
 	const PngImage indexed = Shot(0, false, "No");
 	ASSERT_EQ(indexed.palette.size(), 256u);
@@ -229,9 +261,61 @@ TEST_F(HudDisplay, TheCountdownSignAndTheOtherLocalPlayersTagStandInTwoViews)
 				return true;
 		return false;
 	};
-	const PngImage on = Shot(180, true, "Yes", 2), off = Shot(180, true, "No", 2);
-	ASSERT_EQ(std::pair(on.width, on.height), std::pair(320u, 200u));
 
+	// Tic 135: the bulbs lit, the word POSITION!! between its flashes.
+	const PngImage lights = Shot(135, true, "No", 2), lit = Shot(135, true, "Yes", 2, true);
+	ASSERT_EQ(std::pair(lit.width, lit.height), std::pair(320u, 200u));
+	for (const int top : {0, 100})
+	{
+		for (const int bulb : {136, 148, 160, 172, 184})
+		{
+			SCOPED_TRACE("the bulb at " + std::to_string(bulb) + " in the view at " + std::to_string(top));
+			// Each bulb's left edge shows, the next one drawn over its right part; the last one whole.
+			EXPECT_EQ(lit.Rgb(bulb - 24, top + 4), colour(Shade(7, 0)));
+			EXPECT_EQ(lit.Rgb(bulb - 24, top + 27), colour(Shade(7, 0)));
+			EXPECT_TRUE(inramp(lit.Rgb(bulb - 23, top + 16), 7));
+		}
+		EXPECT_EQ(lit.Rgb(207, top + 16), colour(Shade(7, 0))) << "the last bulb's right edge";
+		EXPECT_EQ(lit.Rgb(208, top + 16), lights.Rgb(208, top + 16)) << "nothing right of the lights";
+		EXPECT_EQ(lit.Rgb(111, top + 16), lights.Rgb(111, top + 16)) << "nothing left of them";
+		EXPECT_EQ(lit.Rgb(160, top + 28), lights.Rgb(160, top + 28)) << "nothing below them";
+	}
+
+	const std::vector<TagPoint> points = TagPoints();
+	ASSERT_EQ(points.size(), 2u) << output_;
+	EXPECT_EQ(std::pair(points[0].view, points[0].player), std::pair(0, 1));
+	EXPECT_FALSE(points[0].on_screen) << "player 2 is behind view 1";
+	EXPECT_EQ(std::pair(points[1].view, points[1].player), std::pair(1, 0));
+	ASSERT_TRUE(points[1].on_screen);
+	// View 2's units start 100 pixels down the screen; the picture's corner stands at the point, in whole pixels.
+	const int tagx = static_cast<int>(points[1].x), tagy = 100 + static_cast<int>(points[1].y);
+	Box tag{320, 200, 0, 0};
+	// What the HUD changed in view 2 between its lights and its lower elements.
+	for (int y = 128; y < 160; y++)
+		for (int x = 60; x < 280; x++)
+			if (lit.Rgb(x, y) != lights.Rgb(x, y))
+				tag = {std::min(tag.left, x), std::min(tag.top, y), std::max(tag.right, x + 1),
+					std::max(tag.bottom, y + 1)};
+	EXPECT_EQ(std::pair(tag.left, tag.top), std::pair(tagx, tagy)) << "the tag's corner and the tracked point";
+	ASSERT_EQ(std::pair(tag.right - tag.left, tag.bottom - tag.top), std::pair(10, 10)) << "no tag of 10 x 10";
+	const Rgb frame = lit.Rgb(static_cast<uint32_t>(tag.left), static_cast<uint32_t>(tag.top));
+	const Rgb fill = lit.Rgb(static_cast<uint32_t>(tag.left + 5), static_cast<uint32_t>(tag.top + 5));
+	EXPECT_NE(frame, fill) << "the plate's frame and fill";
+	for (int y = tag.top + 1; y < tag.bottom - 1; y++)
+		for (int x = tag.left + 1; x < tag.right - 1; x++)
+			ASSERT_EQ(lit.Rgb(x, y), fill) << x << ", " << y;
+	// Right under it, in the frame without the HUD, the kart's green body.
+	int kart = 0;
+	for (int y = tag.bottom; y < tag.bottom + 25; y++)
+		for (int x = tag.left - 2; x < tag.right + 2; x++)
+		{
+			const Rgb p = lights.Rgb(x, y);
+			kart += p[1] > p[0] + 40 && p[1] > p[2] + 40;
+		}
+	EXPECT_GT(kart, 4) << "no kart under the tag at " << tag.left << ", " << tag.top;
+
+	// Tic 180: the countdown sign, centred at its anchor in each view.
+	const PngImage on = Shot(180, true, "Yes", 2);
 	for (const int cy : {50, 150})
 	{
 		EXPECT_EQ(on.Rgb(136, cy), colour(Shade(7, 0))) << "the sign's left edge in the view at " << cy;
@@ -242,32 +326,6 @@ TEST_F(HudDisplay, TheCountdownSignAndTheOtherLocalPlayersTagStandInTwoViews)
 			for (int x = 140; x < 180; x++)
 				ASSERT_EQ(on.Rgb(x, y), inside) << x << ", " << y;
 	}
-
-	// The tag: what the HUD changed in view 2 between its upper and lower elements.
-	const PngImage raced = Shot(400, true, "Yes", 2), racedhidden = Shot(400, true, "No", 2);
-	Box tag{320, 200, 0, 0};
-	for (int y = 100; y < 160; y++)
-		for (int x = 60; x < 280; x++)
-			if (raced.Rgb(x, y) != racedhidden.Rgb(x, y))
-				tag = {std::min(tag.left, x), std::min(tag.top, y), std::max(tag.right, x + 1),
-					std::max(tag.bottom, y + 1)};
-	ASSERT_EQ(std::pair(tag.right - tag.left, tag.bottom - tag.top), std::pair(10, 10)) << "no tag of 10 x 10";
-	const Rgb frame = raced.Rgb(static_cast<uint32_t>(tag.left), static_cast<uint32_t>(tag.top));
-	const Rgb fill = raced.Rgb(static_cast<uint32_t>(tag.left + 5), static_cast<uint32_t>(tag.top + 5));
-	EXPECT_NE(frame, fill) << "the plate's frame and fill";
-	for (int y = tag.top + 1; y < tag.bottom - 1; y++)
-		for (int x = tag.left + 1; x < tag.right - 1; x++)
-			ASSERT_EQ(raced.Rgb(x, y), fill) << x << ", " << y;
-
-	// Right under it, in the frame without the HUD, the kart's green body.
-	int kart = 0;
-	for (int y = tag.bottom; y < tag.bottom + 25; y++)
-		for (int x = tag.left - 2; x < tag.right + 2; x++)
-		{
-			const Rgb p = racedhidden.Rgb(x, y);
-			kart += p[1] > p[0] + 40 && p[1] > p[2] + 40;
-		}
-	EXPECT_GT(kart, 4) << "no kart under the tag at " << tag.left << ", " << tag.top;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/d_ticcmd.h"
+#include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user_round.h"
@@ -322,6 +323,34 @@ TEST_F(HudTracking, PrisonsAreMarkedFarToNearAndTheHiddenOneBehindIsFaded)
 	for (const std::string &d : behind)
 		EXPECT_THAT(d, testing::AnyOf(testing::StartsWith("HCAPAR"), testing::StartsWith("HUDCAPC"))) << d;
 	EXPECT_FALSE(behind.empty());
+}
+
+// The frames of one tic share their sight checks, but a marker whose object moved is looked at again: behind the
+// level's wall it fades, and back in the room it shows whole.
+TEST_F(HudTracking, AMarkerFadesOutOfSightAsSoonAsItsObjectMovesBehindAWall)
+{
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+	Scoped<bool> prisons(battleprisons, true);
+	players[0].mo = P_SpawnMobj(8 * kUnit, 64 * kUnit, 0, MT_PLAYER);
+	players[0].mo->player = &players[0];
+	mobj_t *capsule = P_SpawnMobj(1400 * kUnit, 64 * kUnit, 0, MT_BATTLECAPSULE);
+	viewx = 0, viewy = 64 * kUnit, viewz = 0;
+	const vector3_t origin{viewx, viewy, viewz};
+	const struct
+	{
+		fixed16_t y;
+		float alpha; // of the marker, 30 per cent clear out of sight
+	} places[] = {{64 * kUnit, 1.0f}, {900 * kUnit, 0.7f}, {64 * kUnit, 1.0f}};
+	for (const auto &place : places)
+	{
+		P_UnsetThingPosition(capsule);
+		capsule->y = place.y;
+		P_SetThingPosition(capsule);
+		const std::vector<std::string> drawn = Drawn([&] { K_drawTargetHUD(&origin, &players[0]); });
+		ASSERT_FALSE(drawn.empty()) << place.y / kUnit;
+		EXPECT_NEAR(Quads()[0]->a, place.alpha, 0.01f) << "the capsule at y " << place.y / kUnit;
+	}
 }
 
 // Another local view's kart carries its tag over its head, opaque: such tags

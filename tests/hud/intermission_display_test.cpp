@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/route_driver.h"
+#include "game/frame_plates.h"
 #include "game/game_process.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
@@ -42,45 +44,12 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
 }
 
-// The commonest colour of a run of a row, in 320 x 200 units, and its share of the run.
-struct RunColour
-{
-	uint32_t colour = 0;
-	double share = 0.0;
-};
-
-RunColour Dominant(const RgbFrame &frame, int y, int x0, int x1)
-{
-	std::map<uint32_t, int> counts;
-	const int py = y * frame.height / 200;
-	const int px0 = x0 * frame.width / 320, px1 = x1 * frame.width / 320;
-	for (int px = px0; px < px1; px++)
-	{
-		const uint8_t *p = frame.at(px, py);
-		counts[p[0] << 16 | p[1] << 8 | p[2]]++;
-	}
-	RunColour best;
-	for (const auto &[colour, count] : counts)
-		if (count > best.share)
-			best = {colour, static_cast<double>(count)};
-	best.share /= std::max(1, px1 - px0);
-	return best;
-}
-
-// A plate drawn over the screen's row y between x0 and x1: the run is one
-// colour, unlike the empty stretch between the header and the standings.
-bool PlateAcross(const RgbFrame &frame, int y, int x0, int x1)
-{
-	const RunColour plate = Dominant(frame, y, x0, x1), empty = Dominant(frame, 64, x0, x1);
-	return plate.share >= 0.9 && plate.colour != empty.colour;
-}
-
 // The header band ("R_RTPBR" at (20, 24), 280 x 20) below the header's
 // letters, and the first standings row's plate ("R_RESBAR", 110 x 12) of the
 // eight karts' two columns at (29, 85), below its text.
 bool ShowsStandings(const RgbFrame &frame)
 {
-	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && PlateAcross(frame, 94, 60, 135);
+	return ShowsHeaderBand(frame) && PlateAcross(frame, 94, 60, 135);
 }
 
 // Pixels in a box of 320 x 200 units that pass the test.
@@ -111,7 +80,7 @@ int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
 // with no standings row under it yet.
 bool ShowsTally(const RgbFrame &frame)
 {
-	return !frame.empty() && PlateAcross(frame, 41, 24, 230) && !PlateAcross(frame, 94, 60, 135);
+	return ShowsHeaderBand(frame) && !PlateAcross(frame, 94, 60, 135);
 }
 
 // The cup's grade letter ("R_FINRN" and the grade, 40 x 40 in the base data, one colour) centred on (160, 178) at
@@ -155,27 +124,6 @@ ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> extra =
 	options.display = true;
 	return options;
 }
-
-// A player's commands after the start signal: full speed toward the next point of MAP01's route, the waypoints'
-// square from (384, 384) to (1664, 1664), taken once within 320 units.
-constexpr const char *kRouteDriver =
-	"local route = {{1152,384},{1408,384},{1664,384},{1664,640},{1664,896},{1664,1152},{1664,1408},{1664,1664},\n"
-	"	{1408,1664},{1152,1664},{896,1664},{640,1664},{384,1664},{384,1408},{384,1152},{384,896},{384,640},\n"
-	"	{384,384},{640,384},{896,384}}\n"
-	"local nexti = 1\n"
-	"addHook('PlayerCmd', function(p, cmd)\n"
-	"	local mo = p.mo\n"
-	"	if not mo or p.bot or leveltime < starttime then return end\n"
-	"	local t = route[nexti]\n"
-	"	if R_PointToDist2(mo.x, mo.y, t[1]*FRACUNIT, t[2]*FRACUNIT) < 320*FRACUNIT then\n"
-	"		nexti = nexti % #route + 1\n"
-	"		t = route[nexti]\n"
-	"	end\n"
-	"	local diff = R_PointToAngle2(mo.x, mo.y, t[1]*FRACUNIT, t[2]*FRACUNIT) - mo.angle\n"
-	"	cmd.turning = max(-800, min(800, diff / (ANG1 / 20)))\n"
-	"	cmd.forwardmove = 50\n"
-	"	cmd.buttons = cmd.buttons | 1\n"
-	"end)\n";
 
 // "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
 constexpr auto kBeforeTheStartSignal = 12s;
@@ -289,7 +237,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, SevenBotsRaceMap01sThreeLapsToTheGrandPrixPoint
 	// The player, who must finish in the upper half not to lose the round, drives by a script of the add-on: it
 	// steers for the next corner of MAP01's square circuit. Four times the clock's speed: the race takes a minute.
 	const std::string driver = home.file("driver.lua");
-	write_file(driver, kRouteDriver);
+	write_file(driver, yrvo::fixtures::kMap01RouteDriver);
 	GameProcess game(GameOptions(home, {"-file", driver, "-record", "gpround", "+timescale", "4"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();

@@ -134,6 +134,12 @@ TEST(EvalMath, ExpressionsOfABatchDoNotShareGlobals)
 	EXPECT_EQ(error, "constant 'xy' could not be parsed.\n");
 	EXPECT_EQ(LUA_EvalMathEx("(function() FRACUNIT = 1 end)() or FRACUNIT", &error), 1);
 	EXPECT_EQ(LUA_EvalMathEx("FRACUNIT + 0", &error), 65536);
+	// The library tables are shared: they are read, never changed.
+	EXPECT_EQ(LUA_EvalMathEx("(function() ease.linear = 5 end)() or 1", &error), 0);
+	EXPECT_EQ(error, "attempt to change the library table 'ease'");
+	EXPECT_EQ(LUA_EvalMathEx("(function() ease.kept = 7 end)() or 1", &error), 0);
+	EXPECT_EQ(LUA_EvalMathEx("ease.kept or ease.linear(FRACUNIT / 2)", &error), 32768);
+	EXPECT_EQ(error, "");
 }
 
 // The message keeps no "[string "..."]:<line>: " in front, also when the text

@@ -49,7 +49,8 @@ TEST(SharedScriptFiles, TheServersFileReachesTheClientsCallbackAtTheSameTic)
 
 	ProgramOptions host;
 	host.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-file", script, "+wait 700", "+readshared", "+wait 350", "+quit"});
+		"-bindaddr", "127.0.0.1", "-file", script, "+wait " + std::to_string(ScaledTics(700)), "+readshared",
+		"+wait " + std::to_string(ScaledTics(350)), "+quit"});
 	host.home = host.cwd = serverhome.path().string();
 	ProgramOptions player;
 	player.args = Offline({"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-connect",
@@ -62,14 +63,8 @@ TEST(SharedScriptFiles, TheServersFileReachesTheClientsCallbackAtTheSameTic)
 	const unsigned long window = WaitForWindow(x, client, Scaled(30s));
 	ASSERT_NE(window, 0u) << client.output();
 	std::this_thread::sleep_for(Scaled(3s));
-	ASSERT_TRUE(Waited(
-		[&] {
-			x.Focus(window);
-			x.Tap("Return"); // Continue: the add-on comes from the server
-			return Waited([&] { return client.output().find("Join accepted") != std::string::npos; }, 1s);
-		},
-		Scaled(60s)))
-		<< client.output();
+	// Continue: the add-on comes from the server.
+	ASSERT_TRUE(ContinueIntoTheServer(x, client, window, Scaled(60s))) << client.output();
 	ASSERT_TRUE(server.WaitForExit(Scaled(90s))) << server.output();
 	SCOPED_TRACE("server:\n" + server.output() + "\nclient:\n" + client.output());
 	const std::string line = ReadLine(server.output());

@@ -1,7 +1,7 @@
 // The scripts' HUD as an add-on author meets it: the real program on MAP01 in
 // its window with an add-on whose HUD hook draws a fill, a picture and a
-// string over the race HUD, and one that switches the clock off and turns
-// the profiler on; each window read back through the X server beside the
+// string over the race HUD, and one that switches the clock and the minimap
+// off and turns the profiler on; each window read back through the X server beside the
 // same moment of the game without the add-on.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ struct Box
 };
 // Where the add-on draws: its fill, its 16 x 16 picture and its string; all clear of the race HUD's elements.
 constexpr Box kFill{120, 60, 160, 80}, kPicture{180, 60, 196, 76}, kString{100, 100, 220, 110};
-// The race clock with its sticker at (172, 9) (MAP01's data has no minimap picture to switch off).
-constexpr Box kClock{172, 5, 316, 22};
+// The race clock with its sticker at (172, 9), and MAP01's minimap centred on (270, 84).
+constexpr Box kClock{172, 5, 316, 22}, kMinimap{222, 36, 318, 132}, kMinimapMirror{2, 36, 98, 132};
 // The profiler's header line at the top left, at half scale.
 constexpr Box kProfileHeader{0, 0, 90, 4};
 
@@ -79,6 +79,25 @@ double Changed(const RgbFrame &a, const RgbFrame &b, const Box &box)
 	return total ? static_cast<double>(changed) / total : 0;
 }
 
+// The largest share of one row of the box whose pixels are clearly brighter in a than in b: a straight
+// light line drawn over a, where the moving view's differences make no full rows.
+double BrightenedRow(const RgbFrame &a, const RgbFrame &b, const Box &box)
+{
+	double best = 0;
+	const int x0 = box.x0 * a.width / 320, x1 = box.x1 * a.width / 320;
+	for (int y = box.y0 * a.height / 200; y < box.y1 * a.height / 200; y++)
+	{
+		int brighter = 0;
+		for (int x = x0; x < x1; x++)
+		{
+			const uint8_t *p = a.at(x, y), *q = b.at(x, y);
+			brighter += p[0] >= q[0] && p[1] >= q[1] && p[2] >= q[2] && p[0] + p[1] + p[2] - q[0] - q[1] - q[2] > 60;
+		}
+		best = std::max(best, static_cast<double>(brighter) / std::max(x1 - x0, 1));
+	}
+	return best;
+}
+
 int Bright(const RgbFrame &f, const Box &b)
 {
 	int count = 0;
@@ -106,8 +125,10 @@ protected:
 			.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 		return path.string();
 	}
-	// The window after the start's camera sweep, and (later) a second look; the program is closed after.
-	std::vector<RgbFrame> Run(std::vector<std::string> extra, std::chrono::seconds second = 0s)
+	// The window after the start's camera sweep (on a slow machine, the first frame that is ready when a test
+	// for it is given), and (later) a second look; the program is closed after.
+	std::vector<RgbFrame> Run(std::vector<std::string> extra, std::chrono::seconds second = 0s,
+		const std::function<bool(const RgbFrame &)> &ready = nullptr)
 	{
 		XSession x;
 		EXPECT_TRUE(x.ok()) << "no X display with the XTest extension";
@@ -127,6 +148,8 @@ protected:
 			return {};
 		std::this_thread::sleep_for(Scaled(9s));
 		std::vector<RgbFrame> frames = {x.Capture(window)};
+		if (ready && !ready(frames[0]))
+			frames[0] = WatchWindow(x, window, game, Scaled(30s), ready).frame;
 		if (second > 0s)
 		{
 			std::this_thread::sleep_for(Scaled(second));
@@ -143,7 +166,8 @@ protected:
 TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 {
 	const std::vector<RgbFrame> plain = Run({});
-	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)});
+	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)}, 0s,
+		[](const RgbFrame &frame) { return Dominant(frame, kFill).second > 0.97; });
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(drawn.size(), 1u);
 	ASSERT_FALSE(plain[0].empty());
@@ -163,12 +187,16 @@ TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 TEST_F(ScriptHudWindow, AnAddonSwitchesTheClockOffAndTheProfilerShows)
 {
 	const std::vector<RgbFrame> plain = Run({});
+	ASSERT_EQ(plain.size(), 1u);
+	const int plainheader = Bright(plain[0], kProfileHeader);
 	const std::vector<RgbFrame> switched = Run({"-file", Addon("switch.wad", kSwitchingScript), "+cheats", "On",
 												   "+lua_profile", "35", "+wait", "900", "+lua_profile", "0"},
-		25s);
+		25s, [&](const RgbFrame &frame) { return Bright(frame, kProfileHeader) > plainheader + 20; });
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(switched.size(), 2u);
 	EXPECT_GT(Changed(plain[0], switched[0], kClock), 0.2) << "the clock's pixels went";
+	EXPECT_GT(BrightenedRow(plain[0], switched[0], kMinimap), 0.7) << "the minimap's outline went";
+	EXPECT_LT(BrightenedRow(plain[0], switched[0], kMinimapMirror), 0.5) << "the view alone has no such line";
 	EXPECT_GT(Bright(switched[0], kProfileHeader), Bright(plain[0], kProfileHeader) + 20)
 		<< "the profiler's header shows";
 	EXPECT_LE(Bright(switched[1], kProfileHeader), Bright(plain[0], kProfileHeader) + 5)

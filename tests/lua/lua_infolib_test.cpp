@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "audio/sounds.h"
@@ -11,6 +12,7 @@
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_tables.h"
+#include "resources/r_spriteinfo.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
@@ -292,6 +294,88 @@ TEST_F(ScriptInfoTables, ColoursSoundsWeatherAndBanksKeepTheirBounds)
 	const std::string output = RunScript("skincolors[2].name = 'dEfAuLt'");
 	EXPECT_THAT(output, HasSubstr("skincolor_t field 'name' ('dEfAuLt') is a duplicate of another skincolor's name."));
 	EXPECT_STREQ(skincolors[2].name, "dEfAuLt") << "stored all the same";
+}
+
+TEST_F(ScriptInfoTables, SpriteNamesAndSpriteTwoDefaultsKeepTheirBounds)
+{
+	const char *const reads[][2] = {
+		{"sprnames[0]", "NULL"},
+		{"sprnames[1590] == string.rep('\\0', 4)", "true"},
+		{"sprnames[1591]", "nil"},
+		{"sprnames.NULL", "0"},
+		{"sprnames.null", "nil"},
+		{"#sprnames", "1590"},
+		{"spr2names[34]", "nil"},
+		{"#spr2defaults", "34"},
+		{"spr2defaults[34]", "spr2defaults[] index 34 out of range (0 - 33)"},
+		{"spr2defaults.NOPE", "spr2defaults[] index 34 out of range (0 - 33)"},
+		{"spr2defaults[{}]", "spr2defaults[] invalid index"},
+	};
+	for (const auto &c : reads)
+	{
+		SCOPED_TRACE(c[0]);
+		EXPECT_THAT(Value(c[0]), HasSubstr(c[1]));
+	}
+	EXPECT_EQ(Value("spr2names[spr2names[3]]"), "3");
+	EXPECT_THAT(RunScript("spr2defaults[0] = 1"), HasSubstr("none are currently added."));
+
+	const yrvo::test::Scoped<int32_t> added(free_spr2, SPR2_FIRSTFREESLOT + 1);
+	std::strcpy(spr2names[SPR2_FIRSTFREESLOT], "BLOB");
+	yrvo::test::ExpectScriptOutputs({
+		{"spr2defaults[3] = 1", "spr2defaults[] index 3 out of range (34 - 34)"},
+		{"spr2defaults.NOPE = 1", "spr2defaults[] invalid index"},
+		{"spr2defaults.BLOB = 'NOPE'", "spr2defaults[] invalid set"},
+		{"spr2defaults.BLOB = 35", "spr2defaults[] set 35 out of range (0 - 34)"},
+		{"spr2defaults.BLOB = 256 + 2", nullptr},
+	});
+	EXPECT_EQ(spr2defaults[SPR2_FIRSTFREESLOT], 2) << "the low 8 bits";
+	spr2defaults[SPR2_FIRSTFREESLOT] = 0;
+	spr2names[SPR2_FIRSTFREESLOT][0] = '\0';
+}
+
+TEST_F(ScriptInfoTables, SpriteInformationTakesPivotsOnlyWhileLoading)
+{
+	const std::string sprite = sprnames[5];
+	yrvo::test::ExpectScriptOutputs({
+		{"assert(spriteinfo['" + sprite +
+				"'] == spriteinfo[5] and spriteinfo['5'] == spriteinfo[5] and #spriteinfo[5] == 5)",
+			nullptr},
+		{"local x = spriteinfo['5x']", "unknown sprite name 5x"},
+		{"local x = spriteinfo[0]", "spriteinfo[] index 0 out of range (1 - 1589)"},
+		{"spriteinfo[5] = {pivot = {A = {x = 3, y = true}, [1] = {7, 8}, default = {x = 9}}}", nullptr},
+		{"spriteinfo[5] = {pivot = {[64] = {x = 1}}}", "pivot frame 64 out of range (0 - 63)"},
+		{"spriteinfo[5].pivot['#'] = {x = 1}", "invalid frame #"},
+		{"spriteinfo[5].pivot.C = {}", nullptr},
+		{"spriteinfo[5].pivot.D = {z = 1}", "invalid option z"},
+		{"spriteinfo[5].pivot.E = {x = 'far'}",
+			"'pivot value' in table passed to spriteinfo[] (number expected, got string)"},
+		{"spriteinfo[5].pivot.F = spriteinfo[5].pivot.A", nullptr},
+		{"spriteinfo[5].pivot.G.x = -4", nullptr},
+		{"spriteinfo[5].pivot.G.z = 1", "Field z does not exist in spriteframepivot_t"},
+		{"local x = spriteinfo[5].shadow", "'spriteinfo_t' has no field named 'shadow'"},
+		{"spriteinfo[6].pivot = spriteinfo[5].pivot", nullptr},
+		{"spriteinfo[5].brightmap.A = 'GLOWY' spriteinfo[5].brightmap.A = 'GLOWZ'", nullptr},
+	});
+	const spriteinfo_t &info = spriteinfo[5];
+	EXPECT_EQ(info.pivot[0].x, 3);
+	EXPECT_EQ(info.pivot[0].y, 1) << "true stands for 1";
+	EXPECT_EQ(info.pivot[1].x, 7);
+	EXPECT_EQ(info.pivot[1].y, 8);
+	EXPECT_EQ(info.pivot[SPRINFO_DEFAULT_PIVOT].x, 9) << "\"default\" reaches entry 64";
+	EXPECT_TRUE(info.Has(0) && info.Has(1) && info.Has(SPRINFO_DEFAULT_PIVOT));
+	EXPECT_FALSE(info.Has(2)) << "an empty entry table leaves the frame unavailable";
+	EXPECT_TRUE(info.Has(5) && info.pivot[5].x == 3) << "a frame's pivot copied with its availability";
+	EXPECT_TRUE(info.Has(6) && info.pivot[6].x == -4);
+	EXPECT_TRUE(spriteinfo[6].Has(0) && spriteinfo[6].pivot[1].y == 8) << "the whole list copied";
+	EXPECT_STREQ(info.brightmap[0], "GLOWZ");
+	EXPECT_EQ(Value("spriteinfo[5].brightmap.A .. tostring(spriteinfo[5].brightmap.B)"), "GLOWZnil");
+
+	// Outside a file's loading (a hook, a command) the pivots stay as they are.
+	RunScript("addHook('ThinkFrame', function() spriteinfo[5].pivot.A.x = 1 end)");
+	EXPECT_THAT(Captured(LUA_HookThinkFrame),
+		HasSubstr("Do not alter spriteframepivot_t from within a hook or coroutine!"));
+	EXPECT_EQ(info.pivot[0].x, 3);
+	R_ClearSpriteInfo();
 }
 
 // Free slots named by a script at load time, and the names of actions.

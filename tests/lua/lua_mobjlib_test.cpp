@@ -8,6 +8,7 @@
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"
+#include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -26,6 +27,7 @@ using testing::HasSubstr;
 using yrvo::test::Captured;
 using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
+using yrvo::test::SetScriptGlobal;
 
 class ScriptObjects : public TestWorld
 {
@@ -305,6 +307,152 @@ TEST_F(ScriptObjects, SkinsReadByNumberOrNameAndRefuseWrites)
 	for (const auto &c : cases)
 		ExpectOutcome(c[0], c[1]);
 	EXPECT_EQ(rings[1]->skin, &skins[1]);
+}
+
+// Player 0 plays with the first ring as its object.
+class ScriptObjectFunctions : public ScriptObjects
+{
+protected:
+	ScriptObjectFunctions()
+	{
+		playeringame[0] = 1;
+		players[0].mo = rings[0];
+		rings[0]->player = &players[0];
+	}
+
+	struct call_case
+	{
+		std::string call;
+		std::string expected; // what it prints or the error's text; empty for a quiet call
+	};
+
+	void ExpectCalls(const std::vector<call_case> &cases)
+	{
+		for (const call_case &c : cases)
+		{
+			SCOPED_TRACE(c.call);
+			const std::string output = RunScript(c.call);
+			if (c.expected.empty())
+				EXPECT_EQ(output, "");
+			else
+				EXPECT_THAT(output, HasSubstr(c.expected));
+		}
+	}
+};
+
+TEST_F(ScriptObjectFunctions, SpawningAndMovementWrappersKeepTheirArgumentRules)
+{
+	ExpectCalls({
+		{"P_SpawnLockOn(players[0], rings[2], 10357)", "state 10357 out of range (0 - 10356)"},
+		{"P_SpawnLockOn(players[0], rings[2], 0)", "TODO: P_SpawnLockOn is deprecated"},
+		{"P_SpawnParaloop(0, 0, 0, 64 * FRACUNIT, 4, MT_RING, 0, 10357)", "state 10357 out of range (0 - 10356)"},
+		{"P_SpawnParaloop(0, 0, 0, 64 * FRACUNIT, 4, 1710, 0)", "mobj type 1710 out of range (0 - 1709)"},
+		{"print(P_SpawnFakeShadow(rings[2], 3 + 256).valid)", "true\n"},
+		{"print(P_CreateFloorSpriteSlope(rings[2]) ~= nil)", "true\n"},
+		{"P_RemoveFloorSpriteSlope(rings[2])", ""},
+		{"P_ColorTeamMissile(rings[2], players[0])", ""},
+		{"P_ColorTeamMissile(rings[2], rings[3])", "PLAYER_T* expected"},
+		{"P_CheckHoopPosition(rings[2], 0, 0, 0)", "bad argument #5 to 'P_CheckHoopPosition'"},
+		{"P_MaceRotate(rings[2], 0, 0)", ""},
+		{"P_MovePlayer(rings[2])", "PLAYER_T* expected"},
+		{"print(type(P_DoSpring(rings[3], rings[2])))", "boolean\n"},
+	});
+	EXPECT_EQ(rings[1]->floorspriteslope, nullptr);
+	const std::string twice = RunScript(
+		"P_SpawnLockOn(players[0], rings[1], 0) P_SpawnLockOn(players[0], rings[1], 0)");
+	EXPECT_NE(twice.find("deprecated"), twice.rfind("deprecated")) << "warned on every call";
+}
+
+TEST_F(ScriptObjectFunctions, AHoopTouchesOnlyAPlayerInsideItsBoxWhateverTheRadius)
+{
+	mobj_t *hoop = P_SpawnMobj(200 * FRACUNIT, 200 * FRACUNIT, 0, MT_RING);
+	SetScriptGlobal("hoop", hoop, "MOBJ_T*");
+	RunScript("addHook('TouchSpecial', function(special, toucher) "
+			  "print('touched by ' .. tostring(toucher == rings[1])) return true end)");
+	const fixed16_t x = rings[0]->x, y = rings[0]->y, z = rings[0]->z + 28 * FRACUNIT;
+	const auto call = [&](fixed16_t dx, fixed16_t dz, const char *radius) {
+		return RunScript("P_CheckHoopPosition(hoop, " + std::to_string(x + dx) + ", " + std::to_string(y) + ", " +
+			std::to_string(z + dz) + ", " + radius + ")");
+	};
+	EXPECT_EQ(call(24 * FRACUNIT, 0, "0"), "") << "24 units away is outside";
+	EXPECT_EQ(call(0, 24 * FRACUNIT, "999 * FRACUNIT"), "");
+	EXPECT_EQ(call(24 * FRACUNIT - 1, 0, "0"), "touched by true\n");
+	EXPECT_EQ(call(0, 1 - 24 * FRACUNIT, "999 * FRACUNIT"), "touched by true\n");
+}
+
+TEST_F(ScriptObjectFunctions, QueriesAnswerAndEnemyRoutinesKeepTheHudGuard)
+{
+	ExpectCalls({
+		{"P_ClosestPointOnLine(32 * FRACUNIT, 32 * FRACUNIT, 0, 0, 64 * FRACUNIT)",
+			"arguments 3 to 6 not all given (expected 4 fixed-point integers)"},
+		{"local x, y = P_ClosestPointOnLine(32 * FRACUNIT, 32 * FRACUNIT, 0, 0, 64 * FRACUNIT, 0) print(x / FRACUNIT, "
+		 "y)",
+			"32\n0\n"},
+		{"local a = P_PointOnLineSide(0, FRACUNIT, 0, 0, 64 * FRACUNIT, 0)"
+		 " local b = P_PointOnLineSide(0, -FRACUNIT, 0, 0, 64 * FRACUNIT, 0) print(a + b)",
+			"1\n"},
+		{"local s = P_PointOnLineSide(0, 0, lines[0]) assert(s == 0 or s == 1)", ""},
+		{"P_PointOnLineSide(0, 0, rings[1])", "LINE_T* expected"},
+		{"print(P_FloorzAtPos(32 * FRACUNIT, 32 * FRACUNIT, 0, 16 * FRACUNIT))", "0\n"},
+		{"assert(P_CeilingzAtPos(32 * FRACUNIT, 32 * FRACUNIT, 0, 16 * FRACUNIT) > 0)", ""},
+		{"print(type(P_TraceBlockingLines(rings[1], rings[2])))", "boolean\n"},
+		{"print(type(P_CheckMeleeRange(rings[2])), type(P_CheckMissileRange(rings[2])))", "boolean\nboolean\n"},
+		{"P_NewChaseDir(rings[2])", ""},
+		{"print(type(P_LookForPlayers(rings[2])), type(P_BossTargetPlayer(rings[2], true)))", "boolean\nboolean\n"},
+		{"print(P_GetClosestAxis(rings[2]))", "No axis points found!"},
+		{"print(P_IsValidSprite2(rings[2], 0), P_IsValidSprite2(rings[2], 256))", "false\nfalse\n"},
+		{"print(P_CheckDeathPitCollide(rings[2]), P_IsObjectInGoop(rings[2]), P_InQuicksand(rings[2]))",
+			"false\nfalse\nfalse\n"},
+		{"P_InsideANonSolidFFloor(rings[2], 5)", "FFLOOR_T* expected"},
+		{"print(R_PointInSubsector(32 * FRACUNIT, 32 * FRACUNIT) ~= nil)", "true\n"},
+	});
+	const yrvo::test::Scoped<int32_t> hud(hud_running, 1);
+	ExpectCalls({
+		{"assert(P_CheckSight(rings[1], rings[2]))", ""},
+		{"P_CheckMeleeRange(rings[2])", "HUD rendering code should not call this function!"},
+		{"P_LookForPlayers(rings[2])", "HUD rendering code should not call this function!"},
+	});
+}
+
+TEST_F(ScriptObjectFunctions, FrameLettersAndSkinsFollowTheirTables)
+{
+	const std::string count = std::to_string(numskins);
+	ExpectCalls({
+		{"print(R_Char2Frame('A'), R_Char2Frame('0'), R_Char2Frame('z'), R_Char2Frame('!'), R_Char2Frame('@'))",
+			"0\n26\n61\n62\n63\n"},
+		{"print(R_Char2Frame('#'), R_Char2Frame(''), R_Char2Frame('AB'))", "255\n255\n0\n"},
+		{"print(R_Frame2Char(26))", "0\n48\n"},
+		{"local s, n = R_Frame2Char(64) print(s == string.char(255), n)", "true\n-1\n"},
+		{"print(R_Frame2Char(256))", "A\n65\n"},
+		{"R_SetPlayerSkin(players[0])", "argument #2 not given (expected number or string)"},
+		{"R_SetPlayerSkin(players[0], " + count + ")",
+			"skin " + count + " (argument #2) out of range (0 - " + std::to_string(numskins - 1) + ")"},
+		{"R_SetPlayerSkin(players[0], 'nobody')", "skin nobody (argument 2) is not loaded"},
+		{"R_SkinUsable(players[0], -1)", "skin -1 (argument #2) out of range"},
+	});
+	gamestate = GS_TITLESCREEN;
+	ExpectCalls({
+		{"R_PointInSubsector(0, 0)", "This can only be used in a level!"},
+		{"R_PointInSubsectorOrNil(0, 0)", "This can only be used in a level!"},
+		{"print(P_PointOnLineSide(0, FRACUNIT, 0, 0, 64 * FRACUNIT, 0) + P_PointOnLineSide(0, -FRACUNIT, 0, 0, 64 * "
+		 "FRACUNIT, 0))",
+			"1\n"},
+	});
+}
+
+TEST_F(ScriptObjectFunctions, AGoneSkinUserAnswersForThisMachineOnlyAlone)
+{
+	yrvo::fixtures::WadBuilder wad;
+	skintest::AddSkin(wad, "name = alpha\n");
+	ASSERT_NE(AddArchive("chars.wad", wad.Build()), INT16_MAX);
+	Captured([] { R_AddSkins(static_cast<uint16_t>(numwadfiles - 1), true); });
+	RunScript("rawset(_G, 'gone', players[0])");
+	playeringame[0] = 0;
+	LUA_InvalidatePlayer(&players[0]);
+	EXPECT_EQ(RunScript("print(R_SkinUsable(gone, 'alpha'))"), "true\n");
+	const yrvo::test::Scoped<bool> multi(multiplayer, true);
+	EXPECT_THAT(RunScript("R_SkinUsable(gone, 0)"),
+		HasSubstr("player_t (argument #1) must be provided in multiplayer games"));
 }
 
 } // namespace unity_lua_lua_mobjlib_test

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/game_process.h"
 #include "game/x_session.h"
 #include "media/webm_read.h"
 #include "media/program_window.h"
@@ -186,22 +187,34 @@ TEST(ThePlayerRecordsAVideo, F9StartsAndF9StopsTheRecording)
 		"+wait 35"};
 	options.home = home.path().string();
 	options.display = true;
-	const ProgramWindow program = StartWithWindow(x, options);
-	ASSERT_GT(program.pid, 0);
-	const unsigned long window = program.window;
-	ASSERT_NE(window, 0u) << "no window appeared";
-	std::this_thread::sleep_for(Scaled(5s));
-	x.Tap("F9");
+	GameProcess game(options);
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+	ASSERT_TRUE(Waited([&] { return game.output().find("Speeding off to level") != std::string::npos; }, Scaled(30s)))
+		<< game.output();
+	// Each press is taken once the game says what the one before did: a slow machine (the sanitizer
+	// builds) can take many seconds over a frame it records.
+	// The level takes keys once it has started: F9 again every two seconds until the recording starts.
+	const auto recording = [&] { return game.output().find("Video: VP8 640x400") != std::string::npos; };
+	ASSERT_TRUE(Waited(
+		[&] {
+			if (recording())
+				return true;
+			x.Tap("F9");
+			return Waited(recording, Scaled(2s));
+		},
+		Scaled(40s)))
+		<< game.output();
 	std::this_thread::sleep_for(Scaled(3s));
 	x.Tap("F9");
-	std::this_thread::sleep_for(Scaled(2s));
+	EXPECT_TRUE(Waited([&] { return game.output().find("Movie mode disabled.") != std::string::npos; }, Scaled(30s)))
+		<< game.output();
 	x.Close(window);
-	const ProgramRun run = finish_program(program.pid, program.output_fd);
-	EXPECT_THAT(run.output, HasSubstr("Video: VP8 640x400"));
-	EXPECT_THAT(run.output, HasSubstr("Movie mode disabled."));
-	EXPECT_THAT(run.output, HasSubstr("Video saved: quelvarine0000.webm ("));
+	ASSERT_TRUE(game.WaitForExit(Scaled(30s))) << game.output();
+	EXPECT_THAT(game.output(), HasSubstr("Video saved: quelvarine0000.webm ("));
 	const std::filesystem::path movie = FindMovie(home.path());
-	ASSERT_FALSE(movie.empty()) << run.output;
+	ASSERT_FALSE(movie.empty()) << game.output();
 	const Probed probed = Probe(movie);
 	EXPECT_EQ(probed.video_codec, "vp8") << probed.output;
 	EXPECT_GT(probed.video_packets, 10) << "about three seconds of pictures, fewer on a slow machine";

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,11 +15,16 @@
 #include "audio/s_musicdef.h"
 #include "audio/s_soundtest.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "game/fake_clock.h"
 #include "game/m_cond.h"
+#include "hud/k_hud.h"
+#include "audio/music.h"
 #include "menus/k_menu.h"
+#include "menus/k_menu_charsel.h"
 #include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
@@ -66,6 +72,16 @@ protected:
 		std::memcpy(gamedata->challengegrid, cells.data(), sizeof cells);
 		gamedata->gonerlevel = GDGONER_DONE;
 		currentMenu = M_InterruptMenuWithChallenges(nullptr);
+	}
+	// A fresh progress record with one open encore unlockable in the grid's second cell.
+	static void OpenOneOpenEncoreTile()
+	{
+		M_NewGameDataStruct();
+		const std::string text =
+			"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+		yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+		gamedata->unlocked[0] = true;
+		OpenOneColumnGrid({MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
 	}
 	static std::string Rect(int32_t x, int32_t y, int32_t w, int32_t h)
 	{
@@ -452,12 +468,7 @@ TEST_F(ExtrasDrawing, AnOpenTileNarrowsAsItTurnsAndShowsItsKindOnTheBack)
 {
 	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}, {"UN_QV05A", yrvo::fixtures::SolidPatch(16, 16)},
 		{"UN_IC05A", yrvo::fixtures::SolidPatch(8, 8)}});
-	M_NewGameDataStruct();
-	const std::string text =
-		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
-	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
-	gamedata->unlocked[0] = true;
-	OpenOneColumnGrid({MAXUNLOCKABLES, 0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	OpenOneOpenEncoreTile();
 	ASSERT_GT(challengesmenu.flip.size(), 1u);
 	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
 	struct Quad
@@ -520,13 +531,332 @@ TEST_F(ExtrasDrawing, ACupPreviewMarksTheCupsPlaceOnTheCupGrid)
 		const std::string drawn = PrintCommands();
 		SCOPED_TRACE(drawn);
 		const int32_t y0 = secondrow ? 180 : 188;
-		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(0, 146, 320, 40))) << "the course strip";
 		// The cup is the 16th: the second page, after the first page's seven columns.
 		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(4, y0, 56, secondrow ? 16 : 8)));
 		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 3) + " "), 1u) << "an earlier column";
 		EXPECT_EQ(Count(drawn, "untextured rect 5 " + std::to_string(y0 + 11) + " "), secondrow ? 1u : 0u);
 		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(33, y0 + 3, 2, 2))) << "the 15th cup, on the page";
 		EXPECT_THAT(drawn, HasSubstr("untextured " + Rect(36, y0, 4, 8))) << "the cup itself";
+	}
+}
+
+TEST_F(ExtrasDrawing, AnAltTrackPreviewOffersTheSidesTheCourseHasAndGreysTheOneHeard)
+{
+	AddLumps({{"LBTNREST", yrvo::fixtures::SolidPatch(10, 10)}, {"LBTNDOWN", yrvo::fixtures::SolidPatch(10, 11)},
+		{"ABTNREST", yrvo::fixtures::SolidPatch(12, 12)}, {"ABTNDOWN", yrvo::fixtures::SolidPatch(12, 13)}});
+	yrvo::test::Scoped<patch_t *> lrest{kp_button_l[0], W_CachePatchName("LBTNREST", ZT_STATIC)};
+	yrvo::test::Scoped<patch_t *> ldown{kp_button_l[1], W_CachePatchName("LBTNDOWN", ZT_STATIC)};
+	yrvo::test::Scoped<patch_t *> arest{kp_button_a[1][0], W_CachePatchName("ABTNREST", ZT_STATIC)};
+	yrvo::test::Scoped<patch_t *> adown{kp_button_a[1][1], W_CachePatchName("ABTNDOWN", ZT_STATIC)};
+	M_NewGameDataStruct();
+	const std::string text = "CONDITIONSET 1\nCONDITION1 = CREDITS\n\n"
+							 "UNLOCKABLE 1\nTYPE = ALTMUSIC\nVAR = ALPHA\nCONDITIONSET = 1\n\n"
+							 "UNLOCKABLE 2\nTYPE = ALTMUSIC\nVAR = ALPHA\nCONDITIONSET = 1\n\n"
+							 "UNLOCKABLE 3\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	P_AllocMapHeader(0);
+	mapheader_t &map = *mapheaderinfo[0];
+	std::snprintf(map.musname[1], sizeof map.musname[1], "ALTB");
+	std::snprintf(map.musname[2], sizeof map.musname[2], "ALTC");
+	std::snprintf(map.encoremusname[1], sizeof map.encoremusname[1], "ENCB");
+	map.musname_size = 3;
+	map.encoremusname_size = 2;
+	unlockables[0].varcache = unlockables[1].varcache = 0;
+	gamedata->unlocked[0] = gamedata->unlocked[1] = true;
+	OpenOneColumnGrid({0, 1, 2, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	const struct
+	{
+		const char *name;
+		uint16_t tile;
+		bool encoreopen;
+		const char *heard;            // the song on the screen's tune; null: none
+		std::string lbutton, abutton; // "" not drawn
+	} cases[] = {
+		{"encore locked", 0, false, nullptr, "", "patch 12x12 " + Rect(8, 184, 12, 12)},
+		{"encore open", 0, true, nullptr, "patch 10x10 " + Rect(0, 184, 10, 10), "patch 12x12 " + Rect(8, 174, 12, 12)},
+		{"encore side heard", 0, true, "ENCB", "patch 10x11 " + Rect(0, 184, 10, 11),
+			"patch 12x12 " + Rect(8, 174, 12, 12)},
+		{"normal side heard", 0, true, "ALTB", "patch 10x10 " + Rect(0, 184, 10, 10),
+			"patch 12x13 " + Rect(8, 174, 12, 13)},
+		{"the second track has no encore side", 1, true, nullptr, "", "patch 12x12 " + Rect(8, 184, 12, 12)},
+	};
+	for (const auto &c : cases)
+	{
+		gamedata->unlocked[2] = c.encoreopen;
+		Music_Stop("challenge_altmusic");
+		if (c.heard)
+		{
+			Music_Remap("challenge_altmusic", c.heard);
+			Music_Play("challenge_altmusic");
+		}
+		M_ChallengesAutoFocus(c.tile, true);
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(fmt::format("{}\n{}", c.name, drawn));
+		EXPECT_EQ(Count(drawn, "patch 10x1"), c.lbutton.empty() ? 0u : 1u);
+		if (!c.lbutton.empty())
+		{
+			EXPECT_THAT(drawn, HasSubstr(c.lbutton));
+		}
+		EXPECT_THAT(drawn, HasSubstr(c.abutton));
+		EXPECT_EQ(Count(drawn, "patch 12x1"), 1u);
+	}
+	Music_Stop("challenge_altmusic");
+}
+
+TEST_F(ExtrasDrawing, TheEncoreRubyBobsAsFramesPass)
+{
+	AddLumps({{"RUBYICON", yrvo::fixtures::SolidPatch(16, 16)}});
+	P_AllocMapHeader(0);
+	mapheaderinfo[0]->typeoflevel = TOL_RACE;
+	OpenOneOpenEncoreTile();
+	M_ChallengesAutoFocus(0, true);
+	M_ResetChallengePreviews();
+	// Frames a quarter of the bob's 35 tics apart: level, up two pixels, level, down two (the batch keeps whole
+	// pixels, so within one).
+	yrvo::test::Scoped<fixed16_t> delta{renderdeltatics, 35 * FRACUNIT / 4};
+	for (const int32_t y : {173, 171, 173, 175})
+	{
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		const std::size_t at = drawn.find("patch 16x16 rect 30 ");
+		ASSERT_NE(at, std::string::npos) << drawn;
+		EXPECT_NEAR(std::atoi(drawn.c_str() + at + std::strlen("patch 16x16 rect 30 ")), y, 1) << drawn;
+	}
+	yrvo::test::Scoped<fixed16_t> still{renderdeltatics, 0};
+	M_ResetChallengePreviews();
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 16x16 " + Rect(30, 173, 16, 16))) << "level again after a reset";
+}
+
+TEST_F(ExtrasDrawing, ATileBorrowsItsCategoryIconOfTheOtherSize)
+{
+	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}, {"UN_QV05B", yrvo::fixtures::SolidPatch(32, 32)}});
+	OpenOneOpenEncoreTile();
+	challengesmenu.flip[1] = 0;
+	ClearTwodee();
+	M_DrawChallenges();
+	// The small tile's 16 pixels at (x + 2, y + 2) hold the big icon scaled down.
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 32x32 " + Rect(150 + 2, currentMenu->y + 22 + 2, 16, 16)))
+		<< PrintCommands();
+}
+
+TEST_F(ExtrasDrawing, TheKeyIconGlowsWhileAKeyMayOpenTheTileAndAHandPointsAtANewKey)
+{
+	AddLumps({{"M_CURSOR", yrvo::fixtures::SolidPatch(5, 6)}, {"CBTNREST", yrvo::fixtures::SolidPatch(9, 8)},
+		{"CBTNDOWN", yrvo::fixtures::SolidPatch(9, 7)}});
+	yrvo::test::Scoped<patch_t *> crest{kp_button_c[1][0], W_CachePatchName("CBTNREST", ZT_STATIC)};
+	yrvo::test::Scoped<patch_t *> cdown{kp_button_c[1][1], W_CachePatchName("CBTNDOWN", ZT_STATIC)};
+	yrvo::test::Scoped<int16_t> blink{skullAnimCounter, 1};
+	M_NewGameDataStruct();
+	const std::string text = "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n\n"
+							 "UNLOCKABLE 2\nTYPE = ENCORE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->unlocked[0] = true; // its open neighbour hints tile 1
+	OpenOneColumnGrid({0, 1, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	M_ChallengesAutoFocus(1, true);
+	const struct
+	{
+		uint16_t keys;
+		uint32_t ticker;
+		std::size_t icons; // the key icon, and again glowing white
+	} cases[] = {
+		{1, 0, 2},  // 70 per cent clear
+		{1, 17, 1}, // the pulse's gap
+		{1, 27, 2}, // 90 per cent on the way back
+		{0, 0, 1},  // no key to spend
+	};
+	for (const auto &c : cases)
+	{
+		gamedata->nubikeys = c.keys;
+		challengesmenu.ticker = c.ticker;
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_EQ(Count(PrintCommands(), "patch 7x9"), c.icons) << c.keys << " keys, tic " << c.ticker;
+	}
+	const std::string quiet = PrintCommands();
+	EXPECT_THAT(quiet, HasSubstr("patch 9x8 " + Rect(24, 16, 9, 8))) << "the spending button at rest";
+	EXPECT_THAT(quiet, Not(HasSubstr("patch 5x6"))) << "no hand before a key is earned";
+	challengesmenu.requestflip = 1;
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 5x6 " + Rect(43, 8, 5, 6))) << PrintCommands();
+}
+
+TEST_F(ExtrasDrawing, ABaseCupsEmeraldFollowsTheOrderCupsWereWonInUntilEveryStageIsReached)
+{
+	AddLumps({{"EMEMAPB", yrvo::fixtures::SolidPatch(8, 8)}});
+	M_NewGameDataStruct();
+	const std::string text = "CUP C1\n\nCUP C2\n\nCUP C3\n\nCONDITIONSET 1\nCONDITION1 = CREDITS\n\n"
+							 "UNLOCKABLE 1\nTYPE = SPECIALATTACK\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	cupheader_t *cups[3] = {kartcupheaders, nullptr, nullptr};
+	ASSERT_NE(cups[0], nullptr);
+	for (int32_t i = 1; i < 3; i++)
+	{
+		cups[i] = cups[i - 1]->next;
+		ASSERT_NE(cups[i], nullptr);
+	}
+	for (int32_t i = 0; i < 3; i++)
+		cups[i]->emeraldnum = static_cast<uint8_t>(i + 1);
+	yrvo::test::Scoped<uint16_t> base{basenumkartcupheaders, 3};
+	gamedata->everseenspecial = true;
+	constexpr int32_t kDifficulty = 1;
+	const struct
+	{
+		const char *name;
+		std::array<int32_t, 2> swaps; // cups won first, -1 none
+		bool firstwon, secondwon;     // the emerald in C1's and C2's records
+		bool stagesbycup;             // every special-stage unlock open
+		bool shown;                   // C2's line shows an emerald
+	} cases[] = {
+		{"C2 won first: number 1, carried by C1", {1, -1}, true, false, false, true},
+		{"C2 won first, C1 without it", {1, -1}, false, true, false, false},
+		{"C2 not yet won: the first free place, 2", {2, -1}, false, true, false, true},
+		{"stages ordered by cup: its own record", {1, -1}, true, false, true, false},
+		{"stages ordered by cup, its own emerald", {1, -1}, false, true, true, true},
+	};
+	for (const auto &c : cases)
+	{
+		std::fill(std::begin(gamedata->sealedswaps), std::end(gamedata->sealedswaps), nullptr);
+		for (std::size_t i = 0; i < c.swaps.size(); i++)
+			gamedata->sealedswaps[i] = c.swaps[i] < 0 ? nullptr : cups[c.swaps[i]];
+		cups[0]->windata[kDifficulty].got_emerald = c.firstwon;
+		cups[1]->windata[kDifficulty].got_emerald = c.secondwon;
+		gamedata->unlocked[0] = c.stagesbycup;
+		ClearTwodee();
+		M_DrawCupWinData(160, 100, cups[1], kDifficulty, true, false);
+		EXPECT_EQ(Count(PrintCommands(), "patch 8x8"), c.shown ? 1u : 0u) << c.name << "\n" << PrintCommands();
+	}
+}
+
+TEST_F(ExtrasDrawing, ARevealsBurstStandsOnItsTileByGridCell)
+{
+	AddLumps({{"CHCNFRM3", yrvo::fixtures::SolidPatch(6, 5)}});
+	OpenOneOpenEncoreTile();
+	// Three tics left of a burst on the tile in row 1: its third picture, 4 up and left of the tile's corner.
+	setup_explosions[0] = {0, 1, 3, 5};
+	ClearTwodee();
+	M_DrawChallenges();
+	EXPECT_THAT(PrintCommands(), HasSubstr("patch 6x5 " + Rect(150 - 4, currentMenu->y + 22 - 4, 6, 5)))
+		<< PrintCommands();
+	setup_explosions[0] = {};
+}
+
+TEST_F(ExtrasDrawing, AScrollStepEasesTheGridBackFromAColumnsWidth)
+{
+	AddLumps({{"UN_BORDA", yrvo::fixtures::SolidPatch(20, 20)}});
+	OpenOneOpenEncoreTile();
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	const int32_t y = currentMenu->y + 22;
+	const struct
+	{
+		int8_t dir;
+		int32_t since; // tics since the step
+		int32_t x;     // of the tile
+	} cases[] = {
+		{0, 0, 150},                        // no step
+		{1, 0, 150 + 22},                   // a step right: the grid starts a column to the right
+		{-1, 0, 150 - 22}, {1, 2, 150 + 5}, // halfway, eased: 22 (1 - 1/2)^2
+		{1, 4, 150},                        // settled
+	};
+	FakeClock::Start(0);
+	const struct ClockBack
+	{
+		~ClockBack() { FakeClock::Stop(); }
+	} clockback;
+	FakeClock::Advance(10);
+	I_UpdateTime();
+	for (const auto &c : cases)
+	{
+		challengesmenu.movedir = c.dir;
+		challengesmenu.movestart = I_GetTime() - static_cast<uint32_t>(c.since);
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_THAT(PrintCommands(), HasSubstr("patch 20x20 " + Rect(c.x, y, 20, 20)))
+			<< int{c.dir} << " " << c.since << "\n"
+			<< PrintCommands();
+	}
+	challengesmenu.movedir = 0;
+}
+
+TEST_F(ExtrasDrawing, ACupPreviewsCoursesScrollByAsThumbnailsAndAnUnvisitedOneStaysHidden)
+{
+	AddLumps({{"PREVST01", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST02", yrvo::fixtures::SolidPatch(320, 200)},
+		{"PREVST03", yrvo::fixtures::SolidPatch(320, 200)}, {"PREVST04", yrvo::fixtures::SolidPatch(320, 200)},
+		{"BLANKLVL", yrvo::fixtures::SolidPatch(320, 180)}});
+	M_NewGameDataStruct();
+	// R1 needs no visit; R2 was never visited.
+	const std::string text = "LEVEL R1\nLEVELNAME = One\nTYPEOFLEVEL = Race\nMENUFLAGS = 4\n\n"
+							 "LEVEL R2\nLEVELNAME = Two\nTYPEOFLEVEL = Race\n\nCUP C1\n\n"
+							 "CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = CUP\nVAR = C1\n"
+							 "CONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	// As if an archive held the levels: their lumps, and the cup's list resolved to them.
+	ASSERT_EQ(nummapheaders, 2);
+	ASSERT_NE(kartcupheaders, nullptr);
+	for (uint16_t map = 0; map < 2; map++)
+	{
+		mapheaderinfo[map]->maplump = 0;
+		mapheaderinfo[map]->cup = kartcupheaders;
+		kartcupheaders->cachedlevels[map] = map;
+	}
+	gamedata->unlocked[0] = true;
+	OpenOneColumnGrid({0, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES, MAXUNLOCKABLES});
+	M_ChallengesAutoFocus(0, true);
+	yrvo::test::Scoped<fixed16_t> frac{rendertimefrac_unpaused, 0};
+	const std::string shown = "patch 320x180 ", hidden = "patch 320x200 ";
+	const struct
+	{
+		uint32_t anim;
+		std::vector<std::pair<int32_t, std::string>> thumbnails; // x and picture, 82 apart from the left
+	} cases[] = {
+		{0, {{0, shown}, {82, hidden}, {164, shown}, {246, hidden}}},
+		{83, {{-1, hidden}, {81, shown}, {163, hidden}, {245, shown}}}, // a course and a pixel further on
+	};
+	for (const auto &c : cases)
+	{
+		cupgrid.previewanim = c.anim;
+		ClearTwodee();
+		M_DrawChallenges();
+		const std::string drawn = PrintCommands();
+		SCOPED_TRACE(fmt::format("tic {}\n{}", c.anim, drawn));
+		for (const auto &[x, picture] : c.thumbnails)
+		{
+			const int32_t height = picture == shown ? 45 : 50;
+			EXPECT_THAT(drawn, HasSubstr(picture + Rect(x, 148, 80, height))) << "at " << x;
+		}
+		EXPECT_EQ(Count(drawn, shown) + Count(drawn, hidden), 4u);
+	}
+	cupgrid.previewanim = 0;
+}
+
+TEST_F(ExtrasDrawing, TheGridsBackdropPatternDriftsInQuarterPixels)
+{
+	AddLumps({{"BGUNLSC", yrvo::fixtures::SolidPatch(400, 400)}});
+	OpenOneOpenEncoreTile();
+	// The pattern's top-left corner, which the batch keeps in whole pixels rounded down at this size: quarter
+	// pixels round toward the left and up, not toward the origin.
+	const struct
+	{
+		uint32_t tic;
+		std::string corner;
+	} cases[] = {
+		{0, "-40 -249"},   // (-160 / 4, -4 - 245)
+		{1, "-41 -249"},   // (-40.25, -248.39)
+		{399, "-140 -5"},  // (-139.75, -4.61)
+		{400, "-40 -249"}, // round again
+	};
+	for (const auto &c : cases)
+	{
+		challengesmenu.ticker = c.tic;
+		ClearTwodee();
+		M_DrawChallenges();
+		EXPECT_THAT(PrintCommands(), HasSubstr("patch 400x400 rect " + c.corner + " ")) << c.tic << "\n"
+																						<< PrintCommands();
 	}
 }
 

@@ -1484,14 +1484,11 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	});
 	KeepFrame(opened.frame, "firstrun-opened.png");
 	ASSERT_TRUE(opened.found) << "no first-run screen after a key on the title\n" << game.output();
-	// Its first line types itself letter by letter.
-	int typed = 0;
-	const Watch typing = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &frame) {
-		const int now = TypedPixels(frame);
-		const bool grew = typed > 0 && now > typed;
-		typed = std::max(typed, now);
-		return grew;
-	});
+	// Its first line types itself letter by letter: it has grown since the screen was seen open (a loaded
+	// machine can finish a short line between two reads of the window, so one grown read is enough).
+	const int typedWhenOpened = TypedPixels(opened.frame);
+	const Watch typing = WatchWindow(x, window, game, Scaled(10s),
+		[&](const RgbFrame &frame) { return TypedPixels(frame) > typedWhenOpened; });
 	KeepFrame(typing.frame, "firstrun-typing.png");
 	ASSERT_TRUE(typing.found) << "the first line never typed";
 

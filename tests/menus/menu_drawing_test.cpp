@@ -165,7 +165,8 @@ TEST_F(MenuDrawing, TheKeyboardRisesUnderTheFieldAndMarksTheKeyUnderTheCursor)
 
 TEST_F(MenuDrawing, TheFrameDrawsTheScreenThenTheBoxAndFocusLost)
 {
-	static int32_t drawn = 0;
+	static int32_t drawn;
+	drawn = 0; // a repeated run counts afresh
 	menudef_t screen{};
 	screen.drawroutine = [] { drawn++; };
 	menuactive = true;

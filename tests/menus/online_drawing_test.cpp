@@ -116,10 +116,12 @@ TEST_F(OnlineDrawing, WaitingRequestsStackAboveTheAnsweredOne)
 	currentMenu = &MISC_DiscordRequestsDef;
 	M_DrawDiscordRequests();
 	const std::string drawn = PrintCommands();
-	// The stickers' tops: the shown request at 131, the three waiting at 114, 102 and 90.
+	// The big stickers' plates (11 high): the shown request at 131, the three waiting at 114, 102 and 90.
 	for (int32_t y : {131, 114, 102, 90})
-		EXPECT_THAT(drawn, HasSubstr(fmt::format("untextured rect 98 {} ", y))) << y << "\n" << drawn;
-	EXPECT_THAT(drawn, Not(HasSubstr("untextured rect 98 78 "))) << "no fifth one";
+		EXPECT_THAT(drawn, testing::ContainsRegex(fmt::format("untextured rect 100 {} [0-9]+ {} ", y, y + 11)))
+			<< y << "\n"
+			<< drawn;
+	EXPECT_THAT(drawn, Not(HasSubstr("untextured rect 100 78 "))) << "no fifth one";
 }
 
 } // namespace

@@ -66,6 +66,13 @@ public:
 			ReadSome(100);
 		return Holds(text, from);
 	}
+	// Reads what the program has printed so far, so that a program printing much never waits on a full terminal.
+	void Drain()
+	{
+		while (ReadSome(0))
+		{
+		}
+	}
 	// Waits for the program to end by itself; true when it exited with status 0.
 	bool Finish(int seconds)
 	{
@@ -109,6 +116,20 @@ private:
 	bool exited_ = false;
 	std::string output_;
 };
+
+// WaitFor on the program, with the others' output read meanwhile (each second), so that none of them stalls.
+inline bool WaitForDraining(TerminalProgram &program, const std::string &text, int seconds, std::size_t from,
+	const std::vector<TerminalProgram *> &others)
+{
+	for (int second = 0; second < seconds; second++)
+	{
+		if (program.WaitFor(text, 1, from))
+			return true;
+		for (TerminalProgram *other : others)
+			other->Drain();
+	}
+	return program.WaitFor(text, 0, from);
+}
 
 // A headless client of the home on a terminal, joining 127.0.0.1:port under the name and writing its tics to its
 // debug file.

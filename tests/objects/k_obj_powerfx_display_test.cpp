@@ -304,17 +304,9 @@ constexpr int kUFORamp = 10, kShardRamp = 3;
 // another, and breaks each monitor once it has stood for four seconds.
 std::string WriteArena(const TempDir &folder)
 {
-	yrvo::fixtures::LevelPk3 level;
-	level.map = "MAP02";
-	level.extras = false; // the base palette
-	level.headerkeys = "TYPEOFLEVEL = Battle\n";
-	const yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(6);
-	level.text = row.map.text;
-	level.nodes = row.map.nodes;
-	for (std::size_t room = 0; room < 6; room++)
-		level.text.Set("sector", room, "heightceiling", "512").Set("sector", room, "lightlevel", "255");
+	yrvo::fixtures::LevelPk3 level = yrvo::fixtures::BrightBattleArena("MAP02", 6);
 	level.text.Block("thing", {{"type", "1"}, {"x", "200"}, {"y", "64"}, {"angle", "0"}});
-	level.text.Block("thing", {{"type", "338"}, {"x", "700"}, {"y", "64"}, {"arg0", "5"}});
+	level.text.Block("thing", {{"type", "3786"}, {"x", "700"}, {"y", "64"}, {"arg0", "5"}});
 	const std::string script = R"(addHook("ThinkFrame", function()
 	if leveltime == starttime + 35 then
 		P_SpawnMobj(460 * FRACUNIT, 64 * FRACUNIT, 0, MT_PAPERITEMSPOT)

@@ -4,13 +4,19 @@
 // debug lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "kart/k_zuda.h"
+#include "resources/dehacked.h"
+#include "resources/deh_tables.h"
 #include "objects/p_enemy.h"
+#include "playsim/mobj_fixture.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_tick.h"
 #include "playsim/player_fixture.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
@@ -267,6 +273,39 @@ TEST_F(CoreActions, CapeRidesWithItsOffsets)
 	EXPECT_TRUE(P_MobjWasRemoved(cape));
 }
 
+// Capes riding each other's tracer and spike balls orbiting each other's
+// target, each linked into a circle: every one follows the next, and the tics go on.
+TEST_F(CoreActions, CapesAndBallsLinkedInACircleGoOn)
+{
+	std::vector<mobj_t *> capes, balls;
+	for (int i = 0; i < 3; i++)
+	{
+		capes.push_back(Actor(96 + 40 * i, 64));
+		balls.push_back(Actor(96 + 40 * i, 100));
+	}
+	Info(T_ACTOR).speed = 4;
+	State(S_OTHER + 10) = state_t{0, 0, 1, A_CapeChase, 1, 0, S_OTHER + 10};
+	State(S_OTHER + 11) = state_t{0, 0, 1, A_RotateSpikeBall, 0, 0, S_OTHER + 11};
+	for (int i = 0; i < 3; i++)
+	{
+		P_SetTarget2(&capes[i]->tracer, capes[(i + 1) % 3]);
+		P_SetTarget2(&balls[i]->target, balls[(i + 1) % 3]);
+		P_SetMobjState(capes[i], S_OTHER + 10);
+		P_SetMobjState(balls[i], S_OTHER + 11);
+	}
+	const fixed16_t ballx = balls[0]->x;
+	for (int tic = 0; tic < 35; tic++)
+		P_Ticker(true);
+	for (int i = 0; i < 3; i++)
+	{
+		ASSERT_FALSE(P_MobjWasRemoved(capes[i]));
+		ASSERT_FALSE(P_MobjWasRemoved(balls[i]));
+	}
+	EXPECT_EQ(capes[2]->x, capes[0]->x) << "the last cape to move rides the first, moved before it";
+	EXPECT_EQ(capes[2]->y, capes[0]->y);
+	EXPECT_NE(balls[0]->x, ballx) << "the balls orbit";
+}
+
 // Bad type fields and arguments reach only the debug lines.
 TEST_F(CoreActions, BadRowFieldsReachOnlyTheDebugLines)
 {
@@ -326,6 +365,201 @@ TEST_F(CoreActions, MixUpSwapsTwoPlayersAndMovesNobodyAlone)
 	std::sort(before.begin(), before.end());
 	EXPECT_EQ(after, before) << "three players keep the same three places";
 	EXPECT_NE(third->mo->x, x2) << "and each moved on";
+}
+
+// A definition file's types whose fields these actions read as distances,
+// speeds and amounts, each at an extreme: a spike ball without speed, a
+// chaser and a rising score at the largest speeds, a blast reaching across
+// the map, a ring box of two billion rings and a ring burst of negative
+// reach. A tic of each runs their actions; only debug lines tell of them.
+const char kBadFields[] = "FREESLOT\n"
+						  "MT_CORE_BALL\nMT_CORE_CHASER\nMT_CORE_RISER\nMT_CORE_BLAST\nMT_CORE_BOX\nMT_CORE_BURST\n"
+						  "S_CORE_BALL\nS_CORE_LOOK\nS_CORE_CHASE\nS_CORE_RISE\nS_CORE_BLAST\nS_CORE_BOX\n"
+						  "S_CORE_BURST\n\n";
+
+struct bad_field
+{
+	const char *type, *state, *field, *value, *action;
+};
+
+const bad_field kBadFieldRows[] = {
+	{"MT_CORE_BALL", "S_CORE_BALL", "SPEED", "0", "A_RotateSpikeBall"},
+	{"MT_CORE_CHASER", "S_CORE_LOOK", "SPEED", "2147483647", "A_Look"},
+	{"MT_CORE_RISER", "S_CORE_RISE", "SPEED", "-2147483648", "A_ScoreRise"},
+	{"MT_CORE_BLAST", "S_CORE_BLAST", "DAMAGE", "2147483647", "A_Explode"},
+	{"MT_CORE_BOX", "S_CORE_BOX", "REACTIONTIME", "2147483647", "A_RingBox"},
+	{"MT_CORE_BURST", "S_CORE_BURST", "PAINCHANCE", "-2147483648", "A_RingExplode"},
+};
+
+std::string BadFieldDefinitions()
+{
+	std::string text = kBadFields;
+	for (const bad_field &row : kBadFieldRows)
+		text += std::string("THING ") + row.type + "\nSPAWNSTATE = " + row.state + "\nSEESTATE = S_CORE_CHASE\n" +
+			row.field + " = " + row.value + "\nSPAWNHEALTH = 1\nRADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\n" +
+			"FLAGS = MF_NOGRAVITY\n\nFRAME " + row.state + "\nACTION = " + row.action +
+			"\nDURATION = 1\nNEXT = " + row.state + "\n\n";
+	return text + "FRAME S_CORE_CHASE\nACTION = A_Chase\nDURATION = 1\nNEXT = S_CORE_CHASE\n\n";
+}
+
+TEST_F(CoreActions, BadRowFieldsOfADefinitionFileReachOnlyTheDebugLines)
+{
+	const std::string text = BadFieldDefinitions();
+	const std::string loaded = yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 1, false); });
+	ASSERT_EQ(loaded.find("Warning"), std::string::npos) << loaded;
+	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	kart->rings = 5;
+	for (std::size_t i = 0; i < std::size(kBadFieldRows); i++)
+	{
+		mobj_t *mo = P_SpawnMobj((96 + 40 * static_cast<int>(i)) * FRACUNIT, 128 * FRACUNIT, 0,
+			static_cast<mobjtype_t>(get_number(kBadFieldRows[i].type)));
+		ASSERT_NE(mo, nullptr) << kBadFieldRows[i].type;
+		P_SetTarget2(&mo->target, kart->mo);
+	}
+	cht_debug = DBG_GAMELOGIC;
+	const std::string printed = yrvo::test::Captured([] {
+		for (int tic = 0; tic < 35; tic++)
+			P_Ticker(true);
+	});
+	cht_debug = 0;
+	std::size_t kept = 0;
+	for (const bad_field &row : kBadFieldRows)
+		for (const mobj_t *mo : LiveObjects())
+			kept += mo->type == get_number(row.type);
+	EXPECT_EQ(kept, std::size(kBadFieldRows)) << "each object goes on";
+	P_ResetData(RESET_STATES | RESET_MOBJINFO);
+	EXPECT_NE(printed.find("A_RotateSpikeBall: Object has no speed.\n"), std::string::npos) << printed;
+	EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
+	EXPECT_EQ(kart->rings, 20) << "the box gave rings up to the most a kart holds";
+	for (const mobj_t *mo : LiveObjects())
+		EXPECT_TRUE(mo->subsector) << "every object is still on the map";
+}
+
+// A definition file's chaser in a row of three rooms: it looks for a kart,
+// chases it, fires from afar (counting 1,000) and bites in reach (counting 1).
+const char kWalker[] = "FREESLOT\nMT_CORE_WALKER\nS_CORE_W_LOOK\nS_CORE_W_CHASE\nS_CORE_W_BITE\nS_CORE_W_FIRE\n\n"
+					   "THING MT_CORE_WALKER\nSPAWNSTATE = S_CORE_W_LOOK\nSEESTATE = S_CORE_W_CHASE\n"
+					   "MELEESTATE = S_CORE_W_BITE\nMISSILESTATE = S_CORE_W_FIRE\nSPEED = 8\nSPAWNHEALTH = 1\n"
+					   "RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_SOLID\n\n"
+					   "FRAME S_CORE_W_LOOK\nACTION = A_Look\nVAR1 = 1\nVAR2 = 0\nDURATION = 2\n"
+					   "NEXT = S_CORE_W_LOOK\n\n"
+					   "FRAME S_CORE_W_CHASE\nACTION = A_Chase\nVAR1 = 0\nVAR2 = 0\nDURATION = 2\n"
+					   "NEXT = S_CORE_W_CHASE\n\n"
+					   "FRAME S_CORE_W_BITE\nACTION = A_SetCustomValue\nVAR1 = 1\nVAR2 = 2\nDURATION = 10\n"
+					   "NEXT = S_CORE_W_CHASE\n\n"
+					   "FRAME S_CORE_W_FIRE\nACTION = A_SetCustomValue\nVAR1 = 1000\nVAR2 = 2\nDURATION = 10\n"
+					   "NEXT = S_CORE_W_CHASE\n\n";
+
+// The middle room raised into a ledge or closed into a wall, where the kart
+// waits, and what the chaser does in 300 tics.
+struct walker_case
+{
+	const char *name;
+	int middlefloor, middleceiling, kartx;
+	bool sees, bites, fires;
+};
+
+const walker_case kWalkerCases[] = {
+	{"FlatFloorFarKart", 0, 128, 320, true, true, true},
+	{"KartOnALedge", 64, 192, 192, true, false, false},
+	{"KartBehindAWall", 0, 0, 320, false, false, false},
+};
+
+class CoreWalker : public PlayerTest, public testing::WithParamInterface<walker_case>
+{
+protected:
+	void SetUp() override
+	{
+		PlayerTest::SetUp();
+		LoadRow(3);
+		yrvo::test::Captured([] { DEH_LoadDehackedText(kWalker, sizeof kWalker - 1, 1, false); });
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		PlayerTest::TearDown();
+	}
+};
+
+TEST_P(CoreWalker, ChasesBitesAndFiresOnlyWhereItCanReach)
+{
+	const walker_case &c = GetParam();
+	sectors[1].floorheight = c.middlefloor * FRACUNIT;
+	sectors[1].ceilingheight = c.middleceiling * FRACUNIT;
+	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	player_t *kart = AddPlayer(0, c.kartx, 64, 180);
+	kart->mo->flags |= MF_SHOOTABLE;
+	mobj_t *walker = P_SpawnMobj(40 * FRACUNIT, 64 * FRACUNIT, 0,
+		static_cast<mobjtype_t>(get_number("MT_CORE_WALKER")));
+	bool saw = false;
+	fixed16_t eastmost = walker->x;
+	for (int tic = 0; tic < 300; tic++)
+	{
+		P_Ticker(true);
+		ASSERT_FALSE(P_MobjWasRemoved(walker));
+		saw = saw || walker->target == kart->mo;
+		eastmost = std::max(eastmost, walker->x);
+	}
+	EXPECT_EQ(saw, c.sees);
+	EXPECT_EQ(walker->cusval % 1000 > 0, c.bites) << walker->cusval;
+	EXPECT_EQ(walker->cusval >= 1000, c.fires) << walker->cusval;
+	if (c.middlefloor > 0)
+	{
+		EXPECT_LE(eastmost + walker->radius, 128 * FRACUNIT) << "it never stepped up the ledge";
+		EXPECT_EQ(walker->z, 0);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, CoreWalker, testing::ValuesIn(kWalkerCases),
+	[](const testing::TestParamInfo<walker_case> &info) { return std::string(info.param.name); });
+
+// A definition file's bubble spawner in a dry room and in a room of water (a
+// swimmable 3D floor 96 units deep): only the one under water shows and blows bubbles.
+const char kBubbler[] = "FREESLOT\nMT_CORE_BUBBLER\nS_CORE_BUBBLER\n\n"
+						"THING MT_CORE_BUBBLER\nSPAWNSTATE = S_CORE_BUBBLER\nSPAWNHEALTH = 1\n"
+						"RADIUS = 8*FRACUNIT\nHEIGHT = 16*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+						"FRAME S_CORE_BUBBLER\nACTION = A_BubbleSpawn\nVAR1 = 2048\nVAR2 = 0\nDURATION = 2\n"
+						"NEXT = S_CORE_BUBBLER\n\n";
+
+class CoreBubbles : public MobjTest
+{
+protected:
+	void SetUp() override
+	{
+		MobjTest::SetUp();
+		using yrvo::fixtures::RoomSpec;
+		LoadRooms({RoomSpec{.ceiling = 256}, RoomSpec{.ceiling = 256}, RoomSpec{.floor = 0, .ceiling = 96}});
+		AddFakeFloor(1, 2, FOF_EXISTS | FOF_SWIMMABLE);
+		yrvo::test::Captured([] { DEH_LoadDehackedText(kBubbler, sizeof kBubbler - 1, 1, false); });
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		MobjTest::TearDown();
+	}
+};
+
+TEST_F(CoreBubbles, OnlyTheSpawnerUnderWaterShowsAndBlowsBubbles)
+{
+	mobj_t *spawners[2];
+	for (std::size_t room = 0; room < 2; room++)
+	{
+		spawners[room] = P_SpawnMobj(RoomX(room), kRoomY, 8 * FRACUNIT,
+			static_cast<mobjtype_t>(get_number("MT_CORE_BUBBLER")));
+		spawners[room]->flags2 |= MF2_AMBUSH; // no player needed nearby
+	}
+	bool bubbles[2] = {false, false};
+	for (int tic = 0; tic < 105; tic++)
+	{
+		P_Ticker(true);
+		for (const mobj_t *mo : LiveObjects())
+			if (mo->type == MT_SMALLBUBBLE || mo->type == MT_MEDIUMBUBBLE || mo->type == MT_EXTRALARGEBUBBLE)
+				bubbles[mo->x > RoomX(0) + 80 * FRACUNIT] = true;
+	}
+	EXPECT_FALSE(bubbles[0]) << "none in the dry room";
+	EXPECT_TRUE(bubbles[1]) << "some under water";
+	EXPECT_EQ(spawners[0]->renderflags & RF_DONTDRAW, RF_DONTDRAW) << "the dry spawner is hidden";
+	EXPECT_EQ(spawners[1]->renderflags & RF_DONTDRAW, 0u);
 }
 
 } // namespace unity_objects_p_enemy_actions_test

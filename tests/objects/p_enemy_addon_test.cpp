@@ -1,17 +1,20 @@
 // The general actions as the fixture add-on's definition file chains them:
 // every condition taken and not, reversed gravity carried to what a flipped
-// object drops, and a count handed on with a remote action on the found target.
+// object drops, a count handed on with a remote action on the found target,
+// and an object copying itself held to the tic's budget.
 #include <gtest/gtest.h>
 
 #include <bitset>
 #include <iterator>
 #include <string>
 
+#include "console/console.h"
 #include "fixtures/actions_addon.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_tick.h"
 #include "playsim/player_fixture.h"
 #include "resources/dehacked.h"
+#include "support/test_world.h"
 
 namespace unity_objects_p_enemy_addon_test
 {
@@ -163,6 +166,79 @@ TEST_F(ActionsAddOn, ACounterHandsItsCountToItsTarget)
 	EXPECT_EQ(counter->target, tally);
 	EXPECT_EQ(tally->cusval, 2 * (6 + 1000));
 	EXPECT_LT(counter->cusval, 6);
+}
+
+// An add-on's object that copies itself on entering a state, a tic after it
+// appears: each copy thinks in the tic it was made, so without a bound one tic
+// would never end. The copies' actions stop once copies have made their
+// limit of objects in the tic, with a debug line; objects from before the tic
+// go on, and the next tic starts a new budget.
+TEST_F(ActionsAddOn, ACopierCopiesItselfOnlyUpToTheTicsBudget)
+{
+	const std::string text = "FREESLOT\nMT_ACT_COPIER\nS_ACT_COPIER_WAIT\nS_ACT_COPIER_COPY\n\n"
+							 "THING MT_ACT_COPIER\nSPAWNSTATE = S_ACT_COPIER_WAIT\nSPAWNHEALTH = 5\n"
+							 "RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_SOLID|MF_SHOOTABLE\n\n"
+							 "FRAME S_ACT_COPIER_WAIT\nDURATION = 1\nNEXT = S_ACT_COPIER_COPY\n\n"
+							 "FRAME S_ACT_COPIER_COPY\nACTION = A_SpawnFreshCopy\nDURATION = 3\n"
+							 "NEXT = S_ACT_COPIER_WAIT\n\n";
+	DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+	const mobjtype_t copier = Type("MT_ACT_COPIER");
+	Make("MT_ACT_COPIER", 64, 64);
+	const auto copiers = [copier] {
+		std::size_t count = 0;
+		for (const mobj_t *mo : LiveObjects())
+			count += mo->type == copier;
+		return count;
+	};
+	const uint32_t start = leveltime;
+	cht_debug = DBG_GAMELOGIC;
+	const std::string printed = yrvo::test::Captured([] { Tics(1); });
+	cht_debug = 0;
+	EXPECT_EQ(leveltime, start + 1) << "the tic ended";
+	// The first copy comes from an object that was there before the tic; the
+	// copies then make MAXCHAINEDSPAWNSPERTIC more.
+	EXPECT_EQ(copiers(), 2u + MAXCHAINEDSPAWNSPERTIC);
+	const std::string line = "State actions made " + std::to_string(1 + MAXCHAINEDSPAWNSPERTIC) +
+		" objects this tic, " + std::to_string(MAXCHAINEDSPAWNSPERTIC) +
+		" of them by objects made so; further actions are skipped\n";
+	EXPECT_NE(printed.find(line), std::string::npos) << printed;
+	EXPECT_EQ(printed.find(line), printed.rfind(line)) << "once a tic";
+
+	// Each copy waits out its copying state's three tics, then a tic, and copies again.
+	const std::size_t after = copiers();
+	Tics(4);
+	EXPECT_EQ(copiers(), 2 * after + MAXCHAINEDSPAWNSPERTIC) << "each copy copies itself once more, its copies as many";
+}
+
+// More objects than a tic's state actions may make, each making one puff in
+// the same tic: the tic's actions make the most a tic allows, the rest of the
+// spawners' actions are skipped with the debug line.
+TEST_F(ActionsAddOn, ManySpawnersMakeNoMoreThanATicAllows)
+{
+	const std::string text = "FREESLOT\nMT_ACT_SPAWNER\nMT_ACT_PUFF\nS_ACT_SPAWNER_WAIT\nS_ACT_SPAWNER_PUFF\n"
+							 "S_ACT_PUFF\n\n"
+							 "THING MT_ACT_SPAWNER\nSPAWNSTATE = S_ACT_SPAWNER_WAIT\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 4*FRACUNIT\nHEIGHT = 4*FRACUNIT\nFLAGS = MF_NOBLOCKMAP|MF_NOGRAVITY\n\n"
+							 "THING MT_ACT_PUFF\nSPAWNSTATE = S_ACT_PUFF\nSPAWNHEALTH = 1\n"
+							 "RADIUS = 4*FRACUNIT\nHEIGHT = 4*FRACUNIT\nFLAGS = MF_NOBLOCKMAP|MF_NOGRAVITY\n\n"
+							 "FRAME S_ACT_SPAWNER_WAIT\nDURATION = 1\nNEXT = S_ACT_SPAWNER_PUFF\n\n"
+							 "FRAME S_ACT_SPAWNER_PUFF\nACTION = A_SpawnObjectRelative\nVAR1 = 0\n"
+							 "VAR2 = MT_ACT_PUFF\nDURATION = -1\nNEXT = S_ACT_SPAWNER_PUFF\n\n"
+							 "FRAME S_ACT_PUFF\nDURATION = -1\nNEXT = S_ACT_PUFF\n\n";
+	DEH_LoadDehackedText(text.data(), text.size(), 1, false);
+	for (int i = 0; i < MAXACTIONSPAWNSPERTIC + 10; i++)
+		Make("MT_ACT_SPAWNER", 8 + i % 112, 8 + i / 112 % 112);
+	const mobjtype_t puff = Type("MT_ACT_PUFF");
+	cht_debug = DBG_GAMELOGIC;
+	const std::string printed = yrvo::test::Captured([] { Tics(1); });
+	cht_debug = 0;
+	std::size_t puffs = 0;
+	for (const mobj_t *mo : LiveObjects())
+		puffs += mo->type == puff;
+	EXPECT_EQ(puffs, static_cast<std::size_t>(MAXACTIONSPAWNSPERTIC));
+	const std::string line = "State actions made " + std::to_string(MAXACTIONSPAWNSPERTIC) +
+		" objects this tic, 0 of them by objects made so; further actions are skipped\n";
+	EXPECT_NE(printed.find(line), std::string::npos) << printed.substr(0, 400);
 }
 
 } // namespace unity_objects_p_enemy_addon_test

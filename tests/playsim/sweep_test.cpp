@@ -307,6 +307,48 @@ TEST_F(SweepList, OnATieTheLineCollectedFirstStays)
 	EXPECT_EQ(P_SweepTestLines(0, 0, 200 * U, 0, 16 * U, normal), nullptr) << "no lines: none";
 }
 
+// The line kept is the first collected among those with the smallest time, as
+// the contact test gives each one: for moves in every direction, of length 0
+// (every time saturates, so all tie), and lines that tie or repeat.
+TEST_F(SweepList, KeepsTheFirstLineWithTheSmallestTime)
+{
+	std::mt19937 rng(977);
+	int met = 0;
+	for (int round = 0; round < 2000; round++)
+	{
+		Pt from, to;
+		RandomSegment(rng, from, to);
+		if (std::uniform_int_distribution<int>(0, 9)(rng) == 0)
+			to = from;
+		const Fixed r(static_cast<fixed16_t>(8 * std::uniform_int_distribution<int>(1, 4)(rng) * U));
+		const AABBvsLine test(r, Seg(from.x, from.y, to.x, to.y));
+		line_t *expected = nullptr;
+		Contact first{};
+		const int count = std::uniform_int_distribution<int>(1, 12)(rng);
+		for (int i = 0; i < count; i++)
+		{
+			Pt a, b;
+			RandomSegment(rng, a, b);
+			line_t *line = i > 0 && std::uniform_int_distribution<int>(0, 5)(rng) == 0 ? lines_.back().get()
+																					   : Wall(a.x, a.y, b.x, b.y);
+			P_TestLine(line);
+			const auto contact = test(Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
+			if (contact && (!expected || contact->time < first.time))
+				expected = line, first = *contact;
+		}
+		fixed16_t normal[2] = {};
+		SCOPED_TRACE(::testing::Message() << "round " << round);
+		const auto raw = [](double v) { return static_cast<fixed16_t>(v * U); };
+		ASSERT_EQ(P_SweepTestLines(raw(from.x), raw(from.y), raw(to.x), raw(to.y), r.value(), normal), expected);
+		if (!expected)
+			continue;
+		EXPECT_EQ(normal[0], first.normal.x.value());
+		EXPECT_EQ(normal[1], first.normal.y.value());
+		met++;
+	}
+	EXPECT_GT(met, 1000);
+}
+
 } // namespace
 
 } // namespace unity_playsim_sweep_test

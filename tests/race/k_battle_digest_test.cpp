@@ -115,7 +115,7 @@ TEST_F(BattleDigest, BumpersSpawnersAndOvertimeFor1200TicsGiveTheRecordedDigest)
 	EXPECT_GT(monitors, 0u);
 	EXPECT_GT(boxes, 0u);
 	EXPECT_GT(bumpers, 0u);
-	trace.Finish(AddBattleWorld, 0xa03b174e2df94d3dull);
+	trace.Finish(AddBattleWorld, 0x350ce6ba4fadddcaull);
 }
 
 // Four karts over eight rooms with item spots and the UFO's spawners of IDs 2, 5 and 9 for 2,100 tics: they drive

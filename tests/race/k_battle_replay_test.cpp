@@ -42,7 +42,7 @@ protected:
 			level.text.Block("thing", {{"type", "304"}, {"x", std::to_string(x)}, {"y", "32"}});
 		for (const auto &[x, id] : {std::pair{200, 5}, std::pair{520, 9}, std::pair{840, 2}})
 			level.text.Block("thing",
-				{{"type", "338"}, {"x", std::to_string(x)}, {"y", "96"}, {"arg0", std::to_string(id)}});
+				{{"type", "3786"}, {"x", std::to_string(x)}, {"y", "96"}, {"arg0", std::to_string(id)}});
 		StartWith(level);
 	}
 	void TearDown() override

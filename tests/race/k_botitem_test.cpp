@@ -240,7 +240,7 @@ TEST_F(BotThrowTest, ThrowsGoWhereTheyLandOnAKartOrBackAtOneBehind)
 		ticcmd_t cmd{};
 		K_BotItemUsage(bot, &cmd, 0);
 		EXPECT_TRUE(cmd.buttons & BT_ATTACK);
-		EXPECT_EQ(cmd.throwdir, c.throwdir);
+		EXPECT_EQ(+cmd.throwdir, c.throwdir);
 		EXPECT_EQ((cmd.buttons & BT_REARVIEW) != 0, c.lookback);
 	}
 }

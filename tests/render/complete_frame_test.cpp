@@ -58,38 +58,6 @@ Bytes LyingPicture()
 	return yrvo::fixtures::PatchLump(picture);
 }
 
-// Six rooms in a row along x. Rooms 0 and 1 are control rooms behind the
-// views: room 0 lends a translucent slab from 16 to 32 to room 3, room 1 a
-// fog from 0 to 96 to room 5. The views stand in room 2 looking east. A fence
-// stands between rooms 3 and 4, and room 4's floor slopes up from that line
-// to 32 at its far side.
-RoomMap ShowcaseRow()
-{
-	yrvo::fixtures::RoomRow row = yrvo::fixtures::MakeRoomRow(6);
-	TextmapWriter &text = row.map.text;
-	using Q = TextmapWriter;
-	const auto frontside = [&](int divider) { return static_cast<std::size_t>(1 + 2 * row.count + 2 * divider); };
-	text.Set("sector", 0, "heightfloor", "16").Set("sector", 0, "heightceiling", "32");
-	text.Set("sector", 1, "heightceiling", "96");
-	text.Set("sector", 3, "id", "3").Set("sector", 5, "id", "5");
-	text.Set("sector", 4, "heightfloor", "32");
-	const auto master = [&](int room, const char *special, const char *alpha, int tag) {
-		const auto line = static_cast<std::size_t>(yrvo::fixtures::RoomRow::TopWall(room));
-		text.Set("linedef", line, "special", special).Set("linedef", line, "arg0", std::to_string(tag));
-		if (alpha)
-			text.Set("linedef", line, "arg1", alpha);
-		text.Set("sidedef", line, "texturemiddle", Q::Quote("STEP"));
-	};
-	master(0, "100", "128", 3);
-	master(1, "202", nullptr, 5);
-	const auto fence = static_cast<std::size_t>(row.Divider(3));
-	text.Set("linedef", fence, "special", "700").Set("linedef", fence, "arg0", "2");
-	text.Set("sidedef", frontside(3), "texturemiddle", Q::Quote("FENCE"))
-		.Set("sidedef", frontside(3) + 1, "texturemiddle", Q::Quote("FENCE"))
-		.Set("sidedef", frontside(3), "texturebottom", Q::Quote("STEP"));
-	return row.map;
-}
-
 // Each view's player in room 2, all looking into the rooms to the east.
 constexpr Spot kSpots[4] = {
 	{300, 64, 40, 0},
@@ -123,7 +91,7 @@ protected:
 			LoadPalette("PLAYPAL");
 			R_InitTranslucencyTables();
 		});
-		Load(ShowcaseRow());
+		Load(yrvo::fixtures::ShowcaseRow());
 		yrvo::test::Captured([] {
 			P_SpawnSpecials(false);
 			P_SpawnSlopes(false);

@@ -210,6 +210,8 @@ TEST_F(RenderShot, WrongCommandLinesWriteNothing)
 		{{"-splitscreen", "5", "MAP01", png}, "-splitscreen needs a number"},
 		{{"-tics", "MAP01", png}, "-tics needs a number"},
 		{{"-bogus", "MAP01", png}, "unknown option -bogus"},
+		{{"-renderer", "MAP01", png}, "-renderer needs a name"},
+		{{"-renderer", "Legacy GL", "MAP01", png}, "-renderer Legacy GL needs -window"},
 	};
 	for (const Case &c : cases)
 	{

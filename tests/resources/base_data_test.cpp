@@ -272,6 +272,14 @@ TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
 	}
 }
 
+// The challenges screen turns a locked tile's question mark through its frames and shows an alternative track's
+// disc.
+TEST_F(BaseData, TheChallengePreviewsHaveTheirSprites)
+{
+	for (const char *name : {"UQMKA0", "UQMKB0", "ALTMA0"})
+		EXPECT_NE(W_CheckNumForNameInFolder(name, "Sprites/"), LUMPERROR) << name;
+}
+
 // Every texture and flat name the first map's sides and sectors use, with
 // the fallback texture and the sky.
 std::set<std::string> FirstMapTextureNames()

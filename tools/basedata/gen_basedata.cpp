@@ -11,6 +11,7 @@
 // descriptors.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -149,6 +150,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"DSHRA0", DashRing(128, false)},
 		{"DSHRB0", DashRing(128, true)},
 		{"SNKPA0", SneakerPanel(128, 13, 3)},
+		// The challenges screen's previews: a locked tile's turning question mark, an alternative track's disc.
+		{"UQMKA0", ItemBox(32, 15, 0)},
+		{"UQMKB0", ItemBox(32, 15, 3)},
+		{"ALTMA0", RingPicture(48, 7)},
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
@@ -180,6 +185,28 @@ void AddObjectSprites(Pk3Builder &pk3)
 	for (int frame = 0; frame < 4; frame++)
 		pk3.File(std::string("Sprites/SPER") + static_cast<char>('A' + frame) + "0",
 			PatchLump(frame == 3 ? Plate(32, 32, 0, 12) : Blob(frame == 2 ? 32 : 8, 16, 0, 4 + 2 * frame)), kMethod);
+	// The course gimmicks' placeholders, frames A-H of each: rider board, rocket, pulley and its hook, the see-saws'
+	// arms and bases, the turbine and its blades, bubbles, the fountain, the vovaruv and its bomb, the faucet, its drip
+	// and splash, the freeze vents and nozzle parts, the dust, ice cube and shards, the clouds, the bulb, the hand.
+	const struct
+	{
+		const char *name;
+		int width, height, ramp;
+		bool plate;
+	} gimmicks[] = {{"RDRL", 48, 16, 5, true}, {"DLZA", 32, 64, 7, false}, {"HCCH", 8, 16, 0, true},
+		{"HCHK", 16, 16, 0, false}, {"DLZS", 64, 16, 9, true}, {"GPZS", 64, 16, 10, true}, {"GPPS", 32, 32, 10, false},
+		{"WPWL", 32, 96, 8, true}, {"BUBL", 12, 12, 8, false}, {"WPZF", 32, 48, 8, false}, {"VOVA", 48, 32, 12, false},
+		{"EMZF", 16, 16, 8, false}, {"GGZT", 48, 24, 2, true}, {"GGZI", 32, 48, 8, true}, {"CLDS", 64, 32, 1, false},
+		{"AGZB", 48, 64, 11, false}, {"SRVH", 24, 24, 4, false}, {"FUEL", 16, 24, 3, false}};
+	for (int frame = 0; frame < 24; frame++)
+		pk3.File(std::string("Sprites/BLZB") + static_cast<char>('A' + frame) + "0",
+			PatchLump(Blob(64, 64, 3, 1 + frame % 4)), kMethod);
+	for (const auto &g : gimmicks)
+		for (int frame = 0; frame < 8; frame++)
+			pk3.File(std::string("Sprites/") + g.name + static_cast<char>('A' + frame) + "0",
+				PatchLump(g.plate ? Plate(g.width, g.height, g.ramp, 2 + frame % 4)
+								  : Blob(g.width, g.height, g.ramp, 1 + frame % 4)),
+				kMethod);
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
@@ -694,18 +721,65 @@ Pk3Builder Chars(const Sources &sources)
 	return pk3;
 }
 
-Bytes MapFile(const Sources &sources, const std::string &mapname)
+// The race HUD's minimap: the map's lines in white on a clear 100-pixel
+// square (the HUD's minimap size), centred on its offsets, the map's bounds
+// shrunk by a twentieth as the HUD places the karts' dots.
+Bytes MinimapLump(const std::vector<basedata::TextmapBlock> &blocks)
+{
+	std::vector<std::pair<double, double>> vertices;
+	for (const basedata::TextmapBlock &block : blocks)
+		if (block.kind == "vertex")
+			vertices.emplace_back(std::stod(block.fields.at("x")), std::stod(block.fields.at("y")));
+	if (vertices.empty())
+		throw std::runtime_error("a map without vertices has no minimap");
+	double minx = vertices[0].first, maxx = minx, miny = vertices[0].second, maxy = miny;
+	for (const auto &[x, y] : vertices)
+	{
+		minx = std::min(minx, x), maxx = std::max(maxx, x);
+		miny = std::min(miny, y), maxy = std::max(maxy, y);
+	}
+	constexpr int kSize = 100;
+	const double span = std::max({maxx - minx, maxy - miny, 1.0});
+	const double scale = (kSize - 1) / span * 0.95;
+	yrvo::fixtures::IndexedPicture picture;
+	picture.width = picture.height = kSize;
+	picture.leftoffset = picture.topoffset = kSize / 2;
+	picture.pixels.assign(kSize * kSize, -1);
+	const auto plot = [&](double x, double y) {
+		const int px = static_cast<int>(kSize / 2 + (x - (minx + maxx) / 2) * scale);
+		const int py = static_cast<int>(kSize / 2 - (y - (miny + maxy) / 2) * scale);
+		if (px >= 0 && px < kSize && py >= 0 && py < kSize)
+			picture.at(px, py) = basedata::Shade(0, 0);
+	};
+	for (const basedata::TextmapBlock &block : blocks)
+	{
+		if (block.kind != "linedef")
+			continue;
+		const auto &[x1, y1] = vertices.at(std::stoul(block.fields.at("v1")));
+		const auto &[x2, y2] = vertices.at(std::stoul(block.fields.at("v2")));
+		const int steps = static_cast<int>(std::max(std::abs(x2 - x1), std::abs(y2 - y1)) * scale) + 1;
+		for (int i = 0; i <= steps; i++)
+			plot(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+	}
+	return yrvo::fixtures::PatchLump(picture);
+}
+
+Bytes MapFile(const Sources &sources, const std::string &mapname, bool minimap = false)
 {
 	const std::string text = ReadText(sources.data / "maps" / (mapname + ".textmap"));
-	basedata::CheckMapGeometry(basedata::ParseTextmap(text));
+	const std::vector<basedata::TextmapBlock> blocks = basedata::ParseTextmap(text);
+	basedata::CheckMapGeometry(blocks);
 	const basedata::BuiltMap built = basedata::BuildNodes(mapname, text, sources.nodebuilder, sources.work.string());
-	return yrvo::fixtures::MapWad(mapname, {{"TEXTMAP", built.textmap}, {"ZNODES", built.znodes}});
+	std::vector<std::pair<std::string, Bytes>> lumps = {{"TEXTMAP", built.textmap}, {"ZNODES", built.znodes}};
+	if (minimap)
+		lumps.emplace_back("MINIMAP", MinimapLump(blocks));
+	return yrvo::fixtures::MapWad(mapname, lumps);
 }
 
 Pk3Builder Maps(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "maps");
-	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01"), kMethod);
+	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01", true), kMethod);
 	pk3.File("maps/PODIUM.wad", MapFile(sources, "PODIUM"), kMethod);
 	// Named apart from the maps, so a lookup of a map name never finds it.
 	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);

@@ -1,8 +1,11 @@
-// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] [+command ...] MAP OUT.png
+// rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window [-tags]] [-renderer NAME]
+//            [+command ...] MAP OUT.png
 // The game without its window: starts MAP, runs T tics after it started and
 // writes player 1's view, as the software renderer drew it, to OUT.png as an
 // indexed picture. With "-window" the frame goes through the game window
-// instead and OUT.png is the window's capture, in RGB.
+// instead and OUT.png is the window's capture, in RGB; "-tags" then also prints
+// where each view tracks the other players' tags, and "-renderer Legacy GL"
+// draws the frame through the legacy OpenGL renderer.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,6 +42,11 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "%s never started\n", options.map.c_str());
 		status = 1;
 	}
+	else if (!shot::RendererStarted(options))
+	{
+		std::fprintf(stderr, "the renderer %s did not start\n", options.renderer.c_str());
+		status = 1;
+	}
 	else if (options.window)
 	{
 		if (!shot::WriteRgbPng(options.out, shot::PresentAndCapture(), error))
@@ -46,6 +54,8 @@ int main(int argc, char **argv)
 			std::fprintf(stderr, "%s\n", error.c_str());
 			status = 1;
 		}
+		if (options.tags)
+			shot::PrintTagPoints();
 	}
 	else
 	{

@@ -8,16 +8,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <strings.h>
 
 #include "console/m_argv.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "hardware/hw_main.h"
 #include "hwr2/i_video_common.h"
 #include "hwr2/screen_capture.h"
+#include "hud/k_hud_track.h"
 #include "media/m_screenshot.h"
 #include "net/d_clisrv.h"
 #include "race/k_grandprix.h"
+#include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
+#include "render/r_fps.h"
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -65,6 +71,11 @@ bool IsOption(const std::string &arg)
 	return !arg.empty() && (arg[0] == '-' || arg[0] == '+');
 }
 
+bool EqualNoCase(const std::string &a, const char *b)
+{
+	return strcasecmp(a.c_str(), b) == 0;
+}
+
 bool LevelInPlay()
 {
 	return gamestate == GS_LEVEL && !levelloading && players[displayplayers[0]].mo;
@@ -76,8 +87,8 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 {
 	if (args.size() < 2)
 	{
-		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window] "
-				"[-singlethreaded] [+command ...] MAP OUT.png";
+		error = "usage: rendershot [-file F...] [-width W -height H] [-splitscreen N] [-tics T] [-window [-tags]] "
+				"[-renderer NAME] [-singlethreaded] [+command ...] MAP OUT.png";
 		return false;
 	}
 	const std::size_t last = args.size() - 2;
@@ -105,9 +116,19 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 			number = &options.splitscreen, high = 4;
 		else if (arg == "-tics")
 			number = &options.tics, low = 0, high = 35 * 3600;
-		else if (arg == "-window" || arg == "-singlethreaded")
+		else if (arg == "-window" || arg == "-singlethreaded" || arg == "-tags")
 		{
-			(arg == "-window" ? options.window : options.singlethreaded) = true;
+			(arg == "-window" ? options.window : arg == "-tags" ? options.tags : options.singlethreaded) = true;
+			continue;
+		}
+		else if (arg == "-renderer")
+		{
+			if (!hasvalue || IsOption(args[i + 1]))
+			{
+				error = "-renderer needs a name";
+				return false;
+			}
+			options.renderer = args[++i];
 			continue;
 		}
 		else if (arg == "-file")
@@ -135,6 +156,12 @@ bool ParseOptions(const std::vector<std::string> &args, Options &options, std::s
 		}
 		i++;
 	}
+	// The legacy renderer draws only into a window's OpenGL context.
+	if (!options.window && !options.renderer.empty() && !EqualNoCase(options.renderer, "software"))
+	{
+		error = "-renderer " + options.renderer + " needs -window";
+		return false;
+	}
 	return true;
 }
 
@@ -151,6 +178,11 @@ std::vector<std::string> GameArguments(const Options &options)
 		args.insert(args.end(), {"-splitscreen", std::to_string(options.splitscreen)});
 	if (options.singlethreaded)
 		args.push_back("-singlethreaded");
+	// A window of the shot's size, never the whole desktop: the legacy renderer draws into the window itself.
+	if (options.window)
+		args.push_back("-win");
+	if (!options.renderer.empty())
+		args.insert(args.end(), {"-renderer", options.renderer});
 	args.insert(args.end(), {"-warp", options.map});
 	args.insert(args.end(), {"+showhud", "No"});
 	args.insert(args.end(), options.commands.begin(), options.commands.end());
@@ -222,6 +254,12 @@ bool RunTics(const Options &options)
 	return true;
 }
 
+bool RendererStarted(const Options &options)
+{
+	const bool legacy = !options.renderer.empty() && !EqualNoCase(options.renderer, "software");
+	return !legacy || rendermode == render_opengl;
+}
+
 void DrawViews()
 {
 	if (setsizeneeded)
@@ -239,6 +277,13 @@ std::vector<uint8_t> PresentAndCapture()
 	// The shot is the tool's own file: the capture hands the frame here, not to the screenshot folder.
 	static std::vector<uint8_t> shot;
 	shot.clear();
+	if (rendermode == render_opengl)
+	{
+		// Once presented, the legacy renderer's frame is drawn again into its back buffer, which it reads.
+		if (const std::unique_ptr<uint8_t[]> frame{HWR_GetScreenshot()})
+			shot.assign(frame.get(), frame.get() + static_cast<std::size_t>(vid.width) * vid.height * 3);
+		return shot;
+	}
 	const yrvo::hwr2::capture_hooks_t game = yrvo::hwr2::capture_hooks;
 	yrvo::hwr2::capture_hooks = {
 		[] { return shot.empty(); },
@@ -251,6 +296,27 @@ std::vector<uint8_t> PresentAndCapture()
 	I_CaptureVideoFrame();
 	yrvo::hwr2::capture_hooks = game;
 	return shot;
+}
+
+void PrintTagPoints()
+{
+	for (int32_t view = 0; view <= r_splitscreen; view++)
+	{
+		const player_t &viewer = players[displayplayers[view]];
+		R_SetViewContext(static_cast<uint8_t>(view));
+		R_InterpolateView(rendertimefrac);
+		for (int32_t i = 0; i < MAXPLAYERS; i++)
+		{
+			const mobj_t *mo = players[i].mo;
+			if (!playeringame[i] || i == displayplayers[view] || !mo || P_MobjWasRemoved(mo))
+				continue;
+			screentrack_t track;
+			const vector3_t point = K_PlayerTagPoint(mo, &viewer);
+			K_ObjectTracking(&track, &point, false);
+			std::printf("tag %d %d %d %d %d\n", view, i, track.x, track.y, track.on_screen ? 1 : 0);
+		}
+	}
+	std::fflush(stdout);
 }
 
 namespace

@@ -17,8 +17,10 @@ struct Options
 	int32_t splitscreen = 1;           // local players, 1 to 4
 	int32_t tics = 1;                  // tics run once the level has started
 	bool window = false;               // "-window": present through the game window, write its capture
+	std::string renderer;              // "-renderer NAME": the game's renderer (a window's alone for "Legacy GL")
 	bool singlethreaded = false;       // "-singlethreaded": the game runs without its worker pool
 	bool cupfield = false;             // the Grand Prix a warp starts gets its field of bots
+	bool tags = false;                 // "-tags": print where each view places the other players' tags
 	std::vector<std::string> commands; // "+command ..." groups, each with its words
 	std::string map;
 	std::string out; // absolute: a relative path is taken from the current folder
@@ -49,13 +51,21 @@ void StartGame(const Options &options, bool window);
 // options' tics; false when the level never started.
 bool RunTics(const Options &options);
 
+// Whether the renderer the options ask for is the one running (a legacy
+// renderer that could not start leaves the game in software mode).
+bool RendererStarted(const Options &options);
+
 // Draws the frame's views into screens[0] (the shared view loop).
 void DrawViews();
 
-// Presents one frame through the display's software path (HUD off, console
-// closed) and reads it back; the packed RGB rows, top first (empty when
-// there is no window to read).
+// Presents one frame through the display (HUD off, console closed) and reads
+// it back, the legacy renderer's frame from its own buffer; the packed RGB
+// rows, top first (empty when there is no window to read).
 std::vector<uint8_t> PresentAndCapture();
+
+// One line a view and other player in the game: "tag VIEW PLAYER X Y ON", the point a tag over the player's
+// kart is tracked at through that view as the last frame drew it (X and Y in the view's 320 x 200 units, 16.16).
+void PrintTagPoints();
 
 // Writes packed RGB rows of vid's size as a PNG.
 bool WriteRgbPng(const std::string &path, const std::vector<uint8_t> &rgb, std::string &error);
