@@ -405,7 +405,7 @@ int lib_pMovePlayer(lua_State *L)
 	luaL_checkudata(L, 1, "PLAYER_T*");
 	GuardChange(L);
 	auto *player = static_cast<player_t *>(LUA_CheckRecord(L, 1, "PLAYER_T*"));
-	const SavedTryMove saved;
+	const P_SavedTryMove saved;
 	P_MovePlayer(player);
 	return 0;
 }
