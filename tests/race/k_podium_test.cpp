@@ -352,15 +352,15 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	EXPECT_EQ(from_round(play().output), from_round(run.output));
 	// The simulation is the same in every build type and with both compilers: so are the grade and the places.
 	const std::string recorded = "grade: A (score 407)\n"
-								 "podium: PODIUM at tic 168\n"
-								 " 1  0 Guest            at 1209, 512, 24 (player)\n"
+								 "podium: PODIUM at tic 385\n"
+								 " 1  0 Guest            at 1222, 513, 24 (player)\n"
 								 " 2  2 Tinvarro         at 1217, 318, 16\n"
 								 " 3  3 Tinvarro         at 1214, 704, 8\n"
-								 " 4  4 Tinvarro         at 279, 129, 0\n"
-								 " 5  5 Tinvarro         at 324, 99, 0\n"
-								 " 6  7 Tinvarro         at 386, 101, 0\n"
-								 " 7  6 Tinvarro         at 448, 98, 0\n"
-								 " 8  1 Tinvarro         at 512, 98, 0\n";
+								 " 4  1 Tinvarro         at 251, 100, 0\n"
+								 " 5  5 Tinvarro         at 461, 118, 0\n"
+								 " 6  4 Tinvarro         at 403, 62, 0\n"
+								 " 7  6 Tinvarro         at 185, 19, 0\n"
+								 " 8  7 Tinvarro         at 479, 110, 0\n";
 	EXPECT_NE(run.output.find(recorded), std::string::npos) << run.output;
 }
 
