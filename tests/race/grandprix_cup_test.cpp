@@ -18,6 +18,7 @@
 #include "net/d_netcmd.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
+#include "playsim/p_map.h"
 #include "playsim/p_user_round.h"
 #include "race/k_grandprix.h"
 #include "race/k_rank.h"
@@ -169,7 +170,12 @@ TEST_F(GrandPrixCup, TimeOverAndRetriesCostTheHumanALifeOncePerRound)
 	for (int32_t slot : Bots())
 		difficulties.push_back(players[slot].botstate.difficulty);
 
-	yrvo::test::Captured([] { P_DoTimeOver(&players[0]); });
+	// Called here outside the level's moves: the kill's wreck moves objects, so the moves' state is kept as a
+	// command's would be.
+	yrvo::test::Captured([] {
+		const P_SavedTryMove saved;
+		P_DoTimeOver(&players[0]);
+	});
 	EXPECT_EQ(players[0].lives, lives - 1) << "time over";
 	G_SetRetryFlag();
 	ASSERT_TRUE(LevelRestarts()) << log;
