@@ -1,5 +1,5 @@
-// Karts for the benchmarks: a row of 16 fixture rooms holding n karts, one a
-// room, facing east. The engine's hooks are installed once.
+// Karts for the benchmarks: a row of 16 fixture rooms, or a grid of rooms,
+// holding n karts, one a room. The engine's hooks are installed once.
 #pragma once
 
 #include "fixtures/node_writer.h"
@@ -26,6 +26,41 @@ inline bool LoadKartRow(int32_t karts)
 		mapthing_t start{};
 		start.x = static_cast<int16_t>(64 + 128 * i);
 		start.y = 64;
+		playeringame[i] = 1;
+		P_SpawnPlayer(i);
+		P_MovePlayerToSpawn(i, &start);
+	}
+	return true;
+}
+
+// A grid of Columns x Rows fixture rooms (128 units each, 160 apart, row by
+// row): the middle of room n in whole units.
+template <int32_t Columns>
+int32_t GridRoomX(int32_t n)
+{
+	return 160 * (n % Columns) + 64;
+}
+template <int32_t Columns>
+int32_t GridRoomY(int32_t n)
+{
+	return 160 * (n / Columns) + 64;
+}
+
+// The grid with a kart in each of its first rooms; false when the map did not load.
+template <int32_t Columns, int32_t Rows>
+bool LoadKartGrid(int32_t karts)
+{
+	static MapLumps level(yrvo::fixtures::RoomGrid(Columns, Rows));
+	P_ResetLevelState();
+	P_ResetPlayers();
+	curmapvirt = &level.vres;
+	if (!P_LoadMapFromFile())
+		return false;
+	for (int32_t i = 0; i < karts; i++)
+	{
+		mapthing_t start{};
+		start.x = static_cast<int16_t>(GridRoomX<Columns>(i));
+		start.y = static_cast<int16_t>(GridRoomY<Columns>(i));
 		playeringame[i] = 1;
 		P_SpawnPlayer(i);
 		P_MovePlayerToSpawn(i, &start);

@@ -22,35 +22,17 @@ constexpr int32_t kKarts = 16, kEach = 50, kColumns = 20, kRows = 16;
 constexpr mobjtype_t kKinds[] = {MT_RIDEROIDNODE, MT_DLZ_ROCKET, MT_LSZ_BUNGEE, MT_IPULLUP, MT_DLZ_SEASAW_SPAWN,
 	MT_GPZ_SEASAW_SPAWN};
 
-// The middle of room n of the grid (rooms of 128 units, 160 apart, row by row), in whole units.
 int32_t RoomX(int32_t n)
 {
-	return 160 * (n % kColumns) + 64;
+	return GridRoomX<kColumns>(n);
 }
 int32_t RoomY(int32_t n)
 {
-	return 160 * (n / kColumns) + 64;
+	return GridRoomY<kColumns>(n);
 }
-
-// The grid with a kart in each of its first rooms; false when the map did not load.
 bool LoadGrid()
 {
-	static MapLumps level(yrvo::fixtures::RoomGrid(kColumns, kRows));
-	P_ResetLevelState();
-	P_ResetPlayers();
-	curmapvirt = &level.vres;
-	if (!P_LoadMapFromFile())
-		return false;
-	for (int32_t i = 0; i < kKarts; i++)
-	{
-		mapthing_t start{};
-		start.x = static_cast<int16_t>(RoomX(i));
-		start.y = static_cast<int16_t>(RoomY(i));
-		playeringame[i] = 1;
-		P_SpawnPlayer(i);
-		P_MovePlayerToSpawn(i, &start);
-	}
-	return true;
+	return LoadKartGrid<kColumns, kRows>(kKarts);
 }
 
 // Their things, one a room after the karts', the pulley with a 32-unit rope.

@@ -40,31 +40,15 @@ constexpr kind_t kKinds[] = {{400, 0}, {401, 0}, {402, 0}, {403, 70}, {404, 0}, 
 
 int32_t RoomX(int32_t n)
 {
-	return 160 * (n % kColumns) + 64;
+	return GridRoomX<kColumns>(n);
 }
 int32_t RoomY(int32_t n)
 {
-	return 160 * (n / kColumns) + 64;
+	return GridRoomY<kColumns>(n);
 }
-
 bool LoadGrid()
 {
-	static MapLumps level(yrvo::fixtures::RoomGrid(kColumns, kRows));
-	P_ResetLevelState();
-	P_ResetPlayers();
-	curmapvirt = &level.vres;
-	if (!P_LoadMapFromFile())
-		return false;
-	for (int32_t i = 0; i < kKarts; i++)
-	{
-		mapthing_t start{};
-		start.x = static_cast<int16_t>(RoomX(i));
-		start.y = static_cast<int16_t>(RoomY(i));
-		playeringame[i] = 1;
-		P_SpawnPlayer(i);
-		P_MovePlayerToSpawn(i, &start);
-	}
-	return true;
+	return LoadKartGrid<kColumns, kRows>(kKarts);
 }
 
 // One follower for the audience, standing in a state that holds.

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/png_read.h"
 #include "fixtures/picture_builder.h"
 #include "process_helpers.h"
 #include "x_session.h"
@@ -71,6 +72,21 @@ inline std::size_t DistinctColours(const RgbFrame &frame)
 	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
 		colours.insert(frame.rgb[i] << 16 | frame.rgb[i + 1] << 8 | frame.rgb[i + 2]);
 	return colours.size();
+}
+
+// A PNG read back (a render shot's or a kept reference) as a frame of the window's kind.
+inline RgbFrame FromPng(const PngImage &image)
+{
+	RgbFrame frame;
+	frame.width = static_cast<int>(image.width);
+	frame.height = static_cast<int>(image.height);
+	for (uint32_t y = 0; y < image.height; y++)
+		for (uint32_t x = 0; x < image.width; x++)
+		{
+			const std::array<uint8_t, 3> rgb = image.Rgb(x, y);
+			frame.rgb.insert(frame.rgb.end(), rgb.begin(), rgb.end());
+		}
+	return frame;
 }
 
 // Keeps a frame as a PNG in folder for a person to look at.

@@ -82,20 +82,6 @@ int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 	return best;
 }
 
-RgbFrame FromPng(const PngImage &image)
-{
-	RgbFrame frame;
-	frame.width = static_cast<int>(image.width);
-	frame.height = static_cast<int>(image.height);
-	for (uint32_t y = 0; y < image.height; y++)
-		for (uint32_t x = 0; x < image.width; x++)
-		{
-			const std::array<uint8_t, 3> rgb = image.Rgb(x, y);
-			frame.rgb.insert(frame.rgb.end(), rgb.begin(), rgb.end());
-		}
-	return frame;
-}
-
 // Keeps a frame in the build folder for a person to look at.
 void KeepFrame(const RgbFrame &frame, const std::string &name)
 {
