@@ -12,10 +12,12 @@
 
 #include "world/map_lumps.h"
 
-// False when the map did not load.
-inline bool LoadKartRow(int32_t karts)
+#include <utility>
+
+// Loads the level and spawns n karts, kart i at place(i) in whole units; false when the map did not load.
+template <typename Place>
+bool LoadKartsOn(MapLumps &level, int32_t karts, Place place)
 {
-	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
 	P_ResetLevelState();
 	P_ResetPlayers();
 	curmapvirt = &level.vres;
@@ -23,14 +25,22 @@ inline bool LoadKartRow(int32_t karts)
 		return false;
 	for (int32_t i = 0; i < karts; i++)
 	{
+		const auto [x, y] = place(i);
 		mapthing_t start{};
-		start.x = static_cast<int16_t>(64 + 128 * i);
-		start.y = 64;
+		start.x = static_cast<int16_t>(x);
+		start.y = static_cast<int16_t>(y);
 		playeringame[i] = 1;
 		P_SpawnPlayer(i);
 		P_MovePlayerToSpawn(i, &start);
 	}
 	return true;
+}
+
+// False when the map did not load.
+inline bool LoadKartRow(int32_t karts)
+{
+	static MapLumps level(yrvo::fixtures::MakeRoomRow(16).map);
+	return LoadKartsOn(level, karts, [](int32_t i) { return std::pair<int32_t, int32_t>{64 + 128 * i, 64}; });
 }
 
 // A grid of Columns x Rows fixture rooms (128 units each, 160 apart, row by
@@ -51,19 +61,6 @@ template <int32_t Columns, int32_t Rows>
 bool LoadKartGrid(int32_t karts)
 {
 	static MapLumps level(yrvo::fixtures::RoomGrid(Columns, Rows));
-	P_ResetLevelState();
-	P_ResetPlayers();
-	curmapvirt = &level.vres;
-	if (!P_LoadMapFromFile())
-		return false;
-	for (int32_t i = 0; i < karts; i++)
-	{
-		mapthing_t start{};
-		start.x = static_cast<int16_t>(GridRoomX<Columns>(i));
-		start.y = static_cast<int16_t>(GridRoomY<Columns>(i));
-		playeringame[i] = 1;
-		P_SpawnPlayer(i);
-		P_MovePlayerToSpawn(i, &start);
-	}
-	return true;
+	return LoadKartsOn(level, karts,
+		[](int32_t i) { return std::pair<int32_t, int32_t>{GridRoomX<Columns>(i), GridRoomY<Columns>(i)}; });
 }
