@@ -61,6 +61,7 @@ template <int32_t Columns, int32_t Rows>
 bool LoadKartGrid(int32_t karts)
 {
 	static MapLumps level(yrvo::fixtures::RoomGrid(Columns, Rows));
-	return LoadKartsOn(level, karts,
-		[](int32_t i) { return std::pair<int32_t, int32_t>{GridRoomX<Columns>(i), GridRoomY<Columns>(i)}; });
+	return LoadKartsOn(level, karts, [](int32_t i) {
+		return std::pair<int32_t, int32_t>{GridRoomX<Columns>(i), GridRoomY<Columns>(i)};
+	});
 }

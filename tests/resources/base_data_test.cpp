@@ -21,7 +21,12 @@
 #include "support/test_world.h"
 #include "base_digests.h"
 #include "fixtures/textmap_writer.h"
+#include "core/i_time.h"
+#include "info/info.h"
 #include "kart/k_terrain.h"
+#include "kart/k_zuda_items.h"
+#include "playsim/d_player.h"
+#include "playsim/p_tick.h"
 #include "process_helpers.h"
 #include "resources/r_patch.h"
 #include "resources/r_textures.h"
@@ -270,6 +275,43 @@ TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
 		const std::string name = std::string("ITMN") + frame + "0";
 		EXPECT_NE(W_CheckNumForNameInFolder(name.c_str(), "Sprites/"), LUMPERROR) << name;
 	}
+}
+
+// The held-item icons: every frame the item overlay shows, the invincibility flash over its cycle, the Zederovo's
+// counts of one to four, the battle power-ups and one frame for each item kind.
+TEST_F(BaseData, TheHeldItemIconsHaveEveryFrameTheOverlayShows)
+{
+	int32_t flash = 0;
+	for (leveltime = 0; leveltime < 2 * TICRATE; leveltime++)
+		flash = std::max(flash, K_GetInvincibilityItemFrame());
+	leveltime = 0;
+	const struct
+	{
+		const char *stem;
+		int32_t last;
+	} icons[] = {{"ITMI", flash}, {"ITMO", K_GetZederovoItemFrame(4)}, {"PWRB", 5}, {"ITEM", NUMKARTITEMS - 1}};
+	for (const auto &icon : icons)
+		for (int32_t frame = 0; frame <= icon.last; frame++)
+		{
+			const std::string name = std::string(icon.stem) + static_cast<char>('A' + frame) + "0";
+			EXPECT_NE(W_CheckNumForNameInFolder(name.c_str(), "Sprites/"), LUMPERROR) << name;
+		}
+}
+
+// Every frame a built-in state shows is in the base data, but the kart's, which its skin draws.
+TEST_F(BaseData, EveryBuiltInStatesFrameHasItsSprite)
+{
+	std::set<std::string> missing;
+	for (const state_t &state : states)
+	{
+		if (state.sprite <= 0 || state.sprite >= NUMSPRITES || state.sprite == SPR_PLAY)
+			continue;
+		const std::string name = std::string(sprnames[state.sprite]) +
+			static_cast<char>('A' + (state.frame & FF_FRAMEMASK)) + "0";
+		if (W_CheckNumForNameInFolder(name.c_str(), "Sprites/") == LUMPERROR)
+			missing.insert(name);
+	}
+	EXPECT_THAT(missing, testing::IsEmpty());
 }
 
 // The challenges screen turns a locked tile's question mark through its frames and shows an alternative track's

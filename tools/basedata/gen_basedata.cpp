@@ -120,8 +120,6 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"CAPSA0", Capsule(48, 96, 8)},
 		{"CAPSB0", Blob(48, 16, 0, 6)},
 		{"CAPSC0", Blob(48, 16, 0, 8)},
-		{"ITMIA0", Blob(32, 32, 0, 2)},
-		{"ITMOA0", Blob(24, 24, 15, 2)},
 		{"FLAGA0", Flag(48, 160, 0, 2)},
 		{"FLAMA0", Flame(16, 32)},
 		{"BANAA0", Blob(16, 16, 3, 1)},
@@ -207,6 +205,18 @@ void AddObjectSprites(Pk3Builder &pk3)
 				PatchLump(g.plate ? Plate(g.width, g.height, g.ramp, 2 + frame % 4)
 								  : Blob(g.width, g.height, g.ramp, 1 + frame % 4)),
 				kMethod);
+	// The held-item icons with frames of their own: invincibility's seven-frame
+	// flash (A-G), the Zederovo's count of one to four (A-D) and the six battle
+	// power-ups (A-F), each frame a shade apart.
+	const struct
+	{
+		const char *stem;
+		int frames, size, ramp;
+	} icons[] = {{"ITMI", 7, 32, 0}, {"ITMO", 4, 24, 15}, {"PWRB", 6, 24, 9}};
+	for (const auto &icon : icons)
+		for (int frame = 0; frame < icon.frames; frame++)
+			pk3.File(std::string("Sprites/") + icon.stem + static_cast<char>('A' + frame) + "0",
+				PatchLump(Blob(icon.size, icon.size, icon.ramp, 2 + frame % 4)), kMethod);
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
