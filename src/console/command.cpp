@@ -76,6 +76,8 @@ struct consalias_t
 
 std::deque<conscommand_t> command_order; // registration order
 std::deque<std::string> lua_command_names;
+// The own handlers of the commands scripts took over, given back when the scripts go.
+std::unordered_map<conscommand_t *, com_func_t> taken_over_commands;
 std::unordered_map<std::string, conscommand_t *, NameHash, NameEqual> command_index;
 std::vector<consalias_t> aliases; // definition order; later ones shadow earlier ones
 std::unordered_map<std::string, size_t, NameHash, NameEqual> alias_index;
@@ -511,12 +513,33 @@ int32_t COM_AddLuaCommand(const char *name)
 		return -1;
 	if (conscommand_t *existing = find_command(name))
 	{
+		if (existing->function != run_script_command)
+			taken_over_commands.emplace(existing, existing->function);
 		existing->function = run_script_command;
 		return 1;
 	}
 	// The script's name text is not guaranteed to live: keep a copy.
 	new_command(lua_command_names.emplace_back(name).c_str(), run_script_command);
 	return 0;
+}
+
+void COM_RemoveScriptCommands()
+{
+	// A command a script took over gets its own handler back. The others stay in the registration order
+	// (pointers into it are kept), but leave the index and every list.
+	for (conscommand_t &cmd : command_order)
+	{
+		if (cmd.function != run_script_command)
+			continue;
+		if (auto own = taken_over_commands.find(&cmd); own != taken_over_commands.end())
+			cmd.function = own->second;
+		else
+		{
+			command_index.erase(std::string(cmd.name));
+			cmd.function = nullptr;
+		}
+	}
+	taken_over_commands.clear();
 }
 
 bool COM_IsScriptCommand(const char *name)
@@ -545,7 +568,8 @@ bool COM_CommandNamedExactly(const char *name)
 void COM_ForEachCommand(void (*visit)(const char *name, void *context), void *context)
 {
 	for (auto it = command_order.rbegin(); it != command_order.rend(); ++it)
-		visit(it->name, context);
+		if (it->function)
+			visit(it->name, context);
 }
 
 void COM_DefineAlias(const char *name, const char *value)
@@ -605,7 +629,7 @@ const char *COM_CompleteCommand(const char *prefix, size_t skip)
 	if (!len)
 		return nullptr;
 	for (auto it = command_order.rbegin(); it != command_order.rend(); ++it)
-		if (!std::strncmp(it->name, prefix, len) && skip-- == 0)
+		if (it->function && !std::strncmp(it->name, prefix, len) && skip-- == 0)
 			return it->name;
 	return nullptr;
 }

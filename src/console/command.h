@@ -60,6 +60,8 @@ int32_t COM_AddLuaCommand(const char *name);
 bool COM_CommandExists(const char *name);
 // True when the command is one a script registered.
 bool COM_IsScriptCommand(const char *name);
+// Drops every command a script registered, as the script state that runs them closes.
+void COM_RemoveScriptCommands();
 // The flags a script gives its command: admin-only, run here alone, left out of
 // the lists, and which local player (1-3 in the two bits at COM_SSSHIFT) runs it.
 constexpr int32_t COM_ADMIN = 1;

@@ -11,6 +11,7 @@
 #include "blua/lbaselib.h"
 #include "blua/lbudget.h"
 #include "blua/liolib.h"
+#include "console/command.h"
 #include "console/console.h"
 #include "console/m_argv.h"
 #include "game/g_game.h"
@@ -252,6 +253,7 @@ void LUA_Shutdown()
 	LUA_ResetProfiler();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
+	COM_RemoveScriptCommands();
 }
 
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults)

@@ -334,6 +334,36 @@ TEST_F(CommandBuffer, CommandRegistry)
 	EXPECT_STREQ(COM_CompleteCommand("cecho", 2), "cecho");
 	EXPECT_EQ(COM_CompleteCommand("cecho", 3), nullptr);
 }
+
+// When the script state closes its commands go: a script's own command leaves the registry and the completion,
+// and a command it took over runs its own handler again.
+TEST_F(CommandBuffer, TheScriptsCommandsGoWithTheirState)
+{
+	static int run = 0;
+	static auto *const kept_names = new std::deque<std::string>;
+	const std::string &own = kept_names->emplace_back("zz_scriptown" + std::to_string(run));
+	const std::string &taken = kept_names->emplace_back("zz_scripttaken" + std::to_string(run++));
+	COM_AddCommand(taken.c_str(), Record_f);
+	ASSERT_EQ(COM_AddLuaCommand(own.c_str()), 0);
+	ASSERT_EQ(COM_AddLuaCommand(taken.c_str()), 1);
+	EXPECT_TRUE(COM_IsScriptCommand(own.c_str()));
+
+	COM_RemoveScriptCommands();
+	EXPECT_FALSE(COM_IsScriptCommand(own.c_str()));
+	EXPECT_FALSE(COM_IsScriptCommand(taken.c_str()));
+	EXPECT_EQ(COM_CompleteCommand(own.c_str(), 0), nullptr);
+	bool listed = false;
+	COM_ForEachCommand(
+		[](const char *name, void *seen) { *static_cast<bool *>(seen) |= !std::strncmp(name, "zz_scriptown", 12); },
+		&listed);
+	EXPECT_FALSE(listed);
+	recorded_argv.clear();
+	Run(taken + " x\n");
+	EXPECT_EQ(recorded_argv, (std::vector<std::string>{taken, "x"}));
+	// The name is free again, for a script or the game.
+	EXPECT_EQ(COM_AddLuaCommand(own.c_str()), 0);
+	COM_RemoveScriptCommands();
+}
 } // namespace
 
 } // namespace unity_console_command_buffer_test

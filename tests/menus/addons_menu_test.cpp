@@ -285,7 +285,7 @@ consvar_t ScriptVar(const char *name, uint32_t flags, CV_PossibleValue_t *values
 	return var;
 }
 
-// True when some script registered a command (they stay for the whole run).
+// True when some script registered a command (they go with the script state).
 bool AnyScriptCommand()
 {
 	bool any = false;
@@ -296,8 +296,7 @@ bool AnyScriptCommand()
 
 TEST_F(OptionLists, ScriptSettingsSplitByWhoMayChangeThemWithLetterSpacers)
 {
-	if (AnyScriptCommand())
-		GTEST_SKIP() << "a script command registered by another test would be listed too";
+	ASSERT_FALSE(AnyScriptCommand()) << "a script command outlived the script state of the test that made it";
 	// The registry's list holds these alone while the test runs.
 	consvar_t apple = ScriptVar("apple", 0, CV_OnOff), Avocado = ScriptVar("Avocado", 0, CV_OnOff);
 	consvar_t banana = ScriptVar("banana", 0, nullptr), hidden = ScriptVar("hidden", CV_NOSHOWHELP, CV_OnOff);
@@ -365,8 +364,7 @@ TEST_F(OptionLists, ScriptCommandsGoOnThePageTheirFlagsGive)
 
 TEST_F(OptionLists, WithoutScriptsTheAddOnListSaysSoAndCommandRowsRunAtOnce)
 {
-	if (AnyScriptCommand())
-		GTEST_SKIP() << "a script command registered by another test would be listed";
+	ASSERT_FALSE(AnyScriptCommand()) << "a script command outlived the script state of the test that made it";
 	{
 		yrvo::test::Scoped<consvar_t *> registry(consvar_vars, nullptr);
 		OpenOn(&PAUSE_MainDef);
