@@ -612,10 +612,12 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 // looking down the straight at the row, player 1's drives straight into the row's right-hand box. Pixels of three
 // palette ramps, in 640 x 400: the item-box look (ramp 11, found nowhere else in that view), the ring-box look of a
 // box just back (ramp 3, the rings' ramp: the ring row stands lower, in front of the boxes) and the white of the
-// debris (ramp 0); over the row's band, and in the lane of player 1's kart (the right-hand box).
+// debris (ramp 0); over the row's band, and in the lane of player 1's kart (the right-hand box). The brick wall
+// behind the row (ramp 14) shows in the level's view; the title card's plates (ramp 7) cover the row while it
+// lasts.
 struct BoxRow
 {
-	int item = 0, ring = 0, debris = 0;
+	int item = 0, ring = 0, debris = 0, wall = 0, card = 0;
 };
 
 class BoxRowReader
@@ -623,7 +625,7 @@ class BoxRowReader
 public:
 	explicit BoxRowReader(const PngImage &palette)
 	{
-		for (const int ramp : {0, 3, 11})
+		for (const int ramp : {0, 3, 7, 11, 14})
 			for (int shade = 0; shade < 16; shade++)
 			{
 				const std::array<uint8_t, 3> &c = palette.palette[static_cast<std::size_t>(ramp * 16 + shade)];
@@ -649,6 +651,8 @@ private:
 				row.item += found->second == 11;
 				row.ring += found->second == 3;
 				row.debris += found->second == 0;
+				row.wall += found->second == 14;
+				row.card += found->second == 7;
 			}
 		return row;
 	}
@@ -665,6 +669,10 @@ constexpr int kDebrisPixels = 100;
 constexpr int kLaneEmpty = 30;
 // A box back with the ring-box look shows at least this many ring-ramp pixels in the lane.
 constexpr int kRingBoxPixels = 150;
+// The level's view shows at least this many wall pixels in the band.
+constexpr int kWallPixels = 2000;
+// The paper items at the row's places in a battle show at least this many pixels of their ramp (the rings').
+constexpr int kPaperItemPixels = 300;
 
 TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack)
 {
@@ -738,6 +746,29 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 	x.Close(window);
 	ASSERT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
 	EXPECT_EQ(game.ExitCode(), 0) << game.output();
+
+	// A battle on the same map keeps the boxes hidden through the countdown (seen once the title card is gone); at
+	// the start their places take paper items instead.
+	TempDir battlehome;
+	GameProcess battle(
+		GameOptions(battlehome, {"-server", "-gametype", "Battle", "-warp", "MAP01", "-splitscreen", "2"}));
+	const unsigned long arena = WaitForWindow(x, battle, Scaled(30s));
+	ASSERT_NE(arena, 0u) << "no window appeared for the battle\n" << battle.output();
+	const Watch countdown = WatchWindow(x, arena, battle, Scaled(20s),
+		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels && row.Band(frame).card == 0; });
+	KeepFrame(countdown.frame, "boxrow-battle-countdown.png");
+	ASSERT_TRUE(countdown.found) << "no level in the battle's window (see " << YRVO_PLAYTEST_DIR
+								 << "/boxrow-battle-countdown.png)";
+	EXPECT_EQ(row.Band(countdown.frame).item, 0) << "a box shows before the battle's start";
+	EXPECT_LT(row.Band(countdown.frame).ring, kPaperItemPixels / 10);
+	const Watch started = WatchWindow(x, arena, battle, Scaled(15s),
+		[&](const RgbFrame &frame) { return row.Band(frame).ring >= kPaperItemPixels; });
+	KeepFrame(started.frame, "boxrow-battle-started.png");
+	EXPECT_TRUE(started.found) << "no paper items where the boxes stood (see " << YRVO_PLAYTEST_DIR
+							   << "/boxrow-battle-started.png)";
+	EXPECT_EQ(row.Band(started.frame).item, 0) << "a box shows after the battle's start";
+	x.Close(arena);
+	ASSERT_TRUE(battle.WaitForExit(Scaled(20s))) << "closing the window did not end the battle\n" << battle.output();
 }
 
 // A hosted MAP01 seen from the grid after the title card, looking back along
