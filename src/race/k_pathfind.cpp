@@ -26,13 +26,29 @@ constexpr size_t kDefaultCapacity = 8;
 struct SearchStore
 {
 	explicit SearchStore(std::pmr::memory_resource *memory)
-		: nodes(memory), camefrom(memory), closed(memory), bydata(memory)
+		: nodes(memory), camefrom(memory), closed(memory), byindex(memory), bydata(memory)
 	{
+	}
+	// The store's node for data; kNone when the search has not seen it.
+	size_t Find(void *data, size_t number) const
+	{
+		if (number < byindex.size())
+			return byindex[number];
+		const auto known = bydata.find(data);
+		return known == bydata.end() ? kNone : known->second;
+	}
+	void Remember(void *data, size_t number, size_t index)
+	{
+		if (number < byindex.size())
+			byindex[number] = index;
+		else
+			bydata.emplace(data, index);
 	}
 	std::pmr::vector<pathnode_t> nodes; // their camefrom stays null
 	std::pmr::vector<size_t> camefrom;  // kNone for the start
 	std::pmr::vector<bool> closed;
-	std::pmr::unordered_map<void *, size_t> bydata;
+	std::pmr::vector<size_t> byindex;               // by the graph's numbering, when the request gives one
+	std::pmr::unordered_map<void *, size_t> bydata; // the nodes outside it
 	size_t closedcount = 0;
 };
 
@@ -116,7 +132,10 @@ public:
 		store_.nodes.reserve(request->nodesarraycapacity);
 		store_.camefrom.reserve(request->nodesarraycapacity);
 		store_.closed.reserve(request->nodesarraycapacity);
-		store_.bydata.reserve(request->nodesarraycapacity);
+		if (request->getnodeindex && request->nodeindexcount > 0)
+			store_.byindex.assign(request->nodeindexcount, kNone);
+		else
+			store_.bydata.reserve(request->nodesarraycapacity);
 		K_BHeapInit(&openset_, request->opensetcapacity);
 		g_activesearch = &store_;
 	}
@@ -131,7 +150,7 @@ public:
 	bool Run(pathresult_t *result)
 	{
 		void *start = request_->startnodedata;
-		Open(start, kNone, 0);
+		Open(start, Number(start), kNone, 0);
 		while (openset_.count > 0)
 		{
 			minheapitem_t popped{};
@@ -146,6 +165,8 @@ public:
 	}
 
 private:
+	size_t Number(const void *data) const { return request_->getnodeindex ? request_->getnodeindex(data) : kNone; }
+
 	void Close(size_t index)
 	{
 		if (store_.closedcount == request_->closedsetcapacity)
@@ -154,7 +175,7 @@ private:
 		store_.closedcount++;
 	}
 
-	void Open(void *data, size_t from, uint32_t gscore)
+	void Open(void *data, size_t number, size_t from, uint32_t gscore)
 	{
 		if (store_.nodes.size() == request_->nodesarraycapacity)
 		{
@@ -166,7 +187,7 @@ private:
 		store_.nodes.push_back({kNone, data, nullptr, gscore, hscore});
 		store_.camefrom.push_back(from);
 		store_.closed.push_back(false);
-		store_.bydata.emplace(data, index);
+		store_.Remember(data, number, index);
 		K_BHeapPush(&openset_, HeapData(index), gscore + hscore, StoreHeapIndex);
 	}
 
@@ -201,13 +222,13 @@ private:
 		if (!request_->gettraversable(next, from.nodedata))
 			return;
 		const uint32_t gscore = from.gscore + cost;
-		const auto known = store_.bydata.find(next);
-		if (known == store_.bydata.end())
+		const size_t number = Number(next);
+		const size_t index = store_.Find(next, number);
+		if (index == kNone)
 		{
-			Open(next, current, gscore);
+			Open(next, number, current, gscore);
 			return;
 		}
-		const size_t index = known->second;
 		pathnode_t &node = store_.nodes[index];
 		if (store_.closed[index] || gscore >= node.gscore)
 			return;

@@ -22,6 +22,7 @@ using getnodeconnectioncostsfunc = uint32_t *(*)(void *data);
 using getnodeheuristicfunc = uint32_t (*)(void *data1, void *data2);
 using getnodetraversablefunc = bool (*)(void *data, void *prevdata);
 using getpathfindfinishedfunc = bool (*)(const pathnode_t *node, const pathrequest_t *request);
+using getnodeindexfunc = size_t (*)(const void *data);
 
 // Filled by the caller. Zero capacities become 8, and grown ones are written
 // back, so a caller can start its next search big enough.
@@ -38,6 +39,10 @@ struct pathrequest_t
 	getnodeheuristicfunc getheuristic;
 	getnodetraversablefunc gettraversable;
 	getpathfindfinishedfunc getfinished;
+	// Optional: the graph's own numbering of its nodes, 0 to nodeindexcount - 1 (SIZE_MAX for a node outside it).
+	// With it a search finds the nodes it has seen in an array rather than by hashing their data.
+	getnodeindexfunc getnodeindex;
+	size_t nodeindexcount;
 };
 
 // A found path: slot 0 the start, each copy's camefrom the slot before it.

@@ -319,6 +319,11 @@ bool ReachedGScoreSpawnable(const pathnode_t *node, const pathrequest_t *request
 	return ReachedGScore(node, request) && K_GetWaypointIsSpawnpoint(static_cast<const waypoint_t *>(node->nodedata));
 }
 
+size_t NodeIndex(const void *data)
+{
+	return K_GetWaypointHeapIndex(static_cast<const waypoint_t *>(data));
+}
+
 bool RunSearch(waypoint_t *source, waypoint_t *end, uint32_t endgscore, pathresult_t *result, bool useshortcuts,
 	bool huntbackwards, getpathfindfinishedfunc finished)
 {
@@ -334,6 +339,8 @@ bool RunSearch(waypoint_t *source, waypoint_t *end, uint32_t endgscore, pathresu
 	request.getheuristic = PathfindGetHeuristic;
 	request.gettraversable = useshortcuts ? TraversableAllEnabled : TraversableNoShortcuts;
 	request.getfinished = finished;
+	request.getnodeindex = NodeIndex;
+	request.nodeindexcount = g_graph.numwaypoints;
 	const bool outer = g_huntbackwards;
 	g_huntbackwards = huntbackwards;
 	const bool found = K_PathfindAStar(result, &request);

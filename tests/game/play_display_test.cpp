@@ -4,7 +4,9 @@
 // shot of the same map), drives and steers on the default keys, quits through
 // the console, and the replay it wrote plays back to the same end. With
 // "debugwaypoints" the route's beacons show in the window, and an item box
-// gives a banana that trails the kart.
+// gives a banana that trails the kart. Seen from a second player's view, the
+// row of item boxes breaks into debris where the first kart drives through,
+// and the broken box comes back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -603,6 +606,169 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_THAT(played, HasSubstr("Playing demo"));
 	EXPECT_THAT(played, Not(HasSubstr("desynced")));
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
+}
+
+// The item boxes of MAP01's row as the second of two views shows them: player 2's kart waits on its grid spot
+// looking down the straight at the row, player 1's drives straight into the row's right-hand box. Pixels of three
+// palette ramps, in 640 x 400: the item-box look (ramp 11, found nowhere else in that view), the ring-box look of a
+// box just back (ramp 3, the rings' ramp: the ring row stands lower, in front of the boxes) and the white of the
+// debris (ramp 0); over the row's band, and in the lane of player 1's kart (the right-hand box). The brick wall
+// behind the row (ramp 14) shows in the level's view; the title card's plates (ramp 7) cover the row while it
+// lasts.
+struct BoxRow
+{
+	int item = 0, ring = 0, debris = 0, wall = 0, card = 0;
+};
+
+class BoxRowReader
+{
+public:
+	explicit BoxRowReader(const PngImage &palette)
+	{
+		for (const int ramp : {0, 3, 7, 11, 14})
+			for (int shade = 0; shade < 16; shade++)
+			{
+				const std::array<uint8_t, 3> &c = palette.palette[static_cast<std::size_t>(ramp * 16 + shade)];
+				ramps_[c[0] << 16 | c[1] << 8 | c[2]] = ramp;
+			}
+	}
+	BoxRow Band(const RgbFrame &frame) const { return Read(frame, 180, 400); }
+	BoxRow Lane(const RgbFrame &frame) const { return Read(frame, 315, 345); }
+
+private:
+	BoxRow Read(const RgbFrame &frame, int left, int right) const
+	{
+		BoxRow row;
+		if (frame.empty())
+			return row;
+		for (int by = 200; by < 256; by++)
+			for (int bx = left; bx < right; bx++)
+			{
+				const uint8_t *p = frame.at(bx * frame.width / 640, by * frame.height / 400);
+				const auto found = ramps_.find(p[0] << 16 | p[1] << 8 | p[2]);
+				if (found == ramps_.end())
+					continue;
+				row.item += found->second == 11;
+				row.ring += found->second == 3;
+				row.debris += found->second == 0;
+				row.wall += found->second == 14;
+				row.card += found->second == 7;
+			}
+		return row;
+	}
+
+	std::map<uint32_t, int> ramps_;
+};
+
+// The row's five boxes show this many item-look pixels at least (they pulse between 2/3 and their full size), the
+// right-hand one this many.
+constexpr int kRowShown = 1500, kLaneBoxShown = 300;
+// A box breaking scatters at least this many debris pixels over the row; the waiting view shows fewer.
+constexpr int kDebrisPixels = 100;
+// At most this many pixels of a look in the lane count as none.
+constexpr int kLaneEmpty = 30;
+// A box back with the ring-box look shows at least this many ring-ramp pixels in the lane.
+constexpr int kRingBoxPixels = 150;
+// The level's view shows at least this many wall pixels in the band.
+constexpr int kWallPixels = 2000;
+// The paper items at the row's places in a battle show at least this many pixels of their ramp (the rings').
+constexpr int kPaperItemPixels = 300;
+
+TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	const PngImage palette = ReferencePalette();
+	ASSERT_EQ(palette.palette.size(), 256u);
+	const BoxRowReader row(palette);
+	TempDir home;
+	// Two local players in a hosted game without bots: a countdown of five bulbs (260 tics) before the start.
+	// "debugitem" is a cheat: every box rolls bananas alone.
+	GameProcess game(
+		GameOptions(home, {"-server", "-warp", "MAP01", "-splitscreen", "2", "+cheats", "On", "+debugitem", "BANANA"}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	x.Focus(window);
+
+	// A race puts its boxes out from the level's first tic (only other game types keep them hidden until the
+	// start): the waiting view shows the whole row during the countdown.
+	const Watch waiting = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		return row.Band(frame).item >= kRowShown && row.Lane(frame).item >= kLaneBoxShown;
+	});
+	KeepFrame(waiting.frame, "boxrow-waiting.png");
+	ASSERT_TRUE(waiting.found) << "no box row in the second view (see " << YRVO_PLAYTEST_DIR << "/boxrow-waiting.png)";
+	EXPECT_LT(row.Band(waiting.frame).debris, kDebrisPixels);
+
+	// Player 1 holds accelerate through the countdown: at the signal its kart drives straight into the row; the
+	// box it touches is gone and its debris flies over the row. Let go, the kart rolls on down the track.
+	x.KeyDown("a");
+	const Watch broken = WatchWindow(x, window, game, Scaled(25s), [&](const RgbFrame &frame) {
+		return row.Lane(frame).item <= kLaneEmpty && row.Band(frame).debris >= kDebrisPixels;
+	});
+	x.KeyUp("a");
+	KeepFrame(broken.frame, "boxrow-broken.png");
+	EXPECT_TRUE(broken.found) << "the right-hand box did not break into debris (see " << YRVO_PLAYTEST_DIR
+							  << "/boxrow-broken.png)";
+
+	// A second later (its 35 tics) the box is back in the ring-box look, and three seconds on (105 tics) in the
+	// item-box look again.
+	const Watch back = WatchWindow(x, window, game, Scaled(5s),
+		[&](const RgbFrame &frame) { return row.Lane(frame).ring >= kRingBoxPixels; });
+	KeepFrame(back.frame, "boxrow-back.png");
+	EXPECT_TRUE(back.found) << "the broken box did not come back (see " << YRVO_PLAYTEST_DIR << "/boxrow-back.png)";
+	const Watch again = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
+		const BoxRow lane = row.Lane(frame);
+		return lane.ring <= kLaneEmpty && lane.item >= kLaneBoxShown;
+	});
+	KeepFrame(again.frame, "boxrow-again.png");
+	EXPECT_TRUE(again.found) << "the box back did not turn into an item box (see " << YRVO_PLAYTEST_DIR
+							 << "/boxrow-again.png)";
+
+	// Player 1's kart holds the box's item: in its view's item box (upper left, in 320 x 200) the banana's
+	// picture (ramp 11, shade 9) fills the window, once the item button has stopped the roulette if it still runs.
+	const auto shade = [&](int s) { return palette.palette[static_cast<std::size_t>(11 * 16 + s)]; };
+	const auto holds = [&](const RgbFrame &frame) {
+		const auto at = [&](int bx, int by) {
+			const uint8_t *p = frame.at(bx * frame.width / 320, by * frame.height / 200);
+			return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+		};
+		return at(8, 8) == shade(9) && at(30, 30) == shade(9);
+	};
+	Watch held = WatchWindow(x, window, game, Scaled(500ms), holds);
+	if (!held.found)
+	{
+		x.Tap("space");
+		held = WatchWindow(x, window, game, Scaled(3s), holds);
+	}
+	KeepFrame(held.frame, "boxrow-held.png");
+	EXPECT_TRUE(held.found) << "player 1's kart holds no banana (see " << YRVO_PLAYTEST_DIR << "/boxrow-held.png)";
+
+	x.Close(window);
+	ASSERT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
+	EXPECT_EQ(game.ExitCode(), 0) << game.output();
+
+	// A battle on the same map keeps the boxes hidden through the countdown (seen once the title card is gone); at
+	// the start their places take paper items instead.
+	TempDir battlehome;
+	GameProcess battle(
+		GameOptions(battlehome, {"-server", "-gametype", "Battle", "-warp", "MAP01", "-splitscreen", "2"}));
+	const unsigned long arena = WaitForWindow(x, battle, Scaled(30s));
+	ASSERT_NE(arena, 0u) << "no window appeared for the battle\n" << battle.output();
+	const Watch countdown = WatchWindow(x, arena, battle, Scaled(20s),
+		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels && row.Band(frame).card == 0; });
+	KeepFrame(countdown.frame, "boxrow-battle-countdown.png");
+	ASSERT_TRUE(countdown.found) << "no level in the battle's window (see " << YRVO_PLAYTEST_DIR
+								 << "/boxrow-battle-countdown.png)";
+	EXPECT_EQ(row.Band(countdown.frame).item, 0) << "a box shows before the battle's start";
+	EXPECT_LT(row.Band(countdown.frame).ring, kPaperItemPixels / 10);
+	const Watch started = WatchWindow(x, arena, battle, Scaled(15s),
+		[&](const RgbFrame &frame) { return row.Band(frame).ring >= kPaperItemPixels; });
+	KeepFrame(started.frame, "boxrow-battle-started.png");
+	EXPECT_TRUE(started.found) << "no paper items where the boxes stood (see " << YRVO_PLAYTEST_DIR
+							   << "/boxrow-battle-started.png)";
+	EXPECT_EQ(row.Band(started.frame).item, 0) << "a box shows after the battle's start";
+	x.Close(arena);
+	ASSERT_TRUE(battle.WaitForExit(Scaled(20s))) << "closing the window did not end the battle\n" << battle.output();
 }
 
 // A hosted MAP01 seen from the grid after the title card, looking back along

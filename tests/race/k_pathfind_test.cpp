@@ -3,6 +3,7 @@
 // routes refused by the traversable test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ bool Traversable(void *data, void *)
 bool ReachedEnd(const pathnode_t *node, const pathrequest_t *request)
 {
 	return node->nodedata == request->endnodedata;
+}
+
+// The graph's own numbering of its nodes: the IDs below 6, none for the rest.
+size_t NumberBelowSix(const void *data)
+{
+	const int id = static_cast<const Node *>(data)->id;
+	return id < 6 ? static_cast<size_t>(id) : SIZE_MAX;
 }
 
 bool Always(const pathnode_t *, const pathrequest_t *)
@@ -232,6 +240,38 @@ TEST_F(Pathfind, ACheaperRouteFoundLaterTakesOverAndClosedNodesStayClosed)
 	EXPECT_EQ(Ids(), (std::vector<int>{0, 2, 1, 3}));
 	EXPECT_EQ(path.totaldist, 9u);
 	EXPECT_EQ(path.array[1].gscore, 2u) << "2 kept its score though 1 offered 5 + 0";
+}
+
+// A request that numbers its nodes (here only some of them, the others found by their data) finds the same path
+// with the same scores, a later cheaper route taking over as without the numbering.
+TEST_F(Pathfind, ANumberingOfTheNodesFindsTheSamePath)
+{
+	Make(10);
+	Link(0, 1, 50);
+	Link(0, 2, 2);
+	Link(2, 1, 3);
+	Link(1, 7, 4);
+	Link(2, 6, 30);
+	Link(6, 7, 1);
+	Link(7, 8, 1);
+	Link(8, 9, 1);
+	Link(7, 3, 1);
+	Link(3, 9, 9);
+	Link(9, 0, 1);
+	pathrequest_t plain = Request(0, 9);
+	ASSERT_TRUE(K_PathfindAStar(&path, &plain));
+	const std::vector<int> ids = Ids();
+	const uint32_t total = path.totaldist;
+	EXPECT_EQ(ids, (std::vector<int>{0, 2, 1, 7, 8, 9}));
+	for (const size_t count : {size_t{6}, size_t{4}, size_t{1}})
+	{
+		pathrequest_t numbered = Request(0, 9);
+		numbered.getnodeindex = NumberBelowSix;
+		numbered.nodeindexcount = count; // numbers past the count are found by data too
+		ASSERT_TRUE(K_PathfindAStar(&path, &numbered)) << count;
+		EXPECT_EQ(Ids(), ids) << count;
+		EXPECT_EQ(path.totaldist, total) << count;
+	}
 }
 
 TEST_F(Pathfind, AnUnreachableEndLeavesTheResultAlone)
