@@ -31,17 +31,8 @@ ThreadInfo Activator(mobj_t *mo, line_t *line = nullptr)
 	return info;
 }
 
-// No module loaded: no scope holds a script to start (a rebirth or a lap
-// then skips the scope look-ups and the activator's references).
-bool NoModules()
-{
-	return ACSEnv.moduleCount() == 0;
-}
-
 void StartType(acsstarttype_t type, const ThreadInfo *info, bool forced)
 {
-	if (NoModules())
-		return;
 	vm::MapScope &scope = ACSEnv.mapScope();
 	if (forced)
 		scope.scriptStartTypeForced(type, info, nullptr, 0);
@@ -51,8 +42,6 @@ void StartType(acsstarttype_t type, const ThreadInfo *info, bool forced)
 
 void StartForPlayer(acsstarttype_t type, player_t *player)
 {
-	if (NoModules())
-		return;
 	const ThreadInfo info = Activator(player ? player->mo : nullptr);
 	StartType(type, &info, true);
 }
