@@ -6,7 +6,9 @@
 //   just out of reach, where every contact stops at the reach test
 //   (target: within 3x; and under 2% of the 28.6 ms tic).
 // - P_DamageMobj on a kart for each kind of hit, beside the zuda model's
-//   response to that kind called alone (target: within 5x).
+//   response to that kind called alone (target: within 5x). A hit's own
+//   effects (hit-lag sparks, a quake) are cleared every 256 hits outside the
+//   timing, as the level's tics would clear them: no run of hits piles them up.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,6 +19,8 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_tick.h"
+#include "world/p_specials.h"
 
 #include "kart_rooms.h"
 
@@ -140,15 +144,45 @@ void EachKind(benchmark::internal::Benchmark *b)
 		b->Arg(kind);
 }
 
+// What the hits left in the level goes: every object but the kart and the
+// hazard, and every quake.
+void ClearHitEffects(const mobj_t *kart, const mobj_t *hazard)
+{
+	for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ];)
+	{
+		thinker_t *next = th->next;
+		mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+		if (mo != kart && mo != hazard && !P_MobjWasRemoved(mo))
+			P_RemoveMobj(mo);
+		if (P_MobjWasRemoved(mo))
+			P_RemoveThinkerDelayed(th);
+		th = next;
+	}
+	while (g_quakes)
+		P_FreeQuake(g_quakes);
+}
+
+// Every 256 hits, outside the timing.
+void ClearNowAndThen(benchmark::State &state, int64_t &hits, const mobj_t *kart, const mobj_t *hazard)
+{
+	if (++hits % 256)
+		return;
+	state.PauseTiming();
+	ClearHitEffects(kart, hazard);
+	state.ResumeTiming();
+}
+
 void BM_DamageKart(benchmark::State &state)
 {
 	const auto kind = static_cast<uint8_t>(state.range(0));
 	mobj_t *hazard = LoadTarget();
 	player_t *kart = &players[0];
+	int64_t hits = 0;
 	for (auto _ : state)
 	{
 		Recover(kart);
 		benchmark::DoNotOptimize(P_DamageMobj(kart->mo, hazard, hazard, 1, kind));
+		ClearNowAndThen(state, hits, kart->mo, hazard);
 	}
 	P_ResetLevelState();
 	P_ResetInfo();
@@ -161,6 +195,7 @@ void BM_ResponseReference(benchmark::State &state)
 	const auto kind = static_cast<uint8_t>(state.range(0));
 	mobj_t *hazard = LoadTarget();
 	player_t *kart = &players[0];
+	int64_t hits = 0;
 	for (auto _ : state)
 	{
 		Recover(kart);
@@ -173,6 +208,7 @@ void BM_ResponseReference(benchmark::State &state)
 		default: K_SpinPlayer(kart, hazard, hazard, kind == DMG_WIPEOUT ? KSPIN_WIPEOUT : KSPIN_SPINOUT); break;
 		}
 		benchmark::ClobberMemory();
+		ClearNowAndThen(state, hits, kart->mo, hazard);
 	}
 	P_ResetLevelState();
 	P_ResetInfo();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "audio/s_sound.h"
 #include "resources/w_wad.h"
@@ -27,6 +29,11 @@ char freeslotnames[NUMSFXFREESLOTS][8];
 // caught when the index's answer no longer matches it.
 std::unordered_map<std::string, int32_t> sfx_index;
 bool sfx_index_built = false;
+// Names no row held when last looked for, since the index was built: a name
+// the game asks for often but has no row (a hit's sound) costs one look-up,
+// not a walk of every row. Bounded: names from scripts are the players'.
+std::unordered_set<std::string> sfx_misses;
+constexpr std::size_t MAXSFXMISSES = 1024;
 
 std::string UpperName(std::string_view name)
 {
@@ -40,6 +47,7 @@ std::string UpperName(std::string_view name)
 void BuildSfxIndex()
 {
 	sfx_index.clear();
+	sfx_misses.clear();
 	sfx_index.reserve(NUMSFX);
 	for (int32_t sfx = 1; sfx < NUMSFX; sfx++)
 		if (S_sfx[sfx].name)
@@ -199,13 +207,22 @@ int32_t S_FindSfx(const char *name)
 		return sfx_None;
 	if (!sfx_index_built)
 		BuildSfxIndex();
-	const auto found = sfx_index.find(UpperName(name));
+	std::string key = UpperName(name);
+	const auto found = sfx_index.find(key);
 	if (found != sfx_index.end() && S_sfx[found->second].name && !strcasecmp(S_sfx[found->second].name, name))
 		return found->second;
+	if (found == sfx_index.end() && sfx_misses.count(key))
+		return sfx_None;
 	// Not indexed, or a row renamed behind the index's back: the rows decide.
 	const int32_t sfx = SearchSfxRows(name);
 	if (sfx != sfx_None)
 		sfx_index_built = false;
+	else if (found == sfx_index.end())
+	{
+		if (sfx_misses.size() >= MAXSFXMISSES)
+			sfx_misses.clear();
+		sfx_misses.insert(std::move(key));
+	}
 	return sfx;
 }
 

@@ -40,6 +40,7 @@ constexpr uint8_t PAUSE_FIRST = 0xB0, PAUSE_LAST = 0xD2;
 struct typewriter_t
 {
 	const char *basetext;
+	std::size_t baselength; // of basetext, up to its terminator
 	std::size_t baseptr;
 	char disptext[DISPTEXTSIZE];
 	std::size_t writeptr;
@@ -54,6 +55,28 @@ typewriter_t tw;
 bool IsPlainCharacter(uint8_t c)
 {
 	return c != 0 && c != TEXT_END && c < 0x80;
+}
+
+// IsPlainCharacter for eight bytes at once (each byte tested without a branch).
+bool EightPlainCharacters(const char *text)
+{
+	constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+	uint64_t word;
+	std::memcpy(&word, text, sizeof word);
+	const auto anyzero = [](uint64_t w) { return (w - ones) & ~w & highs; };
+	return !((word & highs) | anyzero(word) | anyzero(word ^ (ones * TEXT_END)));
+}
+
+// The length of the run of plain characters from `from`, at most limit; whole
+// words first while the text holds eight more characters.
+std::size_t CopyPlainRun(const char *from, char *to, std::size_t limit, std::size_t textleft)
+{
+	std::size_t run = 0;
+	for (; run + 8 <= limit && run + 8 <= textleft && EightPlainCharacters(from + run); run += 8)
+		std::memcpy(to + run, from + run, 8);
+	for (; run < limit && IsPlainCharacter(static_cast<uint8_t>(from[run])); run++)
+		to[run] = from[run];
+	return run;
 }
 
 // Characters to write this tic at the speed.
@@ -260,6 +283,7 @@ void F_ResetTypewriter()
 void F_StartTyping(const char *text, uint8_t speed, int32_t wait)
 {
 	tw.basetext = text;
+	tw.baselength = text ? std::strlen(text) : 0;
 	tw.baseptr = 0;
 	std::memset(tw.disptext, 0, sizeof tw.disptext);
 	tw.writeptr = 0;
@@ -302,9 +326,7 @@ bool F_WriteText()
 		char *to = tw.disptext + tw.writeptr;
 		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
 			DISPTEXTSIZE - 1 - tw.writeptr);
-		std::size_t run = 0;
-		for (; run < limit && IsPlainCharacter(static_cast<uint8_t>(from[run])); run++)
-			to[run] = from[run];
+		const std::size_t run = CopyPlainRun(from, to, limit, tw.baselength - tw.baseptr);
 		tw.writeptr += run;
 		tw.baseptr += run;
 		count -= static_cast<int32_t>(run);

@@ -14,6 +14,7 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "game/m_cond.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_netcmd.h"
@@ -303,7 +304,7 @@ bool PassesVisitRule(const mapheader_t *header, FirstOfCup firstofcup)
 bool Eligible(uint16_t map, uint32_t tol, mapfilter filter)
 {
 	const mapheader_t *header = PlayableHeader(map);
-	if (!header || !(header->typeoflevel & tol) || M_MapLocked(static_cast<uint16_t>(map + 1)))
+	if (!header || !(header->typeoflevel & tol) || M_MapHeaderLocked(header))
 		return false;
 	if (filter != mapfilter::cuporder && (header->menuflags & LF2_HIDEINMENU))
 		return false;
@@ -314,7 +315,7 @@ bool Eligible(uint16_t map, uint32_t tol, mapfilter filter)
 bool EligibleInCup(uint16_t map, uint32_t tol, const cupheader_t *cup, int32_t slot)
 {
 	const mapheader_t *header = PlayableHeader(map);
-	if (!header || header->cup != cup || !(header->typeoflevel & tol) || M_MapLocked(static_cast<uint16_t>(map + 1)))
+	if (!header || header->cup != cup || !(header->typeoflevel & tol) || M_MapHeaderLocked(header))
 		return false;
 	return dedicated || marathonmode || PassesVisitRule(header, [slot] { return slot == 0; });
 }

@@ -93,8 +93,12 @@ bool M_MapLocked(uint16_t map1)
 {
 	if (marathonmode || !map1 || map1 > nummapheaders || !mapheaderinfo[map1 - 1])
 		return false;
-	const mapheader_t *header = mapheaderinfo[map1 - 1];
-	return M_LockRowLocked(header->cup ? header->cup->lockcache : header->maplockcache);
+	return M_MapHeaderLocked(mapheaderinfo[map1 - 1]);
+}
+
+bool M_MapHeaderLocked(const mapheader_t *header)
+{
+	return !marathonmode && M_LockRowLocked(header->cup ? header->cup->lockcache : header->maplockcache);
 }
 
 bool M_CupLocked(const cupheader_t *cup)

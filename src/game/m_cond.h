@@ -2,6 +2,7 @@
 #pragma once
 
 struct cupheader_t;
+struct mapheader_t;
 
 #include <cstdint>
 
@@ -230,6 +231,8 @@ bool M_GotEnoughMedals(int32_t count);
 bool M_SecretUnlocked(int32_t type, bool local);
 // Whether the 1-based map, or the cup, is still locked.
 bool M_MapLocked(uint16_t map1);
+// M_MapLocked for a header in hand (the map choosers' loops).
+bool M_MapHeaderLocked(const mapheader_t *header);
 bool M_CupLocked(const cupheader_t *cup);
 // Whether no cup of a second row of the cup grid is open; true without cups.
 bool M_CupSecondRowLocked();
@@ -404,7 +407,6 @@ uint16_t M_EmblemMapNum(emblemdef_t *emblem);
 // Walks the medals of a map from the highest number down: a map number above
 // 0 starts a walk of map number - 1, 0 or less goes on; null at the end.
 emblemdef_t *M_GetLevelEmblems(int32_t mapnumber);
-struct mapheader_t;
 // The time to beat of a time medal of the map: a staff ghost's, an automatic
 // medal time or its own; -1 when the staff ghost is missing.
 int64_t M_TimeMedalTarget(const emblemdef_t &medal, const mapheader_t &header);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "info/info.h"
 #include "game/g_game.h"
@@ -62,8 +61,10 @@ void HitSound(mobj_t *victim, int32_t tics)
 	const fixed16_t t = FixedDiv(std::min(tics, MAXHITLAGTICS) * FRACUNIT, MAXHITLAGTICS * FRACUNIT);
 	const int32_t strength = FixedInt(Easing_Linear(t, 0, 3 * FRACUNIT));
 	const int32_t coin = static_cast<int32_t>(P_Random(PR_HITLAG) & 1);
-	char name[16];
-	std::snprintf(name, sizeof name, "sfx_dmg%c%d", coin ? 'b' : 'a', 1 + strength);
+	// "sfx_dmga1" to "sfx_dmgb4", put together without the formatter: a hit happens often.
+	char name[] = "sfx_dmga1";
+	name[7] = coin ? 'b' : 'a';
+	name[8] = static_cast<char>('1' + std::clamp(strength, 0, 3));
 	K_ZudaSound(victim, name, 255);
 }
 

@@ -70,6 +70,7 @@ struct mapheader_t
 	uint16_t levelflags;
 	uint8_t lobbysize;
 	uint8_t staffghostcount;
+	uint16_t maplockcache; // in the padding before cup: the lock test reads it with the flags
 	cupheader_t *cup;
 	int64_t playcooldown;
 	maprecord_t records; // kept by the progress file
@@ -119,7 +120,6 @@ struct mapheader_t
 	int32_t challengedestructibles[MAXDESTRUCTIBLES];
 	uint8_t challengedestructiblecount;
 	uint16_t spraycancache;
-	uint16_t maplockcache;
 	uint8_t customoptioncount;
 	customoption_t *customoptions;
 };

@@ -68,6 +68,10 @@ TEST_F(SoundTable, TheSearchByNameFindsTheFirstRowOfTheName)
 	EXPECT_EQ(S_FindSfx("BEHIND"), 1390);
 	EXPECT_EQ(S_FindSfx("fre010"), sfx_None);
 	S_sfx[1390].name = old;
+	// A name missed is remembered as missing until the table changes through its own calls.
+	EXPECT_EQ(S_FindSfx("later"), sfx_None);
+	EXPECT_EQ(S_FindSfx("LATER"), sfx_None);
+	EXPECT_EQ(S_FindSfx("later"), S_AddSoundFx("later", false, 0, false));
 }
 } // namespace
 

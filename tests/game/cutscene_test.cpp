@@ -177,6 +177,39 @@ TEST_F(Cutscenes, TypingStopsAtTheDisplayBuffersEnd)
 	EXPECT_EQ(std::string(F_TypedText()), std::string(1023, 'x'));
 }
 
+TEST_F(Cutscenes, ACodeOrTheEndAnywhereInARunOfLettersStopsTheRunThere)
+{
+	// Letters go over eight at a time: a colour byte (kept, not counted), a
+	// speed byte (not shown) or the end at any place of the first two words.
+	struct Case
+	{
+		const char *code;
+		bool shown, ends;
+	};
+	for (const Case c : {Case{"\x82", true, false}, Case{"\xA0", false, false}, Case{"#", false, true}})
+		for (std::size_t at = 0; at < 17; at++)
+		{
+			SCOPED_TRACE(
+				testing::Message() << "code " << static_cast<int>(static_cast<uint8_t>(*c.code)) << " at " << at);
+			const std::string text = std::string(at, 'a') + c.code + std::string(20, 'b');
+			F_StartTyping(text.c_str(), 0, 0);
+			F_SetTypingBoost(true);
+			NextClockTic();
+			const std::string shown = c.shown ? c.code : "";
+			const std::string first = at >= 8 ? std::string(8, 'a')
+				: c.ends                      ? std::string(at, 'a')
+											  : std::string(at, 'a') + shown + std::string(8 - at, 'b');
+			EXPECT_EQ(F_WriteText(), !(c.ends && at < 8));
+			EXPECT_EQ(std::string(F_TypedText()), first);
+			for (int i = 0; i < 10; i++)
+			{
+				NextClockTic();
+				F_WriteText();
+			}
+			EXPECT_EQ(std::string(F_TypedText()), std::string(at, 'a') + (c.ends ? "" : shown + std::string(20, 'b')));
+		}
+}
+
 TEST_F(Cutscenes, EachEndGoesItsOwnWay)
 {
 	for (const char *n : {"1", "2", "3"})
