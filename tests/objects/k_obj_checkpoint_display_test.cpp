@@ -40,7 +40,8 @@ Bytes SolidWall(uint8_t r, uint8_t g, uint8_t b)
 
 // Eight rooms of 128 units along x, bright, with ceilings at 256: the start in room 0 facing east, the gate across
 // room 2 at x 320 (posts at y 20 and 108, facing north, ID 1), rooms 5 and 6 a pit 512 units deep. The north walls
-// of rooms 1 to 3, by the gate, are green, the other north walls blue; every south wall is red.
+// of rooms 1 to 3, by the gate, are green, the other north walls, the end walls and the ledges blue; every south wall
+// is red.
 std::string WriteCourse(const TempDir &folder)
 {
 	constexpr int kRooms = 8;
@@ -66,7 +67,10 @@ std::string WriteCourse(const TempDir &folder)
 	const int first_divider_side = 1 + 2 * kRooms;
 	for (int divider : {4, 6})
 		for (int side : {0, 1})
-			level.text.Set("sidedef", first_divider_side + 2 * divider + side, "texturebottom", quoted("WALL"));
+			level.text.Set("sidedef", first_divider_side + 2 * divider + side, "texturebottom", quoted("BLUEWALL"));
+	// The west and east walls, the first and the last single-sided side.
+	level.text.Set("sidedef", 0, "texturemiddle", quoted("BLUEWALL"));
+	level.text.Set("sidedef", first_divider_side + 2 * (kRooms - 1), "texturemiddle", quoted("BLUEWALL"));
 	const auto thing = [&](int type, int x, int y, int angle, int arg0 = 0) {
 		level.text.Block("thing",
 			{{"type", std::to_string(type)}, {"x", std::to_string(x)}, {"y", std::to_string(y)},
@@ -93,20 +97,53 @@ bool Red(const uint8_t *p)
 	return p[0] > p[1] + 80 && p[0] > p[2] + 80;
 }
 
-// The share of the picture's middle (above the kart, below the clock) in the colour.
-double MiddleShare(const RgbFrame &frame, bool (*colour)(const uint8_t *))
+bool Blue(const uint8_t *p)
+{
+	return p[2] > p[0] + 80 && p[2] > p[1] + 80;
+}
+bool NorthWall(const uint8_t *p)
+{
+	return Green(p) || Blue(p);
+}
+
+// The share of a part of the picture (in twentieths of its width and height) in the colour.
+double Share(const RgbFrame &frame, int left, int top, int right, int bottom, bool (*colour)(const uint8_t *))
 {
 	int count = 0, total = 0;
-	for (int y = frame.height * 3 / 20; y < frame.height * 9 / 20; y++)
-		for (int x = frame.width / 4; x < frame.width * 3 / 4; x++, total++)
+	for (int y = frame.height * top / 20; y < frame.height * bottom / 20; y++)
+		for (int x = frame.width * left / 20; x < frame.width * right / 20; x++, total++)
 			count += colour(frame.at(x, y));
 	return total ? static_cast<double>(count) / total : 0.0;
+}
+
+// The share of the picture's middle (above the kart, below the clock, inside the view's width however the window
+// frames it) in the colour.
+double MiddleShare(const RgbFrame &frame, bool (*colour)(const uint8_t *))
+{
+	return Share(frame, 7, 3, 13, 9, colour);
+}
+
+// Looking east down the corridor: in the middle rows the north walls show on the left and the south wall on the
+// right.
+bool DownTheCorridor(const RgbFrame &frame)
+{
+	const double left = Share(frame, 0, 7, 10, 10, NorthWall), right = Share(frame, 10, 7, 20, 10, Red);
+	return left > 0.1 && right > 0.1 && Share(frame, 0, 7, 10, 10, Red) < left / 4 &&
+		Share(frame, 10, 7, 20, 10, NorthWall) < right / 4;
 }
 
 // Facing the north wall from the gate's midpoint, 64 units off, it fills most of the middle.
 constexpr double kFacingWall = 0.6;
 // Facing north, none of the south wall shows in the middle.
 constexpr double kNoOtherWall = 0.02;
+
+// The view from the gate's midpoint facing north: the green wall by the gate fills the middle on both sides of the
+// centre (so the view stands near x 320, not by the blue walls of rooms 0 and 4), and no red shows there.
+bool FacingTheGatesWall(const RgbFrame &frame)
+{
+	return Share(frame, 7, 3, 10, 9, Green) >= kFacingWall && Share(frame, 10, 3, 13, 9, Green) >= kFacingWall &&
+		MiddleShare(frame, Red) <= kNoOtherWall;
+}
 
 TEST(ThePlayerMeetsTheGame, AKartThatFallsInAPitComesBackAtTheGateItCrossedFacingTheGatesWay)
 {
@@ -123,9 +160,8 @@ TEST(ThePlayerMeetsTheGame, AKartThatFallsInAPitComesBackAtTheGateItCrossedFacin
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 
-	// The level's view down the corridor, the south wall on the right.
-	const Watch corridor = WatchWindow(x, window, game, Scaled(20s),
-		[](const RgbFrame &frame) { return MiddleShare(frame, Red) > 0.01; });
+	// The kart's view down the corridor once the level shows: north walls on the left, the south wall on the right.
+	const Watch corridor = WatchWindow(x, window, game, Scaled(30s), DownTheCorridor);
 	KeepFrameIn(YRVO_PLAYTEST_DIR, corridor.frame, "gate-start.png");
 	ASSERT_TRUE(corridor.found) << "no view down the corridor (see " << YRVO_PLAYTEST_DIR << "/gate-start.png)\n"
 								<< game.output();
@@ -133,9 +169,8 @@ TEST(ThePlayerMeetsTheGame, AKartThatFallsInAPitComesBackAtTheGateItCrossedFacin
 
 	// Accelerate held: through the gate, into the pit, and back at the gate looking north.
 	x.KeyDown("a");
-	const Watch back = WatchWindow(x, window, game, Scaled(30s), [](const RgbFrame &frame) {
-		return MiddleShare(frame, Green) >= kFacingWall && MiddleShare(frame, Red) <= kNoOtherWall;
-	});
+	const Watch back = WatchWindow(x, window, game, Scaled(30s),
+		[](const RgbFrame &frame) { return FacingTheGatesWall(frame); });
 	x.KeyUp("a");
 	KeepFrameIn(YRVO_PLAYTEST_DIR, back.frame, "gate-respawn.png");
 	EXPECT_TRUE(back.found) << "the view never came back facing the gate's way: " << MiddleShare(back.frame, Green)
