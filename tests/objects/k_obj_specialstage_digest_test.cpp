@@ -92,6 +92,10 @@ TEST_F(SpecialStageTrack, FourKartsChaseTheCatcherFor2100TicsAndGiveTheRecordedD
 	P_SpawnMobj(1664 * FRACUNIT, 1300 * FRACUNIT, ONFLOORZ, MT_SEALEDSTAR_BUMPER);
 	P_SpawnMobj(1000 * FRACUNIT, 1100 * FRACUNIT, ONFLOORZ, MT_ZEZEROZU);
 	P_MapEnd();
+	EXPECT_EQ(OfType(MT_SS_COIN).size(), 10u);
+	EXPECT_EQ(OfType(MT_SS_GOBLET).size(), 5u);
+	EXPECT_EQ(OfType(MT_SS_HOLOGRAM).size(), 4u) << "the carousel's crab, fish, bird and squid";
+	EXPECT_EQ(OfType(MT_SSWINDOW_SHINE).size(), 3u);
 	K_InitSpecialStage();
 	ASSERT_TRUE(specialstageinfo.valid);
 	mobj_t *ufo = specialstageinfo.ufo;
