@@ -240,6 +240,18 @@ void WriteSeeds(const std::filesystem::path &folder)
 	const std::string list = std::string("14 88 3") + '\0';
 	patterns.insert(patterns.end(), list.begin(), list.end());
 	seeds.push_back(patterns);
+	// Sealed-star scenery with string args: a carousel's creature list (a backwards one with a bob), a hologram's
+	// creature, both clouds, a lamp and a window (built-in numbers 439, 438, 435, 437, 440 and 419).
+	std::vector<uint8_t> scenery;
+	for (const auto &[type, text] :
+		{std::pair<uint16_t, uint8_t>{439, 1}, {438, 2}, {435, 0}, {437, 0}, {440, 0}, {419, 0}})
+	{
+		const auto thing = Thing(static_cast<uint16_t>(kFirstNumber + type), 0, {-12, 40, 8, 6, 1}, 0, 3, text);
+		scenery.insert(scenery.end(), thing.begin(), thing.end());
+	}
+	const std::string creatures = std::string("crab,,squid fish BIRD") + '\0' + "Squid" + '\0';
+	scenery.insert(scenery.end(), creatures.begin(), creatures.end());
+	seeds.push_back(scenery);
 	for (std::size_t i = 0; i < seeds.size(); i++)
 		std::ofstream(folder / ("seed" + std::to_string(i)), std::ios::binary)
 			.write(reinterpret_cast<const char *>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));

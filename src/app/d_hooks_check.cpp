@@ -373,6 +373,8 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, top_throw) \
 	F(racehooks, boss_intro) \
 	F(racehooks, init_special_stage) \
+	F(racehooks, tick_boss_info) \
+	F(racehooks, tick_special_stage) \
 	F(racehooks, battle_init) \
 	F(racehooks, player_wanted) \
 	F(racehooks, powerup_remaining) \

@@ -150,6 +150,10 @@ void G_RunLevelTimers()
 	MusicFade();
 	ExitCountdown();
 	K_RunItemCooldowns();
+	if (racehooks.tick_boss_info)
+		racehooks.tick_boss_info();
+	if (racehooks.tick_special_stage)
+		racehooks.tick_special_stage();
 	if ((gametyperules & GTR_POINTLIMIT) && wantedcalcdelay)
 		wantedcalcdelay--;
 	// Counted in every gametype: mines flash screens in races too.

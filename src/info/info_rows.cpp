@@ -364,6 +364,28 @@ constexpr type_row kTypeRows[] = {
 	{MT_BETA_PARTICLE_PHYSICAL, Held(S_BETA_PARTICLE_PHYSICAL, 16, 32, MF_SPECIAL | MF_DONTENCOREMAP)},
 	{MT_BETA_PARTICLE_VISUAL, Held(S_BETA_PARTICLE_WHEEL, 8, 8, kAttachedFlags | MF_SCENERY)},
 	{MT_BETA_PARTICLE_EXPLOSION, Held(S_BETA_PARTICLE_EXPLOSION, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+	// Sealed-star scenery: drawn only and run by its own routines, except the bumper karts touch, the mace that hurts
+	// and the Zezerozu with its orbiting stars. The candle builds itself, a hologram takes its first fade and a window
+	// turns as they spawn.
+	{MT_SSCANDLE, Held(S_SSCANDLE, 16, 32, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SCENERY | MF_RUNSPAWNFUNC)},
+	{MT_SSCANDLE_FLAME, Held(S_UNKNOWN, 8, 16, kAttachedFlags)},
+	{MT_SSCANDLE_SIDE, Held(S_UNKNOWN, 8, 16, kAttachedFlags)},
+	{MT_SS_HOLOGRAM, Held(S_HOLOGRAM_CRAB, 16, 32, kAttachedFlags | MF_SCENERY | MF_RUNSPAWNFUNC)},
+	{MT_SS_HOLOGRAM_ROTATOR, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SCENERY)},
+	{MT_SS_COIN_CLOUD, Held(S_INVISIBLE, 16, 16, kAttachedFlags)},
+	{MT_SS_COIN, Held(S_UNKNOWN, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_SS_GOBLET_CLOUD, Held(S_INVISIBLE, 16, 16, kAttachedFlags)},
+	{MT_SS_GOBLET, Held(S_UNKNOWN, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_SS_LAMP, Held(S_UNKNOWN, 16, 64, MF_NOBLOCKMAP | MF_NOGRAVITY)},
+	{MT_SS_LAMP_BULB, Held(S_UNKNOWN, 8, 16, kAttachedFlags)},
+	{MT_SSWINDOW, Held(S_SSWINDOW_INIT, 16, 16, kAttachedFlags | MF_RUNSPAWNFUNC)},
+	{MT_SSWINDOW_SHINE, Held(S_UNKNOWN, 16, 16, kAttachedFlags)},
+	{MT_SLSTMACE, Held(S_UNKNOWN, 32, 64, MF_PAIN | MF_NOGRAVITY)},
+	{MT_SEALEDSTAR_BUMPER, Held(S_SEALEDSTAR_BUMPER, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_SSCHAIN, Held(S_UNKNOWN, 8, 8, MF_NOBLOCKMAP)},
+	{MT_GACHATARGET, Held(S_UNKNOWN, 16, 32, MF_SHOOTABLE | MF_NOGRAVITY)},
+	{MT_ZEZEROZU, Held(S_UNKNOWN, 24, 48, MF_SOLID)},
+	{MT_ZEZEROZUSTAR, Held(S_UNKNOWN, 8, 16, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -459,6 +481,9 @@ constexpr state_run kTypeStates[] = {
 	{S_FAKESHADOW, S_FAKESHADOW, SPR_NULL, 0, -1, S_FAKESHADOW},
 	{S_GHOST, S_GHOST, SPR_NULL, 0, -1, S_GHOST},
 	{S_PARTICLE, S_PARTICLE, SPR_SPRK, 0, -1, S_PARTICLE},
+	// A touched bumper shows its hit for 8 tics.
+	{S_SEALEDSTAR_BUMPER, S_SEALEDSTAR_BUMPER, SPR_UNKN, 0, -1, S_SEALEDSTAR_BUMPER},
+	{S_SEALEDSTAR_BUMPERHIT, S_SEALEDSTAR_BUMPERHIT, SPR_UNKN, 0, 8, S_SEALEDSTAR_BUMPER},
 };
 // clang-format on
 
@@ -787,6 +812,13 @@ void FillTypeDetails()
 	mobjinfo[MT_TRICKBALLOON_RED].deathsound = sfx_v3u77;
 	mobjinfo[MT_TRICKBALLOON_YELLOW].deathsound = sfx_v3u77;
 	mobjinfo[MT_SNEAKERPANELSPAWNER].reactiontime = 5 * 35;
+	// A hologram changes its fade level every 3 tics; a touched bumper rings; a Zezerozu paces 2 units a tic and
+	// its stars orbit 4 degrees a tic.
+	mobjinfo[MT_SS_HOLOGRAM].reactiontime = 3;
+	mobjinfo[MT_SEALEDSTAR_BUMPER].seestate = S_SEALEDSTAR_BUMPERHIT;
+	mobjinfo[MT_SEALEDSTAR_BUMPER].deathsound = sfx_ssbmpr;
+	mobjinfo[MT_ZEZEROZU].speed = 2;
+	mobjinfo[MT_ZEZEROZUSTAR].speed = 4 * FRACUNIT;
 }
 
 void FillRuns(const state_run *runs, std::size_t count)

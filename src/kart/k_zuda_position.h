@@ -62,6 +62,9 @@ struct racehooks_t
 	// The round's start: a boss intro plays; the special stage and battle set-ups.
 	bool (*boss_intro)();
 	void (*init_special_stage)();
+	// The level timers' steps of the boss health bar and of the special stage (its music, limit and outs).
+	void (*tick_boss_info)();
+	void (*tick_special_stage)();
 	void (*battle_init)(bool alone);
 	// The player is wanted in a battle (the leader others hunt).
 	bool (*player_wanted)(const player_t *player);

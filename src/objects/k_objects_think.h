@@ -9,9 +9,6 @@ struct mobj_t;
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
 	X(Obj_MonitorThink) \
-	X(Obj_SSHologramRotatorMobjThink) \
-	X(Obj_SSZezerozuMobjThink) \
-	X(Obj_SSZezerozuStarMobjThink) \
 	X(VS_BlendEye_Generator_DeadThinker) \
 	X(VS_BlendEye_Thinker) \
 	X(VS_BlubboThinker)
@@ -52,14 +49,17 @@ void Obj_VedevarCenterThink(mobj_t *centre);
 void Obj_VedevarThink(mobj_t *ghost);
 void Obj_FakeShadowThink(mobj_t *shadow);
 
-// The sealed-star candle's bob, the thrown chain pieces, the coins' and goblets' spin, the holograms' fading and
-// the mace's after-images (k_obj_sealedstar).
+// The sealed-star candle's bob, the thrown chain pieces, the coins' and goblets' spin, the holograms' fading, the
+// carousel, the mace's after-images and the Zezerozu pacing with its orbiting stars (k_obj_sealedstar).
 void Obj_SSCandleMobjThink(mobj_t *candle);
 void Obj_SSChainMobjThink(mobj_t *piece);
 void Obj_SSCoinMobjThink(mobj_t *coin);
 void Obj_SSGobletMobjThink(mobj_t *goblet);
 void Obj_SSHologramMobjFuse(mobj_t *hologram);
 void Obj_SLSTMaceMobjThink(mobj_t *mace);
+void Obj_SSHologramRotatorMobjThink(mobj_t *carousel);
+void Obj_SSZezerozuMobjThink(mobj_t *zezerozu);
+void Obj_SSZezerozuStarMobjThink(mobj_t *star);
 
 // The zuda wreck and the parts it is blown into (k_obj_wreck).
 void Obj_DestroyedZudaThink(mobj_t *wreck);

@@ -70,6 +70,11 @@ constexpr action_row kActionRows[] = {
 	{S_SPECIALSTAGEBOMB_FLICKERLOOP, A_Repeat, 35, S_SPECIALSTAGEBOMB_FLICKER1},
 	{S_DERURIZE_EXPLOSION_3B, A_Repeat, 8, S_DERURIZE_EXPLOSION_3A},
 	{S_SPRK1, A_ModuloToState, 2, S_SPRK3},
+	// Sealed-star scenery: the candle builds itself, holograms take a random fade, a chain spawner shatters.
+	{S_SSCANDLE, A_MakeSSCandle, 0, 0}, {S_HOLOGRAM_BIRD, A_HologramRandomTranslucency, 0, 0},
+	{S_HOLOGRAM_CRAB, A_HologramRandomTranslucency, 0, 0}, {S_HOLOGRAM_FISH, A_HologramRandomTranslucency, 0, 0},
+	{S_HOLOGRAM_SQUID, A_HologramRandomTranslucency, 0, 0},
+	{S_SSCHAIN_SPAWNER_SHATTER, A_SSChainShatter, 0, 0},
 };
 // clang-format on
 

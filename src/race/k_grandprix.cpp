@@ -640,6 +640,8 @@ void K_InstallGameFlowHooks()
 	racehooks.boss_intro = K_CheckBossIntro;
 	racehooks.special_stage = [] { return specialstageinfo.valid; };
 	racehooks.init_special_stage = K_InitSpecialStage;
+	racehooks.tick_boss_info = K_BossInfoTicker;
+	racehooks.tick_special_stage = K_TickSpecialStage;
 	racehooks.emeralds = K_NumEmeralds;
 	racehooks.bumpers = K_Bumpers;
 	racehooks.powerup_remaining = K_PowerUpRemaining;

@@ -27,11 +27,11 @@ protected:
 	}
 };
 
-// A flame 1024 units up as the candle's tracer and six sides at 96 x scale + 3.5 units round it, facing along.
+// A candle builds itself as it spawns: a flame 1024 units up as its tracer and six sides at 96 x scale + 3.5 units
+// round it, facing along.
 TEST_F(StageActions, TheCandleIsBuiltWithItsFlameAndSixSides)
 {
 	mobj_t *candle = Make(MT_SSCANDLE, 300);
-	Run(A_MakeSSCandle, candle);
 	ASSERT_FALSE(behave::Gone(candle->tracer));
 	EXPECT_EQ(candle->tracer->type, MT_SSCANDLE_FLAME);
 	EXPECT_EQ(candle->tracer->z, candle->z + 1024 * U);
@@ -104,7 +104,6 @@ TEST_F(StageActions, TheBlobKeepsItsSpriteAndRepeatsItsLanding)
 TEST_F(StageActions, TheCandleBobsWithItsFlameAndChainPiecesGoOnceAtRest)
 {
 	mobj_t *candle = Make(MT_SSCANDLE, 300, 0, MF_NOGRAVITY);
-	Run(A_MakeSSCandle, candle);
 	const fixed16_t z = candle->z;
 	InMap([&] { Obj_SSCandleMobjThink(candle); });
 	EXPECT_EQ(candle->extravalue1, 3);
