@@ -413,9 +413,9 @@ TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 // One ring of MAP01 as the drive sees it each tic: its collected step, its scale, and whether it still stands.
 struct ringtrack_t
 {
-	fixed16_t x = 0, z = 0;          // where the map placed it
-	std::vector<int32_t> steps;      // its collected step each tic it was being collected
-	std::vector<fixed16_t> scales;   // its scale on those tics
+	fixed16_t x = 0, z = 0;        // where the map placed it
+	std::vector<int32_t> steps;    // its collected step each tic it was being collected
+	std::vector<fixed16_t> scales; // its scale on those tics
 	bool collected = false, gone = false;
 	int8_t ringsbefore = 0, ringsafter = 0; // the kart's rings on the tic before it left and the tic it left
 };
