@@ -686,4 +686,26 @@ TEST_F(CoreBubbles, OnlyTheSpawnerUnderWaterShowsAndBlowsBubbles)
 	EXPECT_EQ(spawners[1]->renderflags & RF_DONTDRAW, 0u);
 }
 
+// The bubbles the spawners and karts blow: each kind shows its picture, rises
+// as it appears and leaves on its own.
+TEST_F(CoreBubbles, EachBubbleRisesAndLeaves)
+{
+	for (const mobjtype_t kind : {MT_SMALLBUBBLE, MT_MEDIUMBUBBLE, MT_EXTRALARGEBUBBLE})
+	{
+		SCOPED_TRACE(kind);
+		mobj_t *bubble = P_SpawnMobj(RoomX(1), kRoomY, 8 * FRACUNIT, kind);
+		P_SetMobjState(bubble, mobjinfo[kind].spawnstate); // as it appears, its state's action runs
+		ASSERT_FALSE(P_MobjWasRemoved(bubble));
+		EXPECT_NE(bubble->sprite, SPR_UNKN);
+		EXPECT_GT(bubble->momz, 0) << "it rises";
+		bool gone = false;
+		for (int tic = 0; tic < 40 && !gone; tic++)
+		{
+			P_Ticker(true);
+			gone = P_MobjWasRemoved(bubble);
+		}
+		EXPECT_TRUE(gone) << "it left on its own";
+	}
+}
+
 } // namespace unity_objects_p_enemy_actions_test
