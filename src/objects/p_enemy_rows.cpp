@@ -1,5 +1,5 @@
-// The action column of the built-in states that run a general action, with
-// the arguments those states give it. The info tables hold the rest of each
+// The action column of the built-in states that run a general action (and
+// the bubbles' rise), with the arguments those states give it. The info tables hold the rest of each
 // row but cannot name actions, so start-up fills this column in before the
 // pristine copies of the tables are taken; a reset of the tables keeps it.
 #include "objects/p_enemy.h"
@@ -75,6 +75,9 @@ constexpr action_row kActionRows[] = {
 	{S_HOLOGRAM_CRAB, A_HologramRandomTranslucency, 0, 0}, {S_HOLOGRAM_FISH, A_HologramRandomTranslucency, 0, 0},
 	{S_HOLOGRAM_SQUID, A_HologramRandomTranslucency, 0, 0},
 	{S_SSCHAIN_SPAWNER_SHATTER, A_SSChainShatter, 0, 0},
+	// Bubbles rise as they appear, the small and medium ones straight, the largest at its own speed.
+	{S_SMALLBUBBLE, A_BubbleRise, 1, 1024}, {S_MEDIUMBUBBLE, A_BubbleRise, 1, 1024},
+	{S_EXTRALARGEBUBBLE, A_BubbleRise, 0, 1024},
 };
 // clang-format on
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "app/d_startup.h"
 #include "game/replay_fixture.h"
 #include "kart/k_zuda.h"
+#include "playsim/p_map.h"
 #include "race/k_waypoint.h"
 #include "render/r_main.h"
 #include "test_args.h"
@@ -81,10 +84,10 @@ protected:
 	ticcmd_t Drive(const player_t *p)
 	{
 		const mobj_t *mo = p->mo;
-		const corner_t &c = kCorners[corner_ % std::size(kCorners)];
+		const corner_t &c = corners_[corner_ % corners_.size()];
 		if (FixedHypot(c.x * U - mo->x, c.y * U - mo->y) < 256 * U)
 			corner_++;
-		const corner_t &aim = kCorners[corner_ % std::size(kCorners)];
+		const corner_t &aim = corners_[corner_ % corners_.size()];
 		const binangle_t to = R_PointToAngle2(mo->x, mo->y, aim.x * U, aim.y * U);
 		const auto turning = static_cast<int16_t>(
 			std::clamp(static_cast<int32_t>(to - mo->angle) / (1 << 18), -800, 800));
@@ -179,6 +182,7 @@ protected:
 		route_.push_back(sample);
 	}
 
+	std::vector<corner_t> corners_{std::begin(kCorners), std::end(kCorners)};
 	std::size_t corner_ = 0;
 	std::vector<routesample_t> route_;
 	// Whether the first lap's drive was flung by the dash ring and boosted by the sneaker panel.
@@ -404,6 +408,103 @@ TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 		parts += th->function != P_RemoveThinkerDelayed &&
 			reinterpret_cast<const mobj_t *>(th)->type == MT_ZUDA_PARTICLE;
 	EXPECT_LE(parts, 48u) << "the parts of blown-apart wrecks leave: no more than one blast's are left";
+}
+
+// One ring of MAP01 as the drive sees it each tic: its collected step, its scale, and whether it still stands.
+struct ringtrack_t
+{
+	fixed16_t x = 0, z = 0;        // where the map placed it
+	std::vector<int32_t> steps;    // its collected step each tic it was being collected
+	std::vector<fixed16_t> scales; // its scale on those tics
+	bool collected = false, gone = false;
+	int8_t ringsbefore = 0, ringsafter = 0; // the kart's rings on the tic before it left and the tic it left
+};
+
+// MAP01's ring circle on the west straight stands upright across the road round a centre at road height, so most of
+// its rings stand under the road or over a kart's top: the two at road height stand on either side of the route's
+// line, 96 units out. Player 1's kart is put on the lane of the east one, north of the circle and facing south,
+// before the start signal, and drives through it: that ring plays its collected animation (sixteen steps closing in
+// on the kart and shrinking), counts one ring and leaves; the rings out of the kart's reach stay where they are.
+TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
+{
+	constexpr fixed16_t kLaneX = 480 * U, kCircleY = 1024 * U;
+	corners_ = {{480, 700}, {480, 200}};
+	CV_StealthSet(&cv_cheats, "On");
+	CV_StealthSet(&cv_kartdebugstart, cv_kartdebugstart.defaultvalue);
+	std::map<mobj_t *, ringtrack_t> rings;
+	const auto live = [] {
+		std::set<mobj_t *> out;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+			if (th->function != P_RemoveThinkerDelayed && reinterpret_cast<mobj_t *>(th)->type == MT_RING)
+				out.insert(reinterpret_cast<mobj_t *>(th));
+		return out;
+	};
+	log += yrvo::test::Captured([&] {
+		COM_ImmedExecute("map map01");
+		for (int t = 0; t < 3000 && gamestate != GS_LEVEL; t++)
+			Tic();
+		for (int t = 0; t < 3000 && gamestate == GS_LEVEL && !players[0].mo; t++)
+			Tic();
+		ASSERT_EQ(gamestate, GS_LEVEL);
+		for (mobj_t *ring : live())
+			if (ring->y == kCircleY)
+			{
+				rings[ring].x = ring->x;
+				rings[ring].z = ring->z;
+			}
+		mobj_t *kart = players[0].mo;
+		ASSERT_NE(kart, nullptr);
+		P_MapStart(); // a move outside the level's tic keeps the moves' state round it
+		P_SetOrigin(kart, kLaneX, 1400 * U, kart->floorz);
+		P_MapEnd();
+		kart->angle = players[0].drawangle = players[0].controlangle = ANGLE_270;
+		for (int t = 0; t < 1500 && gamestate == GS_LEVEL && players[0].mo && players[0].mo->y > 500 * U; t++)
+		{
+			const int8_t before = players[0].rings;
+			TicWith(Drive(&players[0]));
+			const std::set<mobj_t *> now = live();
+			for (auto &[ring, track] : rings)
+			{
+				if (track.gone)
+					continue;
+				if (!now.count(ring))
+				{
+					track.gone = true;
+					track.ringsbefore = before;
+					track.ringsafter = players[0].rings;
+					continue;
+				}
+				if (ring->extravalue1 == 0)
+					continue;
+				track.collected = track.collected || ring->target == players[0].mo;
+				track.steps.push_back(ring->extravalue1);
+				track.scales.push_back(ring->scale);
+			}
+		}
+	});
+	ASSERT_FALSE(HasFailure()) << log;
+	ASSERT_EQ(rings.size(), 8u) << "the circle's eight rings";
+	ASSERT_LE(players[0].mo->y, 500 * U) << "the kart drove through the circle\n" << log;
+	for (const auto &[ring, track] : rings)
+	{
+		SCOPED_TRACE("the ring at x " + std::to_string(track.x / U) + ", z " + std::to_string(track.z / U));
+		// In reach: at the kart's lane, over the road and under the kart's top.
+		const bool reached = std::abs(track.x - kLaneX) < 32 * U && track.z + mobjinfo[MT_RING].height > 0 &&
+			track.z < 48 * U;
+		EXPECT_EQ(track.collected, reached);
+		EXPECT_EQ(track.gone, reached);
+		if (!reached)
+			continue;
+		ASSERT_GE(track.steps.size(), 15u) << "the whole animation";
+		for (std::size_t k = 1; k < track.steps.size(); k++)
+		{
+			EXPECT_EQ(track.steps[k], track.steps[k - 1] + 1) << "one step a tic";
+			EXPECT_LT(track.scales[k], track.scales[k - 1]) << "it shrinks as it closes in";
+		}
+		EXPECT_EQ(track.steps.back(), 16) << "it leaves after its sixteenth step";
+		EXPECT_EQ(track.ringsafter, track.ringsbefore + 1) << "it counts as it leaves";
+	}
+	EXPECT_EQ(players[0].rings, 11) << "the ten rings of the start and the one collected";
 }
 
 } // namespace

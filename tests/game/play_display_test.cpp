@@ -6,7 +6,8 @@
 // "debugwaypoints" the route's beacons show in the window, and an item box
 // gives a banana that trails the kart. Seen from a second player's view, the
 // row of item boxes breaks into debris where the first kart drives through,
-// and the broken box comes back.
+// and the broken box comes back, and a ring the first kart drives through
+// leaves that view.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "fixtures/picture_builder.h"
+#include "fixtures/ring_lane.h"
 #include "process_helpers.h"
 #include "support/png_read.h"
 #include "temp_dir.hpp"
@@ -606,6 +608,118 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_THAT(played, HasSubstr("Playing demo"));
 	EXPECT_THAT(played, Not(HasSubstr("desynced")));
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
+}
+
+// The box of the lower view that holds the lower part of MAP01's ring circle as player 2's kart, set beside it, sees
+// it: under the far end of the straight, where a flag waves, the item boxes pulse and a flame burns, and clear of the
+// HUD's ring counter.
+struct ViewBox
+{
+	int left, top, right, bottom;
+};
+
+ViewBox CircleBox(const RgbFrame &frame)
+{
+	return {frame.width * 53 / 100, frame.height * 66 / 100, frame.width * 3 / 4, frame.height * 23 / 25};
+}
+
+// The box's pixels, to tell when the view has settled.
+std::vector<uint8_t> BoxPixels(const RgbFrame &frame)
+{
+	std::vector<uint8_t> out;
+	if (frame.empty())
+		return out;
+	const ViewBox box = CircleBox(frame);
+	for (int y = box.top; y < box.bottom; y++)
+		out.insert(out.end(), frame.at(box.left, y), frame.at(box.right, y));
+	return out;
+}
+
+// The first frame whose circle box is as the one a poll interval before it: the title card gone, the karts still.
+Watch SettledView(XSession &x, unsigned long window, GameProcess &game)
+{
+	std::vector<uint8_t> last;
+	return WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
+		std::vector<uint8_t> now = BoxPixels(frame);
+		const bool same = !now.empty() && now == last;
+		last = std::move(now);
+		if (!same)
+			Pause(Scaled(400ms)); // the next look a moment later, so that a slow slide shows
+		return same;
+	});
+}
+
+// Player 1 holds accelerate ('a') from beside MAP01's ring circle through the ring on its lane (a script add-on
+// sets both karts there and brakes player 1 once past). Player 2's view, waiting beside the circle, shows that ring
+// before the drive and no longer after it, while the circle's other rings stay.
+TEST(ThePlayerMeetsTheGame, TheKartDrivesThroughARingOfMap01AndTheOtherViewShowsItGone)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	const PngImage palette = ReferencePalette();
+	ASSERT_EQ(palette.palette.size(), 256u);
+	// A ring's picture is drawn in the palette's ramp 3 (entries 48-63).
+	std::set<std::array<uint8_t, 3>> ringcolours;
+	for (std::size_t entry = 48; entry < 64; entry++)
+		ringcolours.insert(palette.palette[entry]);
+	const auto ring = [&](const uint8_t *p) { return ringcolours.count({p[0], p[1], p[2]}) > 0; };
+
+	TempDir home;
+	const std::string script = home.file("lane.lua");
+	write_file(script, yrvo::fixtures::Map01RingLane(false));
+	// "debugstart" 0 (a cheat) drops the intro and the countdown of a race of two.
+	GameProcess game(GameOptions(home,
+		{"-server", "-warp", "MAP01", "-splitscreen", "2", "+cheats", "On", "+debugstart", "0", "-file", script}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	ASSERT_TRUE(Waited([&] { return game.output().find("on the lane") != std::string::npos; }, Scaled(20s)))
+		<< game.output();
+	const Watch before = SettledView(x, window, game);
+	KeepFrame(before.frame, "ringlane-before.png");
+	ASSERT_TRUE(before.found) << "the view never settled before the drive\n" << game.output();
+
+	x.Focus(window);
+	x.KeyDown("a");
+	const bool passed = Waited([&] { return game.output().find("passed the circle") != std::string::npos; },
+		Scaled(15s));
+	x.KeyUp("a");
+	ASSERT_TRUE(passed) << "holding accelerate did not take the kart past the circle\n" << game.output();
+	ASSERT_TRUE(Waited([&] { return game.output().find("stopped") != std::string::npos; }, Scaled(10s)))
+		<< game.output();
+	const Watch after = SettledView(x, window, game);
+	KeepFrame(after.frame, "ringlane-after.png");
+	ASSERT_TRUE(after.found) << "the view never settled after the drive\n" << game.output();
+	ASSERT_EQ(after.frame.width, before.frame.width);
+	ASSERT_EQ(after.frame.height, before.frame.height);
+
+	// Counted in the box, scaled to the pixels of a 640 x 400 screen, where the ring is some 6 x 8 pixels.
+	const ViewBox box = CircleBox(before.frame);
+	const double scale = before.frame.width * before.frame.height / (640.0 * 400.0);
+	int shown = 0, gone = 0, moved = 0;
+	int left = before.frame.width, right = 0, top = before.frame.height, bottom = 0;
+	for (int y = box.top; y < box.bottom; y++)
+		for (int x0 = box.left; x0 < box.right; x0++)
+		{
+			const bool was = ring(before.frame.at(x0, y)), is = ring(after.frame.at(x0, y));
+			shown += was;
+			moved += is && !was;
+			if (!was || is)
+				continue;
+			gone++;
+			left = std::min(left, x0), right = std::max(right, x0);
+			top = std::min(top, y), bottom = std::max(bottom, y);
+		}
+	const std::string see = " (see " + std::string(YRVO_PLAYTEST_DIR) + "/ringlane-before.png and ringlane-after.png)";
+	EXPECT_GE(gone, 15 * scale) << "the ring the kart drove through is still drawn" << see;
+	EXPECT_LE(gone, 80 * scale) << "more than one ring went" << see;
+	EXPECT_LE(moved, 6 * scale) << "ring pixels where none stood" << see;
+	EXPECT_GE(shown - gone, 100 * scale) << "the circle's other rings stay" << see;
+	const double across = 14.0 * before.frame.width / 640.0;
+	EXPECT_LE(right - left, across) << "the pixels gone are one ring's" << see;
+	EXPECT_LE(bottom - top, across) << "the pixels gone are one ring's" << see;
+
+	x.Close(window);
+	EXPECT_TRUE(game.WaitForExit(Scaled(20s))) << "closing the window did not end the program\n" << game.output();
 }
 
 // The item boxes of MAP01's row as the second of two views shows them: player 2's kart waits on its grid spot

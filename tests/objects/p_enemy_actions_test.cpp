@@ -1,7 +1,8 @@
 // The core state actions on karts in a row of rooms: rings that count up,
 // boost and home in, looking for players, timers and fuses, bubbles, capes
 // and orbits, and the player shuffle, with bad row fields reaching only the
-// debug lines.
+// debug lines; a definition file's cape, ring and shuffle device run the same
+// actions from their states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -435,6 +436,129 @@ TEST_F(CoreActions, BadRowFieldsOfADefinitionFileReachOnlyTheDebugLines)
 		EXPECT_TRUE(mo->subsector) << "every object is still on the map";
 }
 
+// A definition file's cape (riding its tracer 16 units up, 32 ahead and 8 to
+// the right), ring (counting when a kart collects it; its flung and pulled
+// types naming no type) and shuffle device, each state running its action.
+const char kDefinedActions[] = "FREESLOT\nMT_CORE_CAPE\nMT_CORE_RING\nMT_CORE_MIXER\n"
+							   "S_CORE_CAPE\nS_CORE_RING\nS_CORE_MIXER\nS_CORE_MIX\n\n"
+							   "THING MT_CORE_CAPE\nSPAWNSTATE = S_CORE_CAPE\nSPAWNHEALTH = 1\n"
+							   "RADIUS = 8*FRACUNIT\nHEIGHT = 8*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							   "FRAME S_CORE_CAPE\nACTION = A_CapeChase\nVAR1 = 1048577\nVAR2 = 2097160\n"
+							   "DURATION = 1\nNEXT = S_CORE_CAPE\n\n"
+							   "THING MT_CORE_RING\nSPAWNSTATE = S_CORE_RING\nSPAWNHEALTH = 1\n"
+							   "REACTIONTIME = 2147483647\nPAINCHANCE = -2147483648\n"
+							   "RADIUS = 16*FRACUNIT\nHEIGHT = 24*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							   "FRAME S_CORE_RING\nACTION = A_AttractChase\nDURATION = 1\nNEXT = S_CORE_RING\n\n"
+							   "THING MT_CORE_MIXER\nSPAWNSTATE = S_CORE_MIXER\nSPAWNHEALTH = 1\n"
+							   "RADIUS = 16*FRACUNIT\nHEIGHT = 32*FRACUNIT\nFLAGS = MF_NOGRAVITY\n\n"
+							   "FRAME S_CORE_MIXER\nDURATION = -1\nNEXT = S_CORE_MIXER\n\n"
+							   "FRAME S_CORE_MIX\nACTION = A_MixUp\nDURATION = -1\nNEXT = S_CORE_MIX\n\n";
+
+class CoreDefinedActions : public CoreActions
+{
+protected:
+	void SetUp() override
+	{
+		CoreActions::SetUp();
+		const std::string loaded = yrvo::test::Captured(
+			[] { DEH_LoadDehackedText(kDefinedActions, sizeof kDefinedActions - 1, 1, false); });
+		ASSERT_EQ(loaded.find("Warning"), std::string::npos) << loaded;
+	}
+	void TearDown() override
+	{
+		P_ResetData(RESET_STATES | RESET_MOBJINFO);
+		CoreActions::TearDown();
+	}
+	static mobj_t *Spawn(const char *type, int x, int y)
+	{
+		return P_SpawnMobj(x * FRACUNIT, y * FRACUNIT, 0, static_cast<mobjtype_t>(get_number(type)));
+	}
+	// Runs the tics with the debug lines on; what they printed.
+	static std::string Tics(int count)
+	{
+		return Debug([count] {
+			for (int tic = 0; tic < count; tic++)
+				P_Ticker(true);
+		});
+	}
+};
+
+// Under reversed gravity the defined cape hangs 16 units below its kart's top, flipped with it.
+TEST_F(CoreDefinedActions, ACapeUnderReversedGravityHangsBelowItsKart)
+{
+	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	mobj_t *cape = Spawn("MT_CORE_CAPE", 96, 64);
+	P_SetTarget2(&cape->tracer, kart->mo);
+	kart->mo->flags2 |= MF2_OBJECTFLIP; // its own reversed gravity, which its tics keep
+	kart->mo->eflags |= MFE_VERTICALFLIP;
+	kart->mo->flags |= MF_NOGRAVITY; // it stays where it is, so the cape's place shows
+	kart->mo->z = 64 * FRACUNIT;
+	const std::string printed = Tics(3);
+	ASSERT_FALSE(P_MobjWasRemoved(cape));
+	EXPECT_EQ(cape->z, kart->mo->z + kart->mo->height - cape->height - 16 * FRACUNIT);
+	EXPECT_TRUE(cape->eflags & MFE_VERTICALFLIP);
+	EXPECT_TRUE(cape->flags2 & MF2_OBJECTFLIP);
+	EXPECT_NEAR(static_cast<double>(FixedHypot(cape->x - kart->mo->x, cape->y - kart->mo->y)),
+		static_cast<double>(FixedHypot(32 * FRACUNIT, 8 * FRACUNIT)), 4.0)
+		<< "32 ahead, 8 to the side";
+	EXPECT_NE(printed.find("A_CapeChase called from object type " + std::to_string(get_number("MT_CORE_CAPE")) +
+				  ", var1: 1048577, var2: 2097160"),
+		std::string::npos)
+		<< printed;
+}
+
+// The defined ring a kart collected counts one ring after its sixteen steps and leaves; a loose one the kart's
+// shield pulls homes in, its pulled and flung types naming no type (it stays what it is), with no warning.
+TEST_F(CoreDefinedActions, ARingCollectedCountsAndALooseOneWithBadTypesHomesIn)
+{
+	const yrvo::test::Scoped<uint32_t> start(starttime, 0);
+	kart->rings = 3;
+	kart->pickuprings = 1;
+	mobj_t *ring = Spawn("MT_CORE_RING", 96, 64);
+	ring->extravalue1 = 1; // as the touch leaves it
+	P_SetTarget2(&ring->target, kart->mo);
+	std::string printed = Tics(15);
+	ASSERT_FALSE(P_MobjWasRemoved(ring)) << "still closing in";
+	EXPECT_EQ(kart->rings, 3);
+	printed += Tics(2);
+	EXPECT_TRUE(P_MobjWasRemoved(ring));
+	EXPECT_EQ(kart->rings, 4);
+
+	kart->itemtype = KITEM_LIGHTNINGSHIELD;
+	kart->itemamount = 1;
+	mobj_t *loose = Spawn("MT_CORE_RING", 300, 64);
+	P_SetTarget2(&loose->tracer, kart->mo);
+	printed += Tics(2);
+	ASSERT_FALSE(P_MobjWasRemoved(loose));
+	EXPECT_EQ(loose->type, get_number("MT_CORE_RING"));
+	EXPECT_LT(loose->momx, 0) << "toward the kart, west of it";
+	kart->itemtype = 0;
+	printed += Tics(3);
+	ASSERT_FALSE(P_MobjWasRemoved(loose));
+	EXPECT_EQ(loose->type, get_number("MT_CORE_RING")) << "let go, it is not flung into a type that is none";
+	EXPECT_EQ(printed.find("Warning"), std::string::npos) << printed;
+}
+
+// The defined shuffle device, entering its state, moves each of three players to another's place.
+TEST_F(CoreDefinedActions, TheShuffleMovesThreePlayersRound)
+{
+	const yrvo::test::Scoped<bool> multi(multiplayer, true);
+	const yrvo::test::Scoped<uint32_t> battle(gametyperules, gametyperules & ~GTR_CIRCUIT);
+	player_t *second = AddPlayer(1, 200, 64);
+	player_t *third = AddPlayer(2, 300, 100);
+	const std::vector<fixed16_t> before{kart->mo->x, second->mo->x, third->mo->x};
+	mobj_t *mixer = Spawn("MT_CORE_MIXER", 150, 150);
+	EXPECT_EQ(kart->mo->x, before[0]) << "spawned, it waits";
+	P_SetMobjState(mixer, get_number("S_CORE_MIX"));
+	const std::vector<fixed16_t> after{kart->mo->x, second->mo->x, third->mo->x};
+	for (std::size_t k = 0; k < 3; k++)
+		EXPECT_NE(after[k], before[k]) << "player " << k << " moved on";
+	std::vector<fixed16_t> a = after, b = before;
+	std::sort(a.begin(), a.end());
+	std::sort(b.begin(), b.end());
+	EXPECT_EQ(a, b) << "the three keep the same three places";
+}
+
 // A definition file's chaser in a row of three rooms: it looks for a kart,
 // chases it, fires from afar (counting 1,000) and bites in reach (counting 1).
 const char kWalker[] = "FREESLOT\nMT_CORE_WALKER\nS_CORE_W_LOOK\nS_CORE_W_CHASE\nS_CORE_W_BITE\nS_CORE_W_FIRE\n\n"
@@ -560,6 +684,28 @@ TEST_F(CoreBubbles, OnlyTheSpawnerUnderWaterShowsAndBlowsBubbles)
 	EXPECT_TRUE(bubbles[1]) << "some under water";
 	EXPECT_EQ(spawners[0]->renderflags & RF_DONTDRAW, RF_DONTDRAW) << "the dry spawner is hidden";
 	EXPECT_EQ(spawners[1]->renderflags & RF_DONTDRAW, 0u);
+}
+
+// The bubbles the spawners and karts blow: each kind shows its picture, rises
+// as it appears and leaves on its own.
+TEST_F(CoreBubbles, EachBubbleRisesAndLeaves)
+{
+	for (const mobjtype_t kind : {MT_SMALLBUBBLE, MT_MEDIUMBUBBLE, MT_EXTRALARGEBUBBLE})
+	{
+		SCOPED_TRACE(kind);
+		mobj_t *bubble = P_SpawnMobj(RoomX(1), kRoomY, 8 * FRACUNIT, kind);
+		P_SetMobjState(bubble, mobjinfo[kind].spawnstate); // as it appears, its state's action runs
+		ASSERT_FALSE(P_MobjWasRemoved(bubble));
+		EXPECT_NE(bubble->sprite, SPR_UNKN);
+		EXPECT_GT(bubble->momz, 0) << "it rises";
+		bool gone = false;
+		for (int tic = 0; tic < 40 && !gone; tic++)
+		{
+			P_Ticker(true);
+			gone = P_MobjWasRemoved(bubble);
+		}
+		EXPECT_TRUE(gone) << "it left on its own";
+	}
 }
 
 } // namespace unity_objects_p_enemy_actions_test

@@ -1,16 +1,17 @@
-// The first track's first ring row as the game draws it: after player 1's
-// kart has driven through the row, the second view, whose kart waits on the
-// grid looking down the start straight at the row, shows no ring where the
-// rings stood; with player 1 waiting too, the same frame shows them.
+// MAP01's ring circle as the game draws it: player 1's kart drives through the
+// ring on its lane while player 2's kart waits beside the circle, its view on
+// it. After the drive that view shows the ring gone and every other ring of
+// the circle where it stood; without the drive, the same frame shows the ring.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fixtures/route_driver.h"
+#include "fixtures/ring_lane.h"
 #include "process_helpers.h"
 #include "support/png_read.h"
 
@@ -42,38 +43,44 @@ protected:
 	TempDir home_, out_;
 };
 
-TEST_F(RingsFrame, TheSecondViewShowsTheFirstRowGoneAfterPlayerOnePassedIt)
+TEST_F(RingsFrame, TheWaitingKartsViewShowsTheCollectedRingGoneAndTheOthersStay)
 {
-	// The route driver steers player 1 only; player 2 stays on its start.
-	std::string driver = yrvo::fixtures::kMap01RouteDriver;
-	const std::string guard = "if not mo or p.bot";
-	const std::size_t at = driver.find(guard);
-	ASSERT_NE(at, std::string::npos);
-	driver.replace(at, guard.size(), "if #p ~= 0 or not mo or p.bot");
-	const std::string script = (home_.path() / "driver.lua").string();
-	write_file(script, driver);
-
-	const PngImage waited = Shot({}, "waited.png");
-	const PngImage driven = Shot({"-file", script}, "driven.png");
+	const auto shot = [&](bool drive, const char *name) {
+		const std::string script = (home_.path() / (std::string(name) + ".lua")).string();
+		std::string text = yrvo::fixtures::Map01RingLane(true);
+		if (!drive)
+			text = "local starttime = 100000\n" + text; // the start never comes for this script
+		write_file(script, text);
+		return Shot({"-file", script}, (std::string(name) + ".png").c_str());
+	};
+	const PngImage waited = shot(false, "waited");
+	const PngImage driven = shot(true, "driven");
 	ASSERT_EQ(waited.width, 640u);
 	ASSERT_EQ(driven.width, 640u);
 	ASSERT_EQ(waited.height, 400u);
 	ASSERT_EQ(driven.height, 400u);
-	// The row stands across the straight in front of the item boxes: in the
-	// lower view, the band under the boxes (one of them, taken, turns gold)
-	// and over the waiting kart.
+	// The lower view, player 2's: the ring player 1 took stands nearest, a few
+	// pixels across; the circle's other rings and the HUD's ring counter stay.
 	int32_t rings = 0, gone = 0, moved = 0;
-	for (uint32_t y = 244; y < 290; y++)
+	uint32_t left = 640, right = 0, top = 400, bottom = 0; // the box round the pixels gone
+	for (uint32_t y = 200; y < 400; y++)
 		for (uint32_t x = 0; x < 640; x++)
 		{
 			const uint8_t before = waited.pixels[y * 640 + x], after = driven.pixels[y * 640 + x];
 			rings += RingColour(before);
-			gone += RingColour(before) && !RingColour(after);
-			moved += RingColour(after) && after != before;
+			moved += RingColour(after) && !RingColour(before);
+			if (!RingColour(before) || RingColour(after))
+				continue;
+			gone++;
+			left = std::min(left, x), right = std::max(right, x);
+			top = std::min(top, y), bottom = std::max(bottom, y);
 		}
-	EXPECT_GT(rings, 30) << "the waiting frame shows the row's rings";
-	EXPECT_GE(gone * 10, rings * 9) << "ring pixels still drawn after the drive: " << rings - gone << " of " << rings;
-	EXPECT_EQ(moved, 0) << "no ring drawn where none stood";
+	EXPECT_GE(gone, 20) << "the collected ring is still drawn";
+	EXPECT_LE(gone, 60) << "more than one ring went";
+	EXPECT_LE(right - left, 12u) << "the pixels gone are one ring's";
+	EXPECT_LE(bottom - top, 12u) << "the pixels gone are one ring's";
+	EXPECT_LE(moved, 4) << "ring pixels where none stood";
+	EXPECT_GT(rings - gone, 1000) << "the other rings and the counter stay";
 }
 
 } // namespace unity_objects_p_enemy_rings_frame_test
