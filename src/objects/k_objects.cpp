@@ -11,22 +11,11 @@
 	{ \
 		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
 	}
-OBJ_STANDIN(VS_BlendEye_Init)
 OBJ_STANDIN(Obj_SSHologramMobjSpawn)
 OBJ_STANDIN(Obj_SSBumperMobjSpawn)
 OBJ_STANDIN(Obj_SSGachaTargetMobjSpawn)
 OBJ_STANDIN(Obj_SSZezerozuMobjSpawn)
 #undef OBJ_STANDIN
-
-// Stand-in (objects): each notes the types of its objects, in argument order, and the deciding ones let the
-// check go on; the per-type contact routines come with the object behaviours.
-#define OBJ_CONTACT_STANDIN(name) \
-	void name(mobj_t *a, mobj_t *b) \
-	{ \
-		CallTrace_Note(#name, "%d %d", a->type, b->type); \
-	}
-OBJ_CONTACT_STANDIN(VS_BlendEye_Blzbeater_Touched)
-#undef OBJ_CONTACT_STANDIN
 
 // Stand-in (objects): each notes the object's type and leaves it as spawned; the map-thing set-up routines come with
 // the object behaviours.

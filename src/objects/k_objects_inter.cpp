@@ -27,12 +27,6 @@ void Note(const char *name, const mobj_t *mo)
 		Note(#name, mo); \
 		return answer; \
 	}
-YRVO_INTER_STANDIN(VS_BlendEye_Damage, mobj_t *, mobj_t *, mobj_t *, int32_t)
-YRVO_INTER_STANDIN(VS_BlendEye_Death, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(VS_BlendEye_Glass_Death, mobj_t *, mobj_t *)
-YRVO_INTER_STANDIN(VS_BlubboDeath, mobj_t *, mobj_t *)
-YRVO_INTER_ANSWER(VS_BlubboTouched, false, mobj_t *, mobj_t *)
-YRVO_INTER_ANSWER(VS_BlendEye_Touched, false, mobj_t *, mobj_t *)
 YRVO_INTER_STANDIN(Obj_SSBumperTouchSpecial, mobj_t *, mobj_t *)
 #undef YRVO_INTER_STANDIN
 #undef YRVO_INTER_ANSWER
