@@ -769,8 +769,21 @@ void Dying(mobj_t *boss, mobj_t *eye)
 	}
 }
 
+// A flung piece passes through heights on its way up; coming down it rests on its floor instead of falling through
+// it for ever.
+void ComeToRest(mobj_t *piece)
+{
+	if (!piece || !(piece->flags & MF_NOCLIPHEIGHT) || !Falling(piece) || piece->z > piece->floorz)
+		return;
+	piece->z = piece->floorz;
+	piece->momx = piece->momy = piece->momz = 0;
+	piece->flags &= ~MF_NOCLIPHEIGHT;
+}
+
 void FallingApart(mobj_t *boss, mobj_t *eye)
 {
+	for (mobj_t *piece : {boss, eye, Beater(eye)})
+		ComeToRest(piece);
 	boss->rollangle = behave::OnGround(boss) ? ANGLE_180 : boss->rollangle + Degrees(20);
 	mobj_t *beater = Beater(eye);
 	if (beater)

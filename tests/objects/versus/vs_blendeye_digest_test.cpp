@@ -52,7 +52,7 @@ TEST_F(BossDigest, TheBossArenaFor2100TicsGivesTheRecordedDigest)
 		trace.Tic(yrvo::digest::AddWorld);
 	}
 	EXPECT_EQ(deepest, 10) << "the boss fell apart";
-	trace.Finish(yrvo::digest::AddWorld, 0xbf12fe82f9bdc27full);
+	trace.Finish(yrvo::digest::AddWorld, 0x640e1c4ece480821ull);
 }
 
 } // namespace unity_objects_versus_vs_blendeye_digest_test

@@ -196,6 +196,13 @@ TEST_F(VersusBoss, FightsThroughItsPhasesToItsDeath)
 	EXPECT_EQ(fight[4], 8);
 	EXPECT_EQ(fight[fight.size() - 2], 9);
 	EXPECT_EQ(fight.back(), 10);
+
+	// Its pieces come down and rest on the arena's floor.
+	for (int i = 0; i < 350; i++)
+		RunTic({});
+	ASSERT_FALSE(Gone(boss));
+	EXPECT_EQ(boss->z, boss->floorz);
+	EXPECT_EQ(boss->rollangle, ANGLE_180);
 }
 
 // A hit while it slams shortens the slam to its last 17 tics and takes the beater's sting away.
