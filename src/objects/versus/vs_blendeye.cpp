@@ -818,6 +818,13 @@ bool RunPhase(mobj_t *boss, mobj_t *eye, bool targeted)
 	}
 }
 
+// Moves a part to its place; one already there is left alone (its links and heights are those of that place).
+void PlaceAt(mobj_t *part, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	if (part->x != x || part->y != y || part->z != z)
+		P_MoveOrigin(part, x, y, z);
+}
+
 // Turns toward the target and carries the eye, the shield plates and the beater along.
 void FollowTarget(mobj_t *boss, mobj_t *eye)
 {
@@ -831,7 +838,7 @@ void FollowTarget(mobj_t *boss, mobj_t *eye)
 		{
 			const binangle_t at = static_cast<binangle_t>(eye->movedir) + static_cast<binangle_t>(plate->movedir);
 			const fixed16_t out = 40 * boss->scale;
-			P_MoveOrigin(plate, boss->x + FixedMul(out, Cos(at)), boss->y + FixedMul(out, Sin(at)), boss->z);
+			PlaceAt(plate, boss->x + FixedMul(out, Cos(at)), boss->y + FixedMul(out, Sin(at)), boss->z);
 			if (!Gone(plate))
 				plate->angle = at - ANGLE_90;
 		}
@@ -840,12 +847,12 @@ void FollowTarget(mobj_t *boss, mobj_t *eye)
 	if (!(Phase(boss) == kSlam && boss->movecount < 18))
 		boss->angle += static_cast<binangle_t>(turn);
 	const fixed16_t out = 38 * boss->scale;
-	P_MoveOrigin(eye, boss->x + FixedMul(out, Cos(boss->angle)), boss->y + FixedMul(out, Sin(boss->angle)),
+	PlaceAt(eye, boss->x + FixedMul(out, Cos(boss->angle)), boss->y + FixedMul(out, Sin(boss->angle)),
 		boss->z + (boss->height - eye->height) / 2);
 	if (!Gone(eye))
 		eye->angle = boss->angle - ANGLE_90;
 	if (mobj_t *beater = Beater(eye))
-		P_MoveOrigin(beater, boss->x, boss->y, std::max(boss->z - beater->height, boss->floorz));
+		PlaceAt(beater, boss->x, boss->y, std::max(boss->z - beater->height, boss->floorz));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
-#include "fixtures/textmap_writer.h"
 #include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "playsim/p_map.h"
@@ -31,20 +30,7 @@ protected:
 	// The room with the things: the arena centre, then the boss (unless told not to) naming arena index.
 	static yrvo::fixtures::RoomMap ArenaMap(bool boss = true, int index = 1)
 	{
-		using Q = TextmapWriter;
-		yrvo::fixtures::RoomMap map{TextmapWriter(), {}};
-		const int corners[4][2] = {{-kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}, {kHalf, -kHalf}};
-		for (const auto &p : corners)
-			map.text.Block("vertex", {{"x", std::to_string(p[0])}, {"y", std::to_string(p[1])}});
-		map.text.Block("sector",
-			{{"heightfloor", "0"}, {"heightceiling", "1024"}, {"texturefloor", Q::Quote("FLOOR1")},
-				{"textureceiling", Q::Quote("CEIL1")}});
-		for (int i = 0; i < 4; i++)
-			map.text.Block("linedef",
-				{{"v1", std::to_string(i)}, {"v2", std::to_string((i + 1) % 4)}, {"sidefront", std::to_string(i)},
-					{"blocking", "true"}});
-		for (int i = 0; i < 4; i++)
-			map.text.Block("sidedef", {{"sector", "0"}, {"texturemiddle", Q::Quote("WALL")}});
+		yrvo::fixtures::RoomMap map = yrvo::fixtures::SquareRoom(kHalf, 1024);
 		const std::string centre = std::to_string(mobjinfo[MT_BOSSARENACENTER].doomednum);
 		map.text.Block("thing",
 			{{"type", centre}, {"x", "0"}, {"y", "0"}, {"arg0", "1"}, {"arg1", "0"}, {"arg2", "768"}});
@@ -52,10 +38,6 @@ protected:
 			map.text.Block("thing",
 				{{"type", std::to_string(mobjinfo[MT_BLENDEYE_MAIN].doomednum)}, {"x", "0"}, {"y", "0"}, {"angle", "0"},
 					{"arg0", std::to_string(index)}});
-		map.nodes.mapvertices = 4;
-		map.nodes.subsectors = {4};
-		for (uint32_t i = 0; i < 4; i++)
-			map.nodes.segs.push_back({i, (i + 1) % 4, i});
 		return map;
 	}
 
