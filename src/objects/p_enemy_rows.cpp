@@ -70,6 +70,14 @@ constexpr action_row kActionRows[] = {
 	{S_SPECIALSTAGEBOMB_FLICKERLOOP, A_Repeat, 35, S_SPECIALSTAGEBOMB_FLICKER1},
 	{S_DERURIZE_EXPLOSION_3B, A_Repeat, 8, S_DERURIZE_EXPLOSION_3A},
 	{S_SPRK1, A_ModuloToState, 2, S_SPRK3},
+	// The versus boss's blobs keep the picture they were given; the landing runs once, the burst animates.
+	{S_BLENDEYE_BLUBBO_SPAWN_1, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_SPAWN_2, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_SPAWN_3, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_1, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_LAND_2, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_3, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_4, A_BlendEyeBlubboHack, 1, S_BLENDEYE_BLUBBO_LAND_1},
+	{S_BLENDEYE_BLUBBO_SHOCK, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_DIE, A_BlendEyeBlubboHack, 2, 2},
+	{S_BLENDEYE_BLUBBO_DUST, A_BlendEyeBlubboHack, 0, 0},
 };
 // clang-format on
 

@@ -205,6 +205,24 @@ TEST_F(VersusBoss, FightsThroughItsPhasesToItsDeath)
 	EXPECT_EQ(boss->rollangle, ANGLE_180);
 }
 
+// Generators falling together each cost the boss a health point, and their falls leave it no easier to hit: a
+// shot at it while its generators stand does nothing.
+TEST_F(VersusBoss, EachGeneratorsFallCountsAndLeavesItUnshootable)
+{
+	player_t *kart = Kart();
+	const std::vector<mobj_t *> generators = Generators(boss);
+	Hit(generators[0], nullptr);
+	Hit(generators[1], nullptr);
+	EXPECT_EQ(boss->health, 4);
+	EXPECT_FALSE(boss->flags & MF_SHOOTABLE);
+	RunUntil([&] { return !(boss->flags2 & MF2_FRET); }, 40);
+	Hit(boss, kart->mo);
+	EXPECT_EQ(boss->health, 4) << "the dome still shields it";
+	Hit(generators[2], nullptr);
+	EXPECT_EQ(boss->health, 3);
+	EXPECT_EQ(boss->movedir, 4);
+}
+
 // A hit while it slams shortens the slam to its last 17 tics and takes the beater's sting away.
 TEST_F(VersusBoss, AHitInTheSlamShortensIt)
 {
