@@ -223,6 +223,28 @@ TEST_F(VersusBoss, EachGeneratorsFallCountsAndLeavesItUnshootable)
 	EXPECT_EQ(boss->movedir, 4);
 }
 
+// Chasing, it has five blobs to drop (six in encore), the first at once, and sinks 2/7 of its scale a tic (a quarter in
+// encore).
+TEST_F(VersusBoss, ChasingItDropsBlobsAndSinksFasterInEncore)
+{
+	for (const bool encore : {false, true})
+	{
+		SCOPED_TRACE(encore ? "encore" : "normal");
+		Restart();
+		yrvo::test::Scoped<bool> mode(encoremode, encore);
+		boss = LoadArena();
+		ASSERT_NE(boss, nullptr);
+		Kart();
+		KnockGeneratorsDown();
+		ASSERT_TRUE(RunUntil([&] { return boss->movedir == 7; }, 800));
+		EXPECT_EQ(Eye(boss)->cusval + 1, encore ? 6 : 5) << "the first is dropped as the chase starts";
+		const fixed16_t height = boss->extravalue1;
+		RunTic({});
+		ASSERT_EQ(boss->movedir, 7);
+		EXPECT_EQ(height - boss->extravalue1, encore ? boss->scale / 4 : 2 * boss->scale / 7);
+	}
+}
+
 // A hit while it slams shortens the slam to its last 17 tics and takes the beater's sting away.
 TEST_F(VersusBoss, AHitInTheSlamShortensIt)
 {
