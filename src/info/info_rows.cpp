@@ -725,7 +725,7 @@ constexpr editor_number kEditorNumbers[] = {
 	{MT_LANDMINE, 315}, {MT_DROPTARGET, 316}, {MT_BOLZANITEM, 317},
 	// Viewpoints and markers.
 	{MT_TELEPORTMAN, 330}, {MT_ALTVIEWMAN, 331}, {MT_ANGLEMAN, 332}, {MT_CHECKPOINT_END, 333},
-	{MT_CHEATCHECK, 334}, {MT_BOTHINT, 335}, {MT_SCRIPT_THING, 336}, {MT_BOSSARENACENTER, 337},
+	{MT_CHEATCHECK, 334}, {MT_BOTHINT, 335}, {MT_SCRIPT_THING, 336}, {MT_BOSSARENACENTER, 337}, {MT_BLENDEYE_MAIN, 338},
 	{MT_BATTLEUFO_SPAWNER, 3786}, {MT_TUBEWAYPOINT, 339}, {MT_ANCIENTSHRINE, 340},
 	// Course devices and hazards.
 	{MT_DASHRING, 400}, {MT_RAINBOWDASHRING, 401}, {MT_SNEAKERPANEL, 402}, {MT_SNEAKERPANELSPAWNER, 403},
@@ -836,6 +836,68 @@ void FillRuns(const state_run *runs, std::size_t count)
 	}
 }
 
+// The versus boss and its arena, its parts and its blobs. The boss, its eye, glass and generators show the unknown
+// picture while they wait (no pictures of their own yet); the states they pass through hold until their code moves
+// them on. A dead boss stays in its spawn state: its dying phases run on, and it is never removed by its death.
+// clang-format off
+constexpr type_row kVersusRows[] = {
+	{MT_BOSSARENACENTER, Held(S_INVISIBLE, 16, 16, kAttachedFlags)},
+	{MT_BLENDEYE_MAIN, Held(S_UNKNOWN, 32, 64, MF_SPECIAL | MF_BOSS | MF_NOGRAVITY)},
+	{MT_BLENDEYE_EYE, Held(S_UNKNOWN, 12, 24, MF_NOGRAVITY | MF_NOBLOCKMAP)},
+	{MT_BLENDEYE_GLASS, Held(S_UNKNOWN, 20, 40, MF_SOLID | MF_NOGRAVITY)},
+	{MT_BLENDEYE_SHIELD, Held(S_BLENDEYE_SHIELD, 16, 48, MF_SOLID | MF_NOGRAVITY)},
+	{MT_BLENDEYE_GENERATOR, Held(S_UNKNOWN, 24, 64, MF_SOLID | MF_SHOOTABLE)},
+	{MT_BLENDEYE_BLZBEATER, Held(S_BLENDEYE_BLZBEATER, 40, 32, MF_SOLID | MF_NOGRAVITY | MF_PAIN)},
+	{MT_BLENDEYE_BLUBBO, Held(S_BLENDEYE_BLUBBO_SPAWN_1, 8, 12, MF_SPECIAL | MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_NOHITLAGFORME)},
+	{MT_BLENDEYE_BLUBBO_DUST, Effect(S_BLENDEYE_BLUBBO_DUST, 8, 8)},
+	{MT_BLENDEYE_BLUBBO_DUST_COFFEE, Effect(S_BLENDEYE_BLUBBO_DUST, 8, 8)},
+	{MT_SPIKEDTARGET, Held(S_SPIKEDTARGET, 16, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_NOGRAVITY | MF_SCENERY | MF_DONTENCOREMAP)},
+};
+constexpr state_run kVersusStates[] = {
+	{S_BLENDEYE_MAIN_LAUNCHED, S_BLENDEYE_MAIN_LAUNCHED, SPR_UNKN, 0, -1, S_BLENDEYE_MAIN_LAUNCHED},
+	{S_BLENDEYE_EYE_FLASH, S_BLENDEYE_EYE_FLASH, SPR_UNKN, 0, -1, S_BLENDEYE_EYE_FLASH},
+	{S_BLENDEYE_GLASS_STRESS, S_BLENDEYE_GLASS_STRESS, SPR_UNKN, 0, -1, S_BLENDEYE_GLASS_STRESS},
+	{S_BLENDEYE_GENERATOR_BUSTED_L, S_BLENDEYE_GENERATOR_BUSTED_L, SPR_UNKN, 0, -1, S_BLENDEYE_GENERATOR_BUSTED_L},
+	{S_BLENDEYE_GENERATOR_BUSTED_R, S_BLENDEYE_GENERATOR_BUSTED_R, SPR_UNKN, 0, -1, S_BLENDEYE_GENERATOR_BUSTED_R},
+	{S_BLENDEYE_SHIELD, S_BLENDEYE_SHIELD, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD},
+	{S_BLENDEYE_SHIELD_L, S_BLENDEYE_SHIELD_L, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD_L},
+	{S_BLENDEYE_SHIELD_R, S_BLENDEYE_SHIELD_R, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD_R},
+	{S_BLENDEYE_SHIELD_BUSTED, S_BLENDEYE_SHIELD_BUSTED, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD_BUSTED},
+	{S_BLENDEYE_SHIELD_BUSTED_L, S_BLENDEYE_SHIELD_BUSTED_L, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD_BUSTED_L},
+	{S_BLENDEYE_SHIELD_BUSTED_R, S_BLENDEYE_SHIELD_BUSTED_R, SPR_UNKN, 0, -1, S_BLENDEYE_SHIELD_BUSTED_R},
+	{S_BLENDEYE_BLZBEATER, S_BLENDEYE_BLZBEATER, SPR_UNKN, 0, -1, S_BLENDEYE_BLZBEATER},
+	{S_BLENDEYE_BLZBEATER_SPIN, S_BLENDEYE_BLZBEATER_SPIN, SPR_UNKN, 0, -1, S_BLENDEYE_BLZBEATER_SPIN},
+	{S_BLENDEYE_FLAME, S_BLENDEYE_FLAME, SPR_FLAM, 0, -1, S_BLENDEYE_FLAME},
+	{S_SPIKEDTARGET, S_SPIKEDTARGET, SPR_UNKN, 0, -1, S_SPIKEDTARGET},
+	{S_SPIKEDLENS, S_SPIKEDLENS, SPR_LENS, 0, 5, S_NULL},
+	// The blob: its spawn animation, idle, its landing back to idle, its shock, its burst; its dust puffs.
+	{S_BLENDEYE_BLUBBO_SPAWN_1, S_BLENDEYE_BLUBBO_SPAWN_3, SPR_BLBC, 0, 3, S_BLENDEYE_BLUBBO},
+	{S_BLENDEYE_BLUBBO, S_BLENDEYE_BLUBBO, SPR_BLBC, 0, -1, S_BLENDEYE_BLUBBO},
+	{S_BLENDEYE_BLUBBO_LAND_1, S_BLENDEYE_BLUBBO_LAND_4, SPR_BLBC, 0, 2, S_BLENDEYE_BLUBBO},
+	{S_BLENDEYE_BLUBBO_SHOCK, S_BLENDEYE_BLUBBO_SHOCK, SPR_BLBC, 0, -1, S_BLENDEYE_BLUBBO_SHOCK},
+	{S_BLENDEYE_BLUBBO_DIE, S_BLENDEYE_BLUBBO_DIE, SPR_BLBC, FF_ANIMATE, 6, S_NULL},
+	{S_BLENDEYE_BLUBBO_DUST, S_BLENDEYE_BLUBBO_DUST, SPR_BLBC, 0, 20, S_NULL},
+};
+// clang-format on
+
+// The boss's base health, its pain sound and the states its code names by role; the blob's burst.
+void FillVersusDetails()
+{
+	mobjinfo_t &boss = mobjinfo[MT_BLENDEYE_MAIN];
+	boss.spawnhealth = 3;
+	boss.painsound = sfx_mbs60;
+	boss.raisestate = S_BLENDEYE_MAIN_LAUNCHED;
+	boss.deathstate = S_UNKNOWN;
+	boss.mass = 500;
+	mobjinfo[MT_BLENDEYE_EYE].raisestate = S_BLENDEYE_EYE_FLASH;
+	mobjinfo[MT_BLENDEYE_GLASS].painstate = S_BLENDEYE_GLASS_STRESS;
+	mobjinfo[MT_BLENDEYE_GLASS].deathstate = S_NULL;
+	mobjinfo[MT_BLENDEYE_GENERATOR].deathstate = S_BLENDEYE_GENERATOR_BUSTED_L;
+	mobjinfo[MT_BLENDEYE_GENERATOR].xdeathstate = S_BLENDEYE_GENERATOR_BUSTED_R;
+	mobjinfo[MT_BLENDEYE_BLUBBO].deathstate = S_BLENDEYE_BLUBBO_DIE;
+	mobjinfo[MT_BLENDEYE_BLUBBO].deathsound = sfx_mbs4c;
+}
+
 } // namespace
 
 void P_FillBuiltinRows()
@@ -849,8 +911,12 @@ void P_FillBuiltinRows()
 	FillKartStates();
 	for (const type_row &row : kTypeRows)
 		mobjinfo[row.type] = row.info;
+	FillRuns(kVersusStates, std::size(kVersusStates));
+	for (const type_row &row : kVersusRows)
+		mobjinfo[row.type] = row.info;
 	FillKartType();
 	FillTypeDetails();
+	FillVersusDetails();
 	for (const editor_number &entry : kEditorNumbers)
 		mobjinfo[entry.type].doomednum = entry.number;
 }

@@ -11,12 +11,3 @@
 	}
 YRVO_OBJ_THINKERS(YRVO_OBJ_THINKER_STANDIN)
 #undef YRVO_OBJ_THINKER_STANDIN
-// Stand-in (objects): as above, for the deciding ones.
-#define YRVO_OBJ_BOOL_THINKER_STANDIN(name) \
-	bool name(mobj_t *mo) \
-	{ \
-		CallTrace_Note(#name, "%p", static_cast<void *>(mo)); \
-		return true; \
-	}
-YRVO_OBJ_BOOL_THINKERS(YRVO_OBJ_BOOL_THINKER_STANDIN)
-#undef YRVO_OBJ_BOOL_THINKER_STANDIN

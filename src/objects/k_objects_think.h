@@ -8,21 +8,19 @@ struct mobj_t;
 
 // clang-format off
 #define YRVO_OBJ_THINKERS(X) \
-	X(Obj_MonitorThink) \
-	X(VS_BlendEye_Generator_DeadThinker) \
-	X(VS_BlendEye_Thinker) \
-	X(VS_BlubboThinker)
-// These answer whether the object's tic goes on.
-#define YRVO_OBJ_BOOL_THINKERS(X) \
-	X(VS_BlendEye_Eye_Thinker)
+	X(Obj_MonitorThink)
 // clang-format on
 
 #define YRVO_DECLARE_OBJ_THINKER(name) void name(mobj_t *mo);
 YRVO_OBJ_THINKERS(YRVO_DECLARE_OBJ_THINKER)
 #undef YRVO_DECLARE_OBJ_THINKER
-#define YRVO_DECLARE_OBJ_BOOL_THINKER(name) bool name(mobj_t *mo);
-YRVO_OBJ_BOOL_THINKERS(YRVO_DECLARE_OBJ_BOOL_THINKER)
-#undef YRVO_DECLARE_OBJ_BOOL_THINKER
+
+// The versus boss (objects/versus): its tic, run by the boss think whatever its health (its dying phases run after
+// its death), a dead generator's smoke, and its eye (false once it went with the boss); the blobs' tic.
+void VS_BlendEye_Thinker(mobj_t *boss);
+void VS_BlendEye_Generator_DeadThinker(mobj_t *generator);
+bool VS_BlendEye_Eye_Thinker(mobj_t *eye);
+void VS_BlubboThinker(mobj_t *blob);
 
 // Item boxes and their debris (k_obj_itembox); the spawn-in step and the drop
 // target's morph answer false when the object is gone.

@@ -78,6 +78,14 @@ constexpr action_row kActionRows[] = {
 	// Bubbles rise as they appear, the small and medium ones straight, the largest at its own speed.
 	{S_SMALLBUBBLE, A_BubbleRise, 1, 1024}, {S_MEDIUMBUBBLE, A_BubbleRise, 1, 1024},
 	{S_EXTRALARGEBUBBLE, A_BubbleRise, 0, 1024},
+	// The versus boss's blobs keep the picture they were given; the landing runs once, the burst animates.
+	{S_BLENDEYE_BLUBBO_SPAWN_1, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_SPAWN_2, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_SPAWN_3, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_1, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_LAND_2, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_3, A_BlendEyeBlubboHack, 0, 0},
+	{S_BLENDEYE_BLUBBO_LAND_4, A_BlendEyeBlubboHack, 1, S_BLENDEYE_BLUBBO_LAND_1},
+	{S_BLENDEYE_BLUBBO_SHOCK, A_BlendEyeBlubboHack, 0, 0}, {S_BLENDEYE_BLUBBO_DIE, A_BlendEyeBlubboHack, 2, 2},
+	{S_BLENDEYE_BLUBBO_DUST, A_BlendEyeBlubboHack, 0, 0},
 };
 // clang-format on
 

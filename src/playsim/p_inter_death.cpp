@@ -308,10 +308,16 @@ void KillChain(mobj_t *head, mobj_t *inflictor, mobj_t *source)
 
 void BlendEyeGeneratorDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source)
 {
-	if (!P_MobjWasRemoved(target->tracer))
+	// Each fallen generator costs its boss one health point: the boss is made shootable for that one hit (and is no
+	// more afterwards than it was before), and its flinch from an earlier fall does not swallow this one.
+	if (mobj_t *boss = target->tracer; !P_MobjWasRemoved(boss))
 	{
-		target->tracer->flags |= MF_SHOOTABLE;
-		P_DamageMobj(target->tracer, inflictor, source, 1, DMG_NORMAL);
+		const bool shootable = (boss->flags & MF_SHOOTABLE) != 0;
+		boss->flags |= MF_SHOOTABLE;
+		boss->flags2 &= ~MF2_FRET;
+		P_DamageMobj(boss, inflictor, source, 1, DMG_NORMAL);
+		if (!shootable && !P_MobjWasRemoved(boss))
+			boss->flags &= ~MF_SHOOTABLE;
 	}
 	const mobj_t *hitter = inflictor && inflictor->type == MT_INSTAWHIP ? source : inflictor;
 	bool front = false;

@@ -443,8 +443,11 @@ Scenery BattleBumperDebris(mobj_t *mobj)
 
 Scenery SpikedTarget(mobj_t *mobj)
 {
+	// The marker shows where its blob will come down: it goes once the blob has landed (or went).
 	const mobj_t *target = mobj->target;
-	if (RemoveWhen(mobj, Gone(target) || target->health <= 0 || P_IsObjectOnGround(mobj)))
+	if (RemoveWhen(mobj,
+			Gone(target) || target->thinker.function != P_MobjThinker || target->health <= 0 ||
+				target->z == target->floorz))
 		mobj->angle += ANG2;
 	return Scenery::Thinker;
 }
@@ -1038,18 +1041,16 @@ bool P_MobjBossThink(mobj_t *mobj)
 	const bool tookover = LUA_HookMobj(mobj, BossThinker);
 	if (Gone(mobj))
 		return false;
-	if (!tookover && mobj->health > 0)
+	// The versus boss's dying phases run after its death, so its tic runs whatever its health.
+	if (!tookover && mobj->type == MT_BLENDEYE_MAIN)
+		VS_BlendEye_Thinker(mobj);
+	else if (!tookover && mobj->health > 0)
 	{
-		if (mobj->type == MT_BLENDEYE_MAIN)
-			VS_BlendEye_Thinker(mobj);
-		else
-		{
-			if (mobj->flags2 & MF2_SKULLFLY)
-				P_SpawnGhostMobj(mobj);
-			if (mobj->state->nextstate == mobj->info->spawnstate && mobj->tics == 1)
-				mobj->flags2 &= ~MF2_FRET;
-			BossFaceOrLook(mobj);
-		}
+		if (mobj->flags2 & MF2_SKULLFLY)
+			P_SpawnGhostMobj(mobj);
+		if (mobj->state->nextstate == mobj->info->spawnstate && mobj->tics == 1)
+			mobj->flags2 &= ~MF2_FRET;
+		BossFaceOrLook(mobj);
 	}
 	if (Gone(mobj))
 		return false;

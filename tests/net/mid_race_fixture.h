@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/savebuffer.h"
@@ -154,27 +155,9 @@ protected:
 		}
 	}
 
-	static Bytes Save()
-	{
-		Bytes storage(NETSAVEGAMESIZE);
-		savebuffer_t save;
-		P_SaveBufferFromExisting(&save, storage.data(), storage.size());
-		if (!P_SaveNetGame(&save, true))
-			return {};
-		storage.resize(static_cast<std::size_t>(save.p - save.buffer));
-		return storage;
-	}
+	static Bytes Save() { return SaveNetGameBytes(); }
 
-	bool Load(Bytes bytes)
-	{
-		savebuffer_t save;
-		uint8_t none = 0;
-		if (!P_SaveBufferFromExisting(&save, bytes.empty() ? &none : bytes.data(), bytes.size()))
-			save = savebuffer_t{&none, &none, &none, 0};
-		bool loaded = false;
-		log = yrvo::test::Captured([&] { loaded = P_LoadNetGame(&save, true); });
-		return loaded;
-	}
+	bool Load(Bytes bytes) { return LoadNetGameBytes(std::move(bytes), log); }
 };
 
 } // namespace midrace

@@ -7,15 +7,42 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "core/savebuffer.h"
 #include "fixtures/level_builder.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
+#include "net/p_saveg.h"
 #include "playsim/p_user.h"
 #include "state/g_state.h"
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+
+// The game written as a server sends it to a joining machine; empty when it did not fit.
+inline std::vector<uint8_t> SaveNetGameBytes()
+{
+	std::vector<uint8_t> storage(NETSAVEGAMESIZE);
+	savebuffer_t save;
+	P_SaveBufferFromExisting(&save, storage.data(), storage.size());
+	if (!P_SaveNetGame(&save, true))
+		return {};
+	storage.resize(static_cast<std::size_t>(save.p - save.buffer));
+	return storage;
+}
+
+// The bytes read into the world as a joining machine reads them (the level reloaded); the printed text lands in
+// log.
+inline bool LoadNetGameBytes(std::vector<uint8_t> bytes, std::string &log)
+{
+	savebuffer_t save;
+	uint8_t none = 0;
+	if (!P_SaveBufferFromExisting(&save, bytes.empty() ? &none : bytes.data(), bytes.size()))
+		save = savebuffer_t{&none, &none, &none, 0};
+	bool loaded = false;
+	log = yrvo::test::Captured([&] { loaded = P_LoadNetGame(&save, true); });
+	return loaded;
+}
 
 inline void RegisterClientCommandsOnce()
 {

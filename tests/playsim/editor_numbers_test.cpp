@@ -49,6 +49,7 @@ constexpr placed_t kPlaced[] = {
 		{335, MT_BOTHINT},
 		{336, MT_SCRIPT_THING},
 		{337, MT_BOSSARENACENTER},
+		{338, MT_BLENDEYE_MAIN},
 		{339, MT_TUBEWAYPOINT},
 		{340, MT_ANCIENTSHRINE},
 		{400, MT_DASHRING},
@@ -150,9 +151,9 @@ constexpr placed_t kPlaced[] = {
 
 // Left out here: medals without a medal of the map, duel items outside a
 // duel, the checkpoint end outside checkpoint games, the tree helper (it
-// becomes its trunk and leaves), an arena centre without its radii.
+// becomes its trunk and leaves), an arena centre without its radii, the versus boss outside a boss gametype.
 constexpr mobjtype_t kLeftOut[] = {MT_EMBLEM, MT_BANANA, MT_DUELBOMB, MT_VEDEVAR_CENTER, MT_LANDMINE, MT_DROPTARGET,
-	MT_BOLZANITEM, MT_POGOSPRING, MT_CHECKPOINT_END, MT_AAZTREE_HELPER, MT_BOSSARENACENTER};
+	MT_BOLZANITEM, MT_POGOSPRING, MT_CHECKPOINT_END, MT_AAZTREE_HELPER, MT_BOSSARENACENTER, MT_BLENDEYE_MAIN};
 
 class EditorNumbers : public MobjTest
 {

@@ -506,8 +506,13 @@ std::filesystem::path DefaultPath(std::string name)
 	for (char &c : name)
 		if (c == '/')
 			c = '.';
-	const std::string folder = std::filesystem::path(test->file()).parent_path().filename().string();
-	return std::filesystem::path(YRVO_SOURCE_ROOT) / "tests" / folder / "digests" / (name + ".trace");
+	// The test file's folder below tests/ (nested folders such as objects/versus kept whole).
+	const std::filesystem::path tests = std::filesystem::path(YRVO_SOURCE_ROOT) / "tests";
+	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
+	std::filesystem::path folder = parent.lexically_relative(tests);
+	if (folder.empty() || *folder.begin() == "..")
+		folder = parent.filename();
+	return tests / folder / "digests" / (name + ".trace");
 }
 
 } // namespace

@@ -1,0 +1,2 @@
+# The rooms come from the fixture builder.
+target_link_libraries(${target} PRIVATE yrvo_fixtures)
