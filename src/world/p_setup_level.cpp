@@ -699,6 +699,9 @@ void P_ResetLevelState()
 	thwompsactive = false;
 	K_ResetBattle();
 	K_ClearFinishBeamLine(); // its ends are objects of the level
+	// The boss bar's weak spots and the special stage's catcher are objects of the level too.
+	K_ResetBossInfo();
+	K_ResetSpecialStage();
 	bossdisabled = 0;
 	P_ResetCameraScanner();
 	P_ResetSpecials();

@@ -121,6 +121,9 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"CAPSB0", Blob(48, 16, 0, 6)},
 		{"CAPSC0", Blob(48, 16, 0, 8)},
 		{"FLAGA0", Flag(48, 160, 0, 2)},
+		// The versus boss's blobs and its spiked lens.
+		{"BLBCA0", Blob(32, 32, 10, 2)},
+		{"LENSA0", Blob(16, 16, 7, 1)},
 		{"FLAMA0", Flame(16, 32)},
 		{"BANAA0", Blob(16, 16, 3, 1)},
 		{"MINEA0", Blob(16, 16, 0, 10)},
