@@ -359,6 +359,25 @@ TEST_F(LegacyDriver, LitSurfacesDarkenByLightLevelAndDistanceInColormapRowsWithA
 		}
 	}
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, kFullViewLightScale);
+
+	// Without the texture generation entry points a lit surface gets the flat light of its level: lighting 0
+	// keeps sqrt(255) * 12 / 255 = 0.75 of the fade colour (black) at any depth.
+	const auto texgen = ogl::gl.glTexGenfv;
+	ogl::gl.glTexGenfv = nullptr;
+	for (const float d : {2.0f, 3000.0f})
+	{
+		ogl::ClearBuffer(true, true, nullptr);
+		ogl::SetTexture(&texture);
+		ogl::SetShader(SHADER_FLOOR);
+		FSurfaceInfo surface = {};
+		std::memset(surface.poly_color, 255, 4);
+		surface.fade_color[3] = 25;
+		surface.fade_end = 31;
+		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
+		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED);
+		EXPECT_NEAR(ReadPixel(kWidth / 2, kHeight / 2).r, 63, 3) << "flat light at " << d;
+	}
+	ogl::gl.glTexGenfv = texgen;
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
 }
