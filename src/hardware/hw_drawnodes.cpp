@@ -139,13 +139,9 @@ void DrawWall(WallRecord &w)
 		flags |= POLY_DEPTHWRITE;
 	if (w.fogwall)
 		flags |= POLY_FOGWALL;
-	int32_t shader = SHADER_DEFAULT;
 	if (HWR_ShadersOn())
-	{
 		flags |= POLY_SHADERCOLORS;
-		shader = w.fogwall ? SHADER_FOG : SHADER_WALL;
-	}
-	HWR_ProcessPolygon(&w.surface, w.quad.data(), 4, flags, shader, false);
+	HWR_ProcessPolygon(&w.surface, w.quad.data(), 4, flags, w.fogwall ? SHADER_FOG : SHADER_WALL, false);
 }
 
 } // namespace

@@ -166,14 +166,11 @@ void LightKeepingAlpha(FSurfaceInfo *surface, int32_t light, const customcolorma
 
 void Draw(FPolyVertex *q, FSurfaceInfo *surface, uint32_t flags)
 {
-	int32_t shader = SHADER_DEFAULT;
+	// The program's number goes with or without programs: the driver lights walls by scale either way.
 	uint64_t all = flags | POLY_MODULATED | POLY_DEPTHWRITE;
 	if (HWR_ShadersOn())
-	{
 		all |= POLY_SHADERCOLORS;
-		shader = SHADER_WALL;
-	}
-	HWR_ProcessPolygon(surface, q, 4, all, shader, false);
+	HWR_ProcessPolygon(surface, q, 4, all, SHADER_WALL, false);
 }
 
 void Queue(const FPolyVertex *q, const FSurfaceInfo *surface, const WallTexture &t, uint32_t flags, bool fog,

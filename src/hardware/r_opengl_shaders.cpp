@@ -51,6 +51,7 @@ struct ShaderState
 	bool hascustom[HWR_MAXSHADERS][2] = {};
 	Program *current = nullptr;
 	int32_t number = -1;
+	int32_t requested = -1;
 	GLuint lastprogram = 0;
 	bool changed = false;
 	int32_t option = SHADERS_OFF;
@@ -353,10 +354,17 @@ void CleanShaders()
 
 void SetShader(int32_t number)
 {
+	shaders.requested = number;
 	if (number == -1 || shaders.option == SHADERS_OFF)
 	{
 		if (number == -1)
 			UnSetShader();
+		else if (shaders.lastprogram && HasShaders())
+		{
+			// Programs were turned off: the one still bound must not go on drawing.
+			gl.glUseProgram(0);
+			shaders.lastprogram = 0;
+		}
 		shaders.enabled = false;
 		return;
 	}
@@ -383,6 +391,7 @@ void UnSetShader()
 {
 	shaders.current = nullptr;
 	shaders.number = -1;
+	shaders.requested = -1;
 	shaders.lastprogram = 0;
 	if (HasShaders())
 		gl.glUseProgram(0);
@@ -478,6 +487,11 @@ void Shader_Reset()
 int32_t Shader_CurrentNumber()
 {
 	return shaders.current ? shaders.number : -1;
+}
+
+int32_t Shader_RequestedNumber()
+{
+	return shaders.requested;
 }
 
 GLuint Shader_CurrentProgram()

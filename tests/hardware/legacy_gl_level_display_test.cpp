@@ -227,14 +227,15 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 		fc::Edges(fc::Blurred(software.frame), 24.0), objects, w, h);
 	EXPECT_GE(structure, 0.9) << "the legacy frame's shapes in the software frame";
 
-	// The whole rule: held with shader programs; without them (one light per surface at every distance) reported.
-	// The frames are kept when it is not met.
+	// The whole rule with shader programs; without them (the fixed-function light rows) its geometry and a
+	// colour mean of at most 24. The frames are kept when it is not met.
 	const Comparison shaded = Compare(legacy.frame, software.frame, objects);
 	const Comparison plain = Compare(unshaded.frame, software.frame, objects);
 	std::printf("legacy against software: planes %.3f alike, shapes %.3f found\n", planeshare, structure);
 	Print("with shaders", shaded);
 	Print("without shaders", plain);
 	EXPECT_TRUE(Meets(shaded, 10.0, true)) << "the comparison rule with shaders";
+	EXPECT_TRUE(Meets(plain, 24.0, false)) << "the comparison rule without shaders";
 	if (!Meets(shaded, 10.0, true) || HasFailure())
 		KeepComparison(legacy.frame, software.frame, "level-comparison");
 	if (!Meets(plain, 24.0, false) || HasFailure())

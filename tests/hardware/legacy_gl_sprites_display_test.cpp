@@ -52,7 +52,7 @@ StartView WatchStart(XSession &x, const std::string &home, const std::string &re
 	options.display = true;
 	options.args = {"-home", home, "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400", "-renderer",
 		renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+con_hudlines", "0"}; // (the join message would show in one run and be gone in the other)
+		"+con_hudlines", "0", "+chatmode", "No"}; // (the join message would show in one run and be gone in the other)
 	options.args.insert(options.args.end(), extra.begin(), extra.end());
 	GameProcess game(options);
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));

@@ -303,13 +303,12 @@ TEST_F(LegacyDriver, ReadRectGivesTopRowsFirstAsRgbOrAs565)
 // with full density: the darkness row of the light level and the distance
 // decides white or black. Walls, as the software mode's columns, light by
 // their scale, so a near wall stays bright where a floor as near is dark.
-TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
+// The lit programs and, without programs, the fixed-function light rows give
+// the same colours.
+TEST_F(LegacyDriver, LitSurfacesDarkenByLightLevelAndDistanceInColormapRowsWithAndWithoutPrograms)
 {
-	if (!ogl::gl.glUseProgram)
-		GTEST_SKIP() << "no GLSL";
 	std::vector<uint8_t> white(4 * 4 * 4, 255);
 	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
-	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
 	struct Row
 	{
 		int32_t program;
@@ -317,38 +316,68 @@ TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 		float distance;
 		int expected;
 		int32_t scale = kFullViewLightScale;
+		uint8_t density = 255; // the fade colour's alpha: 255 saturates each row past the third
 	};
 	// Floors: lighting 255, row 0 at any depth; lighting 0, row 62 - 80 near,
 	// 62 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 22 - 11. Walls:
 	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22; in a quarter view (half the
-	// scale) at 100, row 22 - 12.
+	// scale) at 100, row 22 - 12. With the default fade (black, density 25), lighting 176 at 600: a wall at row
+	// 18 - 4, a floor at row 18 - 2. The sky is not lit.
 	const Row rows[] = {{SHADER_FLOOR, 255, 3000, 255}, {SHADER_FLOOR, 0, 2, 255}, {SHADER_FLOOR, 0, 3000, 0},
 		{SHADER_FLOOR, 160, 100, 0}, {SHADER_WALL, 160, 100, 255}, {SHADER_WALL, 160, 3000, 0},
-		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255}};
-	for (const Row &row : rows)
+		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255},
+		{SHADER_WALL, 176, 600, 255 - 14 * 250 / 32, kFullViewLightScale, 25},
+		{SHADER_FLOOR, 176, 600, 255 - 16 * 250 / 32, kFullViewLightScale, 25}, {SHADER_SKY, 0, 3000, 255}};
+	for (const int32_t option : {SHADERS_ON, SHADERS_OFF})
 	{
-		ogl::ClearBuffer(true, true, nullptr);
-		ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
-		ogl::gl.glLoadIdentity();
-		ogl::gl.glScalef(1, 1, -1);
-		ogl::SetTexture(&texture);
-		ogl::SetShader(row.program);
-		ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
-		FSurfaceInfo surface = {};
-		std::memset(surface.poly_color, 255, 4);
-		surface.fade_color[3] = 255;
-		surface.light_level = row.light;
-		surface.fade_end = 31;
-		const float d = row.distance;
-		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
-		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
-		const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
-		EXPECT_NEAR(p.r, row.expected, 3)
-			<< "program " << row.program << " light " << row.light << " at " << row.distance;
-		EXPECT_NEAR(p.b, row.expected, 3)
-			<< "program " << row.program << " light " << row.light << " at " << row.distance;
+		if (option == SHADERS_ON && !ogl::gl.glUseProgram)
+			continue;
+		ogl::SetSpecialState(HWSTATE_SHADERS, option);
+		for (const Row &row : rows)
+		{
+			ogl::ClearBuffer(true, true, nullptr);
+			ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
+			ogl::gl.glLoadIdentity();
+			ogl::gl.glScalef(1, 1, -1);
+			ogl::SetTexture(&texture);
+			ogl::SetShader(row.program);
+			ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
+			FSurfaceInfo surface = {};
+			std::memset(surface.poly_color, 255, 4);
+			surface.fade_color[3] = row.density;
+			surface.light_level = row.light;
+			surface.fade_end = 31;
+			const float d = row.distance;
+			FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
+			ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
+			const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
+			const std::string what = std::string(option == SHADERS_ON ? "programs" : "fixed function") + ", program " +
+				std::to_string(row.program) + " light " + std::to_string(row.light) + " at " +
+				std::to_string(row.distance);
+			EXPECT_NEAR(p.r, row.expected, 3) << what;
+			EXPECT_NEAR(p.b, row.expected, 3) << what;
+		}
 	}
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, kFullViewLightScale);
+
+	// Without the texture generation entry points a lit surface gets the flat light of its level: lighting 0
+	// keeps sqrt(255) * 12 / 255 = 0.75 of the fade colour (black) at any depth.
+	const auto texgen = ogl::gl.glTexGenfv;
+	ogl::gl.glTexGenfv = nullptr;
+	for (const float d : {2.0f, 3000.0f})
+	{
+		ogl::ClearBuffer(true, true, nullptr);
+		ogl::SetTexture(&texture);
+		ogl::SetShader(SHADER_FLOOR);
+		FSurfaceInfo surface = {};
+		std::memset(surface.poly_color, 255, 4);
+		surface.fade_color[3] = 25;
+		surface.fade_end = 31;
+		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
+		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED);
+		EXPECT_NEAR(ReadPixel(kWidth / 2, kHeight / 2).r, 63, 3) << "flat light at " << d;
+	}
+	ogl::gl.glTexGenfv = texgen;
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
 }
