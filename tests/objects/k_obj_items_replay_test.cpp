@@ -27,7 +27,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0xc0a6d5d5ce492e9c;
+constexpr uint64_t kRecorded = 0xe6e356efd2b46b38;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 

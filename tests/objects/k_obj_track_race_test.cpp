@@ -5,7 +5,8 @@
 // the race runs, the bomb flies straight off its launch, seeks along the route
 // (never into the shortcut), leaves manta rings whose life follows the map's
 // laps (3, 4 and 7 laps, and a section race) and that boost the kart in the
-// middle, locks on to the leader and explodes on it.
+// middle, locks on to the leader and explodes on it. In another race a Ridu
+// is held, thrown, and homes on the kart ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ struct LapCase
 	int32_t fuse; // a manta ring's life
 };
 
-class SPBTrackRace : public PlayerTest, public testing::WithParamInterface<LapCase>
+class TrackRace : public PlayerTest
 {
 protected:
 	static constexpr fixed16_t U = FRACUNIT;
@@ -63,7 +64,29 @@ protected:
 		ASSERT_TRUE(K_GetWaypointIsShortcut(K_GetWaypointFromID(kShortcut)));
 		P_AllocMapHeader(0);
 	}
+	// Tics of the race, at most n, each kart's command made by drive(kart, tic), until done(tic) answers true.
+	template <typename Drive, typename Done>
+	void Race(int n, Drive drive, Done done)
+	{
+		// The places are the game's: its ticker updates them before the players think, in a circuit race.
+		const Scoped places(ticker_hooks.update_positions, &K_UpdateAllPlayerPositions);
+		const Scoped circuit(gametyperules, gametyperules | GTR_CIRCUIT);
+		for (int tic = 0; tic < n; tic++)
+		{
+			for (player_t *kart : karts)
+				kart->cmd = drive(kart, tic);
+			RunTic(karts);
+			if (done(tic))
+				return;
+		}
+	}
+	// The angle a machine predicts for a kart that does not turn.
+	static uint16_t Facing(const player_t *kart) { return static_cast<uint16_t>(kart->mo->angle >> 16); }
 	std::vector<player_t *> karts;
+};
+
+class SPBTrackRace : public TrackRace, public testing::WithParamInterface<LapCase>
+{
 };
 
 TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeader)
@@ -74,9 +97,6 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 	mapheaderinfo[0]->levelflags = c.section ? LF_SECTIONRACE : 0;
 	player_t *last = AddPlayer(0, 100, 80), *middle = AddPlayer(1, 700, 48), *leader = AddPlayer(2, 4600, 64);
 	karts = {last, middle, leader};
-	// The places are the game's: its ticker updates them before the players think.
-	const Scoped places(ticker_hooks.update_positions, &K_UpdateAllPlayerPositions);
-	const Scoped circuit(gametyperules, gametyperules | GTR_CIRCUIT);
 	leveltime = starttime + 1; // the race is on
 	last->itemtype = KITEM_SPB;
 	last->itemamount = 1;
@@ -85,30 +105,27 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 	bool launched = false, seeking = false, locked = false, shortcut = false, boosted = false;
 	int rings = 0, exploded = -1;
 	std::set<mobj_t *> seen;
-	for (int tic = 0; tic < 300; tic++)
-	{
-		for (player_t *kart : karts)
-			kart->cmd = Command(BT_ACCELERATE | (kart == last && tic == 2 ? BT_ATTACK : 0), 0);
-		RunTic(karts);
+	const auto drive = [&](player_t *kart, int tic) {
+		return Command(BT_ACCELERATE | (kart == last && tic == 2 ? BT_ATTACK : 0), 0);
+	};
+	Race(300, drive, [&](int tic) {
 		boosted = boosted || middle->gateboost > 0;
 		if (exploded >= 0)
-			continue;
+			return false;
 		if (!spb)
 		{
 			const std::vector<mobj_t *> spbs = OfType(MT_SPB);
 			spb = spbs.empty() ? nullptr : spbs.front();
 			launched = spb && spb->threshold > 0 && spb->target == last->mo;
-			continue;
+			return false;
 		}
 		if (P_MobjWasRemoved(spb))
 		{
 			exploded = tic;
-			continue;
+			return false;
 		}
-		if (spb->extravalue1 == 0 && spb->threshold == 0)
-			seeking = true;
-		if (spb->extravalue1 == 1)
-			locked = locked || spb->tracer == leader->mo;
+		seeking = seeking || (spb->extravalue1 == 0 && spb->threshold == 0);
+		locked = locked || (spb->extravalue1 == 1 && spb->tracer == leader->mo);
 		if (spb->cusval >= 0)
 			shortcut = shortcut || K_GetWaypointID(K_GetWaypointFromIndex(spb->cusval)) == kShortcut;
 		for (mobj_t *ring : OfType(MT_MANTARING))
@@ -118,7 +135,8 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 				EXPECT_EQ(ring->fuse, c.fuse - 1) << "counted down once since it was left";
 				EXPECT_EQ(ring->target, last->mo) << "the thrower's ring";
 			}
-	}
+		return false;
+	});
 	EXPECT_EQ(last->itemamount, 0) << "the item button threw it";
 	EXPECT_TRUE(launched) << "it flew straight off its launch";
 	EXPECT_TRUE(seeking) << "it sought along the waypoints";
@@ -130,6 +148,38 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 		(leader->mo->eflags & MFE_SPRUNG) || !OfType(MT_SPBEXPLOSION).empty())
 		<< "the explosion caught the leader";
 	EXPECT_TRUE(boosted) << "the kart behind the leader took a ring's boost";
+}
+
+// A Ridu on the track: the kart at the back, under way, takes one out (it orbits the kart) and throws it forward; it
+// homes on the kart ahead of it down the route.
+TEST_F(TrackRace, ARiduHeldThenThrownHomesOnTheKartAhead)
+{
+	player_t *ahead = AddPlayer(0, 1500, 64), *back = AddPlayer(1, 300, 64);
+	karts = {ahead, back};
+	leveltime = starttime + 1;
+	back->itemtype = KITEM_RIDU;
+	back->itemamount = 1;
+	bool held = false, thrown = false, homed = false;
+	Race(
+		200,
+		[&](player_t *kart, int tic) {
+			// The back kart drives on; the other stands.
+			const bool press = kart == back && ((tic >= 2 && tic < 4) || (tic >= 20 && tic < 22));
+			return Command((press ? BT_ATTACK : 0) | (kart == back ? BT_ACCELERATE : 0), 0);
+		},
+		[&](int) {
+			held = held || (!OfType(MT_RIDU_SHIELD).empty() && OfType(MT_RIDU).empty());
+			for (mobj_t *ridu : OfType(MT_RIDU))
+			{
+				thrown = true;
+				homed = homed || ridu->tracer == ahead->mo;
+			}
+			return homed;
+		});
+	EXPECT_TRUE(held) << "the first press took the Ridu out";
+	EXPECT_TRUE(thrown) << "the second press threw it";
+	EXPECT_EQ(back->itemamount, 0);
+	EXPECT_TRUE(homed) << "it homed on the kart ahead";
 }
 
 INSTANTIATE_TEST_SUITE_P(Laps, SPBTrackRace,
