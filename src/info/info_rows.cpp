@@ -793,6 +793,9 @@ void FillTypeDetails()
 	mobjinfo[MT_EMERALD].deathsound = sfx_v3u9c;
 	// The catcher takes 100 points of damage before it breaks at 1.
 	mobjinfo[MT_SPECIAL_UFO].spawnhealth = 101;
+	// A thrown Zederovo or Derurize wears one health at each wall bounce and goes at a wall on its last.
+	mobjinfo[MT_ZEDEROVO].spawnhealth = 7;
+	mobjinfo[MT_DERURIZE].spawnhealth = 7;
 	// A zuda wreck is blown apart once (health 2 until then).
 	mobjinfo[MT_ZUDA_LEFTOVER].spawnhealth = 2;
 	// A monitor's health is one whole in 16.16: hits take shares of it.
