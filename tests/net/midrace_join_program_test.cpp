@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <regex>
@@ -70,6 +73,20 @@ client_t StartClient(const TempDir &home, std::vector<std::string> commands, uin
 	client_t client;
 	client.pid = start_program({Offline(args), home.path().string(), ""}, &client.fd);
 	return client;
+}
+
+// With YRVO_TEST_KEEP_DEBUGFILES naming a folder, a copy of the machine's debug
+// file is kept there (named by the machine and this test's process), so that a
+// run that differs can be read after the homes are gone.
+void KeepDebugFile(const TempDir &home, const std::string &machine)
+{
+	const char *folder = std::getenv("YRVO_TEST_KEEP_DEBUGFILES");
+	if (folder == nullptr || *folder == '\0')
+		return;
+	std::error_code error;
+	std::filesystem::copy_file(home.file("quelvarine/debug0.txt"),
+		std::filesystem::path(folder) / (std::to_string(getpid()) + "-" + machine + ".txt"),
+		std::filesystem::copy_options::overwrite_existing, error);
 }
 
 // Every tic the client ran carries the server's value; the first of them.
@@ -136,6 +153,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	// The second client quits mid-race; its home joins again at once.
 	const ProgramRun runb = finish_program(b.pid, b.fd);
 	const debugtics_t tb = ReadDebugFile(second.file("quelvarine/debug0.txt"));
+	KeepDebugFile(second, "second");
 	const client_t back = StartClient(second, {"+wait " + std::to_string(kEnd + 35 - kSecondQuits), "+quit"},
 		proxies[3]->port(), true);
 
@@ -164,6 +182,10 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		<< "the first client loaded the state sent again\n"
 		<< runa.output;
 
+	KeepDebugFile(serverhome, "server");
+	KeepDebugFile(first, "first");
+	KeepDebugFile(third, "third");
+	KeepDebugFile(second, "secondback");
 	const debugtics_t s = ReadDebugFile(serverhome.file("quelvarine/debug0.txt"));
 	EXPECT_FALSE(s.synchfailure);
 	ASSERT_GT(s.firstexittic, 0u);
