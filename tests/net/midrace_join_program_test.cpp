@@ -41,7 +41,8 @@ using namespace yrvo::netproxy;
 // first round, a race of one lap, starts anew. At 1150, when bots have
 // finished, the first round is ended, so the finishers score their points, and
 // the queue starts the second round (of the map's three laps, set in between)
-// with a map queued behind it. The scores are shown at 1900, the state sent
+// with a map queued behind it (it may end by itself before the end, when the
+// bots are fast). The scores are shown at 1900, the state sent
 // again to the first client at 1920, the end at 2470. Clients count their own
 // tics from their start, near the server's; the third shows the scores at 1820.
 constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1150, kThirdJoins = 1370, kSecondQuits = 1490,
@@ -202,8 +203,16 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		debugtics_t tc = ReadDebugFile(third.file("quelvarine/debug0.txt"));
 		tc.consistency = tc.sincejoin; // it ran its title screen before it connected
 		const uint32_t thirdjoined = ExpectInStep(s, tc, 1000);
-		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), 3u) << "the starting level and two rounds";
-		EXPECT_GT(thirdjoined, s.lastmaptic) << "it joined the second round in its middle";
+		// A fast second round ends by itself before the end; the queue's third round starts then.
+		const std::vector<uint32_t> &maps = s.maptics;
+		ASSERT_GE(maps.size(), 3u) << "the starting level and two rounds";
+		EXPECT_LE(maps.size(), 4u);
+		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), maps.size());
+		EXPECT_GT(thirdjoined, maps[2]) << "it joined the second round in its middle";
+		if (maps.size() > 3)
+		{
+			EXPECT_LT(thirdjoined, maps[3]) << "it joined the second round in its middle";
+		}
 	}
 	{
 		// The first round's points came with the state the third client received.
