@@ -810,6 +810,20 @@ constexpr valuerow_t kPlayerRest[] = {
 	PLAYER_RANGE(tally.showgrade, 1, 0, 1),
 	PLAYER_RANGE(tally.done, 1, 0, 1),
 	PLAYER_RANGE(tally.fastforwardready, 1, 0, 1),
+	// The last tic's command: a press is a button held now and not then (an
+	// item's use, a bot's tap, the start boost), so a loading machine must see
+	// the same one. The command itself is rebuilt from the tic before it is read.
+	PLAYER_ROW(oldcmd.forwardmove, 1),
+	PLAYER_ROW(oldcmd.turning, 2),
+	PLAYER_ROW(oldcmd.angle, 2),
+	PLAYER_ROW(oldcmd.throwdir, 2),
+	PLAYER_ROW(oldcmd.aiming, 2),
+	PLAYER_ROW(oldcmd.buttons, 2),
+	PLAYER_ROW(oldcmd.latency, 1),
+	PLAYER_ROW(oldcmd.flags, 1),
+	PLAYER_ROW(oldcmd.botturnstep, 1),
+	PLAYER_ROW(oldcmd.botspindashstep, 1),
+	PLAYER_ROW(oldcmd.botitemstep, 1),
 };
 
 // The player tables are known when the program is built: each row becomes
@@ -958,6 +972,7 @@ bool ReadPlayer(savebuffer_t *save, player_t &player, int32_t slot)
 	if (!ReadTable<kPlayerRest>(save, player))
 		return false;
 	player.tally.owner = player.tally.active ? &player : nullptr;
+	player.cmd = player.oldcmd; // as the saving machine held it between tics
 	player.tally.header[sizeof player.tally.header - 1] = '\0';
 	// Indexes into tables the program holds now.
 	if (player.skin >= std::max(numskins, 1))

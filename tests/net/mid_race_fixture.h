@@ -132,7 +132,8 @@ protected:
 		StartLevel();
 	}
 
-	static void RunTics(int32_t count)
+	// The karts drive a fixed pattern, holding also the buttons given.
+	static void RunTics(int32_t count, uint16_t alsoheld = 0)
 	{
 		for (int32_t t = 0; t < count; t++)
 		{
@@ -145,7 +146,7 @@ protected:
 					K_BuildBotTiccmd(&p, &p.cmd);
 				else
 				{
-					p.cmd.buttons = BT_ACCELERATE | (t % 90 > 60 ? BT_DRIFT : 0);
+					p.cmd.buttons = static_cast<uint16_t>(BT_ACCELERATE | (t % 90 > 60 ? BT_DRIFT : 0) | alsoheld);
 					p.cmd.forwardmove = 50;
 					p.cmd.turning = static_cast<int16_t>(t % 90 > 45 ? 400 : -200);
 				}

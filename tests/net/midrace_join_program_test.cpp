@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <regex>
@@ -38,7 +41,8 @@ using namespace yrvo::netproxy;
 // first round, a race of one lap, starts anew. At 1150, when bots have
 // finished, the first round is ended, so the finishers score their points, and
 // the queue starts the second round (of the map's three laps, set in between)
-// with a map queued behind it. The scores are shown at 1900, the state sent
+// with a map queued behind it (it may end by itself before the end, when the
+// bots are fast). The scores are shown at 1900, the state sent
 // again to the first client at 1920, the end at 2470. Clients count their own
 // tics from their start, near the server's; the third shows the scores at 1820.
 constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1150, kThirdJoins = 1370, kSecondQuits = 1490,
@@ -70,6 +74,20 @@ client_t StartClient(const TempDir &home, std::vector<std::string> commands, uin
 	client_t client;
 	client.pid = start_program({Offline(args), home.path().string(), ""}, &client.fd);
 	return client;
+}
+
+// With YRVO_TEST_KEEP_DEBUGFILES naming a folder, a copy of the machine's debug
+// file is kept there (named by the machine and this test's process), so that a
+// run that differs can be read after the homes are gone.
+void KeepDebugFile(const TempDir &home, const std::string &machine)
+{
+	const char *folder = std::getenv("YRVO_TEST_KEEP_DEBUGFILES");
+	if (folder == nullptr || *folder == '\0')
+		return;
+	std::error_code error;
+	std::filesystem::copy_file(home.file("quelvarine/debug0.txt"),
+		std::filesystem::path(folder) / (std::to_string(getpid()) + "-" + machine + ".txt"),
+		std::filesystem::copy_options::overwrite_existing, error);
 }
 
 // Every tic the client ran carries the server's value; the first of them.
@@ -136,6 +154,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	// The second client quits mid-race; its home joins again at once.
 	const ProgramRun runb = finish_program(b.pid, b.fd);
 	const debugtics_t tb = ReadDebugFile(second.file("quelvarine/debug0.txt"));
+	KeepDebugFile(second, "second");
 	const client_t back = StartClient(second, {"+wait " + std::to_string(kEnd + 35 - kSecondQuits), "+quit"},
 		proxies[3]->port(), true);
 
@@ -164,6 +183,10 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		<< "the first client loaded the state sent again\n"
 		<< runa.output;
 
+	KeepDebugFile(serverhome, "server");
+	KeepDebugFile(first, "first");
+	KeepDebugFile(third, "third");
+	KeepDebugFile(second, "secondback");
 	const debugtics_t s = ReadDebugFile(serverhome.file("quelvarine/debug0.txt"));
 	EXPECT_FALSE(s.synchfailure);
 	ASSERT_GT(s.firstexittic, 0u);
@@ -180,8 +203,16 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 		debugtics_t tc = ReadDebugFile(third.file("quelvarine/debug0.txt"));
 		tc.consistency = tc.sincejoin; // it ran its title screen before it connected
 		const uint32_t thirdjoined = ExpectInStep(s, tc, 1000);
-		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), 3u) << "the starting level and two rounds";
-		EXPECT_GT(thirdjoined, s.lastmaptic) << "it joined the second round in its middle";
+		// A fast second round ends by itself before the end; the queue's third round starts then.
+		const std::vector<uint32_t> &maps = s.maptics;
+		ASSERT_GE(maps.size(), 3u) << "the starting level and two rounds";
+		EXPECT_LE(maps.size(), 4u);
+		EXPECT_EQ(CountOf(serverrun.output, "Map is now"), maps.size());
+		EXPECT_GT(thirdjoined, maps[2]) << "it joined the second round in its middle";
+		if (maps.size() > 3)
+		{
+			EXPECT_LT(thirdjoined, maps[3]) << "it joined the second round in its middle";
+		}
 	}
 	{
 		// The first round's points came with the state the third client received.

@@ -28,8 +28,9 @@ struct debugtics_t
 	// The same from the client's last join on (a client that started
 	// without -connect ran its title screen's tics before).
 	std::map<uint32_t, uint32_t> sincejoin;
-	uint32_t lastmaptic = 0;   // the tic that ran the last map command
-	uint32_t firstexittic = 0; // the tic that ran the first level exit (0: none)
+	uint32_t lastmaptic = 0;       // the tic that ran the last map command
+	std::vector<uint32_t> maptics; // the tics that ran map commands (not queue ones), in order
+	uint32_t firstexittic = 0;     // the tic that ran the first level exit (0: none)
 	bool synchfailure = false;
 	std::set<std::string> received; // the packet types that came in
 };
@@ -58,6 +59,8 @@ inline debugtics_t ReadDebugFile(const std::string &path)
 			tics.sincejoin.clear();
 		if (line.find("x_cmd MAP") != std::string::npos)
 			tics.lastmaptic = current;
+		if (line.find("x_cmd MAP ply") != std::string::npos)
+			tics.maptics.push_back(current);
 		if (line.find("x_cmd EXITLEVEL") != std::string::npos && tics.firstexittic == 0)
 			tics.firstexittic = current;
 		if (line.find("synch failure") != std::string::npos || line.find("Synch failure") != std::string::npos)

@@ -80,6 +80,28 @@ TEST_F(MidRace, ASaveReadIntoAFreshStartWritesTheSameBytesAndRunsOnTheSame)
 	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
 }
 
+// The item button held over the tic of the save is no new press on the
+// loading machine: both use the item on the same tic (none here).
+TEST_F(MidRace, AnItemButtonHeldOverTheSaveIsNotPressedAgainAfterTheLoad)
+{
+	RunTics(320);
+	players[0].itemtype = KITEM_SNEAKER;
+	players[0].itemamount = 2;
+	RunTics(3, BT_ATTACK);
+	ASSERT_EQ(players[0].itemamount, 1) << "the press used one";
+	const Bytes saved = Save();
+	ASSERT_FALSE(saved.empty());
+	RunTics(30, BT_ATTACK);
+	ASSERT_EQ(players[0].itemamount, 1) << "held, not pressed again";
+	const yrvo::test::TraceFrame server = WorldWords();
+
+	FreshStart();
+	ASSERT_TRUE(Load(saved)) << log;
+	RunTics(30, BT_ATTACK);
+	EXPECT_EQ(players[0].itemamount, 1);
+	EXPECT_EQ(FirstDifference(server, WorldWords()), "");
+}
+
 // The overtime barrier's particles belong to this machine's views: a save holds none of them.
 TEST_F(MidRace, TheBarrierOfTheLocalViewsStaysOutOfTheSave)
 {

@@ -303,6 +303,38 @@ TEST_F(NetSave, TheWhipWaitAndTheSpeedRecordTravel)
 	EXPECT_EQ(players[9].emptyusetimer, 70);
 }
 
+// The last tic's command comes to a joiner (from nothing) and to a reloading
+// client (over its own older one) as the server held it.
+TEST_F(NetSave, TheLastTicsCommandTravelsToAJoinerAndOverAReloadersOwn)
+{
+	FillGame();
+	ticcmd_t last{};
+	last.forwardmove = -37;
+	last.turning = -800;
+	last.angle = 0xBEEF;
+	last.throwdir = 512;
+	last.aiming = -3;
+	last.buttons = BT_ATTACK | BT_ACCELERATE | BT_LUAC;
+	last.latency = 9;
+	last.flags = TCF_BOT | TCF_ARRIVED;
+	last.botturnstep = -2;
+	last.botspindashstep = 5;
+	last.botitemstep = 200;
+	players[3].oldcmd = players[3].cmd = last;
+	for (const bool reloading : {false, true})
+	{
+		const Bytes bytes = Save(reloading);
+		if (reloading)
+			players[3].oldcmd = players[3].cmd = ticcmd_t{}; // the reloader's own tic ran later
+		else
+			ForgetGame();
+		ASSERT_TRUE(Load(bytes, reloading)) << log;
+		for (const ticcmd_t *cmd : {&players[3].oldcmd, &players[3].cmd})
+			EXPECT_EQ(std::memcmp(cmd, &last, sizeof last), 0) << "reloading " << reloading;
+		EXPECT_EQ(players[4].oldcmd.buttons, 0);
+	}
+}
+
 TEST_F(NetSave, ARunningTallyTravelsWithItsOwner)
 {
 	FillGame();

@@ -1,13 +1,19 @@
 // The tic runner seen in the program: a dedicated server with "-debugfile"
 // writes the consistency value of every tic it ran to debug0.txt in its home;
-// with nobody joined it idles from the round's start.
+// with nobody joined it idles from the round's start. A round ended with no
+// intermission takes its clients along to the next level.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "core/i_time.h"
 #include "net/net_program.h"
+#include "net/terminal_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -40,6 +46,68 @@ TEST(TicExchangeProgram, ADedicatedServerWritesTheConsistencyOfEveryTicItRunsToI
 		<< "each tic run writes its line";
 	// Nobody joined: the round starts and the server idles at once, as a dedicated server does.
 	EXPECT_NE(run.output.find("DEDICATED: No nodes at round start, idling...\n"), std::string::npos) << run.output;
+}
+
+// The last tic the server's debug file holds (0 before its first).
+uint32_t LastTic(const TempDir &home)
+{
+	const debugtics_t tics = ReadDebugFile(home.file("quelvarine/debug0.txt"));
+	return tics.consistency.empty() ? 0 : tics.consistency.rbegin()->first;
+}
+
+// Reads the programs' output (so that none stalls) until the server has run the tic.
+bool WaitForServerTic(const TempDir &home, uint32_t tic, const std::vector<TerminalProgram *> &programs)
+{
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+	while (LastTic(home) < tic && std::chrono::steady_clock::now() < until)
+	{
+		for (TerminalProgram *program : programs)
+			program->Drain();
+		std::this_thread::sleep_for(std::chrono::milliseconds(200));
+	}
+	return LastTic(home) >= tic;
+}
+
+// With no intermission ("inttime 0") the server goes to the next level at
+// once; clients who had played more than the lag check's ten seconds load it
+// with the server and none of them is counted as lagging through the change.
+TEST(TicExchangeProgram, ARoundEndedWithoutAnIntermissionKeepsItsClients)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, alphahome, bravohome;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	std::vector<std::string> args = DedicatedServerArgs(serverhome, port);
+	args.insert(args.end(), {"-debugfile", "+joindelay", "0", "+usepwrlv", "No", "+inttime", "0"});
+	TerminalProgram host(args);
+	ASSERT_TRUE(host.started());
+	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
+	const auto alpha = NamedTerminalClient(alphahome, port, "Alpha");
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Alpha", 60, 0, {alpha.get()})) << host.output();
+	const auto bravo = NamedTerminalClient(bravohome, port, "Bravo");
+	const std::vector<TerminalProgram *> clients = {alpha.get(), bravo.get()};
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Bravo", 60, 0, clients)) << host.output();
+	std::vector<TerminalProgram *> all = clients;
+	all.push_back(&host);
+	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 12 * TICRATE, all)) << "past the lag check's wait";
+
+	const std::size_t ended = host.output().size();
+	std::vector<std::size_t> before;
+	for (TerminalProgram *client : clients)
+		before.push_back(client->output().size());
+	host.Type("exitlevel\n");
+	ASSERT_TRUE(WaitForDraining(host, "Map is now", 30, ended, clients)) << host.output();
+	for (std::size_t i = 0; i < clients.size(); i++)
+		EXPECT_TRUE(WaitForDraining(*clients[i], "Map is now", 30, before[i], {&host})) << clients[i]->output();
+	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 3 * TICRATE, all));
+	for (const TerminalProgram *program : all)
+		EXPECT_EQ(program->output().find("Broke delay limit"), std::string::npos) << program->output();
+	EXPECT_EQ(CountOf(host.output().substr(ended), "left the game"), 0u) << host.output();
+
+	for (TerminalProgram *program : all)
+		program->Type("quit\n");
+	for (TerminalProgram *program : all)
+		EXPECT_TRUE(program->Finish(20)) << program->output();
+	ExpectClientsRanTheHostsTics(serverhome, {&alphahome, &bravohome});
 }
 
 } // namespace

@@ -1,18 +1,18 @@
 // The map vote between rounds of a hosted game, seen by three machines: a host
 // with its bots and two clients, each its own program on 127.0.0.1 with its own
-// home and an add-on of four race levels. The host ends the round, every
+// home and an add-on of four race levels. Once both clients have entered the
+// race, the host ends the round (typed into its console), every
 // machine runs the vote's set-up, ballots and pick, and all three load the same
 // next level with equal consistency values.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "fixtures/level_builder.h"
 #include "game/x_session.h"
 #include "net/net_program.h"
+#include "net/terminal_program.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -56,15 +57,30 @@ std::vector<int32_t> CommandsRun(const std::string &debugfile, const std::string
 	return senders;
 }
 
-// Reads the output until the line has come twice: the level the vote picked after the one warped to.
-bool ReadUntilSecond(int fd, std::string &text, const std::string &line)
+// A wait of the given seconds stretched by the time scale, in whole seconds.
+int ScaledSeconds(int seconds)
 {
-	if (!ReadUntil(fd, text, line, Scaled(60s)))
-		return false;
-	std::string later = text.substr(text.find(line) + line.size());
-	const bool came = ReadUntil(fd, later, line, Scaled(90s));
-	text = text.substr(0, text.find(line) + line.size()) + later;
-	return came;
+	return static_cast<int>(
+		std::chrono::duration_cast<std::chrono::seconds>(Scaled(std::chrono::seconds(seconds))).count());
+}
+
+// Reads the programs' output (so that none stalls) until the program's has
+// shown the line count times after the offset.
+bool WaitForCount(TerminalProgram &program, const std::string &line, std::size_t count, std::size_t from, int seconds,
+	const std::vector<TerminalProgram *> &others)
+{
+	auto came = [&] {
+		return CountOf(program.output().substr(std::min(from, program.output().size())), line) >= count;
+	};
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	while (!came() && std::chrono::steady_clock::now() < until)
+	{
+		program.Drain();
+		for (TerminalProgram *other : others)
+			other->Drain();
+		std::this_thread::sleep_for(100ms);
+	}
+	return came();
 }
 
 TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
@@ -78,39 +94,55 @@ TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
 		yrvo::fixtures::WriteBytes(home->file("quelvarine/levels.pk3"), addon);
 	}
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
-	int hostfd = -1, fd1 = -1, fd2 = -1;
-	// The bots' votes are a server cheat. The host ends the round once the clients, joined as spectators, have
-	// come into the race; the vote's shortest time-out chooses for the players (no key is pressed here).
-	const pid_t hostpid = start_program(
-		{Offline({"-server", "-warp", "MAP01", "-nolog", "-nosound", "-home", host.path().string(), "-port", port,
-			 "-bindaddr", "127.0.0.1", "-debugfile", "-file", host.file("quelvarine/levels.pk3"), "+bots", "Lv.5",
-			 "+cheats", "On", "+botscanvote", "Yes", "+votetime", "10", "+wait", std::to_string(ScaledTics(420)),
-			 "+exitlevel"}),
-			host.path().string(), ""},
-		&hostfd);
-	auto client = [&port](const TempDir &home, int *fd) {
-		return start_program(
-			{Offline({"-nolog", "-nosound", "-home", home.path().string(), "-connect", "127.0.0.1:" + port, "-bindaddr",
-				 "127.0.0.1", "-debugfile", "+wait", std::to_string(ScaledTics(245)), "+changeteam", "playing"}),
-				home.path().string(), ""},
-			fd);
+	// The bots' votes are a server cheat. The vote's shortest time-out chooses for the players (no key is pressed
+	// here).
+	TerminalProgram hostprogram(
+		Offline({"-server", "-warp", "MAP01", "-nolog", "-nosound", "-home", host.path().string(), "-port", port,
+			"-bindaddr", "127.0.0.1", "-debugfile", "-file", host.file("quelvarine/levels.pk3"), "+bots", "Lv.5",
+			"+cheats", "On", "+botscanvote", "Yes", "+votetime", "10"}));
+	ASSERT_TRUE(hostprogram.started());
+	ASSERT_TRUE(hostprogram.WaitFor("Map is now", ScaledSeconds(60))) << hostprogram.output();
+	auto client = [&port](const TempDir &home) {
+		return std::make_unique<TerminalProgram>(Offline({"-nolog", "-nosound", "-home", home.path().string(),
+			"-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "-debugfile"}));
 	};
-	const pid_t pid1 = client(first, &fd1);
-	const pid_t pid2 = client(second, &fd2);
+	const std::unique_ptr<TerminalProgram> client1 = client(first), client2 = client(second);
+	const std::vector<TerminalProgram *> clients = {client1.get(), client2.get()};
+	std::vector<TerminalProgram *> all = clients;
+	all.push_back(&hostprogram);
 
-	std::string hosttext, text1, text2;
-	const bool hostloaded = ReadUntilSecond(hostfd, hosttext, "Map is now");
-	// A client's first line is its join; it waits for the picked level a little longer than the host.
-	ReadUntilSecond(fd1, text1, "Map is now");
-	ReadUntilSecond(fd2, text2, "Map is now");
-	for (const pid_t pid : {pid1, pid2, hostpid})
-		kill(pid, SIGTERM);
-	ProgramRun run1 = finish_program(pid1, fd1), run2 = finish_program(pid2, fd2);
-	ProgramRun hostrun = finish_program(hostpid, hostfd);
-	run1.output = text1 + run1.output;
-	run2.output = text2 + run2.output;
-	hostrun.output = hosttext + hostrun.output;
-	ASSERT_TRUE(hostloaded) << hostrun.output;
+	// The clients join as spectators and ask to play once they have loaded the race; the host ends the round
+	// once both have come into it.
+	const std::size_t asked = hostprogram.output().size();
+	for (TerminalProgram *c : clients)
+	{
+		std::vector<TerminalProgram *> others = all;
+		std::erase(others, c);
+		ASSERT_TRUE(WaitForCount(*c, "Map is now", 1, 0, ScaledSeconds(60), others)) << c->output();
+		c->Type("changeteam playing\n");
+	}
+	ASSERT_TRUE(WaitForCount(hostprogram, "entered the game", 2, asked, ScaledSeconds(60), clients))
+		<< hostprogram.output();
+	hostprogram.Type("exitlevel\n");
+
+	// Each machine loads the level the vote picked after the one warped to.
+	for (TerminalProgram *program : all)
+	{
+		std::vector<TerminalProgram *> others = all;
+		std::erase(others, program);
+		EXPECT_TRUE(WaitForCount(*program, "Map is now", 2, 0, ScaledSeconds(90), others)) << program->output();
+	}
+	for (TerminalProgram *program : all)
+		program->Type("quit\n");
+	struct finished_t
+	{
+		bool exited;
+		std::string output;
+	};
+	std::vector<finished_t> runs;
+	for (TerminalProgram *program : all)
+		runs.push_back({program->Finish(ScaledSeconds(30)), program->output()});
+	const finished_t &run1 = runs[0], &run2 = runs[1], &hostrun = runs[2];
 
 	const std::vector<std::string> hostlevels = LevelsLoaded(hostrun.output);
 	ASSERT_GE(hostlevels.size(), 2u) << hostrun.output;
@@ -122,8 +154,7 @@ TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
 	for (const auto &[home, run] : {std::pair{&host, &hostrun}, std::pair{&first, &run1}, std::pair{&second, &run2}})
 	{
 		SCOPED_TRACE(run->output);
-		ASSERT_TRUE(WIFEXITED(run->status));
-		EXPECT_EQ(WEXITSTATUS(run->status), 0);
+		EXPECT_TRUE(run->exited) << "it quit with status 0";
 		const std::string debugfile = home->path().string() + "/quelvarine/debug0.txt";
 		EXPECT_EQ(CommandsRun(debugfile, "SETUPVOTE").size(), 1u) << "the vote was set up with this machine in it";
 		EXPECT_EQ(CommandsRun(debugfile, "PICKVOTE").size(), 1u);

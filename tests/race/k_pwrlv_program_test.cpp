@@ -67,18 +67,36 @@ TEST(PowerLevelProgram, TheHostBooksEveryLapOfTwoRatedRacersAndCashesInAtTheEnd)
 	ASSERT_TRUE(host.started());
 	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
 
-	// Joiners of the level in progress watch until they ask to play; with two racers where none raced, the level
-	// starts anew for them (a new challenger has come).
+	// The first joiner finds nobody racing and plays from its join on; the second watches until it asks to play.
+	// With two racers where one raced alone, the level starts anew for them (a new challenger has come).
 	const std::unique_ptr<TerminalProgram> first = RatedClient(firsthome, port, "Ayla");
 	const std::vector<TerminalProgram *> clients = {first.get()};
 	ASSERT_TRUE(WaitForDraining(host, "renamed to Ayla", 60, 0, clients)) << host.output() << first->output();
 	const std::unique_ptr<TerminalProgram> second = RatedClient(secondhome, port, "Brom");
 	const std::vector<TerminalProgram *> both = {first.get(), second.get()};
 	ASSERT_TRUE(WaitForDraining(host, "renamed to Brom", 60, 0, both)) << host.output() << second->output();
+	// Each racer is confirmed playing before the race: the host announces a spectator who enters; the first
+	// joiner's own console says it plays already.
 	const std::size_t asked = host.output().size();
+	std::vector<std::size_t> typed;
 	for (TerminalProgram *client : both)
+	{
+		typed.push_back(client->output().size());
 		client->Type("changeteam playing\n");
-	ASSERT_TRUE(WaitForDraining(host, "entered the game", 30, asked, both)) << host.output();
+	}
+	for (std::size_t i = 0; i < both.size(); i++)
+	{
+		const std::string entered = std::string("*") + (i == 0 ? "Ayla" : "Brom") + " entered the game";
+		bool playing = false;
+		for (int second = 0; second < 40 && !playing; second++)
+		{
+			playing = host.WaitFor(entered, 1, asked);
+			for (TerminalProgram *client : both)
+				client->Drain();
+			playing = playing || both[i]->output().find("already on that team", typed[i]) != std::string::npos;
+		}
+		ASSERT_TRUE(playing) << entered << "\n" << host.output() << both[i]->output();
+	}
 	host.Type("devmode PwrLv\n");
 	ASSERT_TRUE(WaitForDraining(host, "Map is now \"MAP01", 30, asked, both)) << host.output();
 	const std::size_t start = host.output().rfind("Map is now");
