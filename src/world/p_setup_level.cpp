@@ -677,6 +677,7 @@ void P_UnloadLevel()
 	P_InitThinkers();
 	P_ForgetLevelObjects();
 	P_ForgetCameraSubsectors();
+	R_ResetLevelInterpolators(); // their records live in the level's memory
 	mobjcache = nullptr;
 	ClearStarts();
 }
@@ -685,7 +686,6 @@ void P_ResetLevelState()
 {
 	P_UnloadLevel();
 	P_ResetStateSetters();
-	R_ResetLevelInterpolators();
 	levelloading = g_reloadinggamestate = levelretried = false;
 	maptol = 0;
 	maplumpname = nullptr;
