@@ -790,6 +790,8 @@ void FillTypeDetails()
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 	// Battle bumpers orbit their zuda 4 degrees a tic.
 	mobjinfo[MT_BATTLEBUMPER].speed = 4 * FRACUNIT;
+	// A popped bumper stays in its first state until its fuse starts the break-up.
+	mobjinfo[MT_BATTLEBUMPER].deathstate = S_BATTLEBUMPER1;
 	mobjinfo[MT_PATROLOBRUBALL].speed = 4 * FRACUNIT;
 	// The launchers' sounds: a ring's launch, the air booster's launch and its return to the first power level, a
 	// popped trick balloon. A sneaker panel spawner lays a panel every five seconds unless its thing says otherwise.
