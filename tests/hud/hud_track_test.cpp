@@ -104,6 +104,22 @@ protected:
 	}
 	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads() { return yrvo::test::BatchQuads(); }
 
+	// A row of rooms with the first player's kart at (x, 64), seen from (0, 64, z) along the row.
+	void ViewerInRooms(int32_t x, fixed16_t z = 0)
+	{
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+		players[0].mo = P_SpawnMobj(x * FRACUNIT, 64 * FRACUNIT, 0, MT_PLAYER);
+		players[0].mo->player = &players[0];
+		viewx = 0, viewy = 64 * FRACUNIT, viewz = z;
+	}
+	// What the first player's target HUD draws from the view.
+	std::vector<std::string> DrawnTargets()
+	{
+		const vector3_t origin{viewx, viewy, viewz};
+		return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); });
+	}
+
 	std::map<const patch_t *, std::string> names_;
 	// A view at the origin looking along x, level, with a field of view of 90 degrees.
 	Scoped<fixed16_t> x_{viewx, 0}, y_{viewy, 0}, z_{viewz, 0};
@@ -566,68 +582,50 @@ int32_t DrawnX(const std::string &entry)
 // trap shows none.
 TEST_F(HudTracking, ATrapHoldingTheViewerShowsAnArrowThatFlipsSides)
 {
-	UseTextures({"WALL", "FLOOR1", "CEIL1"});
-	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+	ViewerInRooms(8);
 	Scoped<uint32_t> tic(leveltime, 4);
-	players[0].mo = P_SpawnMobj(8 * kUnit, 64 * kUnit, 0, MT_PLAYER);
-	players[0].mo->player = &players[0];
 	mobj_t *trap = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_BUBBLESHIELDTRAP);
 	P_SetTarget2(&trap->tracer, players[0].mo);
-	viewx = 0, viewy = 64 * kUnit, viewz = 0;
-	const vector3_t origin{viewx, viewy, viewz};
-	const auto drawn = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }); };
-	const std::vector<std::string> left = Starting(drawn(), "MNUFN");
+	const std::vector<std::string> left = Starting(DrawnTargets(), "MNUFN");
 	ASSERT_EQ(left.size(), 1u);
 	EXPECT_THAT(left[0], testing::StartsWith("MNUFN028")) << "(leveltime / 3) odd: the left arrow";
 	EXPECT_LE(DrawnX(left[0]), 160 - 12 - 4) << "ending 12 pixels left of the trap";
 	leveltime = 6;
-	const std::vector<std::string> right = Starting(drawn(), "MNUFN");
+	const std::vector<std::string> right = Starting(DrawnTargets(), "MNUFN");
 	ASSERT_EQ(right.size(), 1u);
 	EXPECT_THAT(right[0], testing::StartsWith("MNUFN029"));
 	EXPECT_GE(DrawnX(right[0]), 160 + 12);
 	P_SetTarget2(&trap->tracer, static_cast<mobj_t *>(nullptr));
-	EXPECT_TRUE(drawn().empty()) << "nobody's trap";
+	EXPECT_TRUE(DrawnTargets().empty()) << "nobody's trap";
 }
 
 // A stuck garden top the viewer rides asks for the button, in the menu font with one or two views and the thin font
 // with more; a top that needs no help says nothing.
 TEST_F(HudTracking, AStuckTopAsksForTheButtonInTheFontOfTheViews)
 {
-	UseTextures({"WALL", "FLOOR1", "CEIL1"});
-	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
-	players[0].mo = P_SpawnMobj(8 * kUnit, 64 * kUnit, 0, MT_PLAYER);
-	players[0].mo->player = &players[0];
+	ViewerInRooms(8);
 	mobj_t *top = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_GARDENTOP);
 	P_SetTarget2(&top->tracer, players[0].mo);
 	top->cusval = 1; // stuck
-	viewx = 0, viewy = 64 * kUnit, viewz = 0;
-	const vector3_t origin{viewx, viewy, viewz};
-	const auto drawn = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }); };
-	EXPECT_EQ(Starting(drawn(), "MNUFN").size(), 4u) << "T, r, y and !";
+	EXPECT_EQ(Starting(DrawnTargets(), "MNUFN").size(), 4u) << "T, r, y and !";
 	{
 		Scoped<uint8_t> views(r_splitscreen, 2);
-		EXPECT_EQ(Starting(drawn(), "TNYFN").size(), 4u);
-		EXPECT_TRUE(Starting(drawn(), "MNUFN").empty());
+		EXPECT_EQ(Starting(DrawnTargets(), "TNYFN").size(), 4u);
+		EXPECT_TRUE(Starting(DrawnTargets(), "MNUFN").empty());
 	}
 	top->cusval = 0;
 	top->cvmem = 1000;
-	EXPECT_TRUE(drawn().empty()) << "riding well";
+	EXPECT_TRUE(DrawnTargets().empty()) << "riding well";
 }
 
 // The viewer frozen in ice is shown the button above its kart (below it when flipped).
 TEST_F(HudTracking, AFrozenViewerIsShownTheButtonOverItsKart)
 {
-	UseTextures({"WALL", "FLOOR1", "CEIL1"});
-	LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
-	players[0].mo = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_PLAYER);
-	players[0].mo->player = &players[0];
-	viewx = 0, viewy = 64 * kUnit, viewz = players[0].mo->height / 2;
-	const vector3_t origin{viewx, viewy, viewz};
-	const auto drawn = [&] { return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); }); };
-	EXPECT_TRUE(drawn().empty()) << "not frozen";
+	ViewerInRooms(600, mobjinfo[MT_PLAYER].height / 2);
+	EXPECT_TRUE(DrawnTargets().empty()) << "not frozen";
 	players[0].icefrozen = 1;
 	const auto tipy = [&] {
-		Drawn([&] { K_drawTargetHUD(&origin, &players[0]); });
+		DrawnTargets();
 		const std::vector<const yrvo::hwr2::Draw2dPatchQuad *> quads = Quads();
 		return quads.empty() ? -1.0f : std::min(quads[0]->ymin, quads[0]->ymax);
 	};
