@@ -320,6 +320,22 @@ void install_characters()
 	CV_SetColorTables(Color_cons_t, Followercolor_cons_t);
 	static_assert(sizeof(RGBA_t) == 4, "the colour maps read the palette as four bytes per entry");
 	K_ShownPaletteHook = [] { return reinterpret_cast<const uint8_t *>(pLocalPalette); };
+	skin_object_hooks = {.remove_follow_item =
+							 [](player_t *player) {
+								 if (!P_MobjWasRemoved(player->followmobj))
+									 P_RemoveMobj(player->followmobj);
+								 P_SetTarget2(&player->followmobj, static_cast<mobj_t *>(nullptr));
+							 },
+		.redraw_object =
+			[](mobj_t *mo) {
+				if (P_MobjWasRemoved(mo))
+					return;
+				P_SetScale(mo, mo->destscale);
+				if (mo->state)
+					P_SetPlayerMobjState(mo, static_cast<int32_t>(mo->state - states));
+			},
+		.magician_box = K_SpawnMagicianBox,
+		.magician_particles = K_SpawnMagicianParticles};
 }
 
 bool unlocked(conunlock_t unlockable)

@@ -58,6 +58,7 @@
 #include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
+#include "resources/r_skins.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 
@@ -422,6 +423,11 @@ using yrvo::hwr2::capture_hooks;
 	F(round_hooks, music_delay_end) \
 	F(round_hooks, music_playing)
 #define ACTION_HOOKS(F) F(action_hooks, call_action) F(action_hooks, sound_exists) F(action_hooks, boss_death)
+#define SKIN_OBJECT_HOOKS(F) \
+	F(skin_object_hooks, remove_follow_item) \
+	F(skin_object_hooks, redraw_object) \
+	F(skin_object_hooks, magician_box) \
+	F(skin_object_hooks, magician_particles)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
@@ -767,6 +773,7 @@ using yrvo::hwr2::capture_hooks;
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \
+	T(skin_object_hooks_t, SKIN_OBJECT_HOOKS) \
 	T(specialstagehooks_t, SPECIALSTAGE_HOOKS) \
 	T(think_hooks_t, THINK_HOOKS) \
 	T(ticker_hooks_t, TICKER_HOOKS) \

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -319,6 +320,9 @@ struct TargetTracking
 	bool tooltip = false;
 	char text[32] = {}; // the tooltip's
 	uint32_t textflags = 0;
+	std::optional<yrvo::Draw::Font> textfont;          // the drawing's when unset
+	void (*draw)(const yrvo::Draw::Chain &) = nullptr; // a tooltip drawn by its own callback instead of a text
+	fixed16_t tipz = 0;                                // the tooltip's offset above the tracked point
 };
 
 // A battle's target for the viewer: a duel's rival; outside overtime, the wanted player, or (for a wanted viewer)
@@ -390,19 +394,58 @@ bool WantsMarker(player_t *viewer, mobj_t *mo)
 	}
 }
 
-// A tooltip's text: the debug numbers of the waypoints.
+void SetTooltipText(TargetTracking *entry, std::string_view markup)
+{
+	const std::string text = yrvo::Draw::TextElement::Parse(markup);
+	fmt::format_to_n(entry->text, sizeof entry->text - 1, "{}", text);
+}
+
+// The way out of a bubble-shield trap: an arrow that flips side every 3 tics.
+void DrawTrapArrow(const yrvo::Draw::Chain &at)
+{
+	yrvo::Draw::Chain chain = at;
+	chain.font(yrvo::Draw::Font::kMenu);
+	if ((leveltime / 3) & 1)
+		chain.x(-12).align(yrvo::Draw::Align::kRight).text("\x1C");
+	else
+		chain.x(12).align(yrvo::Draw::Align::kLeft).text("\x1D");
+}
+
+// A tooltip: the button that frees the viewer from ice, a bubble-shield trap or a stuck top, and the debug numbers
+// of the waypoints.
 bool Tooltip(const player_t *viewer, const mobj_t *mo, TargetTracking *entry)
 {
-	if (mo->type == MT_WAYPOINT && cv_kartdebugwaypoints.value)
+	const bool mine = !P_MobjWasRemoved(viewer->mo) && mo->tracer == viewer->mo;
+	switch (mo->type)
 	{
-		fmt::format_to_n(entry->text, sizeof entry->text - 1, "{}", mo->movecount);
-		const bool next = viewer->nextwaypoint && viewer->nextwaypoint->mobj == mo;
-		entry->textflags = V_SPLITSCREEN | (next ? uint32_t{V_GREENMAP} : 0u);
+	case MT_PLAYER:
+		if (mo != viewer->mo || !viewer->icefrozen)
+			return false;
+		SetTooltipText(entry, "<r_animated>");
+		entry->tipz = Clamped(int64_t{P_MobjFlip(mo)} * 64 * mo->scale);
+		break;
+	case MT_BUBBLESHIELDTRAP:
+		if (!mine)
+			return false;
+		entry->draw = DrawTrapArrow;
 		return true;
+	case MT_GARDENTOP:
+		if (!mine || !Obj_GardenTopPlayerNeedsHelp(mo))
+			return false;
+		SetTooltipText(entry, "Try <r_animated>!");
+		entry->textfont = r_splitscreen >= 2 ? yrvo::Draw::Font::kThin : yrvo::Draw::Font::kMenu;
+		break;
+	case MT_WAYPOINT:
+		if (!cv_kartdebugwaypoints.value)
+			return false;
+		fmt::format_to_n(entry->text, sizeof entry->text - 1, "{}", mo->movecount);
+		if (viewer->nextwaypoint && viewer->nextwaypoint->mobj == mo)
+			entry->textflags = V_GREENMAP;
+		break;
+	default: return false;
 	}
-	// Stand-in (objects): the ice, bubble-shield trap and garden-top hints are not shown; the objects' behaviours
-	// bring the states they read.
-	return false;
+	entry->textflags |= V_SPLITSCREEN;
+	return true;
 }
 
 vector3_t TrackedPoint(const mobj_t *mo)
@@ -439,7 +482,8 @@ void Collect(const vector3_t &origin, player_t *viewer, std::vector<TargetTracki
 		{
 			tip.cam_dist = base.cam_dist;
 			tip.tooltip = true;
-			K_ObjectTracking(&tip.result, &point, false);
+			const vector3_t tippoint{point.x, point.y, Clamped(int64_t{point.z} + tip.tipz)};
+			K_ObjectTracking(&tip.result, &tippoint, false);
 			list.push_back(tip);
 		}
 		if (tag != TAGKIND_NONE && !mo->player->spectator && !(mo->renderflags & hidden) &&
@@ -593,14 +637,19 @@ void DrawMarker(player_t *viewer, const TargetTracking &e)
 
 void DrawTooltip(const TargetTracking &e)
 {
-	const bool always = e.mobj->type == MT_PLAYER;
+	const mobjtype_t type = e.mobj->type;
+	const bool always = type == MT_PLAYER || type == MT_BUBBLESHIELDTRAP || type == MT_GARDENTOP;
 	if (!(always || e.result.on_screen) || e.cam_dist >= FixedMul(2048 * FRACUNIT, mapobjectscale))
 		return;
-	yrvo::Draw::Chain(static_cast<float>(e.result.x) / FRACUNIT, static_cast<float>(e.result.y) / FRACUNIT)
-		.clip(0, 0, 320, 200)
-		.flags(e.textflags)
-		.align(yrvo::Draw::Align::kCenter)
-		.text(e.text);
+	yrvo::Draw::Chain chain(static_cast<float>(e.result.x) / FRACUNIT, static_cast<float>(e.result.y) / FRACUNIT);
+	chain.clip(0, 0, 320, 200).align(yrvo::Draw::Align::kCenter);
+	if (e.draw)
+		return e.draw(chain);
+	yrvo::Draw::TextElement text{std::string(e.text)};
+	text.flags(e.textflags);
+	if (e.textfont)
+		text.font(*e.textfont);
+	chain.text(text);
 }
 } // namespace
 

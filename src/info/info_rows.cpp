@@ -252,6 +252,10 @@ constexpr type_row kTypeRows[] = {
 	{MT_RINGSHOOTER_SCREEN, Held(S_INVISIBLE, 16, 16, kAttachedFlags)},
 	{MT_TIREGRABBER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_BATTLEBUMPER, Held(S_BATTLEBUMPER1, 8, 8, kAttachedFlags | MF_SCENERY)},
+	// A disguise's box: its sides stay in the spawn state, its top and bottom take their own.
+	{MT_MAGICIANBOX, Held(S_UNKNOWN, 16, 16, kEffectFlags)},
+	// A popped bumper's pieces, drawn for a moment where its last crystal burst.
+	{MT_BATTLEBUMPER_DEBRIS, Effect(S_BATTLEBUMPER_EXDEBRIS2, 8, 8)},
 	{MT_BATTLEPOINT, Held(S_BATTLEPOINT1A, 8, 8, kAttachedFlags)},
 	{MT_SPHEREBOX, Held(S_RINGBOX1, 36, 72, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_OVERTIME_PARTICLE, Effect(S_OVERTIME_BULB1, 16, 16)},
@@ -546,6 +550,15 @@ constexpr state_run kNamedStates[] = {
 	{S_BATTLEBUMPER1, S_BATTLEBUMPER1, SPR_ITMO, 0, -1, S_BATTLEBUMPER1},
 	{S_BATTLEBUMPER2, S_BATTLEBUMPER2, SPR_ITMO, 0, -1, S_BATTLEBUMPER2},
 	{S_BATTLEBUMPER3, S_BATTLEBUMPER3, SPR_ITMO, 0, -1, S_BATTLEBUMPER3},
+	{S_MAGICIANBOXTOP, S_MAGICIANBOXTOP, SPR_ITMO, 0, -1, S_MAGICIANBOXTOP},
+	{S_MAGICIANBOXBOTTOM, S_MAGICIANBOXBOTTOM, SPR_ITMO, 0, -1, S_MAGICIANBOXBOTTOM},
+	// A popped bumper's break-up: its fuse steps the crystal and its shell on.
+	{S_BATTLEBUMPER_EXCRYSTALA1, S_BATTLEBUMPER_EXCRYSTALA1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXCRYSTALA1},
+	{S_BATTLEBUMPER_EXCRYSTALB1, S_BATTLEBUMPER_EXCRYSTALB1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXCRYSTALB1},
+	{S_BATTLEBUMPER_EXCRYSTALC1, S_BATTLEBUMPER_EXCRYSTALC1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXCRYSTALC1},
+	{S_BATTLEBUMPER_EXSHELLA1, S_BATTLEBUMPER_EXSHELLA1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXSHELLA1},
+	{S_BATTLEBUMPER_EXSHELLB1, S_BATTLEBUMPER_EXSHELLB1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXSHELLB1},
+	{S_BATTLEBUMPER_EXSHELLC1, S_BATTLEBUMPER_EXSHELLC1, SPR_ITMO, 0, -1, S_BATTLEBUMPER_EXSHELLC1},
 	{S_BATTLEPOINT1A, S_BATTLEPOINT1A, SPR_ITMO, 0, 35, S_NULL},
 	{S_BATTLEPOINT2A, S_BATTLEPOINT2A, SPR_ITMO, 0, 35, S_NULL},
 	{S_BATTLEPOINT3A, S_BATTLEPOINT3A, SPR_ITMO, 0, 35, S_NULL},
@@ -809,6 +822,8 @@ void FillTypeDetails()
 	mobjinfo[MT_DUELBOMB].speed = 16 * FRACUNIT;
 	// Battle bumpers orbit their zuda 4 degrees a tic.
 	mobjinfo[MT_BATTLEBUMPER].speed = 4 * FRACUNIT;
+	// A popped bumper stays in its first state until its fuse starts the break-up.
+	mobjinfo[MT_BATTLEBUMPER].deathstate = S_BATTLEBUMPER1;
 	mobjinfo[MT_PATROLOBRUBALL].speed = 4 * FRACUNIT;
 	// The launchers' sounds: a ring's launch, the air booster's launch and its return to the first power level, a
 	// popped trick balloon. A sneaker panel spawner lays a panel every five seconds unless its thing says otherwise.

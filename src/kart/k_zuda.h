@@ -118,6 +118,8 @@ void K_SpawnDashDustRelease(player_t *player);
 void K_SpawnDriftBoostClip(player_t *player);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread);
+// The magician box of a disguise: four sides, a top and a bottom around mo, turned from base_degrees.
+void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast);
 // Stand-ins (objects): the control effects (the super ring's rings, the charge aura, the trip-wire boost and the trick,
 // drift-spark, slip-tide, brake-drift and spindash bursts) each note their call; their objects bring the effects.
 void K_SpawnSuperRing(player_t *player);

@@ -852,6 +852,34 @@ void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread)
 	}
 }
 
+void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast)
+{
+	if (!Live(mo))
+		return;
+	const binangle_t base = static_cast<binangle_t>(base_degrees) * ANG1;
+	// Four sides a quarter turn apart, then the top and the bottom.
+	for (int32_t i = 0; i < 6; i++)
+	{
+		mobj_t *box = P_SpawnMobjFromMobj(mo, 0, 0, 0, MT_MAGICIANBOX);
+		if (!box)
+			continue;
+		box->angle = base + static_cast<binangle_t>(i) * ANGLE_90;
+		if (i >= 4)
+		{
+			if (!P_SetMobjState(box, i == 4 ? S_MAGICIANBOXTOP : S_MAGICIANBOXBOTTOM))
+				continue;
+			box->angle = base;
+			box->renderflags |= RF_NOSPLATBILLBOARD;
+		}
+		P_SetTarget2(&box->target, mo);
+		box->flags2 |= MF2_AMBUSH;
+		box->renderflags |= mo->renderflags;
+		box->extravalue1 = fast ? 10 : 1;
+		box->extravalue2 = fast ? 43 : 52;
+		box->cusval = i == 5 ? 1 : 0;
+	}
+}
+
 // Stand-ins (objects): each notes its call; the control effects the zuda's tic and controls call (the super ring's
 // rings, the charge aura, the trip-wire boost, trick, drift-spark, slip-tide, brake-drift and spindash bursts) come
 // with their objects.

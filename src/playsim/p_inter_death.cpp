@@ -274,6 +274,17 @@ void CapsuleDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t dam
 	(void)inflictor;
 }
 
+// A popped bumper's shell: an overlay of its colour, invisible until the bumper breaks up.
+void BumperShell(mobj_t *bumper)
+{
+	mobj_t *shell = P_SpawnMobjFromMobj(bumper, 0, 0, 0, MT_OVERLAY);
+	if (P_MobjWasRemoved(shell))
+		return;
+	P_SetTarget2(&shell->target, bumper);
+	shell->color = bumper->color;
+	P_SetTarget2(&bumper->tracer, shell);
+}
+
 void BananaDeath(mobj_t *target, mobj_t *inflictor)
 {
 	const fixed16_t imx = inflictor ? inflictor->momx : 0, imy = inflictor ? inflictor->momy : 0;
@@ -381,6 +392,7 @@ bool TypeDeath(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damage
 				4 * target->scale);
 		target->momz += 18 * target->scale;
 		target->fuse = 8;
+		BumperShell(target);
 		return false;
 	case MT_CDUFO:
 		P_StartMobjSound(inflictor, 782);

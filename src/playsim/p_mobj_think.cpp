@@ -32,7 +32,7 @@ namespace
 constexpr uint16_t kClearedEachTic = MFE_PUSHED | MFE_SPRUNG | MFE_JUSTBOUNCEDWALL | MFE_DAMAGEHITLAG |
 	MFE_SLOPELAUNCHED;
 // The random streams of the decorations.
-constexpr randclass_t kSplashClass = 3, kCapsuleBoomClass = 17, kBoomClass = 19, kSmolderClass = 20;
+constexpr randclass_t kSplashClass = 3, kDebrisClass = 14, kCapsuleBoomClass = 17, kBoomClass = 19, kSmolderClass = 20;
 // The sector special flag of the UDMF key "deleteitems".
 constexpr uint32_t kDeleteItemsFlag = 0x100;
 
@@ -514,14 +514,66 @@ fixed16_t ToFixed(int64_t value)
 	return static_cast<fixed16_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+constexpr int32_t sfx_bumper_popped = 664;
+
+// The ten pieces a bumper's last crystal bursts into.
+void BurstBumper(mobj_t *bumper)
+{
+	for (int32_t i = 0; i < 10; i++)
+	{
+		const fixed16_t x = P_RandomRange(kDebrisClass, -64, 64) * FRACUNIT;
+		const fixed16_t y = P_RandomRange(kDebrisClass, -64, 64) * FRACUNIT;
+		const fixed16_t z = P_RandomRange(kDebrisClass, -64, 64) * FRACUNIT;
+		mobj_t *debris = P_SpawnMobjFromMobj(bumper, x, y, z, MT_BATTLEBUMPER_DEBRIS);
+		if (!Gone(debris))
+			debris->destscale = ToFixed(2ll * debris->destscale);
+	}
+}
+
+// A popped bumper breaks up step by step as its fuse runs out: its crystal and the shell around it (its tracer)
+// through three stages, the last bursting into debris. A bumper that burst goes with its shell.
+void PoppedBumperThink(mobj_t *bumper)
+{
+	if (!(behave_hooks.sound_playing && behave_hooks.sound_playing(bumper, sfx_bumper_popped)))
+		StartSound(bumper, sfx_bumper_popped);
+	if (bumper->fuse <= 0 || --bumper->fuse > 0)
+		return;
+	struct Step
+	{
+		int32_t crystal, shell, fuse;
+	};
+	const int32_t state = bumper->state ? static_cast<int32_t>(bumper->state - states) : S_NULL;
+	Step step{};
+	if (state == S_BATTLEBUMPER1)
+		step = {S_BATTLEBUMPER_EXCRYSTALA1, S_BATTLEBUMPER_EXSHELLA1, 12};
+	else if (state == S_BATTLEBUMPER_EXCRYSTALA1)
+		step = {S_BATTLEBUMPER_EXCRYSTALB1, S_BATTLEBUMPER_EXSHELLB1, 24};
+	else if (state == S_BATTLEBUMPER_EXCRYSTALB1)
+		step = {S_BATTLEBUMPER_EXCRYSTALC1, S_BATTLEBUMPER_EXSHELLC1, 32};
+	else
+	{
+		BurstBumper(bumper);
+		if (!Gone(bumper->tracer))
+			P_RemoveMobj(bumper->tracer);
+		if (!Gone(bumper))
+			P_RemoveMobj(bumper);
+		return;
+	}
+	if (!Gone(bumper->tracer))
+		P_SetMobjState(bumper->tracer, step.shell);
+	if (!P_SetMobjState(bumper, step.crystal))
+		return;
+	bumper->fuse = step.fuse;
+	bumper->shadowscale = ToFixed(2ll * bumper->shadowscale);
+}
+
 // A bumper orbits its zuda, spaced among the bumpers it has, inflates with its push and pops when the zuda has
-// fewer. Stand-in (objects): a popped bumper only waits for its fuse; the crystal and shell break-up and its debris
-// come with the bumper's pieces.
+// fewer.
 void BattleBumperThink(mobj_t *bumper)
 {
 	mobj_t *target = bumper->target;
 	if (bumper->health <= 0)
-		return;
+		return PoppedBumperThink(bumper);
 	if (!IsPlayersObject(target) || target->health <= 0 || target->player->spectator)
 	{
 		P_RemoveMobj(bumper);

@@ -11,6 +11,7 @@
 #include "resources/r_spriteinfo.h"
 
 struct CV_PossibleValue_t;
+struct mobj_t;
 struct player_t;
 
 constexpr int32_t MAXSKINS = 255;
@@ -75,6 +76,19 @@ extern CV_PossibleValue_t Forceskin_cons_t[MAXSKINS + 2];
 extern void (*R_ReloadFacesHook)();
 // After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
 extern void (*R_SkinChangedHook)(int32_t playernum);
+// What a skin change does to a player's objects, filled by the layers that own them (installed at start-up).
+struct skin_object_hooks_t
+{
+	// Removes the player's follow item object and clears the reference.
+	void (*remove_follow_item)(player_t *player);
+	// Sets the object's scale to its destination scale again and re-enters its state.
+	void (*redraw_object)(mobj_t *mo);
+	// The magician box around the object, turned from the base angle in degrees; a fast one lasts less.
+	void (*magician_box)(mobj_t *mo, int32_t base_degrees, bool fast);
+	// A burst of magician particles around the object.
+	void (*magician_particles)(mobj_t *mo, int32_t count);
+};
+extern skin_object_hooks_t skin_object_hooks;
 // Loads the skins of every archive (quietly) with their sprite information,
 // then runs R_ReloadFacesHook.
 void R_InitSkins();

@@ -108,14 +108,16 @@ SkinLook LookOf(int32_t skinnum)
 	return {skin.kartspeed, skin.kartweight, skin.flags, skinnum};
 }
 
-// Stand-in (objects): shows the disguise alone; the real disguise also spawns the magician box of six MT_MAGICIANBOX
-// objects around the object and ten magician particles.
+// The disguise is shown: its sounds, the magician box around the object and a burst of particles.
 void ShowDisguise(player_t *player, bool fast)
 {
-	(void)fast;
 	S_StartSound(player->mo, sfx_disguise1);
 	S_StartSound(player->mo, sfx_disguise2);
-	P_RandomRange(PR_DECORATION, 0, 359); // the box's base angle
+	const int32_t base = P_RandomRange(PR_DECORATION, 0, 359);
+	if (skin_object_hooks.magician_box)
+		skin_object_hooks.magician_box(player->mo, base, fast);
+	if (skin_object_hooks.magician_particles)
+		skin_object_hooks.magician_particles(player->mo, 10);
 }
 
 // Looks for the first usable skin from 0 and applies it.
@@ -283,12 +285,17 @@ void SetSkin(player_t *player, int32_t skinnum)
 	player->kartspeed = skin.kartspeed;
 	player->kartweight = skin.kartweight;
 	player->charflags = skin.flags;
-	// Stand-in (objects): forgets the follow item; the real one removes its object.
-	player->followmobj = nullptr;
-	// Stand-in (objects): leaves scale and state; the real one also sets the object's scale again and re-enters its
-	// state so that the new skin's sets are drawn at once.
+	if (player->followmobj && skin_object_hooks.remove_follow_item)
+		skin_object_hooks.remove_follow_item(player);
+	else
+		player->followmobj = nullptr;
 	if (player->mo)
+	{
 		player->mo->skin = &skins[skinnum];
+		// The new skin's animation sets are drawn at once.
+		if (skin_object_hooks.redraw_object)
+			skin_object_hooks.redraw_object(player->mo);
+	}
 	const int32_t playernum = PlayerNumber(player);
 	if (playernum >= 0 && playernum < MAXPLAYERS)
 		demo_extradata[playernum] |= DXD_SKIN;
@@ -297,6 +304,7 @@ void SetSkin(player_t *player, int32_t skinnum)
 }
 
 void (*R_SkinChangedHook)(int32_t playernum) = nullptr;
+skin_object_hooks_t skin_object_hooks;
 
 void SetPlayerSkin(int32_t playernum, const char *skinname)
 {
@@ -365,9 +373,12 @@ void ClearFakePlayerSkin(player_t *player)
 	if ((LookOf(own).flags & SF_IRONMAN) && player->mo)
 	{
 		SetFakePlayerSkin(player, own);
-		// Stand-in (objects): spawns no particles; the real one also spawns five magician particles.
 		if (!player->spectator && !player->mo->hitlag)
+		{
 			S_StartSound(player->mo, sfx_undisguise);
+			if (skin_object_hooks.magician_particles)
+				skin_object_hooks.magician_particles(player->mo, 5);
+		}
 	}
 	player->fakeskin = NOSKIN;
 }

@@ -64,6 +64,10 @@ std::vector<std::pair<std::string, int32_t>> Pictures()
 	for (const char *stem : {"HUDCAPB", "HUDC4PB", "HUDCAPC", "HUDCAPD", "HCAPARA", "HCAPARB"})
 		for (int32_t f = 0; f <= 1; f++)
 			list.emplace_back(fmt::format("{}{}", stem, f), 12);
+	// The menu and thin fonts' arrows and the letters of "Try ... !".
+	for (const char *font : {"MNUFN", "TNYFN"})
+		for (int32_t c : {0x1C, 0x1D, int32_t{'T'}, int32_t{'r'}, int32_t{'y'}, int32_t{'!'}})
+			list.emplace_back(fmt::format("{}{:03d}", font, c), 4);
 	return list;
 }
 
@@ -99,6 +103,22 @@ protected:
 		return yrvo::test::DrawnPictures(names_, draw);
 	}
 	static std::vector<const yrvo::hwr2::Draw2dPatchQuad *> Quads() { return yrvo::test::BatchQuads(); }
+
+	// A row of rooms with the first player's kart at (x, 64), seen from (0, 64, z) along the row.
+	void ViewerInRooms(int32_t x, fixed16_t z = 0)
+	{
+		UseTextures({"WALL", "FLOOR1", "CEIL1"});
+		LoadMap(yrvo::fixtures::MakeRoomRow(12).map);
+		players[0].mo = P_SpawnMobj(x * FRACUNIT, 64 * FRACUNIT, 0, MT_PLAYER);
+		players[0].mo->player = &players[0];
+		viewx = 0, viewy = 64 * FRACUNIT, viewz = z;
+	}
+	// What the first player's target HUD draws from the view.
+	std::vector<std::string> DrawnTargets()
+	{
+		const vector3_t origin{viewx, viewy, viewz};
+		return Drawn([&] { K_drawTargetHUD(&origin, &players[0]); });
+	}
 
 	std::map<const patch_t *, std::string> names_;
 	// A view at the origin looking along x, level, with a field of view of 90 degrees.
@@ -541,6 +561,80 @@ TEST_F(HudTracking, AnEmeraldIsMarkedInASpecialStageUnlessItGoesIntoACapsule)
 	P_SetTarget2(&emerald->tracer, capsule);
 	EXPECT_TRUE(drawn().empty()) << "on its way into a capsule";
 	P_SetTarget2(&specialstageinfo.ufo, static_cast<mobj_t *>(nullptr));
+}
+
+// The pictures drawn whose names start with prefix.
+std::vector<std::string> Starting(const std::vector<std::string> &drawn, const std::string &prefix)
+{
+	std::vector<std::string> found;
+	for (const std::string &name : drawn)
+		if (name.starts_with(prefix))
+			found.push_back(name);
+	return found;
+}
+
+int32_t DrawnX(const std::string &entry)
+{
+	return std::stoi(entry.substr(entry.find('@') + 1));
+}
+
+// A bubble-shield trap holding the viewer shows the way out with an arrow that flips side every 3 tics; another's
+// trap shows none.
+TEST_F(HudTracking, ATrapHoldingTheViewerShowsAnArrowThatFlipsSides)
+{
+	ViewerInRooms(8);
+	Scoped<uint32_t> tic(leveltime, 4);
+	mobj_t *trap = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_BUBBLESHIELDTRAP);
+	P_SetTarget2(&trap->tracer, players[0].mo);
+	const std::vector<std::string> left = Starting(DrawnTargets(), "MNUFN");
+	ASSERT_EQ(left.size(), 1u);
+	EXPECT_THAT(left[0], testing::StartsWith("MNUFN028")) << "(leveltime / 3) odd: the left arrow";
+	EXPECT_LE(DrawnX(left[0]), 160 - 12 - 4) << "ending 12 pixels left of the trap";
+	leveltime = 6;
+	const std::vector<std::string> right = Starting(DrawnTargets(), "MNUFN");
+	ASSERT_EQ(right.size(), 1u);
+	EXPECT_THAT(right[0], testing::StartsWith("MNUFN029"));
+	EXPECT_GE(DrawnX(right[0]), 160 + 12);
+	P_SetTarget2(&trap->tracer, static_cast<mobj_t *>(nullptr));
+	EXPECT_TRUE(DrawnTargets().empty()) << "nobody's trap";
+}
+
+// A stuck garden top the viewer rides asks for the button, in the menu font with one or two views and the thin font
+// with more; a top that needs no help says nothing.
+TEST_F(HudTracking, AStuckTopAsksForTheButtonInTheFontOfTheViews)
+{
+	ViewerInRooms(8);
+	mobj_t *top = P_SpawnMobj(600 * kUnit, 64 * kUnit, 0, MT_GARDENTOP);
+	P_SetTarget2(&top->tracer, players[0].mo);
+	top->cusval = 1; // stuck
+	EXPECT_EQ(Starting(DrawnTargets(), "MNUFN").size(), 4u) << "T, r, y and !";
+	{
+		Scoped<uint8_t> views(r_splitscreen, 2);
+		EXPECT_EQ(Starting(DrawnTargets(), "TNYFN").size(), 4u);
+		EXPECT_TRUE(Starting(DrawnTargets(), "MNUFN").empty());
+	}
+	top->cusval = 0;
+	top->cvmem = 1000;
+	EXPECT_TRUE(DrawnTargets().empty()) << "riding well";
+}
+
+// The viewer frozen in ice is shown the button above its kart (below it when flipped).
+TEST_F(HudTracking, AFrozenViewerIsShownTheButtonOverItsKart)
+{
+	ViewerInRooms(600, mobjinfo[MT_PLAYER].height / 2);
+	EXPECT_TRUE(DrawnTargets().empty()) << "not frozen";
+	players[0].icefrozen = 1;
+	const auto tipy = [&] {
+		DrawnTargets();
+		const std::vector<const yrvo::hwr2::Draw2dPatchQuad *> quads = Quads();
+		return quads.empty() ? -1.0f : std::min(quads[0]->ymin, quads[0]->ymax);
+	};
+	const float above = tipy();
+	ASSERT_GE(above, 0.0f) << "the button is drawn";
+	EXPECT_LT(above, 100.0f) << "above the kart, in the upper half of the view";
+	players[0].mo->eflags |= MFE_VERTICALFLIP;
+	EXPECT_GT(tipy(), 100.0f) << "flipped: below it";
+	players[0].icefrozen = 0;
 }
 
 TEST_F(HudTracking, NothingTrackedDrawsNothing)

@@ -14,6 +14,7 @@
 #include "math/m_random.h"
 #include "info/info.h"
 #include "kart/k_follower.h"
+#include "kart/k_zuda_trails.h"
 #include "resources/r_skins.h"
 #include "support/sound_device.h"
 #include "support/engine_states.h"
@@ -401,6 +402,106 @@ TEST_F(ZudaEffects, OnlyARiddenTopIsTheGardenTop)
 	EXPECT_EQ(K_GetGardenTop(kart), top);
 	P_RemoveMobj(top);
 	EXPECT_EQ(K_GetGardenTop(kart), nullptr);
+}
+
+// The magician particles: two puffs of dust to every sparkle, sixteen a burst.
+size_t MagicianParticles()
+{
+	return ObjectsOf(K_TrailType(ZTRAIL_SPINDASHDUST)).size() + ObjectsOf(K_TrailType(ZTRAIL_SIGNSPARKLE)).size();
+}
+
+void RemoveAll(mobjtype_t type)
+{
+	for (mobj_t *mo : ObjectsOf(type))
+		P_RemoveMobj(mo);
+}
+
+TEST_F(ZudaEffects, ADisguiseOpensAMagicianBoxOfSixAndABurst)
+{
+	WithCharacters();
+	ASSERT_GE(numskins, 2);
+	struct Case
+	{
+		bool fast;
+		int32_t spin, life; // extravalue1 and extravalue2
+	};
+	for (const Case c : {Case{false, 1, 52}, Case{true, 10, 43}})
+	{
+		SCOPED_TRACE(c.fast);
+		RemoveAll(MT_MAGICIANBOX);
+		RemoveAll(K_TrailType(ZTRAIL_SPINDASHDUST));
+		RemoveAll(K_TrailType(ZTRAIL_SIGNSPARKLE));
+		kart->fakeskin = kart->lastfakeskin = 255;
+		kart->mo->renderflags = RF_DONTDRAW;
+		P_SetRandSeed(3, 777);
+		P_SetRandSeed(9, 777);
+		SetRandomFakePlayerSkin(kart, c.fast, false);
+		const std::vector<mobj_t *> boxes = ObjectsOf(MT_MAGICIANBOX);
+		ASSERT_EQ(boxes.size(), 6u);
+		EXPECT_EQ(MagicianParticles(), 16u);
+		const binangle_t base = boxes[0]->angle;
+		EXPECT_EQ(base % ANG1, 0u) << "a whole number of degrees";
+		int32_t tops = 0, bottoms = 0;
+		for (size_t i = 0; i < boxes.size(); i++)
+		{
+			const mobj_t *box = boxes[i];
+			EXPECT_EQ(box->target, kart->mo);
+			EXPECT_TRUE(box->flags2 & MF2_AMBUSH);
+			EXPECT_TRUE(box->renderflags & RF_DONTDRAW) << "the kart's render flags added";
+			EXPECT_EQ(box->extravalue1, c.spin);
+			EXPECT_EQ(box->extravalue2, c.life);
+			const bool top = box->state == &states[S_MAGICIANBOXTOP];
+			const bool bottom = box->state == &states[S_MAGICIANBOXBOTTOM];
+			tops += top;
+			bottoms += bottom;
+			EXPECT_EQ(box->cusval, bottom ? 1 : 0) << "only the bottom box plays the trick";
+			EXPECT_EQ(static_cast<bool>(box->renderflags & RF_NOSPLATBILLBOARD), top || bottom);
+			EXPECT_EQ(box->angle, top || bottom ? base : base + static_cast<binangle_t>(i) * ANGLE_90);
+		}
+		EXPECT_EQ(tops, 1);
+		EXPECT_EQ(bottoms, 1);
+	}
+	kart->mo->renderflags = 0;
+}
+
+TEST_F(ZudaEffects, AnInstantDisguiseShowsNothingAndUndoingOneBurstsUnlessInHitlag)
+{
+	WithCharacters();
+	ASSERT_GE(numskins, 2);
+	skins[0].flags |= SF_IRONMAN; // undoing is for disguise characters
+	kart->skin = 0;
+	kart->fakeskin = kart->lastfakeskin = 255;
+	SetRandomFakePlayerSkin(kart, false, true);
+	EXPECT_TRUE(ObjectsOf(MT_MAGICIANBOX).empty());
+	EXPECT_EQ(MagicianParticles(), 0u);
+
+	kart->mo->hitlag = 3;
+	ClearFakePlayerSkin(kart);
+	EXPECT_EQ(MagicianParticles(), 0u) << "in hit-lag";
+	kart->lastfakeskin = 255;
+	SetRandomFakePlayerSkin(kart, false, true);
+	kart->mo->hitlag = 0;
+	ClearFakePlayerSkin(kart);
+	EXPECT_EQ(MagicianParticles(), 16u);
+	EXPECT_EQ(kart->mo->skin, &skins[0]);
+	skins[0].flags &= ~SF_IRONMAN;
+}
+
+TEST_F(ZudaEffects, ASkinChangeRemovesTheFollowItemAndRedrawsTheKart)
+{
+	WithCharacters();
+	mobj_t *follow = P_SpawnMobj(kart->mo->x, kart->mo->y, kart->mo->z, MT_RING);
+	P_SetTarget2(&kart->followmobj, follow);
+	kart->mo->destscale = 2 * FRACUNIT;
+	P_SetPlayerMobjState(kart->mo, S_ZUDA_DRIFT_L);
+	kart->mo->tics = 1;
+	SetSkin(kart, numskins - 1);
+	EXPECT_TRUE(P_MobjWasRemoved(follow));
+	EXPECT_EQ(kart->followmobj, nullptr);
+	EXPECT_EQ(kart->mo->skin, &skins[numskins - 1]);
+	EXPECT_EQ(kart->mo->scale, 2 * FRACUNIT) << "the destination scale set again";
+	EXPECT_EQ(kart->mo->state, &states[S_ZUDA_DRIFT_L]);
+	EXPECT_EQ(kart->mo->tics, states[S_ZUDA_DRIFT_L].tics) << "the state entered again";
 }
 
 } // namespace

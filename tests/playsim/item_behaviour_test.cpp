@@ -316,6 +316,60 @@ TEST_F(ItemBehaviour, DriftSparkBurstColoursByItsFuse)
 	}
 }
 
+// A popped bumper breaks up as its fuse runs out: crystal and shell through three stages, then ten pieces of debris,
+// and the bumper goes with its shell.
+TEST_F(ItemBehaviour, APoppedBumperBreaksUpIntoDebris)
+{
+	player_t *player = AddPlayer(0, 300, 64);
+	mobj_t *bumper = P_SpawnMobj(player->mo->x, player->mo->y, player->mo->z + 64 * U, MT_BATTLEBUMPER);
+	P_SetTarget2(&bumper->target, player->mo);
+	bumper->color = 7;
+	bumper->shadowscale = FRACUNIT;
+	InMap([&] { P_KillMobj(bumper, nullptr, nullptr, 0); });
+	ASSERT_FALSE(P_MobjWasRemoved(bumper));
+	mobj_t *shell = bumper->tracer;
+	ASSERT_FALSE(P_MobjWasRemoved(shell));
+	EXPECT_EQ(shell->type, MT_OVERLAY);
+	EXPECT_EQ(shell->color, 7) << "the shell takes the bumper's colour";
+	const auto tic = [&] { InMap([&] { P_MobjThinker(&bumper->thinker); }); };
+	struct Stage
+	{
+		int32_t tics, crystal, shell;
+		fixed16_t shadow;
+	};
+	const Stage stages[] = {{8, S_BATTLEBUMPER_EXCRYSTALA1, S_BATTLEBUMPER_EXSHELLA1, 2 * FRACUNIT},
+		{12, S_BATTLEBUMPER_EXCRYSTALB1, S_BATTLEBUMPER_EXSHELLB1, 4 * FRACUNIT},
+		{24, S_BATTLEBUMPER_EXCRYSTALC1, S_BATTLEBUMPER_EXSHELLC1, 8 * FRACUNIT}};
+	for (const Stage &stage : stages)
+	{
+		SCOPED_TRACE(stage.crystal);
+		for (int32_t i = 1; i < stage.tics; i++)
+			tic();
+		EXPECT_NE(StateOf(bumper), stage.crystal) << "not before the fuse runs out";
+		tic();
+		ASSERT_FALSE(P_MobjWasRemoved(bumper));
+		EXPECT_EQ(StateOf(bumper), stage.crystal);
+		EXPECT_EQ(StateOf(shell), stage.shell);
+		EXPECT_EQ(bumper->shadowscale, stage.shadow);
+	}
+	EXPECT_GE(Played(664), 1) << "the popped bumper's sound";
+	EXPECT_TRUE(OfType(MT_BATTLEBUMPER_DEBRIS).empty());
+	for (int32_t i = 1; i < 32; i++)
+		tic();
+	const fixed16_t burstx = bumper->x, bursty = bumper->y;
+	tic();
+	EXPECT_TRUE(P_MobjWasRemoved(bumper));
+	EXPECT_TRUE(P_MobjWasRemoved(shell));
+	const std::vector<mobj_t *> debris = OfType(MT_BATTLEBUMPER_DEBRIS);
+	ASSERT_EQ(debris.size(), 10u);
+	for (const mobj_t *piece : debris)
+	{
+		EXPECT_EQ(piece->destscale, 2 * piece->scale);
+		EXPECT_LE(std::abs(piece->x - burstx), 64 * piece->scale) << "within 64 units of where it burst";
+		EXPECT_LE(std::abs(piece->y - bursty), 64 * piece->scale);
+	}
+}
+
 } // namespace
 
 } // namespace unity_playsim_item_behaviour_test

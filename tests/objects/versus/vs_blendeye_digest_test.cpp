@@ -52,7 +52,7 @@ TEST_F(BossDigest, TheBossArenaFor2100TicsGivesTheRecordedDigest)
 		trace.Tic(yrvo::digest::AddWorld);
 	}
 	EXPECT_EQ(deepest, 10) << "the boss fell apart";
-	trace.Finish(yrvo::digest::AddWorld, 0xc8e3aca8d78e8330ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xa315023cce7e1114ull);
 }
 
 } // namespace unity_objects_versus_vs_blendeye_digest_test
