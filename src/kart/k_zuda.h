@@ -125,9 +125,9 @@ void K_SpawnDriftBoostClip(player_t *player);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread);
 // The control effects: drift sparks by stage (and their arcs from the third),
-// the trip-wire blast pair, the slip-tide's streak and the brake drift's sparks.
-// Stand-ins (objects): the super ring's rings, the charge aura, the trick and
-// spindash bursts note their call.
+// the trip-wire blast pair, the slip-tide's streak, the brake drift's sparks and
+// the spindash charge's dust ring. Stand-ins (objects): the super ring's rings,
+// the charge aura and the trick burst note their call.
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);

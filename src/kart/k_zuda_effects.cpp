@@ -1030,8 +1030,27 @@ void K_SpawnBrakeDrift(player_t *player)
 	Owned(sparks, mo);
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnSpindashBurst(player_t *)
+// A ring of dust puffs thrown out along the floor and a little up: the
+// charge's count-down to full.
+void K_SpawnSpindashBurst(player_t *player)
 {
-	CallTrace_Note("K_SpawnSpindashBurst");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	constexpr int32_t kPuffs = 8;
+	for (int32_t i = 0; i < kPuffs; i++)
+	{
+		const binangle_t out = mo->angle + static_cast<binangle_t>(i) * (ANGLE_45);
+		mobj_t *puff = P_SpawnMobjFromMobjUnscaled(mo, P_ReturnThrustX(mo, out, mo->radius),
+			P_ReturnThrustY(mo, out, mo->radius), 0, K_TrailType(ZTRAIL_SPINDASHDUST));
+		if (!puff)
+			continue;
+		P_SetScale(puff, mo->scale);
+		puff->destscale = mo->scale;
+		puff->angle = out;
+		P_InstaThrust(puff, out, Scaled(6, mo->scale));
+		puff->momz = P_MobjFlip(mo) * Scaled(2, mo->scale);
+		Owned(puff, mo);
+		Dress(puff, mo);
+	}
 }

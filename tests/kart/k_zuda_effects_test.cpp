@@ -530,6 +530,29 @@ TEST_F(ZudaEffects, ASlipTideThrowsAStreakOutside)
 	EXPECT_LT(streaks[0]->y, kart->mo->y) << "to the right of an east-facing kart sliding left";
 }
 
+// The dust ring of a spindash charge: eight puffs all round, thrown outward, that leave.
+TEST_F(ZudaEffects, ASpindashChargeCountsDownInDustRings)
+{
+	K_SpawnSpindashBurst(kart);
+	const std::vector<mobj_t *> puffs = ObjectsOf(MT_SPINDASHDUST);
+	ASSERT_EQ(puffs.size(), 8u);
+	int32_t east = 0, west = 0;
+	for (const mobj_t *puff : puffs)
+	{
+		const fixed16_t outx = puff->x - kart->mo->x, outy = puff->y - kart->mo->y;
+		EXPECT_GE(static_cast<int64_t>(outx) * puff->momx + static_cast<int64_t>(outy) * puff->momy, 0)
+			<< "thrown away from the kart";
+		EXPECT_GT(puff->momz, 0);
+		east += puff->x > kart->mo->x + U;
+		west += puff->x < kart->mo->x - U;
+	}
+	EXPECT_EQ(east, 3);
+	EXPECT_EQ(west, 3);
+	for (int tic = 0; tic < 35; tic++)
+		RunTic({kart});
+	EXPECT_TRUE(ObjectsOf(MT_SPINDASHDUST).empty());
+}
+
 TEST_F(ZudaEffects, OnlyARiddenTopIsTheGardenTop)
 {
 	EXPECT_EQ(K_GetGardenTop(kart), nullptr);
