@@ -143,6 +143,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_DRIFTSPARK, Effect(S_DRIFTSPARK_A1, 8, 8)},
 	{MT_DRIFTELECTRICITY, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
 	{MT_AIZDRIFTSTRAT, Effect(S_KARTAIZDRIFTSTRAT, 8, 8)},
+	{MT_CHARGEFLICKER, Effect(S_INVULNFLASH, 16, 16)},
+	{MT_CHARGESPARK, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
 	// Objects that hold: pickups and map things, items and what rides on karts.
 	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
@@ -224,6 +226,7 @@ constexpr type_row kTypeRows[] = {
 	{MT_BLOCKRING, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_BLOCKBODY, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_POWERUP_AURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags | MF_SCENERY)},
+	{MT_CHARGEAURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_GOTPOWERUP, Held(S_ITEMICON, 16, 32, kAttachedFlags | MF_SCENERY)},
 	{MT_MEGABARRIER, Held(S_MEGABARRIER1, 32, 32, kAttachedFlags | MF_SCENERY)},
 	// The Super Pippit swarm: its controller hangs over the owner; its birds touch the rivals they attack.

@@ -72,6 +72,7 @@ enum zudaeffectobj_t : uint8_t
 	ZFX_TRIPWIREBOOST,
 	ZFX_BRAKEDRIFT,
 	ZFX_AIZDRIFTSTRAT,
+	ZFX_CHARGEAURA,
 	NUMZUDAEFFECTOBJS
 };
 enum zudaeffectstate_t : uint8_t
@@ -125,9 +126,9 @@ void K_SpawnDriftBoostClip(player_t *player);
 void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread);
 // The control effects: drift sparks by stage (and their arcs from the third),
-// the trip-wire blast pair, the slip-tide's streak, the brake drift's sparks and
-// the spindash charge's dust ring. Stand-ins (objects): the super ring's rings,
-// the charge aura and the trick burst note their call.
+// the trip-wire blast pair, the slip-tide's streak, the brake drift's sparks,
+// the spindash charge's dust ring and the trick charge's aura.
+// Stand-in (objects): the super ring's rings and the trick burst note their call.
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);

@@ -924,10 +924,25 @@ void K_SpawnSuperRing(player_t *)
 	CallTrace_Note("K_SpawnSuperRing");
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnChargeAura(player_t *)
+// Five auras fanned out from the facing; the first also throws the sparks.
+void K_SpawnChargeAura(player_t *player)
 {
-	CallTrace_Note("K_SpawnChargeAura");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	for (int32_t i = 0; i < 5; i++)
+	{
+		mobj_t *aura = P_SpawnMobjFromMobj(mo, 0, 0, 0, Type(ZFX_CHARGEAURA));
+		if (!aura)
+			continue;
+		P_SetTarget2(&aura->target, mo);
+		aura->angle = mo->angle + Degrees(15 * i);
+		aura->extravalue2 = i == 0;
+		aura->cvmem = static_cast<int32_t>(leveltime);
+		aura->destscale = FixedMul(6 * FRACUNIT / 5, mo->scale);
+		Owned(aura, mo);
+		Dress(aura, mo);
+	}
 }
 
 void K_SpawnTripwireBoost(player_t *player)

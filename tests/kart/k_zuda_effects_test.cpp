@@ -553,6 +553,29 @@ TEST_F(ZudaEffects, ASpindashChargeCountsDownInDustRings)
 	EXPECT_TRUE(ObjectsOf(MT_SPINDASHDUST).empty());
 }
 
+// A trick's charge shows five auras fanned from the facing, one throwing sparks, that burst and leave once the charge
+// is spent.
+TEST_F(ZudaEffects, ATrickChargeShowsItsAurasUntilItIsSpent)
+{
+	K_SpawnChargeAura(kart);
+	const std::vector<mobj_t *> auras = ObjectsOf(MT_CHARGEAURA);
+	ASSERT_EQ(auras.size(), 5u);
+	EXPECT_EQ(std::count_if(auras.begin(), auras.end(), [](const mobj_t *a) { return a->extravalue2 != 0; }), 1);
+	for (const mobj_t *aura : auras)
+		EXPECT_EQ(aura->target, kart->mo);
+	for (int tic = 0; tic < 10; tic++)
+	{
+		Roll(8 * U); // a standing kart loses its trick charge
+		kart->trickcharge = 280;
+		RunTic({kart});
+	}
+	EXPECT_EQ(ObjectsOf(MT_CHARGEAURA).size(), 5u) << "held while the charge lasts";
+	kart->trickcharge = 0;
+	for (int tic = 0; tic < 12; tic++)
+		RunTic({kart});
+	EXPECT_TRUE(ObjectsOf(MT_CHARGEAURA).empty()) << "burst and gone";
+}
+
 TEST_F(ZudaEffects, OnlyARiddenTopIsTheGardenTop)
 {
 	EXPECT_EQ(K_GetGardenTop(kart), nullptr);
