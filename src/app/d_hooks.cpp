@@ -531,9 +531,10 @@ void install_effect_types()
 	// In the order of zudaeffectobj_t and zudaeffectstate_t.
 	constexpr int32_t types[] = {MT_FASTLINE, MT_DRIFTEXPLODE, MT_FASTDUST, MT_DRIFTCLIP, MT_DRIFTCLIPSPARK,
 		MT_GROW_PARTICLE, MT_THOK, MT_BOOSTSMOKE, MT_SOFTLANDING, MT_HOLDBUBBLE, MT_DOWNLINE, MT_GAINAX,
-		MT_ANCIENTSHRINE};
+		MT_ANCIENTSHRINE, MT_DRIFTSPARK, MT_DRIFTELECTRICITY, MT_TRIPWIREBOOST, MT_BRAKEDRIFT, MT_AIZDRIFTSTRAT,
+		MT_CHARGEAURA};
 	constexpr int32_t effectstates[] = {S_ZUDA_STILL, S_GAINAX_MID1, S_GAINAX_HUGE, S_GAINAX_TINY, S_RINGDEBT,
-		S_KARTINVLINES1};
+		S_KARTINVLINES1, S_TRIPWIREBOOST_BOTTOM};
 	static_assert(std::size(types) == NUMZUDAEFFECTOBJS && std::size(effectstates) == NUMZUDAEFFECTSTATES);
 	static_assert(S_ZUDA_DRIFT_R_IN - S_ZUDA_STILL == 26, "the driving states stay in their table order");
 	std::copy(std::begin(types), std::end(types), zuda_effect_hooks.types);

@@ -142,6 +142,11 @@ constexpr type_row kTypeRows[] = {
 	{MT_EXTRALARGEBUBBLE, Effect(S_EXTRALARGEBUBBLE, 12, 24)},
 	{MT_CRUMBLEOBJ, Effect(S_CRUMBLEOBJ, 8, 8)},
 	{MT_BOOSTFLAME, Effect(S_BOOSTFLAME, 8, 8)},
+	{MT_DRIFTSPARK, Effect(S_DRIFTSPARK_A1, 8, 8)},
+	{MT_DRIFTELECTRICITY, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
+	{MT_AIZDRIFTSTRAT, Effect(S_KARTAIZDRIFTSTRAT, 8, 8)},
+	{MT_CHARGEFLICKER, Effect(S_INVULNFLASH, 16, 16)},
+	{MT_CHARGESPARK, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
 	// Objects that hold: pickups and map things, items and what rides on karts.
 	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
@@ -223,6 +228,7 @@ constexpr type_row kTypeRows[] = {
 	{MT_BLOCKRING, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_BLOCKBODY, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_POWERUP_AURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags | MF_SCENERY)},
+	{MT_CHARGEAURA, Held(S_INSTAWHIP, 32, 32, kAttachedFlags)},
 	{MT_GOTPOWERUP, Held(S_ITEMICON, 16, 32, kAttachedFlags | MF_SCENERY)},
 	{MT_MEGABARRIER, Held(S_MEGABARRIER1, 32, 32, kAttachedFlags | MF_SCENERY)},
 	// The Super Pippit swarm: its controller hangs over the owner; its birds touch the rivals they attack.
@@ -234,6 +240,9 @@ constexpr type_row kTypeRows[] = {
 	{MT_FLAMESHIELD, Held(S_FLAMESHIELD1, 28, 56, kAttachedFlags)},
 	{MT_FLAMESHIELDUNDERLAY, Held(S_FLAMESHIELDUNDERLAY, 28, 56, kAttachedFlags)},
 	{MT_TIREGREASE, Held(S_TIREGREASE, 8, 8, kAttachedFlags)},
+	// A kart's trip-wire blast and its brake-drift sparks ride on it while they last (their behaviour decides).
+	{MT_TRIPWIREBOOST, Held(S_TRIPWIREBOOST_BOTTOM, 16, 16, kAttachedFlags)},
+	{MT_BRAKEDRIFT, Held(S_BRAKEDRIFT, 16, 16, kAttachedFlags)},
 	{MT_FLINGENERGY, Held(S_FLINGENERGY, 8, 8, kAttachedFlags)},
 	{MT_ZUDA_LEFTOVER, Held(S_ZUDA_LEFTOVER, 16, 16, kItemFlags)},
 	// A blown-apart wreck's parts fall and bounce, touching nothing (they show the wreck's picture).
@@ -410,6 +419,8 @@ constexpr state_run kTypeStates[] = {
 	{S_CHARGEEXTRA, S_CHARGEEXTRA, SPR_SPRK, 0, 10, S_NULL},
 	{S_DRIFTELECTRICSPARK, S_DRIFTELECTRICSPARK, SPR_SPRK, 0, 8, S_NULL},
 	{S_DRIFTCLIPSPARK, S_DRIFTCLIPSPARK, SPR_SPRK, 0, 8, S_NULL},
+	{S_DRIFTSPARK_A1, S_DRIFTSPARK_A1, SPR_SPRK, 0, 8, S_NULL},
+	{S_TRIPWIREBOOST_BOTTOM, S_TRIPWIREBOOST_BOTTOM, SPR_LINE, 0, -1, S_TRIPWIREBOOST_BOTTOM},
 	{S_SPARK, S_SPARK, SPR_SPRK, 0, 8, S_NULL},
 	{S_BANANA_SPARK, S_BANANA_SPARK, SPR_SPRK, 0, 10, S_NULL},
 	{S_SNEAKERTRAIL, S_SNEAKERTRAIL, SPR_TRAL, 0, 10, S_NULL},

@@ -67,6 +67,12 @@ enum zudaeffectobj_t : uint8_t
 	ZFX_DOWNLINE,
 	ZFX_GAINAX,
 	ZFX_ANCIENTSHRINE,
+	ZFX_DRIFTSPARK,
+	ZFX_DRIFTELECTRICITY,
+	ZFX_TRIPWIREBOOST,
+	ZFX_BRAKEDRIFT,
+	ZFX_AIZDRIFTSTRAT,
+	ZFX_CHARGEAURA,
 	NUMZUDAEFFECTOBJS
 };
 enum zudaeffectstate_t : uint8_t
@@ -77,6 +83,7 @@ enum zudaeffectstate_t : uint8_t
 	ZFXS_GAINAX_TINY,
 	ZFXS_RINGDEBT,
 	ZFXS_KARTINVLINES1,
+	ZFXS_TRIPWIREBOOST_BOTTOM,
 	NUMZUDAEFFECTSTATES
 };
 struct zudaeffecthooks_t
@@ -120,8 +127,10 @@ void K_SpawnDriftBoostClipSpark(mobj_t *clip);
 void K_SpawnMagicianParticles(mobj_t *mo, int32_t spread);
 // The magician box of a disguise: four sides, a top and a bottom around mo, turned from base_degrees.
 void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast);
-// Stand-ins (objects): the control effects (the super ring's rings, the charge aura, the trip-wire boost and the trick,
-// drift-spark, slip-tide, brake-drift and spindash bursts) each note their call; their objects bring the effects.
+// The control effects: drift sparks by stage (and their arcs from the third),
+// the trip-wire blast pair, the slip-tide's streak, the brake drift's sparks,
+// the spindash charge's dust ring and the trick charge's aura.
+// Stand-in (objects): the super ring's rings and the trick burst note their call.
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);

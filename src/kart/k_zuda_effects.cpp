@@ -529,6 +529,70 @@ mobj_t *SpeedLine(mobj_t *mo)
 	return line;
 }
 
+// ------------------------------------------------------------------ drift sparks
+
+struct SparkLook
+{
+	int32_t stage; // 0 for lost sparks, else 1 to 4
+	uint16_t color;
+	uint32_t frame; // A, C or D
+	fixed16_t size;
+	bool rainbow;
+};
+
+// The sparks' frames: A for the first stages, C from the third, D while
+// steering hard into the drift.
+constexpr uint32_t kSparkFrameA = 0, kSparkFrameC = 2, kSparkFrameD = 3;
+// A stage just reached shows double-size sparks, then one and a half times.
+constexpr int32_t kFreshStage = 48, kRecentStage = 96;
+
+SparkLook DriftSparkLook(const player_t *player)
+{
+	const int32_t v = std::max(1, K_GetZudaDriftSparkValue(player));
+	const int32_t charge = player->driftcharge;
+	SparkLook look{0, static_cast<uint16_t>(K_DriftSparkColor(player, charge)), kSparkFrameA, FRACUNIT, false};
+	if (charge < 0)
+		return look;
+	look.stage = std::clamp(charge / v, 1, 4);
+	const int32_t past = charge - look.stage * v;
+	look.rainbow = look.stage == 4 && past > 96;
+	if (past < kFreshStage)
+		look.size = 2 * FRACUNIT;
+	else if (past < kRecentStage)
+		look.size = 3 * FRACUNIT / 2;
+	const bool into = player->drift != 0 && Sign(player->steering) == Sign(player->drift);
+	if (into && std::abs(static_cast<int32_t>(player->steering)) >= 400)
+		look.frame = kSparkFrameD;
+	else if (look.stage >= 3)
+		look.frame = kSparkFrameC;
+	return look;
+}
+
+// Two arcs beside the zuda, longer the harder it steers.
+void DriftElectricity(player_t *player, uint16_t color)
+{
+	mobj_t *mo = player->mo;
+	const fixed16_t stretch = FRACUNIT + std::abs(static_cast<int32_t>(player->steering)) * FRACUNIT / 800;
+	for (const int32_t side : {1, -1})
+	{
+		const binangle_t out = mo->angle + side * ANGLE_90;
+		mobj_t *arc = P_SpawnMobjFromMobjUnscaled(mo, P_ReturnThrustX(mo, out, mo->radius),
+			P_ReturnThrustY(mo, out, mo->radius), 0, Type(ZFX_DRIFTELECTRICITY));
+		if (!arc)
+			continue;
+		arc->angle = out;
+		arc->color = color;
+		arc->momx = mo->momx;
+		arc->momy = mo->momy;
+		arc->momz = mo->momz;
+		arc->spritexscale = stretch;
+		P_SetScale(arc, mo->scale);
+		arc->destscale = mo->scale;
+		Owned(arc, mo);
+		Dress(arc, mo);
+	}
+}
+
 } // namespace
 
 void K_ZudaMoveAnimation(player_t *player)
@@ -880,24 +944,53 @@ void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast)
 	}
 }
 
-// Stand-ins (objects): each notes its call; the control effects the zuda's tic and controls call (the super ring's
-// rings, the charge aura, the trip-wire boost, trick, drift-spark, slip-tide, brake-drift and spindash bursts) come
-// with their objects.
+// ------------------------------------------------------------------ control effects
+
+// Stand-in (objects): notes the call; the super ring's rings come with their objects.
 void K_SpawnSuperRing(player_t *)
 {
 	CallTrace_Note("K_SpawnSuperRing");
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnChargeAura(player_t *)
+// Five auras fanned out from the facing; the first also throws the sparks.
+void K_SpawnChargeAura(player_t *player)
 {
-	CallTrace_Note("K_SpawnChargeAura");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	for (int32_t i = 0; i < 5; i++)
+	{
+		mobj_t *aura = P_SpawnMobjFromMobj(mo, 0, 0, 0, Type(ZFX_CHARGEAURA));
+		if (!aura)
+			continue;
+		P_SetTarget2(&aura->target, mo);
+		aura->angle = mo->angle + Degrees(15 * i);
+		aura->extravalue2 = i == 0;
+		aura->cvmem = static_cast<int32_t>(leveltime);
+		aura->destscale = FixedMul(6 * FRACUNIT / 5, mo->scale);
+		Owned(aura, mo);
+		Dress(aura, mo);
+	}
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnTripwireBoost(player_t *)
+void K_SpawnTripwireBoost(player_t *player)
 {
-	CallTrace_Note("K_SpawnTripwireBoost");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	const binangle_t travel = K_MomentumAngleEx(mo, Scaled(6, mo->scale));
+	for (const bool bottom : {false, true})
+	{
+		mobj_t *blast = P_SpawnMobjFromMobj(mo, 0, 0, 0, Type(ZFX_TRIPWIREBOOST));
+		if (!blast)
+			continue;
+		P_SetTarget2(&blast->target, mo);
+		blast->angle = travel;
+		if (bottom && !P_SetMobjState(blast, State(ZFXS_TRIPWIREBOOST_BOTTOM)))
+			continue;
+		Owned(blast, mo);
+		Dress(blast, mo);
+	}
 }
 
 // Stand-in (objects): notes the call.
@@ -906,26 +999,101 @@ void K_SpawnTrickEffects(player_t *player)
 	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnDriftSparks(player_t *)
+void K_SpawnDriftSparks(player_t *player)
 {
-	CallTrace_Note("K_SpawnDriftSparks");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	const SparkLook look = DriftSparkLook(player);
+	if (look.rainbow)
+		K_ZudaSound(mo, "sfx_cock", 255);
+	const binangle_t driftangle = mo->angle - Degrees(9 * player->drift);
+	for (const int32_t side : {1, -1})
+	{
+		const binangle_t corner = driftangle + ANGLE_180 + side * ANGLE_45;
+		const fixed16_t reach = Scaled(32, mo->scale);
+		mobj_t *spark = P_SpawnMobjFromMobjUnscaled(mo, P_ReturnThrustX(mo, corner, reach),
+			P_ReturnThrustY(mo, corner, reach), 0, Type(ZFX_DRIFTSPARK));
+		if (!spark)
+			continue;
+		spark->angle = driftangle;
+		spark->momx = mo->momx / 2;
+		spark->momy = mo->momy / 2;
+		spark->momz = mo->momz / 2;
+		spark->color = look.color;
+		spark->colorized = look.rainbow;
+		spark->frame = (spark->frame & ~kFrameMask) | look.frame;
+		P_SetScale(spark, FixedMul(mo->scale, look.size));
+		spark->destscale = spark->scale;
+		P_SetTarget2(&spark->target, mo);
+		Owned(spark, mo);
+		Dress(spark, mo);
+	}
+	if (look.stage >= 3)
+		DriftElectricity(player, look.color);
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnSlipTideStreak(player_t *)
+void K_SpawnSlipTideStreak(player_t *player)
 {
-	CallTrace_Note("K_SpawnSlipTideStreak");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	// Thrown out on the outside of the slide.
+	const binangle_t out = mo->angle - player->aizdriftstraft * ANGLE_90;
+	const fixed16_t reach = Scaled(24, mo->scale);
+	mobj_t *streak = P_SpawnMobjFromMobjUnscaled(mo, P_ReturnThrustX(mo, out, reach), P_ReturnThrustY(mo, out, reach),
+		0, Type(ZFX_AIZDRIFTSTRAT));
+	if (!streak)
+		return;
+	streak->angle = K_MomentumAngleEx(mo, Scaled(6, mo->scale));
+	P_SetScale(streak, 3 * mo->scale / 4);
+	streak->destscale = streak->scale;
+	streak->momx = 6 * (mo->momx / 5);
+	streak->momy = 6 * (mo->momy / 5);
+	streak->momz = 6 * (mo->momz / 5);
+	P_SetTarget2(&streak->target, mo);
+	Owned(streak, mo);
+	Dress(streak, mo);
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnBrakeDrift(player_t *)
+void K_SpawnBrakeDrift(player_t *player)
 {
-	CallTrace_Note("K_SpawnBrakeDrift");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	mobj_t *sparks = P_SpawnMobjFromMobj(mo, 0, 0, 0, Type(ZFX_BRAKEDRIFT));
+	if (!sparks)
+		return;
+	P_SetTarget2(&sparks->target, mo);
+	const fixed16_t top = K_GetZudaSpeed(player, false, false);
+	const int64_t ratio = top > 0 ? (static_cast<int64_t>(player->speed) << FRACBITS) / top : FRACUNIT;
+	P_SetScale(sparks, FixedMul(mo->scale, static_cast<fixed16_t>(std::clamp<int64_t>(ratio, FRACUNIT, 3 * FRACUNIT))));
+	sparks->destscale = sparks->scale;
+	sparks->renderflags |= ZUDA_DONTDRAW;
+	Owned(sparks, mo);
 }
 
-// Stand-in (objects): notes the call.
-void K_SpawnSpindashBurst(player_t *)
+// A ring of dust puffs thrown out along the floor and a little up: the
+// charge's count-down to full.
+void K_SpawnSpindashBurst(player_t *player)
 {
-	CallTrace_Note("K_SpawnSpindashBurst");
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	constexpr int32_t kPuffs = 8;
+	for (int32_t i = 0; i < kPuffs; i++)
+	{
+		const binangle_t out = mo->angle + static_cast<binangle_t>(i) * (ANGLE_45);
+		mobj_t *puff = P_SpawnMobjFromMobjUnscaled(mo, P_ReturnThrustX(mo, out, mo->radius),
+			P_ReturnThrustY(mo, out, mo->radius), 0, K_TrailType(ZTRAIL_SPINDASHDUST));
+		if (!puff)
+			continue;
+		P_SetScale(puff, mo->scale);
+		puff->destscale = mo->scale;
+		puff->angle = out;
+		P_InstaThrust(puff, out, Scaled(6, mo->scale));
+		puff->momz = P_MobjFlip(mo) * Scaled(2, mo->scale);
+		Owned(puff, mo);
+		Dress(puff, mo);
+	}
 }

@@ -688,7 +688,8 @@ void UpdateTripwirePass(player_t *player)
 	const fixed16_t slow = K_Saturate(3 * static_cast<int64_t>(K_GetZudaSpeed(player, false, true)) / 4);
 	if (pass != TRIPPASS_NONE)
 	{
-		if (!player->tripwireleniency)
+		// One pair at a time: a pair stays out while any pass lasts (a top pass keeps no leniency).
+		if (!player->tripwireleniency && player->tripwirepass == TRIPPASS_NONE)
 			K_SpawnTripwireBoost(player);
 		player->tripwirepass = pass;
 		if (pass != TRIPPASS_TOP)

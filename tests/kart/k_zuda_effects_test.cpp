@@ -392,6 +392,191 @@ TEST_F(ZudaEffects, AHitIsAnsweredSeventeenTicsLater)
 		1);
 }
 
+TEST_F(ZudaEffects, DriftSparksTakeTheColourFrameAndSizeOfTheirStage)
+{
+	const int32_t v = K_GetZudaDriftSparkValue(kart);
+	struct Case
+	{
+		const char *what;
+		int32_t charge;
+		int16_t steering;
+		uint16_t color;
+		uint32_t frame;
+		fixed16_t scale;
+		size_t arcs;
+	};
+	const Case cases[] = {
+		{"lost sparks", -1, 0, 2, 0, FRACUNIT, 0},
+		{"stage 1 just reached", v + 10, 0, 34, 0, 2 * FRACUNIT, 0},
+		{"stage 1 a little later", v + 60, 0, 34, 0, 3 * FRACUNIT / 2, 0},
+		{"stage 1 later", v + 100, 0, 36, 0, FRACUNIT, 0},
+		{"stage 2", 2 * v + 200, 0, 27, 0, FRACUNIT, 0},
+		{"stage 3 with its arcs", 3 * v + 200, 0, 82, 2, FRACUNIT, 2},
+		{"steering hard into the drift", 2 * v + 200, 600, 27, 3, FRACUNIT, 0},
+		{"steering out of the drift", 3 * v + 200, -600, 82, 2, FRACUNIT, 2},
+	};
+	kart->drift = 5;
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		for (mobjtype_t type : {MT_DRIFTSPARK, MT_DRIFTELECTRICITY})
+			for (mobj_t *old : ObjectsOf(type))
+				P_RemoveMobj(old);
+		kart->driftcharge = c.charge;
+		kart->steering = c.steering;
+		K_SpawnDriftSparks(kart);
+		const std::vector<mobj_t *> sparks = ObjectsOf(MT_DRIFTSPARK);
+		ASSERT_EQ(sparks.size(), 2u);
+		for (const mobj_t *spark : sparks)
+		{
+			EXPECT_EQ(spark->color, c.color);
+			EXPECT_EQ(spark->color, K_DriftSparkColor(kart, c.charge));
+			EXPECT_EQ(spark->frame & 0xFF, c.frame);
+			EXPECT_EQ(spark->scale, FixedMul(kart->mo->scale, c.scale));
+			EXPECT_FALSE(spark->colorized);
+			EXPECT_EQ(spark->momx, kart->mo->momx / 2);
+		}
+		EXPECT_NE(sparks[0]->x, sparks[1]->x) << "one behind each rear corner";
+		EXPECT_EQ(ObjectsOf(MT_DRIFTELECTRICITY).size(), c.arcs);
+	}
+}
+
+TEST_F(ZudaEffects, RainbowSparksAreColourisedAndCock)
+{
+	kart->drift = -5;
+	kart->driftcharge = 4 * K_GetZudaDriftSparkValue(kart) + 200;
+	yrvo::test::RecordSounds();
+	K_SpawnDriftSparks(kart);
+	EXPECT_EQ(yrvo::test::SoundNamesStarted(), std::vector<std::string>{"cock 255"});
+	for (const mobj_t *spark : ObjectsOf(MT_DRIFTSPARK))
+	{
+		EXPECT_TRUE(spark->colorized);
+		EXPECT_EQ(spark->color, K_RainbowColor(leveltime));
+	}
+}
+
+// Held through many tics, a drift keeps spraying sparks, through every stage;
+// they go as fast as they come.
+TEST_F(ZudaEffects, ALongDriftKeepsItsSparksBounded)
+{
+	const int32_t v = K_GetZudaDriftSparkValue(kart);
+	size_t most = 0;
+	bool rainbow = false;
+	for (int tic = 0; tic < 700; tic++)
+	{
+		// The kart stands in the fixture (its own tic clears the drift): the charge is the drift's.
+		kart->drift = 5;
+		kart->driftcharge = v + 8 * tic;
+		kart->steering = 800;
+		if (leveltime % 2 == 0)
+			K_SpawnDriftSparks(kart);
+		for (const mobj_t *spark : ObjectsOf(MT_DRIFTSPARK))
+			rainbow = rainbow || spark->colorized;
+		RunTic({kart});
+		most = std::max(most, ObjectsOf(MT_DRIFTSPARK).size() + ObjectsOf(MT_DRIFTELECTRICITY).size());
+	}
+	EXPECT_TRUE(rainbow) << "charged through every stage";
+	EXPECT_GT(most, 0u);
+	EXPECT_LE(most, 20u);
+}
+
+TEST_F(ZudaEffects, ATripwirePassSpawnsOneBlastPairThatLeavesWithThePass)
+{
+	for (int tic = 0; tic < 10; tic++)
+	{
+		kart->sneakertimer = 20;
+		RunTic({kart});
+	}
+	const std::vector<mobj_t *> blasts = ObjectsOf(MT_TRIPWIREBOOST);
+	ASSERT_EQ(blasts.size(), 2u) << "one pair for the whole pass";
+	const int32_t bottoms = static_cast<int32_t>(std::count_if(blasts.begin(), blasts.end(),
+		[](const mobj_t *b) { return b->state == &states[S_TRIPWIREBOOST_BOTTOM]; }));
+	EXPECT_GE(bottoms, 1);
+	for (const mobj_t *blast : blasts)
+	{
+		EXPECT_EQ(blast->target, kart->mo);
+		EXPECT_EQ(blast->owner, kart->mo);
+	}
+	kart->sneakertimer = 0;
+	for (int tic = 0; tic < 40; tic++)
+		RunTic({kart});
+	EXPECT_EQ(kart->tripwirepass, TRIPPASS_NONE);
+	EXPECT_TRUE(ObjectsOf(MT_TRIPWIREBOOST).empty()) << "gone with the pass";
+}
+
+TEST_F(ZudaEffects, ABrakeDriftShowsOneSparkScaledBySpeed)
+{
+	const fixed16_t top = K_GetZudaSpeed(kart, false, false);
+	Roll(2 * top);
+	kart->drift = 5;
+	kart->pflags |= PF_DRIFTINPUT;
+	kart->cmd = Command(BT_DRIFT | BT_BRAKE, 800);
+	K_MoveZudaPlayer(kart, true);
+	K_MoveZudaPlayer(kart, true);
+	const std::vector<mobj_t *> sparks = ObjectsOf(MT_BRAKEDRIFT);
+	ASSERT_EQ(sparks.size(), 1u);
+	EXPECT_NEAR(sparks[0]->scale, 2 * kart->mo->scale, kart->mo->scale / 50);
+	EXPECT_EQ(sparks[0]->target, kart->mo);
+}
+
+TEST_F(ZudaEffects, ASlipTideThrowsAStreakOutside)
+{
+	Roll(K_GetZudaSpeed(kart, false, false) + U);
+	kart->aizdriftstraft = 1;
+	K_SpawnSlipTideStreak(kart);
+	const std::vector<mobj_t *> streaks = ObjectsOf(MT_AIZDRIFTSTRAT);
+	ASSERT_EQ(streaks.size(), 1u);
+	EXPECT_EQ(streaks[0]->scale, 3 * kart->mo->scale / 4);
+	EXPECT_EQ(streaks[0]->momx, 6 * (kart->mo->momx / 5));
+	EXPECT_LT(streaks[0]->y, kart->mo->y) << "to the right of an east-facing kart sliding left";
+}
+
+// The dust ring of a spindash charge: eight puffs all round, thrown outward, that leave.
+TEST_F(ZudaEffects, ASpindashChargeCountsDownInDustRings)
+{
+	K_SpawnSpindashBurst(kart);
+	const std::vector<mobj_t *> puffs = ObjectsOf(MT_SPINDASHDUST);
+	ASSERT_EQ(puffs.size(), 8u);
+	int32_t east = 0, west = 0;
+	for (const mobj_t *puff : puffs)
+	{
+		const fixed16_t outx = puff->x - kart->mo->x, outy = puff->y - kart->mo->y;
+		EXPECT_GE(static_cast<int64_t>(outx) * puff->momx + static_cast<int64_t>(outy) * puff->momy, 0)
+			<< "thrown away from the kart";
+		EXPECT_GT(puff->momz, 0);
+		east += puff->x > kart->mo->x + U;
+		west += puff->x < kart->mo->x - U;
+	}
+	EXPECT_EQ(east, 3);
+	EXPECT_EQ(west, 3);
+	for (int tic = 0; tic < 35; tic++)
+		RunTic({kart});
+	EXPECT_TRUE(ObjectsOf(MT_SPINDASHDUST).empty());
+}
+
+// A trick's charge shows five auras fanned from the facing, one throwing sparks, that burst and leave once the charge
+// is spent.
+TEST_F(ZudaEffects, ATrickChargeShowsItsAurasUntilItIsSpent)
+{
+	K_SpawnChargeAura(kart);
+	const std::vector<mobj_t *> auras = ObjectsOf(MT_CHARGEAURA);
+	ASSERT_EQ(auras.size(), 5u);
+	EXPECT_EQ(std::count_if(auras.begin(), auras.end(), [](const mobj_t *a) { return a->extravalue2 != 0; }), 1);
+	for (const mobj_t *aura : auras)
+		EXPECT_EQ(aura->target, kart->mo);
+	for (int tic = 0; tic < 10; tic++)
+	{
+		Roll(8 * U); // a standing kart loses its trick charge
+		kart->trickcharge = 280;
+		RunTic({kart});
+	}
+	EXPECT_EQ(ObjectsOf(MT_CHARGEAURA).size(), 5u) << "held while the charge lasts";
+	kart->trickcharge = 0;
+	for (int tic = 0; tic < 12; tic++)
+		RunTic({kart});
+	EXPECT_TRUE(ObjectsOf(MT_CHARGEAURA).empty()) << "burst and gone";
+}
+
 TEST_F(ZudaEffects, OnlyARiddenTopIsTheGardenTop)
 {
 	EXPECT_EQ(K_GetGardenTop(kart), nullptr);

@@ -27,7 +27,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0xe6e356efd2b46b38;
+constexpr uint64_t kRecorded = 0xdf59389a627e2548;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 
