@@ -25,7 +25,8 @@ extern bool serverrunning;
 void SV_StartSinglePlayerServer(int32_t newgametype, bool netgame);
 
 // The protocol's version and subversion, as the packets carry them.
-inline constexpr uint8_t NETVERSION = 2, NETSUBVERSION = 3;
+// Subversion 4: the network save carries each player's last tic command.
+inline constexpr uint8_t NETVERSION = 2, NETSUBVERSION = 4;
 
 // The client's connection state; the idle state is CL_ABORTED.
 enum cl_mode_t : uint8_t

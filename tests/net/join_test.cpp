@@ -408,7 +408,7 @@ TEST_F(JoinChecks, EachRuleRefusesWithItsText)
 		{"Incompatible packet formats.", [](joinrequest_t &r) { r.packetversion = 1; }},
 		{"Different Quelvarine modifications\nare not compatible.",
 			[](joinrequest_t &r) { r.application = "Quelvarine Plus"; }},
-		{"Different Quelvarine versions cannot\nplay a netgame!\n(server version 2.3)",
+		{"Different Quelvarine versions cannot\nplay a netgame!\n(server version 2.4)",
 			[](joinrequest_t &r) { r.subversion = NETSUBVERSION + 1; }},
 		{"Too many players from\nthis node.", [](joinrequest_t &r) { r.localplayers = 5; }},
 		{"No players from\nthis node.", [](joinrequest_t &r) { r.localplayers = 0; }},
