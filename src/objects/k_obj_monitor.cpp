@@ -396,6 +396,13 @@ void Obj_MonitorOnDeath(mobj_t *monitor, mobj_t *source)
 		Obj_ItemSpotUpdate(monitor->target);
 }
 
+void Obj_MonitorThink(mobj_t *monitor)
+{
+	if (Obj_MonitorGetEmerald(monitor))
+		Obj_SpawnEmeraldSparks(monitor);
+	K_BattleOvertimeKiller(monitor);
+}
+
 void Obj_MonitorPartThink(mobj_t *part)
 {
 	if (part->fuse > 0)

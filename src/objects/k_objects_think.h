@@ -6,14 +6,8 @@
 
 struct mobj_t;
 
-// clang-format off
-#define YRVO_OBJ_THINKERS(X) \
-	X(Obj_MonitorThink)
-// clang-format on
-
-#define YRVO_DECLARE_OBJ_THINKER(name) void name(mobj_t *mo);
-YRVO_OBJ_THINKERS(YRVO_DECLARE_OBJ_THINKER)
-#undef YRVO_DECLARE_OBJ_THINKER
+// A monitor's tic: sparkles while it holds an emerald, and the battle overtime barrier's kill.
+void Obj_MonitorThink(mobj_t *monitor);
 
 // The versus boss (objects/versus): its tic, run by the boss think whatever its health (its dying phases run after
 // its death), a dead generator's smoke, and its eye (false once it went with the boss); the blobs' tic.

@@ -15,6 +15,7 @@
 #include "playsim/behave_fixture.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj_behave.h"
+#include "playsim/p_user_round.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
 
@@ -154,6 +155,29 @@ TEST_F(Monitors, AHitShakesItByItsShare)
 	EXPECT_EQ(monitor->hitlag, 6);
 	EXPECT_EQ(monitor->extravalue2, FRACUNIT / 2);
 	EXPECT_EQ(monitor->movefactor, FRACUNIT / 2);
+}
+
+// Each tic a monitor holding an emerald sheds a sparkle every third tic, one without sheds none; once the overtime
+// barrier closes past it, the barrier breaks it.
+TEST_F(Monitors, ItSparklesWithAnEmeraldAndTheClosingBarrierBreaksIt)
+{
+	mobj_t *plain = Monitor();
+	mobj_t *holder = InMap([&] { return Obj_SpawnMonitor(P_SpawnMobj(-256 * U, 64 * U, 0, MT_PAPERITEMSPOT), 3, 1); });
+	ASSERT_EQ(Obj_MonitorGetEmerald(holder), 1);
+	for (leveltime = 999; leveltime < 1005; leveltime++)
+	{
+		Think(plain);
+		Think(holder);
+	}
+	EXPECT_EQ(OfType(MT_EMERALDSPARK).size(), 2u) << "tics 999 and 1002, from the holder only";
+
+	const yrvo::test::Scoped<battleovertime_t> overtime(battleovertime,
+		battleovertime_t{350, 64 * U, 4096 * U, 0, -256 * U, 64 * U, 0});
+	const int32_t health = plain->health;
+	Think(holder);
+	Think(plain);
+	EXPECT_GT(holder->health, 0) << "inside the barrier";
+	EXPECT_LT(plain->health, health) << "outside it";
 }
 
 // A monitor stands on five legs with three sides of screen, icon and two cracks; each side's icon shows the item of
