@@ -277,9 +277,10 @@ TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
 	}
 }
 
-// The held-item icons: every frame the item overlay shows, the invincibility flash over its cycle, the Zederovo's
-// counts of one to four, the battle power-ups and one frame for each item kind.
-TEST_F(BaseData, TheHeldItemIconsHaveEveryFrameTheOverlayShows)
+// The frames that code, not a state, picks: every frame the item overlay shows (the invincibility flash over its
+// cycle, the Zederovo's counts of one to four, the battle power-ups, one frame for each item kind) and a checkpoint
+// sparkle's eleven looks.
+TEST_F(BaseData, TheFramesCodePicksHaveTheirSprites)
 {
 	int32_t flash = 0;
 	for (leveltime = 0; leveltime < 2 * TICRATE; leveltime++)
@@ -289,7 +290,8 @@ TEST_F(BaseData, TheHeldItemIconsHaveEveryFrameTheOverlayShows)
 	{
 		const char *stem;
 		int32_t last;
-	} icons[] = {{"ITMI", flash}, {"ITMO", K_GetZederovoItemFrame(4)}, {"PWRB", 5}, {"ITEM", NUMKARTITEMS - 1}};
+	} icons[] = {{"ITMI", flash}, {"ITMO", K_GetZederovoItemFrame(4)}, {"PWRB", 5}, {"ITEM", NUMKARTITEMS - 1},
+		{"SPRK", 10}};
 	for (const auto &icon : icons)
 		for (int32_t frame = 0; frame <= icon.last; frame++)
 		{

@@ -131,7 +131,6 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"SHLDA0", RingPicture(48, 9)},
 		{"BUMPA0", Blob(16, 16, 3, 0)},
 		{"DUSTA0", Blob(8, 8, 15, 4)},
-		{"SPRKA0", Blob(6, 6, 3, 0)},
 		// The finish-line beam: five pieces from dim to bright, and the end posts.
 		{"BEAMA0", Blob(8, 8, 7, 6)},
 		{"BEAMB0", Blob(8, 8, 7, 4)},
@@ -208,6 +207,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 				PatchLump(g.plate ? Plate(g.width, g.height, g.ramp, 2 + frame % 4)
 								  : Blob(g.width, g.height, g.ramp, 1 + frame % 4)),
 				kMethod);
+	// The sparkle: eleven looks, a checkpoint's sparkles taking one a tic.
+	for (int frame = 0; frame < 11; frame++)
+		pk3.File(std::string("Sprites/SPRK") + static_cast<char>('A' + frame) + "0",
+			PatchLump(Blob(6, 6, 3, frame % 4)), kMethod);
 	// The held-item icons with frames of their own: invincibility's seven-frame
 	// flash (A-G), the Zederovo's count of one to four (A-D) and the six battle
 	// power-ups (A-F), each frame a shade apart.
