@@ -30,11 +30,22 @@ struct LevelRun
 	RgbFrame frame;
 	std::string output;
 	bool legacy_started = false;
+	bool titlecard = false; // the view taken still showed the title card
 };
 
 bool ShowsAScreen(const RgbFrame &frame)
 {
 	return !frame.empty() && DistinctColours(frame) > 4;
+}
+
+// The level's title card is over the view: its light blue band, a colour MAP01's start view does not show, covers
+// more than one pixel in a hundred.
+bool TitleCardShown(const RgbFrame &frame)
+{
+	std::size_t band = 0;
+	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+		band += frame.rgb[i] < 110 && frame.rgb[i + 1] > 170 && frame.rgb[i + 2] > 200;
+	return band * 100 > frame.rgb.size() / 3;
 }
 
 // The program on MAP01, alone on the grid, its window some seconds into the
@@ -57,11 +68,22 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	if (window)
 	{
 		WatchWindow(x, window, game, Scaled(40s), ShowsAScreen);
-		// Past the title card, still in the countdown; on a loaded machine the
-		// window may still show an earlier frame of the intro's camera, so the
-		// view is taken once two captures a second apart agree.
-		std::this_thread::sleep_for(Scaled(6s));
-		run.frame = yrvo::test::framecompare::SettledView(x, window, 3s); // the title card holds still a moment
+		// Past the title card, still in the countdown: the card is waited for (a fast machine may pass it
+		// between two reads), then its going; on a loaded machine the window may still show an earlier frame
+		// of the intro's camera, so the view is taken once two captures a second apart agree.
+		// The render debugging colours may show the card's blue: those runs wait as long as the card lasts.
+		if (std::find(extra.begin(), extra.end(), "+debugrender_highlight") == extra.end())
+		{
+			WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
+			WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
+			run.frame = yrvo::test::framecompare::SettledView(x, window, 3s);
+			run.titlecard = TitleCardShown(run.frame);
+		}
+		else
+		{
+			std::this_thread::sleep_for(Scaled(6s));
+			run.frame = yrvo::test::framecompare::SettledView(x, window, 3s);
+		}
 	}
 	run.output = game.output();
 	run.legacy_started = run.output.find("HWR_Startup()...") != std::string::npos &&
@@ -203,6 +225,7 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsIt)
 	for (const LevelRun *run : {&legacy, &unshaded, &software, &planes, &walls, &sprites})
 	{
 		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_FALSE(run->titlecard) << "the title card never went\n" << run->output;
 		ASSERT_EQ(run->frame.width, legacy.frame.width);
 		ASSERT_EQ(run->frame.height, legacy.frame.height);
 	}
@@ -257,6 +280,7 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsItInALargerWindow)
 	for (const LevelRun *run : {&legacy, &software, &sprites})
 	{
 		ASSERT_FALSE(run->frame.empty()) << run->output;
+		ASSERT_FALSE(run->titlecard) << "the title card never went\n" << run->output;
 		ASSERT_EQ(run->frame.width, legacy.frame.width);
 		ASSERT_EQ(run->frame.height, legacy.frame.height);
 	}
