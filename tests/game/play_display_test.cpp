@@ -217,13 +217,14 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	EXPECT_EQ(hud(15, 177), reference_image.palette[3 * 16 + 6]) << "no lap sticker in the window";
 
 	// Steering left then right (the arrow keys) while driving: the scenery slides
-	// right, then left.
-	const auto steer = [&](const std::string &key) {
+	// right, then left. A key is held until the view has turned, or for a while: a kart
+	// just off the grid turns slowly, and a loaded machine draws few frames of it.
+	const auto steer = [&](const std::string &key, int direction) {
 		x.KeyDown(key);
 		int shift = 0;
 		RgbFrame last = x.Capture(window);
-		const auto end = Clock::now() + Scaled(2500ms);
-		while (Clock::now() < end && game.Running())
+		const auto end = Clock::now() + Scaled(8s);
+		while (Clock::now() < end && game.Running() && shift * direction < kTurnShift)
 		{
 			Pause(kPollEvery);
 			RgbFrame frame = x.Capture(window);
@@ -235,8 +236,8 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 		x.KeyUp(key);
 		return shift;
 	};
-	const int left = steer("Left");
-	const int right = steer("Right");
+	const int left = steer("Left", 1);
+	const int right = steer("Right", -1);
 	EXPECT_GE(left, kTurnShift) << "steering left did not turn the view (scenery slid " << left << ")";
 	EXPECT_LE(right, -kTurnShift) << "steering right did not turn the view (scenery slid " << right << ")";
 	x.KeyUp("a");
