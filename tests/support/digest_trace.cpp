@@ -506,12 +506,23 @@ std::filesystem::path DefaultPath(std::string name)
 	for (char &c : name)
 		if (c == '/')
 			c = '.';
-	// The test file's folder below tests/ (nested folders such as objects/versus kept whole).
+	// The test file's folder below tests/ (nested folders such as objects/versus kept whole). A compiler that was
+	// given relative source paths (a compiler cache does that) names the file from the build folder: the folder is
+	// then what follows the path's last "tests".
 	const std::filesystem::path tests = std::filesystem::path(YRVO_SOURCE_ROOT) / "tests";
 	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
 	std::filesystem::path folder = parent.lexically_relative(tests);
 	if (folder.empty() || *folder.begin() == "..")
-		folder = parent.filename();
+	{
+		std::filesystem::path below;
+		bool found = false;
+		for (const std::filesystem::path &part : parent)
+		{
+			found = found || part == "tests";
+			below = part == "tests" ? std::filesystem::path() : below / part;
+		}
+		folder = found && !below.empty() ? below : parent.filename();
+	}
 	return tests / folder / "digests" / (name + ".trace");
 }
 
