@@ -72,17 +72,20 @@ std::vector<int> Luminance(const RgbFrame &frame)
 int SidewaysShift(const RgbFrame &before, const RgbFrame &after)
 {
 	const std::vector<int> a = Luminance(before), b = Luminance(after);
-	constexpr int kLimit = 12;
+	// Up to a quarter of the width: a loaded machine may draw a frame only every few tics of a turn. Each slide is
+	// judged by the mean difference over the columns the two frames share.
+	constexpr int kLimit = 40, kRight = kShiftWidth * 220 / 320;
 	int best = 0;
-	long bestcost = -1;
+	double bestcost = -1;
 	for (int dx = -kLimit; dx <= kLimit; dx++)
 	{
-		long cost = 0;
+		long cost = 0, count = 0;
 		for (int y = kShiftHeight / 6; y < kShiftHeight * 2 / 3; y++)
-			for (int x = kLimit; x < kShiftWidth * 220 / 320 - kLimit; x++)
+			for (int x = std::max(0, -dx); x < kRight - std::max(0, dx); x++, count++)
 				cost += std::abs(b[y * kShiftWidth + x + dx] - a[y * kShiftWidth + x]);
-		if (bestcost < 0 || cost < bestcost || (cost == bestcost && std::abs(dx) < std::abs(best)))
-			bestcost = cost, best = dx;
+		const double mean = static_cast<double>(cost) / static_cast<double>(count);
+		if (bestcost < 0 || mean < bestcost || (mean == bestcost && std::abs(dx) < std::abs(best)))
+			bestcost = mean, best = dx;
 	}
 	return best;
 }
@@ -198,9 +201,11 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	// After the title card (alone, in free play, the race has no countdown).
 	std::this_thread::sleep_for(Scaled(7s));
 
-	// Accelerate ('a'): the view moves on.
+	// Accelerate ('a'): the view moves on. The grid faces a wall where the road bends left, so the kart steers left
+	// from the start (on a loaded machine the view may be seen to move only once the kart has crossed the grid).
 	const RgbFrame standing = x.Capture(window);
 	x.KeyDown("a");
+	x.KeyDown("Left");
 	const Watch moved = WatchWindow(x, window, game, Scaled(20s),
 		[&](const RgbFrame &frame) { return 1.0 - MatchingShare(frame, standing) >= kViewMoved; });
 	KeepFrame(moved.frame, "playtest-accelerated.png");
@@ -216,13 +221,11 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	EXPECT_EQ(hud(180, 15), reference_image.palette[3 * 16 + 5]) << "no race time sticker in the window";
 	EXPECT_EQ(hud(15, 177), reference_image.palette[3 * 16 + 6]) << "no lap sticker in the window";
 
-	// Steering left then right (the arrow keys) while driving: the scenery slides
-	// right, then left. A key is held until the view has turned, or for a while: a kart
-	// just off the grid turns slowly, and a loaded machine draws few frames of it.
-	const auto steer = [&](const std::string &key, int direction) {
-		x.KeyDown(key);
+	// Steering left (held since the start) then right (the arrow keys) while driving: the scenery slides right, then
+	// left. A key is held until the view has turned, or for a while: a kart just off the grid turns slowly, and a
+	// loaded machine draws few frames of it.
+	const auto steer = [&](const std::string &key, int direction, RgbFrame last) {
 		int shift = 0;
-		RgbFrame last = x.Capture(window);
 		const auto end = Clock::now() + Scaled(8s);
 		while (Clock::now() < end && game.Running() && shift * direction < kTurnShift)
 		{
@@ -236,8 +239,10 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 		x.KeyUp(key);
 		return shift;
 	};
-	const int left = steer("Left", 1);
-	const int right = steer("Right", -1);
+	const int left = steer("Left", 1, moved.frame);
+	RgbFrame before_right = x.Capture(window);
+	x.KeyDown("Right");
+	const int right = steer("Right", -1, std::move(before_right));
 	EXPECT_GE(left, kTurnShift) << "steering left did not turn the view (scenery slid " << left << ")";
 	EXPECT_LE(right, -kTurnShift) << "steering right did not turn the view (scenery slid " << right << ")";
 	x.KeyUp("a");
