@@ -55,6 +55,10 @@ uint8_t nodewaiting[MAXNETNODES + 1];
 uint8_t playerpernode[MAXNETNODES + 1];
 bool nodeneedsauth[MAXNETNODES + 1];
 uint8_t mynode = 0;
+namespace
+{
+uint8_t servermaxplayers = 0; // of the server configuration this client joined with
+} // namespace
 char server_context[8] = {'-', '-', '-', '-', '-', '-', '-', '-'};
 char connectedservername[32];
 char connectedservercontact[1024];
@@ -216,6 +220,7 @@ void D_ResetClientServer()
 	std::memset(playerpernode, 0, sizeof playerpernode);
 	std::memset(nodeneedsauth, 0, sizeof nodeneedsauth);
 	mynode = 0;
+	servermaxplayers = 0;
 	std::memset(server_context, '-', sizeof server_context);
 	connectedservername[0] = connectedservercontact[0] = '\0';
 	ourIP = joindelay = 0;
@@ -258,6 +263,7 @@ void SV_ResetServer()
 	D_ResetPingTables();
 	D_ResetGameCommands(); // tasks, automation, invitations and the vote belong to the session
 	mynode = 0;
+	servermaxplayers = 0;
 	cl_packetmissed = false;
 	if (dedicated)
 	{
@@ -496,6 +502,23 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason)
 uint8_t D_MaxPlayers()
 {
 	return static_cast<uint8_t>(std::clamp(cv_maxconnections.value, 0, dedicated ? MAXPLAYERS - 1 : MAXPLAYERS));
+}
+
+void D_SetServerMaxPlayers(uint8_t count)
+{
+	servermaxplayers = count;
+}
+
+uint8_t D_ServerMaxPlayers()
+{
+	return server || !netgame || servermaxplayers == 0 ? D_MaxPlayers() : servermaxplayers;
+}
+
+bool D_ServerIsDedicated()
+{
+	if (server || !netgame)
+		return dedicated;
+	return serverplayer >= 0 && serverplayer < MAXPLAYERS && !playeringame[serverplayer];
 }
 
 int16_t D_NumSlotsInUse()

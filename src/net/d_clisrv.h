@@ -110,6 +110,14 @@ int8_t nametonum(const char *text);
 // The players a server takes: the lesser of "maxconnections" and 16 (15 on a
 // dedicated server, whose slot 0 is its own).
 uint8_t D_MaxPlayers();
+// The same as every machine of the game knows it: on a client, the count its
+// server's configuration gave when it joined (0 before that: D_MaxPlayers).
+uint8_t D_ServerMaxPlayers();
+// Whether the game's server is dedicated, keeping player slot 0 as its own: on
+// a client of a network game, the server's own slot is then not in the game.
+bool D_ServerIsDedicated();
+// Keeps the player count of the server configuration a client joined with.
+void D_SetServerMaxPlayers(uint8_t count);
 // The highest player slot in use, plus one (at least 1).
 int16_t D_NumSlotsInUse();
 // A client asks its server again to join, with its local player count.

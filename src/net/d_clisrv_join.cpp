@@ -669,7 +669,8 @@ void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t len
 	const uint8_t newgametype = in.u8();
 	const bool modified = in.u8() != 0;
 	const uint8_t *context = in.take(sizeof server_context);
-	discordInfo.maxPlayers = in.u8();
+	const uint8_t maxplayers = in.u8();
+	discordInfo.maxPlayers = maxplayers;
 	discordInfo.joinsAllowed = in.u32() != 0;
 	discordInfo.everyoneCanInvite = in.u32() != 0;
 	const uint8_t *name = in.take(sizeof connectedservername);
@@ -690,6 +691,7 @@ void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t len
 	}
 	nodeingame[servernode] = true;
 	serverplayer = newserverplayer;
+	D_SetServerMaxPlayers(maxplayers);
 	if (doomcom)
 		doomcom->numslots = numslots;
 	mynode = clientnode;

@@ -53,7 +53,9 @@ void K_UpdateMatchRaceBots()
 	std::vector<bool> taken(pool.size());
 
 	int32_t difficulty = 0;
-	int32_t limit = dedicated ? MAXPLAYERS - 1 : MAXPLAYERS;
+	// The server's facts, as every machine of a network game knows them: each fills the same places.
+	const bool dedicatedserver = D_ServerIsDedicated();
+	int32_t limit = dedicatedserver ? MAXPLAYERS - 1 : MAXPLAYERS;
 	if (gamestate == GS_TITLESCREEN || (!(gametyperules & GTR_BOTS) && !cv_forcebots.value))
 		difficulty = 0;
 	else if (tutorial)
@@ -64,7 +66,7 @@ void K_UpdateMatchRaceBots()
 	else if (K_CanChangeRules(true))
 	{
 		if (netgame)
-			limit = std::min(limit, cv_maxconnections.value);
+			limit = std::min<int32_t>(limit, D_ServerMaxPlayers());
 		difficulty = cv_kartbot.value;
 		if (cv_maxplayers.value > 0)
 			limit = std::min(limit, cv_maxplayers.value);
@@ -116,7 +118,7 @@ void K_UpdateMatchRaceBots()
 		}
 		pool.resize(size);
 
-		int32_t candidate = dedicated ? 1 : 0;
+		int32_t candidate = dedicatedserver ? 1 : 0;
 		while (bots < wanted)
 		{
 			uint8_t skin = R_BotDefaultSkin();

@@ -110,6 +110,38 @@ TEST(TicExchangeProgram, ARoundEndedWithoutAnIntermissionKeepsItsClients)
 	ExpectClientsRanTheHostsTics(serverhome, {&alphahome, &bravohome});
 }
 
+// A host who sets the bots and changes the map in one go ("bots" and "map" on one
+// line, run in the same tic) starts the new level with its clients in step: the
+// bots the new level adds are the same on every machine.
+TEST(TicExchangeProgram, BotsSetInTheSameTicAsAMapChangeKeepTheClientsInStep)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, alphahome;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	std::vector<std::string> args = DedicatedServerArgs(serverhome, port);
+	args.insert(args.end(), {"-debugfile", "+joindelay", "0"});
+	TerminalProgram host(args);
+	ASSERT_TRUE(host.started());
+	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
+	const auto alpha = NamedTerminalClient(alphahome, port, "Alpha");
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Alpha", 60, 0, {alpha.get()})) << host.output();
+	std::vector<TerminalProgram *> all = {alpha.get(), &host};
+	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 2 * TICRATE, all));
+
+	const std::size_t changed = host.output().size(), seen = alpha->output().size();
+	host.Type("bots Lv.5; map MAP01\n");
+	ASSERT_TRUE(WaitForDraining(host, "Map is now", 30, changed, {alpha.get()})) << host.output();
+	EXPECT_TRUE(WaitForDraining(*alpha, "Map is now", 30, seen, {&host})) << alpha->output();
+	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 5 * TICRATE, all));
+	EXPECT_EQ(alpha->output().find("Synch failure", seen), std::string::npos) << alpha->output().substr(seen);
+
+	for (TerminalProgram *program : all)
+		program->Type("quit\n");
+	for (TerminalProgram *program : all)
+		EXPECT_TRUE(program->Finish(20)) << program->output();
+	ExpectClientsRanTheHostsTics(serverhome, {&alphahome});
+}
+
 } // namespace
 
 } // namespace unity_net_tic_exchange_program_test
