@@ -207,6 +207,38 @@ TEST_F(StealRace, AQueueDropsARemovedGhostAndAnOwnerThatLeft)
 		EXPECT_EQ(ghost->target, nullptr) << "a ghost keeps no pointer to the kart that left";
 }
 
+// A centre the map places (first argument 1: in every race) has no owner: the kart that drives into its ghost is
+// robbed, and the ghost takes the item to the best-placed other kart, the leader, above whom it queues.
+TEST_F(StealRace, AMapsVedevarCentreRobsAKartForTheLeader)
+{
+	Karts(400, 1500);
+	owner->itemtype = KITEM_NONE;
+	owner->itemamount = 0;
+	mapthing_t thing{};
+	thing.type = static_cast<uint16_t>(mobjinfo[MT_VEDEVAR_CENTER].doomednum);
+	thing.x = 370;
+	thing.y = 64;
+	thing.scale = FRACUNIT;
+	thing.args[0] = 1;
+	ASSERT_EQ(thing.type, 2055);
+	mobj_t *centre = P_SpawnMapThing(&thing);
+	ASSERT_NE(centre, nullptr);
+	ASSERT_EQ(OfType(MT_VEDEVAR).size(), 1u) << "the map's centre has its ghost";
+	EXPECT_EQ(centre->target, nullptr) << "and no owner";
+	Race(
+		400,
+		[&](player_t *kart, int tic) {
+			// The leader waits, then sets off: a ghost flies home at no more than half a leader's top speed.
+			return kart == third && tic < 40 ? Command(0, 0) : Drive(false);
+		},
+		[&](int) { return Thief() && Thief()->extravalue1 == QUEUED; });
+	ASSERT_NE(Thief(), nullptr) << "the kart behind drove into the ghost";
+	EXPECT_EQ(victim->itemamount, 0);
+	EXPECT_EQ(Thief()->target, third->mo) << "the leader is the best-placed other kart";
+	EXPECT_EQ(Thief()->extravalue1, QUEUED) << "a leader's item waits above it";
+	EXPECT_EQ(third->hovervedevar, Thief());
+}
+
 class DuelRace : public TrackRace
 {
 protected:
