@@ -248,7 +248,8 @@ constexpr type_row kTypeRows[] = {
 	// A blown-apart wreck's parts fall and bounce, touching nothing (they show the wreck's picture).
 	{MT_ZUDA_PARTICLE, Held(S_ZUDA_LEFTOVER_NOTIRES, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_FALLINGROCK, Held(S_FALLINGROCK, 32, 32, MF_SHOOTABLE | MF_DONTENCOREMAP)},
-	{MT_DUELBOMB, Held(S_DUELBOMB, 32, 48, kItemFlags)},
+	// The duel bomb is met by touch: it blows up on the first zuda it may hit.
+	{MT_DUELBOMB, Held(S_DUELBOMB, 32, 48, kItemFlags | MF_SPECIAL)},
 	// The Vedevar: its centre is a mark the ghost circles; the ghost floats through walls, touched by karts (it has
 	// one look, patrolling or returning); its shadow lies on the floor.
 	{MT_VEDEVAR_CENTER, Held(S_VEDEVAR_CENTER, 32, 48, kAttachedFlags)},
@@ -741,11 +742,12 @@ constexpr editor_number kEditorNumbers[] = {
 	{MT_FIREBARPOINT, 1109}, {MT_CUSTOMMACEPOINT, 1110}, {MT_FLAMEJET, 1300}, {MT_VERTICALFLAMEJET, 1301},
 	{MT_AXIS, 1700}, {MT_AXISTRANSFER, 1701}, {MT_AXISTRANSFERLINE, 1702},
 	{MT_WAYPOINT, 2001}, {MT_WAYPOINT_RISER, 2002}, {MT_WAYPOINT_ANCHOR, 2003}, {MT_BEAMPOINT, 2005},
-	{MT_ITEMCAPSULE, 2010}, {MT_LOOPENDPOINT, 2020}, {MT_LOOPCENTERPOINT, 2021}, {MT_BATTLECAPSULE, 2333},
+	{MT_ITEMCAPSULE, 2010}, {MT_LOOPENDPOINT, 2020}, {MT_LOOPCENTERPOINT, 2021}, {MT_DUELBOMB, 2050},
+	{MT_VEDEVAR_CENTER, 2055}, {MT_BATTLECAPSULE, 2333},
 	{MT_WATERPALACETURBINE, 3400},
 	// Pickups and item things.
 	{MT_RING, 300}, {MT_RANDOMITEM, 301}, {MT_BLUESPHERE, 302}, {MT_SPHEREBOX, 303}, {MT_PAPERITEMSPOT, 304},
-	{MT_BANANA, 310}, {MT_POGOSPRING, 311}, {MT_DUELBOMB, 312}, {MT_VEDEVAR_CENTER, 313}, {MT_VORN_CRATE, 314},
+	{MT_BANANA, 310}, {MT_POGOSPRING, 311}, {MT_VORN_CRATE, 314},
 	{MT_LANDMINE, 315}, {MT_DROPTARGET, 316}, {MT_BOLZANITEM, 317},
 	// Viewpoints and markers.
 	{MT_TELEPORTMAN, 330}, {MT_ALTVIEWMAN, 331}, {MT_ANGLEMAN, 332}, {MT_CHECKPOINT_END, 333},

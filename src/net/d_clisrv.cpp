@@ -460,7 +460,7 @@ void CL_ClearPlayer(int32_t playernum)
 		if (player.mo && !P_MobjWasRemoved(player.mo))
 			P_RemoveMobj(player.mo);
 		for (mobj_t **counted : {&player.skyboxviewpoint, &player.skyboxcenterpoint, &player.trickIndicator,
-				 &player.stumbleIndicator, &player.wavedashIndicator, &player.servanthand})
+				 &player.stumbleIndicator, &player.wavedashIndicator, &player.servanthand, &player.hovervedevar})
 			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
 	}
 	if (netxcmdhooks.player_cleared)

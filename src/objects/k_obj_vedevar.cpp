@@ -270,6 +270,14 @@ void Return(mobj_t *ghost)
 		ghost->whiteshadow = !ghost->whiteshadow;
 }
 
+// Gives each ghost of the owner's queue its place, first to last.
+void Renumber(player_t *owner)
+{
+	int32_t place = 1;
+	for (mobj_t *g : Queue(owner))
+		g->reactiontime = place++;
+}
+
 // The queue moves on after its first ghost starts its hand-over.
 void Advance(player_t *owner, mobj_t *handed)
 {
@@ -280,9 +288,7 @@ void Advance(player_t *owner, mobj_t *handed)
 	if (Gone(owner->hovervedevar))
 		return;
 	SetShadow(owner->hovervedevar, kShadowDark, true);
-	int32_t place = 1;
-	for (mobj_t *g : Queue(owner))
-		g->reactiontime = place++;
+	Renumber(owner);
 }
 
 void Hover(mobj_t *ghost)
@@ -290,6 +296,8 @@ void Hover(mobj_t *ghost)
 	mobj_t *owner = ghost->target;
 	if (Gone(owner))
 	{
+		// An owner that left keeps no reference from its ghosts.
+		P_SetTarget2(&ghost->target, static_cast<mobj_t *>(nullptr));
 		ghost->renderflags &= ~RF_BLENDMASK;
 		return;
 	}
@@ -428,6 +436,26 @@ void Obj_VedevarCollide(mobj_t *ghost, mobj_t *toucher)
 	if (!player->itemamount)
 		return;
 	Steal(ghost, toucher);
+}
+
+// A queued ghost that is removed (by a script, or with the level) leaves its owner's queue, which closes over it.
+void Obj_VedevarRemoved(mobj_t *ghost)
+{
+	player_t *owner = ghost->extravalue1 == kQueued ? PlayerOf(ghost->target) : nullptr;
+	if (!owner)
+		return;
+	if (owner->hovervedevar == ghost)
+	{
+		Advance(owner, ghost);
+		return;
+	}
+	for (mobj_t *g : Queue(owner))
+		if (g->tracer == ghost)
+		{
+			P_SetTarget2(&g->tracer, ghost->tracer);
+			Renumber(owner);
+			return;
+		}
 }
 
 bool Obj_VedevarShadowZ(const mobj_t *ghost, fixed16_t *z, pslope_t **slope)

@@ -69,6 +69,7 @@ void Obj_UFOPieceRemoved(mobj_t *mo);
 void Obj_UnlinkBattleUFOSpawner(mobj_t *mo);
 void Obj_UnlinkCheckpoint(mobj_t *mo);
 void Obj_UnlinkRocks(mobj_t *mo);
+void Obj_VedevarRemoved(mobj_t *ghost);
 // Whether a thrown Derurize flies without the water's drag; whether a dash
 // ring holds its rider weightless.
 bool Obj_DerurIzeWasTossed(const mobj_t *mo);

@@ -193,6 +193,19 @@ void SetupAmbient(const mapthing_t *mthing, mobj_t *mobj)
 	mobj->health = mthing->args[0] ? mthing->args[0] : 35;
 }
 
+// A duel bomb rolls along its line; its second argument, 0 or 1, turns it round. Another value is a fault of the
+// map: the bomb rolls as by default.
+void SetupDuelBomb(const mapthing_t *mthing, mobj_t *mobj)
+{
+	Obj_DuelBombInit(mobj);
+	const int32_t reversed = mthing->args[1];
+	if (reversed != 0 && reversed != 1)
+		CONS_Alert(ALERT_WARNING, "Duel bomb at (%d, %d): argument 1 is %d, not 0 or 1; it is not reversed.\n",
+			mthing->x, mthing->y, reversed);
+	else if (reversed)
+		Obj_DuelBombReverse(mobj);
+}
+
 void SetupAxis(const mapthing_t *mthing, mobj_t *mobj)
 {
 	mobj->threshold = std::min(mthing->args[0], 7);
@@ -526,11 +539,7 @@ bool SetupByType(mapthing_t *mthing, mobj_t *mobj, const mapthing_game_t &game)
 	case MT_ITEMCAPSULE: SetupItemCapsule(mthing, mobj, game); break;
 	case MT_BANANA: mobj->angle = static_cast<binangle_t>(P_RandomFixed(kSetupRandom)) << 16; break;
 	case MT_VEDEVAR_CENTER: Obj_InitVedevarCenter(mobj, nullptr); break;
-	case MT_DUELBOMB:
-		Obj_DuelBombInit(mobj);
-		if (mthing->args[1])
-			Obj_DuelBombReverse(mobj);
-		break;
+	case MT_DUELBOMB: SetupDuelBomb(mthing, mobj); break;
 	case MT_WAYPOINT: SetupWaypoint(mthing, mobj, game); break;
 	case MT_BOTHINT: SetupBotHint(mthing, mobj); break;
 	case MT_RANDOMAUDIENCE: SetupAudience(mthing, mobj); break;

@@ -528,6 +528,7 @@ void RemoveByType(mobj_t *mo)
 	case MT_CHECKPOINT_END: Obj_UnlinkCheckpoint(mo); break;
 	case MT_AZROCKS:
 	case MT_EMROCKS: Obj_UnlinkRocks(mo); break;
+	case MT_VEDEVAR: Obj_VedevarRemoved(mo); break;
 	default: break;
 	}
 }
