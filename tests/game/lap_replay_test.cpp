@@ -413,22 +413,21 @@ TEST_F(LapReplay, ALongRaceKeepsItsObjectCountBounded)
 // One ring of MAP01 as the drive sees it each tic: its collected step, its scale, and whether it still stands.
 struct ringtrack_t
 {
-	fixed16_t x = 0, z = 0;        // where the map placed it
-	std::vector<int32_t> steps;    // its collected step each tic it was being collected
-	std::vector<fixed16_t> scales; // its scale on those tics
-	bool collected = false, gone = false;
-	int8_t ringsbefore = 0, ringsafter = 0; // the kart's rings on the tic before it left and the tic it left
+	fixed16_t x = 0, y = 0, z = 0;     // where the map placed it
+	std::vector<int32_t> steps;        // its collected step each tic it was being collected
+	std::vector<fixed16_t> scales;     // its scale on those tics
+	const mobj_t *collector = nullptr; // the kart it closed in on
+	bool gone = false;
+	int8_t ringsbefore = 0, ringsafter = 0; // player 1's rings on the tic before it left and the tic it left
 };
 
-// MAP01's ring circle on the west straight stands upright across the road round a centre at road height, so most of
-// its rings stand under the road or over a kart's top: the two at road height stand on either side of the route's
-// line, 96 units out. Player 1's kart is put on the lane of the east one, north of the circle and facing south,
-// before the start signal, and drives through it: that ring plays its collected animation (sixteen steps closing in
-// on the kart and shrinking), counts one ring and leaves; the rings out of the kart's reach stay where they are.
-TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
+// MAP01's rings stand on the line a kart takes out of the far corners at speed, wide by the outer wall: a flat row
+// of five on the north straight leading to the sneaker panel, and a circle standing along the west straight by the
+// wall, its lowest ring on the road. Player 1's first lap from the pole takes the whole row and the circle's lowest
+// three rings: each plays its collected animation (sixteen steps closing in on the kart and shrinking) and counts
+// one ring as it leaves; the circle's rings over the kart's top stay where they are.
+TEST_F(LapReplay, TheFirstLapCollectsMap01sRingRowAndTheLowRingsOfItsCircle)
 {
-	constexpr fixed16_t kLaneX = 480 * U, kCircleY = 1024 * U;
-	corners_ = {{480, 700}, {480, 200}};
 	CV_StealthSet(&cv_cheats, "On");
 	CV_StealthSet(&cv_kartdebugstart, cv_kartdebugstart.defaultvalue);
 	std::map<mobj_t *, ringtrack_t> rings;
@@ -439,6 +438,7 @@ TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
 				out.insert(reinterpret_cast<mobj_t *>(th));
 		return out;
 	};
+	int8_t startrings = 0;
 	log += yrvo::test::Captured([&] {
 		COM_ImmedExecute("map map01");
 		for (int t = 0; t < 3000 && gamestate != GS_LEVEL; t++)
@@ -447,18 +447,12 @@ TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
 			Tic();
 		ASSERT_EQ(gamestate, GS_LEVEL);
 		for (mobj_t *ring : live())
-			if (ring->y == kCircleY)
-			{
-				rings[ring].x = ring->x;
-				rings[ring].z = ring->z;
-			}
-		mobj_t *kart = players[0].mo;
-		ASSERT_NE(kart, nullptr);
-		P_MapStart(); // a move outside the level's tic keeps the moves' state round it
-		P_SetOrigin(kart, kLaneX, 1400 * U, kart->floorz);
-		P_MapEnd();
-		kart->angle = players[0].drawangle = players[0].controlangle = ANGLE_270;
-		for (int t = 0; t < 1500 && gamestate == GS_LEVEL && players[0].mo && players[0].mo->y > 500 * U; t++)
+		{
+			ringtrack_t &track = rings[ring];
+			track.x = ring->x, track.y = ring->y, track.z = ring->z;
+		}
+		startrings = players[0].rings;
+		for (int t = 0; t < 3000 && gamestate == GS_LEVEL && players[0].mo && players[0].laps < 2; t++)
 		{
 			const int8_t before = players[0].rings;
 			TicWith(Drive(&players[0]));
@@ -476,25 +470,29 @@ TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
 				}
 				if (ring->extravalue1 == 0)
 					continue;
-				track.collected = track.collected || ring->target == players[0].mo;
+				track.collector = track.collector ? track.collector : ring->target;
 				track.steps.push_back(ring->extravalue1);
 				track.scales.push_back(ring->scale);
 			}
 		}
 	});
 	ASSERT_FALSE(HasFailure()) << log;
-	ASSERT_EQ(rings.size(), 8u) << "the circle's eight rings";
-	ASSERT_LE(players[0].mo->y, 500 * U) << "the kart drove through the circle\n" << log;
+	ASSERT_EQ(rings.size(), 13u) << "the row's five rings and the circle's eight";
+	ASSERT_EQ(players[0].laps, 2) << "the lap ended\n" << log;
+	int row = 0, circle = 0;
 	for (const auto &[ring, track] : rings)
 	{
-		SCOPED_TRACE("the ring at x " + std::to_string(track.x / U) + ", z " + std::to_string(track.z / U));
-		// In reach: at the kart's lane, over the road and under the kart's top.
-		const bool reached = std::abs(track.x - kLaneX) < 32 * U && track.z + mobjinfo[MT_RING].height > 0 &&
-			track.z < 48 * U;
-		EXPECT_EQ(track.collected, reached);
+		SCOPED_TRACE("the ring at " + std::to_string(track.x / U) + ", " + std::to_string(track.y / U) + ", z " +
+			std::to_string(track.z / U));
+		const bool inrow = track.y > 1800 * U;
+		ASSERT_TRUE(inrow || track.x == 48 * U) << "a ring of neither pattern";
+		// The row stands on the road; of the circle, the rings under the kart's top.
+		const bool reached = inrow || track.z < mobjinfo[MT_PLAYER].height;
+		EXPECT_EQ(track.collector == players[0].mo, reached);
 		EXPECT_EQ(track.gone, reached);
 		if (!reached)
 			continue;
+		(inrow ? row : circle)++;
 		ASSERT_GE(track.steps.size(), 15u) << "the whole animation";
 		for (std::size_t k = 1; k < track.steps.size(); k++)
 		{
@@ -504,7 +502,9 @@ TEST_F(LapReplay, TheKartCollectsTheRingOnItsLaneThroughMap01sRingCircle)
 		EXPECT_EQ(track.steps.back(), 16) << "it leaves after its sixteenth step";
 		EXPECT_EQ(track.ringsafter, track.ringsbefore + 1) << "it counts as it leaves";
 	}
-	EXPECT_EQ(players[0].rings, 11) << "the ten rings of the start and the one collected";
+	EXPECT_EQ(row, 5) << "the whole row";
+	EXPECT_EQ(circle, 3) << "the circle's lowest ring and the two either side of it";
+	EXPECT_EQ(players[0].rings, startrings + 8) << "the rings of the start and the eight collected";
 }
 
 } // namespace

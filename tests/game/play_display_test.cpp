@@ -616,9 +616,9 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_THAT(played, Not(HasSubstr("Unable to playdemo")));
 }
 
-// The box of the lower view that holds the lower part of MAP01's ring circle as player 2's kart, set beside it, sees
-// it: under the far end of the straight, where a flag waves, the item boxes pulse and a flame burns, and clear of the
-// HUD's ring counter.
+// The box of the lower view that holds MAP01's ring circle as player 2's kart, set south-east of it, sees it: against
+// the outer wall in the middle of the view, clear of the ring capsule to its right, of player 2's own kart below it
+// and of the HUD's ring counter.
 struct ViewBox
 {
 	int left, top, right, bottom;
@@ -626,7 +626,7 @@ struct ViewBox
 
 ViewBox CircleBox(const RgbFrame &frame)
 {
-	return {frame.width * 53 / 100, frame.height * 66 / 100, frame.width * 3 / 4, frame.height * 23 / 25};
+	return {frame.width * 42 / 100, frame.height * 51 / 100, frame.width * 57 / 100, frame.height * 74 / 100};
 }
 
 // The box's pixels, to tell when the view has settled.

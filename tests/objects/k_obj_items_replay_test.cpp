@@ -1,7 +1,8 @@
 // Every item in one race, recorded and played back: the base data's first
 // track with the local player and three bots for 2,100 tics of twelve laps. A
-// script add-on hands each racer an item every 90 tics, walking the 23 kinds
-// (each racer a different one at a time); the local player, steered round the
+// script add-on takes the track's item boxes away and hands each racer an item
+// every 90 tics, walking the 23 kinds (each racer a different one at a time);
+// the local player, steered round the
 // route by the driving add-on, presses the item button every ten tics while it
 // holds one, and the bots use theirs as bots do. The world at every tic is
 // pinned by its trace, and the replay gives the same live world tic for tic.
@@ -27,7 +28,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0xdf59389a627e2548;
+constexpr uint64_t kRecorded = 0x17292750d32830ef;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 
@@ -41,6 +42,13 @@ addHook('PreThinkFrame', function()
 			p.itemtype = (round + #p) % 23 + 1
 			p.itemamount = 1
 		end
+	end
+end)
+-- No item boxes: a racer whose roulette spins (from a box it drove through) waits on it and leaves the item handed
+-- out unused, so the hand-out is each racer's only item.
+addHook('MapLoad', function()
+	for mo in mobjs.iterate() do
+		if mo.type == MT_RANDOMITEM then P_RemoveMobj(mo) end
 	end
 end)
 -- Every type of object spawned, for the test to ask about.

@@ -11,14 +11,15 @@
 namespace unity_objects_p_enemy_track_test
 {
 
-// Round the track anticlockwise from the south straight, down the west leg
+// Round the track anticlockwise from the south straight, along the north
+// straight's ring row by the outer wall and down the west leg by the wall
 // through the ring circle's lowest rings.
 struct waypoint
 {
 	int x, y, reach;
 };
-constexpr waypoint kRoute[] = {{1664, 384, 160}, {1664, 1664, 160}, {480, 1664, 160}, {480, 1400, 96}, {480, 1024, 32},
-	{480, 384, 160}, {1088, 384, 160}};
+constexpr waypoint kRoute[] = {{1664, 384, 160}, {1664, 1664, 160}, {1408, 1990, 64}, {1031, 1924, 48}, {48, 1500, 96},
+	{48, 1100, 48}, {480, 384, 160}, {1088, 384, 160}};
 
 int16_t TurnTo(const mobj_t *mo, const waypoint &to)
 {

@@ -365,7 +365,7 @@ TEST_F(BaseData, FirstMapHasItsTextAndNodes)
 		waypoints += std::stoi((*it)[1]) == 2001;
 	}
 	// Eight starts, item boxes, a capsule, ring patterns, a flag and a flame.
-	const std::set<int> placed = {1, 2, 3, 4, 5, 6, 7, 8, 301, 2010, 600, 604, 500, 502};
+	const std::set<int> placed = {1, 2, 3, 4, 5, 6, 7, 8, 301, 2010, 604, 610, 500, 502};
 	EXPECT_TRUE(std::includes(types.begin(), types.end(), placed.begin(), placed.end()));
 	EXPECT_EQ(waypoints, 20) << "the route round the ring";
 	uint32_t original_vertices;
