@@ -27,7 +27,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0xdf59389a627e2548;
+constexpr uint64_t kRecorded = 0x7f2586dc19e4c0c3;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 

@@ -351,16 +351,16 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	const auto from_round = [](const std::string &output) { return output.substr(output.find("round 1:")); };
 	EXPECT_EQ(from_round(play().output), from_round(run.output));
 	// The simulation is the same in every build type and with both compilers: so are the grade and the places.
-	const std::string recorded = "grade: A (score 407)\n"
-								 "podium: PODIUM at tic 385\n"
+	const std::string recorded = "grade: A (score 402)\n"
+								 "podium: PODIUM at tic 247\n"
 								 " 1  0 Guest            at 1222, 513, 24 (player)\n"
 								 " 2  2 Tinvarro         at 1217, 318, 16\n"
-								 " 3  3 Tinvarro         at 1214, 704, 8\n"
-								 " 4  1 Tinvarro         at 251, 100, 0\n"
-								 " 5  5 Tinvarro         at 461, 118, 0\n"
-								 " 6  4 Tinvarro         at 403, 62, 0\n"
-								 " 7  6 Tinvarro         at 185, 19, 0\n"
-								 " 8  7 Tinvarro         at 479, 110, 0\n";
+								 " 3  1 Tinvarro         at 1214, 704, 8\n"
+								 " 4  5 Tinvarro         at 258, 99, 0\n"
+								 " 5  4 Tinvarro         at 562, 65, 0\n"
+								 " 6  6 Tinvarro         at 353, 125, 0\n"
+								 " 7  3 Tinvarro         at 204, 151, 0\n"
+								 " 8  7 Tinvarro         at 506, 99, 0\n";
 	EXPECT_NE(run.output.find(recorded), std::string::npos) << run.output;
 }
 

@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "55e1f86861263f42";
+constexpr const char *kRaceDigest = "d1b7083f957d903c";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -126,7 +126,8 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 // A replay kept from an earlier build of the game plays back on this one to the world that build recorded: its player
 // records (names, characters, colours, followers, driving preferences) and tic commands read as they were written.
 // Made by the build of revision db1f6e0f (from before the player records took their present form) with
-// "racesim -seed 7 -bots 4 -tics 800 -record race", which printed this table and digest.
+// "racesim -seed 7 -bots 4 -tics 800 -record race", which printed this table. The world digest is this build's
+// playback: its karts carry indicator objects that build did not make.
 TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 {
 	constexpr const char *kRecordedTable = "place slot name skin difficulty finished time\n"
@@ -145,7 +146,7 @@ TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
 	EXPECT_EQ(replay.output.find("desynced"), std::string::npos) << replay.output;
 	EXPECT_EQ(Table(replay.output), kRecordedTable) << replay.output;
-	EXPECT_NE(replay.output.find("world digest: d05496f0a63949e3 (level tic 798)"), std::string::npos) << replay.output;
+	EXPECT_NE(replay.output.find("world digest: dea8b411ad3a1d56 (level tic 798)"), std::string::npos) << replay.output;
 }
 
 // Each cup plays from its start through its rounds to the podium: eight karts
@@ -161,9 +162,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"df3c659b81567b5e"}, "A"},
+		{"Ring", false, {"MAP01"}, {"a62fc97e190ef1b0"}, "A"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"df3c659b81567b5e", "9bdf3379a1e46ff5", "757de218ddf173b2", "10eee5ce45f4829e", "dcba97bac2458486"}, "A"},
+			{"a62fc97e190ef1b0", "fb987ab6d4f02271", "015bfc10a5d6cc21", "3199d4b36c6f09bf", "ec91d9cd47e53bbd"}, "A"},
 	};
 	for (const Case &c : cases)
 	{

@@ -498,6 +498,26 @@ public:
 namespace
 {
 
+// The folders after the last "tests" of a file name the compiler gave relative
+// to the build ("../tests/objects/versus" gives "objects/versus"); the last
+// folder alone when there is no "tests".
+std::filesystem::path FoldersAfterTests(const std::filesystem::path &parent)
+{
+	std::filesystem::path folder;
+	bool found = false;
+	for (const std::filesystem::path &part : parent)
+	{
+		if (part == "tests")
+		{
+			folder.clear();
+			found = true;
+		}
+		else if (found)
+			folder /= part;
+	}
+	return found && !folder.empty() ? folder : parent.filename();
+}
+
 std::filesystem::path DefaultPath(std::string name)
 {
 	const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
@@ -511,7 +531,7 @@ std::filesystem::path DefaultPath(std::string name)
 	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
 	std::filesystem::path folder = parent.lexically_relative(tests);
 	if (folder.empty() || *folder.begin() == "..")
-		folder = parent.filename();
+		folder = FoldersAfterTests(parent);
 	return tests / folder / "digests" / (name + ".trace");
 }
 
