@@ -532,9 +532,9 @@ void install_effect_types()
 	constexpr int32_t types[] = {MT_FASTLINE, MT_DRIFTEXPLODE, MT_FASTDUST, MT_DRIFTCLIP, MT_DRIFTCLIPSPARK,
 		MT_GROW_PARTICLE, MT_THOK, MT_BOOSTSMOKE, MT_SOFTLANDING, MT_HOLDBUBBLE, MT_DOWNLINE, MT_GAINAX,
 		MT_ANCIENTSHRINE, MT_DRIFTSPARK, MT_DRIFTELECTRICITY, MT_TRIPWIREBOOST, MT_BRAKEDRIFT, MT_AIZDRIFTSTRAT,
-		MT_CHARGEAURA};
+		MT_CHARGEAURA, MT_SIDETRICK, MT_FORWARDTRICK};
 	constexpr int32_t effectstates[] = {S_ZUDA_STILL, S_GAINAX_MID1, S_GAINAX_HUGE, S_GAINAX_TINY, S_RINGDEBT,
-		S_KARTINVLINES1, S_TRIPWIREBOOST_BOTTOM};
+		S_KARTINVLINES1, S_TRIPWIREBOOST_BOTTOM, S_BACKTRICK};
 	static_assert(std::size(types) == NUMZUDAEFFECTOBJS && std::size(effectstates) == NUMZUDAEFFECTSTATES);
 	static_assert(S_ZUDA_DRIFT_R_IN - S_ZUDA_STILL == 26, "the driving states stay in their table order");
 	std::copy(std::begin(types), std::end(types), zuda_effect_hooks.types);
@@ -916,6 +916,7 @@ void install_user()
 		.respawn_facing = K_RespawnWaypointFacing,
 		.adjust_friction = K_AdjustPlayerFriction,
 		.fastfall_bounce = K_FastFallBounce,
+		.check_stumble = K_CheckStumble,
 		.underwater_turn_adjust = K_GetUnderwaterTurnAdjust,
 		.grow_shrink_speed_mul = K_GrowShrinkSpeedMul,
 		.slope_resistance = K_SlopeResistance,
@@ -938,6 +939,12 @@ void install_user()
 					return;
 				player->mo->health = K_BumpersToHealth(K_StartingBumperCount());
 				K_SpawnPlayerBattleBumpers(player);
+			},
+		.spawn_indicators =
+			[](player_t *player) {
+				K_InitStumbleIndicator(player);
+				K_InitWavedashIndicator(player);
+				K_InitTrickIndicator(player);
 			},
 		.team_color = [](int32_t team) { return team == 1 ? skincolor_redteam : skincolor_blueteam; },
 		.could_view = G_CouldView,

@@ -563,6 +563,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, respawn_facing) \
 	F(user_hooks, adjust_friction) \
 	F(user_hooks, fastfall_bounce) \
+	F(user_hooks, check_stumble) \
 	F(user_hooks, underwater_turn_adjust) \
 	F(user_hooks, grow_shrink_speed_mul) \
 	F(user_hooks, slope_resistance) \
@@ -579,6 +580,7 @@ using yrvo::hwr2::capture_hooks;
 	F(user_hooks, podium_start) \
 	F(user_hooks, shrink_cheat) \
 	F(user_hooks, battle_bumpers) \
+	F(user_hooks, spawn_indicators) \
 	F(user_hooks, team_color) \
 	F(user_hooks, could_view) \
 	F(user_hooks, party_position) \

@@ -115,6 +115,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 	{
 		K_RemoveFollower(p);
 		RemoveObject(&p->followmobj);
+		P_RemovePlayerIndicators(p);
 		P_SetTarget2(&p->awayviewmobj, static_cast<mobj_t *>(nullptr));
 	}
 	else

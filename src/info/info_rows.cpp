@@ -208,6 +208,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_SPECIAL_UFO_PIECE, Held(S_INVISIBLE, 32, 32, kAttachedFlags | MF_DONTENCOREMAP)},
 	{MT_EMERALDFLARE, Held(S_INVISIBLE, 8, 8, kEffectFlags)},
 	{MT_EMERALDSPARK, Effect(S_SIGNSPARKLE, 8, 8)},
+	// The sparkle of a spent ring over the kart: it goes with its state.
+	{MT_RINGSPARKS, Effect(S_SIGNSPARKLE, 8, 8)},
 	// A talk point's orbs circle it in the air.
 	{MT_SCRIPT_THING_ORB, Held(S_UNKNOWN, 8, 8, kAttachedFlags)},
 	{MT_MONITOR_PART, Held(S_MONITOR_SCREEN1A, 16, 32, MF_NOBLOCKMAP | MF_NOCLIP | MF_NOCLIPTHING | MF_NOGRAVITY)},
@@ -272,6 +274,9 @@ constexpr type_row kTypeRows[] = {
 	{MT_SMOOTHLANDING, Held(S_SMOOTHLANDING, 8, 8, kAttachedFlags)},
 	{MT_WAVEDASH, Held(S_WAVEDASH, 8, 8, kAttachedFlags)},
 	{MT_TRICKINDICATOR, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	// A trick's markers circle the zuda in the look of the indicator's arrow until the trick lands.
+	{MT_SIDETRICK, Held(S_TRICKINDICATOR_OVERLAY_ARROW, 8, 8, kAttachedFlags)},
+	{MT_FORWARDTRICK, Held(S_TRICKINDICATOR_OVERLAY_ARROW, 8, 8, kAttachedFlags)},
 	{MT_FAKESHADOW, Held(S_FAKESHADOW, 8, 8, kAttachedFlags)},
 	{MT_GHOST, Held(S_GHOST, 8, 8, kAttachedFlags)},
 	{MT_PARTICLE, Held(S_PARTICLE, 4, 4, kAttachedFlags)},
@@ -581,6 +586,7 @@ constexpr state_run kNamedStates[] = {
 	{S_TRICKINDICATOR_UNDERLAY, S_TRICKINDICATOR_UNDERLAY, SPR_LINE, 0, -1, S_TRICKINDICATOR_UNDERLAY},
 	{S_TRICKINDICATOR_OVERLAY, S_TRICKINDICATOR_OVERLAY, SPR_LINE, 0, -1, S_TRICKINDICATOR_OVERLAY},
 	{S_TRICKINDICATOR_OVERLAY_ARROW, S_TRICKINDICATOR_OVERLAY_ARROW, SPR_LINE, 0, -1, S_TRICKINDICATOR_OVERLAY_ARROW},
+	{S_BACKTRICK, S_BACKTRICK, SPR_SPRK, 1 | FF_FULLBRIGHT, -1, S_BACKTRICK},
 	{S_SIGN_POLE, S_SIGN_POLE, SPR_ITMO, 0, -1, S_SIGN_POLE},
 	{S_SIGN_FACE, S_SIGN_FACE, SPR_ITMO, 0, -1, S_SIGN_FACE},
 	{S_SIGN_BACK, S_SIGN_BACK, SPR_ITMO, 0, -1, S_SIGN_BACK},

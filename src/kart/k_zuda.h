@@ -73,6 +73,8 @@ enum zudaeffectobj_t : uint8_t
 	ZFX_BRAKEDRIFT,
 	ZFX_AIZDRIFTSTRAT,
 	ZFX_CHARGEAURA,
+	ZFX_SIDETRICK,
+	ZFX_FORWARDTRICK,
 	NUMZUDAEFFECTOBJS
 };
 enum zudaeffectstate_t : uint8_t
@@ -84,6 +86,7 @@ enum zudaeffectstate_t : uint8_t
 	ZFXS_RINGDEBT,
 	ZFXS_KARTINVLINES1,
 	ZFXS_TRIPWIREBOOST_BOTTOM,
+	ZFXS_BACKTRICK,
 	NUMZUDAEFFECTSTATES
 };
 struct zudaeffecthooks_t
@@ -130,10 +133,14 @@ void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast);
 // The control effects: drift sparks by stage (and their arcs from the third),
 // the trip-wire blast pair, the slip-tide's streak, the brake drift's sparks,
 // the spindash charge's dust ring and the trick charge's aura.
-// Stand-in (objects): the super ring's rings and the trick burst note their call.
+// One ring of the super-ring queue: it circles into the zuda and counts
+// (the last of the queue with its own sound).
 void K_SpawnSuperRing(player_t *player);
 void K_SpawnChargeAura(player_t *player);
 void K_SpawnTripwireBoost(player_t *player);
+// The burst of a trick just done (trickpanel 2 to 5): the markers that orbit
+// the zuda in the indicator's colour, the indicator's ghost and arrow, and two
+// rings of sparks.
 void K_SpawnTrickEffects(player_t *player);
 void K_SpawnDriftSparks(player_t *player);
 void K_SpawnSlipTideStreak(player_t *player);

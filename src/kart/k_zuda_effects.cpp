@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/calltrace.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "kart/k_zuda.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
+#include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
 #include "kart/k_zuda_trails.h"
 #include "math/m_random.h"
@@ -20,6 +20,7 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
+#include "playsim/p_user_round.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
 
@@ -946,10 +947,97 @@ void K_SpawnMagicianBox(mobj_t *mo, int32_t base_degrees, bool fast)
 
 // ------------------------------------------------------------------ control effects
 
-// Stand-in (objects): notes the call; the super ring's rings come with their objects.
-void K_SpawnSuperRing(player_t *)
+namespace
 {
-	CallTrace_Note("K_SpawnSuperRing");
+
+// A forward trick sends two markers round the zuda, a side or back trick
+// eight; they stay frozen with the zuda through the trick's hit-lag.
+void SpawnTrickMarkers(player_t *player, uint16_t color)
+{
+	mobj_t *mo = player->mo;
+	const bool forward = player->trickpanel == 2;
+	const int32_t count = forward ? 2 : 8;
+	const binangle_t spacing = forward ? ANGLE_180 : ANGLE_45;
+	// Right side tricks orbit clockwise, every other trick the other way.
+	const binangle_t step = player->trickpanel == 4 ? 0u - Degrees(10) : Degrees(forward ? 15 : 10);
+	for (int32_t i = 0; i < count; i++)
+	{
+		mobj_t *marker = P_SpawnMobjFromMobj(mo, 0, 0, 0, Type(forward ? ZFX_FORWARDTRICK : ZFX_SIDETRICK));
+		if (!marker)
+			continue;
+		if (player->trickpanel == 5 && !P_SetMobjState(marker, State(ZFXS_BACKTRICK)))
+			continue;
+		P_SetTarget2(&marker->target, mo);
+		marker->angle = mo->angle + static_cast<binangle_t>(i) * spacing;
+		marker->movedir = static_cast<int32_t>(step);
+		marker->color = color;
+		marker->hitlag = 9;
+		Dress(marker, mo);
+	}
+}
+
+// The roll that points the indicator's arrow the way of the trick.
+binangle_t TrickArrowRoll(int32_t trickpanel)
+{
+	switch (trickpanel)
+	{
+	case 3: return ANGLE_270;
+	case 4: return ANGLE_90;
+	case 5: return ANGLE_180;
+	default: return 0;
+	}
+}
+
+// The indicator leaves a ghost of its launch look and its overlay turns to
+// the arrow of the trick.
+void PointTrickIndicator(const player_t *player, mobj_t *indicator)
+{
+	P_SpawnGhostMobj(indicator);
+	const binangle_t roll = TrickArrowRoll(player->trickpanel);
+	indicator->rollangle = roll;
+	mobj_t *overlay = indicator->tracer;
+	if (!Live(overlay))
+		return;
+	overlay->rollangle = roll;
+	if (const int32_t arrow = zuda_item_hooks.states[ZSTATE_TRICKINDICATOR_OVERLAY_ARROW])
+		P_SetMobjState(overlay, arrow);
+}
+
+// Two rings of eight sparks flung out from the zuda's middle, the inner one
+// slower and turned half a step.
+void SpawnTrickSparkRings(mobj_t *mo, uint16_t color)
+{
+	for (int32_t ring = 0; ring < 2; ring++)
+		for (int32_t i = 0; i < 8; i++)
+		{
+			mobj_t *spark = P_SpawnMobjFromMobjUnscaled(mo, 0, 0, mo->height / 2, Type(ZFX_THOK));
+			if (!spark)
+				continue;
+			const binangle_t angle = mo->angle + static_cast<binangle_t>(i) * ANGLE_45 + (ring ? ANGLE_45 / 2 : 0);
+			spark->angle = angle;
+			P_InstaThrust(spark, angle, Scaled(ring ? 4 : 8, mo->scale));
+			spark->color = color;
+			Dress(spark, mo);
+		}
+}
+
+} // namespace
+
+void K_SpawnSuperRing(player_t *player)
+{
+	mobj_t *mo = player->mo;
+	if (!Live(mo))
+		return;
+	mobj_t *ring = P_SpawnMobjFromMobj(mo, 0, 0, 0, K_ItemType(ZITEM_RING));
+	if (!ring)
+		return;
+	// Collected at once: the ring's own behaviour circles it into the zuda.
+	ring->extravalue1 = 1;
+	ring->angle = mo->angle;
+	P_SetTarget2(&ring->target, mo);
+	ring->renderflags &= ~ZUDA_DONTDRAW;
+	ring->fuse = 0;
+	ring->cvmem = player->superring == 1;
 }
 
 // Five auras fanned out from the facing; the first also throws the sparks.
@@ -993,10 +1081,17 @@ void K_SpawnTripwireBoost(player_t *player)
 	}
 }
 
-// Stand-in (objects): notes the call.
 void K_SpawnTrickEffects(player_t *player)
 {
-	CallTrace_Note("K_SpawnTrickEffects", "%d", player->trickpanel);
+	mobj_t *mo = player->mo;
+	if (!Live(mo) || player->trickpanel < 2)
+		return;
+	mobj_t *indicator = player->trickIndicator;
+	const uint16_t color = Live(indicator) ? indicator->color : mo->color;
+	SpawnTrickMarkers(player, color);
+	if (Live(indicator))
+		PointTrickIndicator(player, indicator);
+	SpawnTrickSparkRings(mo, color);
 }
 
 void K_SpawnDriftSparks(player_t *player)

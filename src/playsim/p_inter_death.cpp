@@ -536,6 +536,7 @@ bool P_KillPlayer(player_t *player, uint8_t damagetype)
 		inter_hooks.reset_color(player);
 	P_ResetPlayer(player);
 	P_SetPlayerMobjState(mo, mo->info->deathstate);
+	P_RemovePlayerIndicators(player);
 	if (damagetype == DMG_TIMEOVER)
 		player->pflags |= PF_ELIMINATED;
 	return true;

@@ -1,6 +1,8 @@
 #include "playsim/p_user.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <iterator>
 
 #include "net/d_netxcmd.h"
@@ -43,17 +45,35 @@ bool P_PlayerInPain(const player_t *player)
 	return player->spinouttimer || player->tumblebounces || (player->pflags & PF_FAULT) || player->icefrozen;
 }
 
-// Stand-in (objects): the fast-fall bounce of the zuda model decides the rest; the landing splash and the stumble check
-// come with the zuda's landing effects.
-bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t, binangle_t)
+bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t a, binangle_t b)
 {
 	mobj_t *mo = player->mo;
 	if (P_CheckDeathPitCollide(mo))
 		return false;
+	if (landing && move_hooks.spawn_splash)
+		move_hooks.spawn_splash(mo, mo->momz == INT32_MIN ? INT32_MAX : std::abs(mo->momz));
 	if (mo->health <= 0)
 		return true;
 	landing = landing || (P_IsObjectOnGround(mo) && (mo->eflags & MFE_JUSTHITFLOOR));
+	if (user_hooks.check_stumble && user_hooks.check_stumble(player, a, b, landing))
+		return false;
 	return landing || !(user_hooks.fastfall_bounce && user_hooks.fastfall_bounce(player));
+}
+
+void P_RemovePlayerIndicators(player_t *player)
+{
+	for (mobj_t **slot : {&player->stumbleIndicator, &player->wavedashIndicator, &player->trickIndicator})
+	{
+		mobj_t *indicator = *slot;
+		if (indicator && !P_MobjWasRemoved(indicator))
+		{
+			mobj_t *overlay = indicator->tracer;
+			if (overlay && !P_MobjWasRemoved(overlay) && overlay->target == indicator)
+				P_RemoveMobj(overlay);
+			P_RemoveMobj(indicator);
+		}
+		P_SetTarget2(slot, static_cast<mobj_t *>(nullptr));
+	}
 }
 
 camera_t camera[NUMLOCALVIEWS];

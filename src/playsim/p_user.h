@@ -30,6 +30,9 @@ bool P_PlayerInPain(const player_t *player);
 // Whether a landing counts; landing tells that the object just hit its floor,
 // a and b are its orientation angles before the landing.
 bool P_PlayerHitFloor(player_t *player, bool landing, binangle_t a, binangle_t b);
+// Removes the stumble, wavedash and trick indicators (with the trick
+// indicator's overlay) and lets the player's references to them go.
+void P_RemovePlayerIndicators(player_t *player);
 
 // Clears the player's transient movement states.
 void P_ResetPlayer(player_t *player);
@@ -197,8 +200,10 @@ struct user_hooks_t
 	fixed16_t (*respawn_offset)(const player_t *player, bool flip);
 	// The facing toward the next waypoint of the player's respawn waypoint; false without one.
 	bool (*respawn_facing)(const player_t *player, binangle_t *angle);
-	void (*adjust_friction)(player_t *player, bool onground);     // the ground's grip for this tic
-	bool (*fastfall_bounce)(player_t *player);                    // a fast fall's landing bounced
+	void (*adjust_friction)(player_t *player, bool onground); // the ground's grip for this tic
+	bool (*fastfall_bounce)(player_t *player);                // a fast fall's landing bounced
+	// A landing tilted too far from its ground (pitch and roll before it) makes the zuda stumble: true when it did.
+	bool (*check_stumble)(player_t *player, binangle_t pitch, binangle_t roll, bool fromair);
 	binangle_t (*underwater_turn_adjust)(const player_t *player); // the extra push turn under water
 	fixed16_t (*grow_shrink_speed_mul)(const player_t *player);   // the speed factor of a grown or shrunk kart
 	bool (*slope_resistance)(const player_t *player);             // boosts that drive the kart up slopes
@@ -216,8 +221,9 @@ struct user_hooks_t
 	bool (*podium)();                       // the podium sequence runs
 	void (*podium_start)(player_t *player); // at spawn in the podium: the place and the waypoint to drive to
 	bool (*shrink_cheat)(const player_t *player);
-	void (*battle_bumpers)(player_t *player); // a battle zuda's starting health and its orbiting bumpers
-	uint16_t (*team_color)(int32_t team);     // the colour of team 1 (red) or 2 (blue)
+	void (*battle_bumpers)(player_t *player);   // a battle zuda's starting health and its orbiting bumpers
+	void (*spawn_indicators)(player_t *player); // the stumble, wavedash and trick indicators that follow the zuda
+	uint16_t (*team_color)(int32_t team);       // the colour of team 1 (red) or 2 (blue)
 	bool (*could_view)(int32_t playernum);
 	int32_t (*party_position)(int32_t playernum); // the view of a local party member, -1 for others
 	void (*set_display_player)(int32_t view, int32_t playernum);

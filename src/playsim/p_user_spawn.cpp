@@ -133,7 +133,9 @@ void P_SpawnPlayer(int32_t playernum)
 	P_SetScale(mo, mo->destscale);
 	player->flashcount = player->flashpal = 0;
 	player->griefvalue = 0;
-	// Stand-in (objects): the stumble, wave-dash and trick indicators are made by the zuda's first update.
+	P_RemovePlayerIndicators(player); // a kart spawned again leaves none behind
+	if (user_hooks.spawn_indicators)
+		user_hooks.spawn_indicators(player);
 	if (!player->spectator)
 	{
 		if (game.bumpers && user_hooks.battle_bumpers)

@@ -13,6 +13,7 @@
 #include "info/info.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_user.h"
 #include "items_fixture.h"
 #include "support/sound_device.h"
 #include "support/sim_units.h"
@@ -211,6 +212,27 @@ TEST_F(ZudaDamage, LandingsStumbleOnlyFromASteepTilt)
 		kart->mo->angle = kart->mo->pitch = kart->mo->roll = 0;
 		EXPECT_EQ(K_CheckStumble(kart, 0, c.oldroll, c.fromair), c.stumbles) << c.oldroll << " " << c.airtime;
 		EXPECT_EQ(kart->tumblebounces, c.stumbles ? 2 : c.tumbling);
+	}
+}
+
+// The floor contact asks the stumble check: a stumbling landing does not count, and a kart in the air long
+// enough to count its landing as one from the air is judged by the steeper limit.
+TEST_F(ZudaDamage, ASteepLandingStumblesThroughTheFloorContact)
+{
+	struct Case
+	{
+		uint32_t airtime;
+		bool counts;
+	};
+	const Case cases[] = {{40, false}, {20, true}};
+	for (const Case &c : cases)
+	{
+		kart->tumblebounces = 0;
+		kart->airtime = c.airtime;
+		kart->mo->angle = kart->mo->pitch = kart->mo->roll = 0;
+		kart->mo->momz = -4 * U;
+		EXPECT_EQ(P_PlayerHitFloor(kart, true, 0, 0x30000000), c.counts) << c.airtime;
+		EXPECT_EQ(kart->tumblebounces, c.counts ? 0 : 2) << c.airtime;
 	}
 }
 

@@ -3,6 +3,8 @@
 // e-brake, fast fall and the air failsafe.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/calltrace.h"
 #include "kart/k_zuda.h"
 #include "info/info.h"
@@ -183,6 +185,66 @@ TEST_F(ZudaControls, TricksOffAPanel)
 	Move(BT_ACCELERATE, 0, -800);
 	EXPECT_EQ(kart->mo->momx, 10 * U);
 	EXPECT_EQ(kart->mo->momz, 53 * U);
+}
+
+// A trick bursts into markers round the zuda in the launch's colour, held with the zuda's hit-lag, points the
+// indicator's arrow the way of the trick and flings two rings of sparks.
+TEST_F(ZudaControls, ATrickBurstsIntoMarkersAndPointsTheIndicator)
+{
+	struct Case
+	{
+		const char *what;
+		int16_t turning, throwdir;
+		mobjtype_t marker;
+		size_t count;
+		int32_t state; // 0: the marker's own
+		binangle_t roll;
+	};
+	const Case cases[] = {
+		{"a right side trick", -800, 0, MT_SIDETRICK, 8, 0, ANGLE_90},
+		{"a left side trick", 800, 0, MT_SIDETRICK, 8, 0, ANGLE_270},
+		{"a forward trick", 0, 800, MT_FORWARDTRICK, 2, 0, 0},
+		{"a back trick", 0, -800, MT_SIDETRICK, 8, S_BACKTRICK, ANGLE_180},
+	};
+	mobj_t *indicator = kart->trickIndicator;
+	ASSERT_NE(indicator, nullptr);
+	for (const Case &c : cases)
+	{
+		for (mobj_t *part : {indicator, indicator->tracer})
+		{
+			part->color = 34;
+			P_SetMobjState(part, part == indicator ? S_TRICKINDICATOR_UNDERLAY : S_TRICKINDICATOR_OVERLAY);
+		}
+		Roll(30 * U);
+		Lift(5 * U);
+		kart->trickpanel = 1;
+		Move(BT_ACCELERATE, c.turning, c.throwdir);
+		const std::vector<mobj_t *> markers = OfType(c.marker);
+		ASSERT_EQ(markers.size(), c.count) << c.what;
+		for (size_t i = 0; i < markers.size(); i++)
+		{
+			EXPECT_EQ(markers[i]->target, kart->mo) << c.what;
+			EXPECT_EQ(markers[i]->color, 34) << c.what;
+			EXPECT_EQ(markers[i]->hitlag, 9) << c.what;
+			EXPECT_EQ(markers[i]->angle - markers[0]->angle, static_cast<binangle_t>(i) * (ANGLE_180 / (c.count / 2)))
+				<< c.what << " evenly round";
+			EXPECT_EQ(markers[i]->state, &states[c.state ? c.state : mobjinfo[c.marker].spawnstate]) << c.what;
+		}
+		EXPECT_EQ(indicator->tracer->state, &states[S_TRICKINDICATOR_OVERLAY_ARROW]) << c.what;
+		EXPECT_EQ(indicator->tracer->rollangle, c.roll) << c.what;
+		EXPECT_EQ(OfType(MT_GHOST).size(), 1u) << c.what << ": the launch look left behind";
+		const std::vector<mobj_t *> sparks = OfType(MT_THOK);
+		EXPECT_EQ(sparks.size(), 16u) << c.what;
+		for (const mobj_t *spark : sparks)
+			EXPECT_EQ(spark->color, 34) << c.what;
+		for (const mobjtype_t type : std::vector<mobjtype_t>{c.marker, MT_GHOST, MT_THOK})
+			for (mobj_t *mo : OfType(type))
+				P_RemoveMobj(mo);
+		kart->trickpanel = 0;
+		kart->mo->hitlag = 0;
+		kart->mo->z = 0;
+		kart->mo->momz = 0;
+	}
 }
 
 TEST_F(ZudaControls, ATrickFailsWhenFallingFast)

@@ -55,6 +55,34 @@ TEST_F(ZudaHit, RingAwardsQueueUpToTwentyUnlessOverflowing)
 	}
 }
 
+// The queue pays out one ring at a time (every third tic while fewer than twenty are queued): each circles into the
+// zuda and counts, the last with its own sound.
+TEST_F(ZudaHit, QueuedSuperRingsCircleInAndCount)
+{
+	kart->rings = 0;
+	kart->superring = 2;
+	for (int tic = 0; tic < 3; tic++)
+		RunTic({kart});
+	std::vector<mobj_t *> rings = All(MT_RING);
+	ASSERT_EQ(rings.size(), 1u) << "the first ring on the third tic";
+	EXPECT_EQ(rings[0]->target, kart->mo);
+	EXPECT_NE(rings[0]->extravalue1, 0) << "already collected";
+	EXPECT_EQ(rings[0]->cvmem, 0);
+	EXPECT_EQ(kart->pickuprings, 1);
+	EXPECT_EQ(kart->superring, 1);
+	for (int tic = 0; tic < 3; tic++)
+		RunTic({kart});
+	rings = All(MT_RING);
+	ASSERT_EQ(rings.size(), 2u) << "the second three tics later";
+	EXPECT_NE(rings[1]->cvmem, 0) << "the last of the queue";
+	EXPECT_EQ(kart->superring, 0);
+	for (int tic = 0; tic < 20; tic++)
+		RunTic({kart});
+	EXPECT_TRUE(All(MT_RING).empty());
+	EXPECT_EQ(kart->rings, 2);
+	EXPECT_EQ(kart->pickuprings, 0);
+}
+
 TEST_F(ZudaHit, BattleHitsScoreByWhatTheyTook)
 {
 	player_t *victim = AddPlayer(1, 200, 64);

@@ -1,5 +1,6 @@
-// The three indicators that follow a zuda: made once by the per-tic update,
-// kept on the zuda, and shown by the tilt, the sliptide charge and the trick.
+// The three indicators that follow a zuda: made with the kart (and again by
+// the per-tic update when one is gone), kept on the zuda, and shown by the
+// tilt, the sliptide charge and the trick.
 #include <gtest/gtest.h>
 
 #include "game/g_game.h"
@@ -9,6 +10,7 @@
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_user.h"
 #include "items_fixture.h"
 #include "support/sim_units.h"
 
@@ -58,6 +60,34 @@ TEST_F(ZudaIndicators, UpdatesMakeEachIndicatorOnceAndPlaceItByTheZuda)
 	K_UpdateWavedashIndicator(kart);
 	EXPECT_EQ(All(MT_WAVEDASH).size(), 1u);
 	EXPECT_FALSE(P_MobjWasRemoved(kart->wavedashIndicator));
+}
+
+// A kart comes with its indicators; a rebirth takes them away and the kart spawned again brings one of each.
+TEST_F(ZudaIndicators, AKartIsSpawnedWithItsIndicatorsAndARebirthLeavesNoneBehind)
+{
+	for (int round = 0; round < 2; round++)
+	{
+		ASSERT_EQ(All(MT_SMOOTHLANDING).size(), 1u) << round;
+		ASSERT_EQ(All(MT_WAVEDASH).size(), 1u) << round;
+		ASSERT_EQ(All(MT_TRICKINDICATOR).size(), 1u) << round;
+		ASSERT_EQ(All(MT_OVERLAY).size(), 1u) << round;
+		for (mobj_t *mo : {kart->stumbleIndicator, kart->wavedashIndicator, kart->trickIndicator})
+			EXPECT_EQ(mo->target, kart->mo) << round;
+		EXPECT_EQ(kart->trickIndicator->tracer->target, kart->trickIndicator);
+		// Hidden until shown; the trick indicator is drawn only in its own player's views.
+		EXPECT_EQ(kart->stumbleIndicator->renderflags & ZUDA_DONTDRAW, ZUDA_DONTDRAW);
+		EXPECT_EQ(kart->wavedashIndicator->renderflags & ZUDA_DONTDRAW, ZUDA_DONTDRAW);
+		EXPECT_EQ(kart->trickIndicator->renderflags & ZUDA_DONTDRAW, ZUDA_DONTDRAW & ~K_GetPlayerDontDrawFlag(kart));
+		if (round == 1)
+			break;
+		kart->jointime = 5; // a player of the round, reborn in the level
+		G_PlayerReborn(0, false);
+		EXPECT_TRUE(All(MT_SMOOTHLANDING).empty());
+		EXPECT_TRUE(All(MT_WAVEDASH).empty());
+		EXPECT_TRUE(All(MT_TRICKINDICATOR).empty());
+		EXPECT_TRUE(All(MT_OVERLAY).empty());
+		P_SpawnPlayer(0);
+	}
 }
 
 TEST_F(ZudaIndicators, TheStumbleIndicatorShowsMoreThePastTheTiltLimit)
@@ -152,6 +182,7 @@ TEST_F(ZudaIndicators, AFinishedTrickLeavesAGhostAndHidesTheIndicator)
 TEST_F(ZudaIndicators, NothingWithoutALiveZuda)
 {
 	K_UpdateStumbleIndicator(nullptr);
+	P_RemovePlayerIndicators(kart);
 	P_RemoveMobj(kart->mo);
 	UpdateAll(kart);
 	EXPECT_TRUE(All(MT_SMOOTHLANDING).empty());

@@ -28,6 +28,14 @@ class PaperItems : public ItemTest
 {
 protected:
 	mobj_t *Random(int32_t column) { return K_CreatePaperItem(10 * U, 20 * U, 0, ANGLE_90, 1, 0, column); }
+	// The icon backdrops: overlays on floating items (the kart's trick indicator has one of its own).
+	static std::size_t Backdrops()
+	{
+		std::size_t n = 0;
+		for (const mobj_t *overlay : All(MT_OVERLAY))
+			n += overlay->target && overlay->target->type == MT_FLOATINGITEM;
+		return n;
+	}
 };
 
 TEST_F(PaperItems, ARandomResultOfSeveralItemsMakesOneEach)
@@ -64,7 +72,7 @@ TEST_F(PaperItems, ARandomResultOfSeveralItemsMakesOneEach)
 			EXPECT_TRUE(made[i]->flags & MF_NOCLIPTHING);
 		}
 	}
-	EXPECT_EQ(All(MT_OVERLAY).size(), All(MT_FLOATINGITEM).size()) << "each with its icon backdrop";
+	EXPECT_EQ(Backdrops(), All(MT_FLOATINGITEM).size()) << "each with its icon backdrop";
 }
 
 TEST_F(PaperItems, TotallyRandomResultsFollowTheWeights)
@@ -110,7 +118,7 @@ TEST_F(PaperItems, PowerUpsHaveNoBackdropAndAClosedRoundTimesThemOut)
 	mobj_t *paper = K_CreatePaperItem(0, 0, 0, 0, 1, 32, 1);
 	ASSERT_NE(paper, nullptr);
 	EXPECT_FALSE(paper->flags & MF_NOCLIPTHING);
-	EXPECT_TRUE(All(MT_OVERLAY).empty());
+	EXPECT_EQ(Backdrops(), 0u);
 	EXPECT_EQ(paper->fuse, 525);
 	EXPECT_EQ(paper->scale, mapobjectscale / 16) << "grows from a sixteenth";
 	EXPECT_EQ(paper->destscale, mapobjectscale * 3 / 2) << "to three halves";

@@ -10,6 +10,7 @@
 #include "kart/k_zuda_splash.h"
 #include "math/m_random.h"
 #include "info/info.h"
+#include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "zuda_fixture.h"
 
@@ -103,6 +104,20 @@ TEST_F(TerrainEffects, OneSplashParticleFliesARandomWay)
 	EXPECT_NEAR(drop->momx, 3 * FRACUNIT + FixedMul(10 * FRACUNIT, finecosine[expected >> ANGLETOFINESHIFT]), 2);
 	EXPECT_EQ(drop->momz, 10 * FRACUNIT / 16);
 	EXPECT_NEAR(FixedHypot(drop->x - mo->x, drop->y - mo->y), 12 * FRACUNIT, 64);
+}
+
+// A kart that lands splashes by its fall speed; the floor contact that only touches the floor does not.
+TEST_F(TerrainEffects, AKartLandingSplashesByItsFallSpeed)
+{
+	mobj_t *mo = kart->mo;
+	mo->terrain = Named("Water");
+	mo->momz = -40 * FRACUNIT;
+	P_PlayerHitFloor(kart, false, 0, 0);
+	EXPECT_TRUE(Particles().empty());
+	P_PlayerHitFloor(kart, true, 0, 0);
+	const std::vector<mobj_t *> made = Particles();
+	ASSERT_EQ(made.size(), 1u);
+	EXPECT_EQ(made[0]->momz, 10 * FRACUNIT / 16) << "a quarter of the 40 units of fall, over sixteen";
 }
 
 TEST_F(TerrainEffects, EightSplashParticlesSpreadEvenly)

@@ -24,7 +24,7 @@ using namespace replaytest;
 using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
 
-constexpr uint64_t kRecorded = 0xae0bb2ed9ddb9375;
+constexpr uint64_t kRecorded = 0x6d23025e3fa0244e;
 constexpr int kTics = 1400;
 
 constexpr char kAddon[] = R"(

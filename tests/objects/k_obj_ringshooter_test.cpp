@@ -38,7 +38,7 @@ protected:
 		InMap([&] { Obj_RingShooterInput(player); });
 		for (mobj_t *base : OfType(MT_RINGSHOOTER))
 			InMap([&] { P_MobjThinker(&base->thinker); });
-		for (mobj_t *digit : OfType(MT_OVERLAY))
+		for (mobj_t *digit : Digits())
 			InMap([&] { P_MobjThinker(&digit->thinker); });
 	}
 	// Holds the button until the device sends its builder back; the tics it took, or -1.
@@ -52,6 +52,15 @@ protected:
 				return tic;
 		}
 		return -1;
+	}
+	// The screen's digit overlays (the kart's trick indicator has an overlay of its own).
+	static std::vector<mobj_t *> Digits()
+	{
+		std::vector<mobj_t *> digits;
+		for (mobj_t *overlay : OfType(MT_OVERLAY))
+			if (!overlay->target || overlay->target->type != MT_TRICKINDICATOR)
+				digits.push_back(overlay);
+		return digits;
 	}
 	mobj_t *Device() const
 	{
@@ -74,7 +83,7 @@ TEST_F(RingShooter, HoldingTheButtonBuildsTheDeviceAndFreezesTheKart)
 	EXPECT_EQ(OfType(MT_RINGSHOOTER_PART).size(), 6u) << "two posts and four side panels";
 	EXPECT_EQ(OfType(MT_RINGSHOOTER_SCREEN).size(), 1u);
 	EXPECT_EQ(OfType(MT_TIREGRABBER).size(), 4u);
-	EXPECT_EQ(OfType(MT_OVERLAY).size(), 2u) << "the screen's two digits";
+	EXPECT_EQ(Digits().size(), 2u) << "the screen's two digits";
 	EXPECT_TRUE(Obj_PlayerRingShooterFreeze(builder));
 	builder->mo->momx = 5 * FRACUNIT;
 	Tic(builder);
@@ -102,7 +111,7 @@ TEST_F(RingShooter, TheCountdownSendsTheBuilderBackAndShowsItsFace)
 	for (int32_t tic = 0; tic < 36; tic++)
 		Tic(builder);
 	std::vector<mobj_t *> faces;
-	for (mobj_t *digit : OfType(MT_OVERLAY))
+	for (mobj_t *digit : Digits())
 		if (digit->state == &states[S_RINGSHOOTER_FACE])
 			faces.push_back(digit);
 	ASSERT_EQ(faces.size(), 1u);
@@ -138,7 +147,7 @@ TEST_F(RingShooter, AnotherRacerTouchingTheDeviceIsSentBackOnce)
 	EXPECT_EQ(Device(), nullptr);
 	EXPECT_TRUE(OfType(MT_RINGSHOOTER_PART).empty()) << "its parts go with it";
 	EXPECT_TRUE(OfType(MT_TIREGRABBER).empty());
-	EXPECT_TRUE(OfType(MT_OVERLAY).empty());
+	EXPECT_TRUE(Digits().empty());
 }
 
 // Letting go before the grabbers close abandons the device: it vanishes within 17 tics, sends nobody back, and the

@@ -326,7 +326,7 @@ TEST_F(BehaviourDigest, EveryBehaviourKindFor700TicsGivesTheRecordedDigest)
 	EXPECT_GT(start, 400u);
 
 	EXPECT_GT(LiveObjects().size(), 200u);
-	trace.Finish(AddBehaviourObjects, 0xe72856390e08ceb3ull);
+	trace.Finish(AddBehaviourObjects, 0x5bb78e4eb72c2581ull);
 }
 
 } // namespace

@@ -259,7 +259,7 @@ TEST_P(TrackThinkDigest, AThousandObjectsOnTheFirstTrackGiveTheSameDigestWithOrW
 	}
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_EQ(cameramoved, GetParam().camera) << "the chase camera follows the kart only when it runs";
-	trace.Finish(addWorld, 0x0b006d9ed39afba1ull);
+	trace.Finish(addWorld, 0xd7afea25a63cce94ull);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalWork, TrackThinkDigest,

@@ -127,8 +127,8 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 // recorded: its player records (names, characters, colours, followers, driving preferences) and tic commands read as
 // they were written. Made by the build of revision db1f6e0f (from before the player records took their present form)
 // with "racesim -seed 7 -bots 4 -tics 800 -record race", which printed this table. The world digest is the one this
-// build plays it to: MAP01's rings have moved since onto the line the karts take, and the karts collect them (the
-// earlier build's world read d05496f0a63949e3).
+// build plays it to: MAP01's rings have moved since onto the line the karts take, and the karts collect them and
+// carry indicator objects that build did not make (the earlier build's world read d05496f0a63949e3).
 TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 {
 	constexpr const char *kRecordedTable = "place slot name skin difficulty finished time\n"

@@ -524,9 +524,12 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 		<< "no local party here, and one racer to watch: every view's director comes on";
 	ACS_Tick();
 	EXPECT_EQ(yrvo::test::MapScriptVar(0), 104) << "the level-start script, then the one player's enter script";
-	// The kart and its guard's ring and body, each player as it spawns, then the map's number.
+	// The kart, its three indicators and the trick indicator's overlay, the racer's guard ring and body, each player
+	// as it spawns, then the map's number.
 	EXPECT_EQ(yrvo::test::ScriptGlobal("seen"),
-		"MobjSpawn MobjSpawn MobjSpawn PlayerSpawn MobjSpawn PlayerSpawn MapLoad" + std::to_string(gamemap) + " ");
+		"MobjSpawn MobjSpawn MobjSpawn MobjSpawn MobjSpawn MobjSpawn MobjSpawn PlayerSpawn "
+		"MobjSpawn MobjSpawn MobjSpawn MobjSpawn MobjSpawn PlayerSpawn MapLoad" +
+			std::to_string(gamemap) + " ");
 	// Each player in the game has its kart, the racer with its guard; every
 	// object is in the interpolation list; the try-move state is released.
 	for (int32_t slot : {0, 3})
@@ -536,7 +539,7 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	}
 	EXPECT_EQ(players[1].mo, nullptr);
 	const std::vector<mobj_t *> objects = Objects();
-	EXPECT_EQ(objects.size(), 4u) << "two karts, the racer's guard ring and body";
+	EXPECT_EQ(objects.size(), 12u) << "two karts with four indicator objects each, the racer's guard ring and body";
 	EXPECT_TRUE(FillTheInterpolationList(objects));
 	EXPECT_EQ(g_tm.thing, nullptr);
 	EXPECT_FALSE(levelloading);
