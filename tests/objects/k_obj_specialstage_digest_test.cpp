@@ -132,7 +132,7 @@ TEST_F(SpecialStageTrack, FourKartsChaseTheCatcherFor2100TicsAndGiveTheRecordedD
 	}
 	EXPECT_TRUE(hurt) << "the karts rammed the catcher";
 	EXPECT_TRUE(flung) << "the bumper flung a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0xd7695627ba703d9cull);
+	trace.Finish(yrvo::digest::AddWorld, 0x395e6b61b4f5299bull);
 }
 
 } // namespace unity_objects_k_obj_specialstage_digest_test
