@@ -506,11 +506,18 @@ std::filesystem::path DefaultPath(std::string name)
 	for (char &c : name)
 		if (c == '/')
 			c = '.';
-	// The test file's folder below tests/ (nested folders such as objects/versus kept whole).
+	// The test file's folder below tests/ (nested folders such as objects/versus kept whole), whether the compiler
+	// named the file by an absolute path or by one relative to the build folder ("../tests/objects/versus/...").
 	const std::filesystem::path tests = std::filesystem::path(YRVO_SOURCE_ROOT) / "tests";
-	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
-	std::filesystem::path folder = parent.lexically_relative(tests);
-	if (folder.empty() || *folder.begin() == "..")
+	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path().lexically_normal();
+	std::filesystem::path folder;
+	bool below = false;
+	for (const std::filesystem::path &part : parent)
+	{
+		folder = part == "tests" ? std::filesystem::path() : folder / part;
+		below = below || part == "tests";
+	}
+	if (!below || folder.empty())
 		folder = parent.filename();
 	return tests / folder / "digests" / (name + ".trace");
 }
