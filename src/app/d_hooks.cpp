@@ -728,7 +728,7 @@ void install_behave()
 						return true;
 				return false;
 			},
-		.sound_playing = nullptr,
+		.sound_playing = S_SoundPlaying,
 		.game_speed = [] { return static_cast<int32_t>(gamespeed); },
 		.sign_color =
 			[](uint16_t color, uint32_t *frame) {

@@ -790,7 +790,6 @@ using yrvo::hwr2::capture_hooks;
 
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
-	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
 	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},

@@ -65,7 +65,7 @@ int32_t Release(mobj_t *mo)
 {
 	if (IsBox(mo))
 		mo->eflags &= ~MFE_ONGROUND;
-	return 1;
+	return BMIT_CONTINUE;
 }
 
 // The boxes in the blockmap cells the box covers lose their footing (those stacked on it fall).

@@ -756,7 +756,9 @@ void Obj_UFOPieceThink(mobj_t *part)
 	case kPod:
 		part->destscale = ufo->destscale * 3 / 2;
 		PlacePart(part, ufo->x, ufo->y, ufo->z + 132 * scale);
-		if (ufo->watertop > 70 * FRACUNIT && Playing(ufo, sfx_clawzm))
+		// The whoosh is due while the catcher flies fast and intact; whether it is heard is the sound device's
+		// matter, which the simulation must not read (peers without sound would draw other numbers).
+		if (ufo->watertop > 70 * FRACUNIT && Intact(ufo))
 		{
 			const fixed16_t dx = P_RandomRange(kEffectStream, -120, 120) * FRACUNIT;
 			const fixed16_t dy = P_RandomRange(kEffectStream, -120, 120) * FRACUNIT;

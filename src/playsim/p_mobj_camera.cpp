@@ -1,6 +1,7 @@
 // The camera thinker: moves a chase camera by the momentum the chase code gave
 // it, keeps it out of walls, and picks the screen effect of the views that
-// show its player (water, heat haze, the encore mirror).
+// show its player (water, heat haze, the encore mirror); and the screen effect
+// of a view from the player's own eyes (those and reversed gravity).
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
@@ -10,24 +11,27 @@
 #include "world/r_geometry.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
+#include "world/taglist.h"
 #include "world/r_defs.h"
 
 int32_t postimgtype[NUMLOCALVIEWS];
 
 namespace
 {
-constexpr int32_t kPostImgWater = 1, kPostImgHeat = 4, kPostImgMirror = 5;
+constexpr int32_t kPostImgWater = 1, kPostImgFlip = 3, kPostImgHeat = 4, kPostImgMirror = 5;
+constexpr int16_t kHeatWaveLine = 13;
 
 bool Inside(const ffloor_t *rover, fixed16_t x, fixed16_t y, fixed16_t z)
 {
 	return z > P_GetFFloorBottomZAt(rover, x, y) && z < P_GetFFloorTopZAt(rover, x, y);
 }
 
-bool InWater(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t z)
+// Inside swimmable water that does not block (blocking: the 3D-floor flag of the viewer's kind).
+bool InWater(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t z, uint32_t blocking)
 {
 	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
-		if ((rover->fofflags & FOF_EXISTS) && (rover->fofflags & FOF_SWIMMABLE) &&
-			!(rover->fofflags & FOF_BLOCKOTHERS) && Inside(rover, x, y, z))
+		if ((rover->fofflags & FOF_EXISTS) && (rover->fofflags & FOF_SWIMMABLE) && !(rover->fofflags & blocking) &&
+			Inside(rover, x, y, z))
 			return true;
 	return false;
 }
@@ -41,6 +45,31 @@ bool HeatAt(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t z)
 		if (!(rover->fofflags & FOF_EXISTS) || !rover->master || !rover->master->frontsector)
 			continue;
 		if ((rover->master->frontsector->flags & MSF_HEATWAVE) && Inside(rover, x, y, z))
+			return true;
+	}
+	return false;
+}
+
+// One of the tags has a heat-wave line.
+bool HeatTagged(const tagset_t &tags)
+{
+	for (uint16_t i = 0; i < tags.count; i++)
+		if (P_FindSpecialLineFromTag(kHeatWaveLine, tags.tags[i], -1) != -1)
+			return true;
+	return false;
+}
+
+// The eye's heat: its sector's tags, or those of the control sector of a 3D floor around the eye.
+bool EyeInHeat(const sector_t *sector, fixed16_t x, fixed16_t y, fixed16_t z)
+{
+	if (HeatTagged(sector->taglist))
+		return true;
+	for (const ffloor_t *rover = sector->ffloors; rover; rover = rover->next)
+	{
+		if (!(rover->fofflags & FOF_EXISTS) || !rover->master || !rover->master->frontsector)
+			continue;
+		if (z >= P_GetFFloorBottomZAt(rover, x, y) && z <= P_GetFFloorTopZAt(rover, x, y) &&
+			HeatTagged(rover->master->frontsector->taglist))
 			return true;
 	}
 	return false;
@@ -113,7 +142,7 @@ void P_CalcChasePostImg(player_t *player, camera_t *thiscam)
 			z = away->z;
 			sector = away->subsector->sector;
 		}
-		if (InWater(sector, x, y, z))
+		if (InWater(sector, x, y, z, FOF_BLOCKOTHERS))
 			effect = kPostImgWater;
 		else if (HeatAt(sector, x, y, z))
 			effect = kPostImgHeat;
@@ -127,6 +156,28 @@ void P_CalcChasePostImg(player_t *player, camera_t *thiscam)
 		if (shown >= 0 && shown < MAXPLAYERS && &players[shown] == player)
 			postimgtype[view] = effect;
 	}
+}
+
+int32_t P_EyePostImg(const player_t *player)
+{
+	const mobj_t *mo = player->mo;
+	const mobj_t *away = player->awayviewtics ? player->awayviewmobj : nullptr;
+	const bool awayview = away && !P_MobjWasRemoved(away);
+	const mobj_t *eye = awayview ? away : mo;
+	if (!eye || !eye->subsector || !eye->subsector->sector)
+		return 0;
+	const sector_t *sector = eye->subsector->sector;
+	const fixed16_t z = awayview ? away->z : player->viewz;
+	int32_t effect = 0;
+	if (EyeInHeat(sector, eye->x, eye->y, z))
+		effect = kPostImgHeat;
+	if (InWater(sector, eye->x, eye->y, z, FOF_BLOCKPLAYER))
+		effect = kPostImgWater;
+	if (mo && (mo->eflags & MFE_VERTICALFLIP))
+		effect = kPostImgFlip;
+	if (user_hooks.game && user_hooks.game().encore)
+		effect = kPostImgMirror;
+	return effect;
 }
 
 bool P_CameraThinker(player_t *player, camera_t *thiscam, bool resetcalled)

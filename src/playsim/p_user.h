@@ -105,6 +105,9 @@ void P_DemoCameraMovement(camera_t *thiscam, uint8_t view);
 bool P_CameraThinker(player_t *player, camera_t *thiscam, bool resetcalled);
 // Sets the screen effect of every view showing the player from where its camera is.
 void P_CalcChasePostImg(player_t *player, camera_t *thiscam);
+// The screen effect of a view from the player's eyes (0 none): heat, water, reversed gravity, the encore mirror,
+// the later one winning.
+int32_t P_EyePostImg(const player_t *player);
 // The camera's middle is in a heat wave.
 bool P_CameraCheckHeat(const camera_t *thiscam);
 // The camera's cut-down try-move; false when it could not go to (x, y).

@@ -640,8 +640,12 @@ void P_PlayerAfterThink(player_t *player)
 		player->viewheight = NormalViewHeight(mo);
 		player->viewz = EyeZ(mo, player->viewheight);
 	}
-	// Stand-in (playsim): no per-view screen effects (water, heat, flip, mirror) are set; the post-image effects bring
-	// them.
+	if (firstperson)
+		if (const int32_t effect = P_EyePostImg(player))
+			P_ForEachViewOf(player, [effect](int32_t view) {
+				if (!camera[view].chase)
+					postimgtype[view] = effect;
+			});
 	if (game.multiplayer && player->spectator)
 	{
 		mo->renderflags |= kHiddenEverywhere;

@@ -11,8 +11,6 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 
-mobj_t *r_viewmobj = nullptr;
-
 namespace
 {
 

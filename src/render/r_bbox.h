@@ -20,9 +20,6 @@ struct bboxvis_t
 	bool paper; // two corners joined by one edge
 };
 
-// Stand-in (renderer): the object the view is attached to, kept here; the frame set-up will own it.
-extern mobj_t *r_viewmobj;
-
 bool R_ThingBoundingBoxVisible(const mobj_t *mobj);
 uint8_t R_GetBoundingBoxColor(const mobj_t *mobj);
 // Draws the outline into the view's part of screen 0 (topleft, rows of the screen width).

@@ -185,6 +185,7 @@ binangle_t viewangle, aimingangle, viewroll;
 fixed16_t viewsin, viewcos;
 player_t *viewplayer;
 sector_t *viewsector;
+mobj_t *r_viewmobj;
 binangle_t rw_normalangle;
 fixed16_t rw_distance;
 
@@ -393,6 +394,7 @@ void R_ResetViewTables()
 	viewsin = viewcos = 0;
 	viewplayer = nullptr;
 	viewsector = nullptr;
+	r_viewmobj = nullptr;
 	rw_normalangle = 0;
 	rw_distance = 0;
 	std::fill(std::begin(g_fovcache), std::end(g_fovcache), 0);
@@ -655,13 +657,6 @@ bool ChaseWanted(const player_t *player, int32_t view)
 	return cv_chasecam[view & 3].value || player->spectator;
 }
 
-// The player's eye height. Stand-in (playsim): the object's height plus the view height stands for it; the player
-// think keeps no eye height of its own yet.
-fixed16_t PlayerViewZ(const player_t *player)
-{
-	return player->mo->z + player->viewheight;
-}
-
 void SetupCommonFrame(player_t *player, subsector_t *sub)
 {
 	newview->player = player;
@@ -687,7 +682,7 @@ vector3_t SkyboxCameraPosition(const player_t *player, const camera_t &cam, int3
 	else if (cam.chase)
 		p = {cam.x, cam.y, cam.z};
 	else if (player->mo)
-		p = {player->mo->x, player->mo->y, PlayerViewZ(player)};
+		p = {player->mo->x, player->mo->y, player->viewz};
 	P_DoQuakeOffset(static_cast<uint8_t>(view), &p, &p);
 	return p;
 }
@@ -735,7 +730,7 @@ void R_SetupFrame(int32_t view)
 		r_viewmobj = player->mo;
 		newview->x = player->mo->x;
 		newview->y = player->mo->y;
-		newview->z = PlayerViewZ(player);
+		newview->z = player->viewz;
 		sub = player->mo->subsector;
 	}
 	else

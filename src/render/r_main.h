@@ -11,6 +11,7 @@
 struct bspnode_t;
 struct subsector_t;
 struct maplighting_t;
+struct mobj_t;
 struct seg_t;
 struct line_t;
 struct player_t;
@@ -44,6 +45,8 @@ extern binangle_t viewangle, aimingangle, viewroll;
 extern fixed16_t viewsin, viewcos;
 extern player_t *viewplayer;
 extern sector_t *viewsector;
+// The object the view is attached to (its own sprite is not drawn); none for a free chase camera.
+extern mobj_t *r_viewmobj;
 // One view's eye for a tic: where it is, where it looks, whose it is.
 struct viewstate_t
 {

@@ -9,6 +9,7 @@
 #include "kart/k_hitlag.h"
 #include "playsim/p_mobj.h"
 #include "support/scoped_value.h"
+#include "support/sound_device.h"
 #include "support/sim_units.h"
 #include "zuda_fixture.h"
 
@@ -145,6 +146,27 @@ TEST_F(HitLag, DamageBurstsSparksByItsStrength)
 	K_SetHitLagForObjects(light, nullptr, nullptr, 1, true);
 	EXPECT_EQ(Sparks(), (std::vector<int32_t>{0, 0}));
 	EXPECT_TRUE(sounds[1] == "sfx_dmga1" || sounds[1] == "sfx_dmgb1") << sounds[1];
+}
+
+// The impact sound reaches the sound device: one of the four strengths, a thud or a crack, each a built-in effect.
+TEST_F(HitLag, ADamageHitStartsItsImpactSound)
+{
+	const struct
+	{
+		int32_t tics;
+		char strength;
+	} cases[] = {{1, '1'}, {11, '2'}, {21, '3'}, {30, '4'}};
+	for (const auto &c : cases)
+	{
+		yrvo::test::RecordSounds();
+		K_SetHitLagForObjects(kart->mo, nullptr, nullptr, c.tics, true);
+		const std::vector<std::string> started = yrvo::test::SoundNamesStarted();
+		ASSERT_EQ(started.size(), 1u) << c.tics;
+		const std::string a = std::string("dmga") + c.strength + " 255";
+		const std::string b = std::string("dmgb") + c.strength + " 255";
+		EXPECT_TRUE(started[0] == a || started[0] == b) << c.tics << ": " << started[0];
+		kart->mo->hitlag = 0;
+	}
 }
 
 TEST_F(HitLag, NoSparksWithoutSparkFramesThatEnd)

@@ -116,16 +116,22 @@ TEST_F(Boxes, ATouchBreaksABoxOnlyASneakerBreaksADidudOne)
 	}
 }
 
-// Breaking the bottom box of a stack lets the one on it fall.
+// Breaking the bottom box of a stack lets every box on it fall, whatever else shares their blockmap cell.
 TEST_F(Boxes, BreakingTheBottomBoxLetsTheStackFall)
 {
 	mobj_t *bottom = Box(MT_ICECAPBLOCK, 256, 0);
-	mobj_t *top = Box(MT_ICECAPBLOCK, 256, 128);
-	top->eflags |= MFE_ONGROUND;
+	mobj_t *middle = Box(MT_ICECAPBLOCK, 256, 128);
+	mobj_t *top = Box(MT_ICECAPBLOCK, 256, 256);
+	mobj_t *bystander = P_SpawnMobj(256 * U, 64 * U, 384 * U, MT_RANDOMITEM);
+	for (mobj_t *box : {middle, top})
+		box->eflags |= MFE_ONGROUND;
+	bystander->eflags |= MFE_ONGROUND;
 	player_t *kart = AddPlayer(0, 200, 64);
 	kart->sneakertimer = 10;
 	EXPECT_TRUE(InMap([&] { return Obj_TryCrateDamage(bottom, kart->mo); }));
+	EXPECT_EQ(middle->eflags & MFE_ONGROUND, 0);
 	EXPECT_EQ(top->eflags & MFE_ONGROUND, 0);
+	EXPECT_NE(bystander->eflags & MFE_ONGROUND, 0) << "only boxes lose their footing";
 }
 
 // A didud crate moving down crushes a kart that fills the gap under it; one standing still, or a kart outside its

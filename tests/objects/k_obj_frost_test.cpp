@@ -6,6 +6,8 @@
 
 #include <deque>
 
+#include "audio/s_sound.h"
+#include "info/sfx_numbers.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_inter.h"
 #include "objects/k_objects_think.h"
@@ -85,6 +87,21 @@ TEST_F(Frost, ATimedVentBlowsRestsAndWarns)
 	late->spawnpoint = &Thing(100, {0, 0, 1});
 	Obj_FreezeThrusterInit(late);
 	EXPECT_EQ(late->extravalue1, 0);
+}
+
+// A blowing vent's hiss is kept: started once and left playing while it plays, started again once it has stopped.
+TEST_F(Frost, ABlowingVentKeepsItsHissPlaying)
+{
+	mobj_t *vent = Spawned(MT_GGZFREEZETHRUSTER, 200);
+	vent->spawnpoint = &Thing(100);
+	Obj_FreezeThrusterInit(vent);
+	for (leveltime = 0; leveltime < 10; leveltime++)
+		InMap([&] { Obj_FreezeThrusterThink(vent); });
+	EXPECT_EQ(Played(sfx_v3u7f), 1);
+	EXPECT_TRUE(S_SoundPlaying(vent, sfx_v3u7f));
+	S_StopSoundByID(vent, sfx_v3u7f);
+	InMap([&] { Obj_FreezeThrusterThink(vent); });
+	EXPECT_EQ(Played(sfx_v3u7f), 2) << "started again once stopped";
 }
 
 // Dust freezes a kart once, in a cube of four pieces; a kart with flashing gets an insta-shield from weak dust but is

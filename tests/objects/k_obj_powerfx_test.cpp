@@ -202,4 +202,47 @@ TEST_F(PowerEffects, TheMegaBarrierIsMadeOnceAndShowsWhileGuarding)
 	EXPECT_TRUE(behave::Gone(part));
 }
 
+// Through the object thinker (they are scenery), the aura and the barrier follow their zuda as it moves and the icon
+// counts down; each leaves when its power-up or time is over.
+TEST_F(PowerEffects, ThePowerUpVisualsFollowAndLeaveThroughTheObjectThinker)
+{
+	kart->smonitortics = 50;
+	kart->barriertics = 50;
+	InMap([&] {
+		Obj_SpawnPowerUpAura(kart);
+		Obj_SpawnMegaBarrier(kart);
+		Obj_SpawnPowerUpSpinner(kart->mo, POWERUP_SMONITOR, 5);
+	});
+	std::vector<mobj_t *> parts = OfType(MT_POWERUP_AURA);
+	const std::vector<mobj_t *> barrier = OfType(MT_MEGABARRIER);
+	parts.insert(parts.end(), barrier.begin(), barrier.end());
+	mobj_t *icon = OfType(MT_GOTPOWERUP).back();
+	ASSERT_EQ(parts.size(), 12u);
+	const auto tic = [](const std::vector<mobj_t *> &mos) {
+		for (mobj_t *mo : mos)
+			if (!behave::Gone(mo))
+				InMap([&] { P_MobjThinker(&mo->thinker); });
+	};
+	InMap([&] { P_MoveOrigin(kart->mo, 160 * U, 96 * U, kart->mo->z); });
+	tic(parts);
+	tic({icon});
+	for (const mobj_t *part : parts)
+	{
+		ASSERT_FALSE(behave::Gone(part)) << part->type;
+		EXPECT_EQ(part->x, kart->mo->x) << part->type;
+		EXPECT_EQ(part->y, kart->mo->y) << part->type;
+	}
+	EXPECT_EQ(icon->fuse, 4);
+	kart->smonitortics = 0;
+	kart->barriertics = 0;
+	for (int i = 0; i < 5; i++)
+	{
+		tic(parts);
+		tic({icon});
+	}
+	for (const mobj_t *part : parts)
+		EXPECT_TRUE(behave::Gone(part)) << part->type;
+	EXPECT_TRUE(behave::Gone(icon));
+}
+
 } // namespace unity_objects_k_obj_powerfx_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/s_sound.h"
 #include "game/g_game.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
@@ -109,6 +110,32 @@ TEST_F(Catcher, ItStartsOnTheRouteWithItsPartsAndEmerald)
 	for (const mobj_t *part : Parts(ufo))
 		kinds.push_back(part->extravalue1);
 	EXPECT_EQ(kinds, (std::vector<int32_t>{0, 2, 3, 3, 3, 4})) << "a removed part leaves the chain whole";
+}
+
+// The pod's speed lines follow the catcher's flight (fast and intact), never whether its whoosh is heard: the
+// simulation reads nothing of the sound device.
+TEST_F(Catcher, ThePodsSpeedLinesFollowTheFlightNotTheSound)
+{
+	Course();
+	mobj_t *ufo = Create();
+	ASSERT_FALSE(Gone(ufo));
+	mobj_t *pod = Parts(ufo)[0];
+	ufo->watertop = 80 * U;
+	const auto lines = [&] {
+		const std::size_t before = OfType(MT_FASTLINE).size();
+		InMap([&] { Obj_UFOPieceThink(pod); });
+		return OfType(MT_FASTLINE).size() - before;
+	};
+	S_StopSound(ufo);
+	EXPECT_EQ(lines(), 1u) << "the whoosh silent";
+	S_StartSound(ufo, sfx_clawzm);
+	ASSERT_TRUE(S_SoundPlaying(ufo, sfx_clawzm));
+	EXPECT_EQ(lines(), 1u) << "the whoosh heard";
+	ufo->health = 1;
+	EXPECT_EQ(lines(), 0u) << "broken";
+	ufo->health = 101;
+	ufo->watertop = 60 * U;
+	EXPECT_EQ(lines(), 0u) << "slow";
 }
 
 // Without waypoints the catcher is told once, stays at the origin and rises at its speed, its distance 0.

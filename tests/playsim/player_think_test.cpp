@@ -9,6 +9,8 @@
 #include "playsim/p_user.h"
 #include "support/scoped_value.h"
 #include "playsim/p_tick.h"
+#include "state/g_state.h"
+#include "world/taglist.h"
 #include "world/p_specials.h"
 #include "support/sim_units.h"
 
@@ -197,6 +199,45 @@ TEST_F(PlayerThink, TheDeadAreRebornAfter36TicsOrRetryAloneInCheckpointGames)
 	kart->deadtimer = INT32_MAX;
 	P_PlayerThink(kart);
 	EXPECT_EQ(kart->deadtimer, INT32_MAX);
+}
+
+// A view from the player's eyes takes the screen effect of where the eyes are: the heat of a sector tagged like a
+// heat-wave line, reversed gravity over that, the encore mirror over all; a view from a chase camera is left to it.
+TEST_F(PlayerThink, AViewFromTheEyesTakesTheScreenEffectOfWhereTheyAre)
+{
+	const yrvo::test::Scoped<bool> chase(camera[0].chase, false);
+	const yrvo::test::Scoped<bool> encore(encoremode, false);
+	ASSERT_EQ(displayplayers[0], 0);
+	constexpr mtag_t kTag = 7;
+	Tag_SectorAdd(static_cast<std::size_t>(kart->mo->subsector->sector - sectors), kTag);
+	lines[0].special = 13;
+	Tag_Add(&lines[0].taglist, kTag);
+	Taggroup_Add(tags_lines, kTag, 0);
+	const struct
+	{
+		const char *what;
+		bool flip, encore, chase;
+		int32_t effect;
+	} cases[] = {
+		{"heat", false, false, false, 4},
+		{"reversed gravity", true, false, false, 3},
+		{"encore", true, true, false, 5},
+		{"a chase camera's view", false, false, true, 0},
+	};
+	for (const auto &c : cases)
+	{
+		kart->mo->eflags = c.flip ? kart->mo->eflags | MFE_VERTICALFLIP : kart->mo->eflags & ~MFE_VERTICALFLIP;
+		encoremode = c.encore;
+		camera[0].chase = c.chase;
+		postimgtype[0] = 0;
+		P_PlayerAfterThink(kart);
+		EXPECT_EQ(postimgtype[0], c.effect) << c.what;
+	}
+	lines[0].special = 0;
+	camera[0].chase = false;
+	postimgtype[0] = 0;
+	P_PlayerAfterThink(kart);
+	EXPECT_EQ(postimgtype[0], 0) << "no heat-wave line, no effect";
 }
 
 TEST_F(PlayerThink, AConveyorsPushLastsOneTicAfterItWasTouched)

@@ -237,6 +237,23 @@ TEST_F(LevelFixtures, ASlopedFloorRisesToItsNeighbour)
 	EXPECT_NE(Frame(), sloped);
 }
 
+// The eye stands at the player's eye height (which the view bob moves), not at the object's view height above its
+// feet; the view is attached to the player's object.
+TEST_F(LevelFixtures, TheEyeStandsAtThePlayersEyeHeight)
+{
+	Start(true, true);
+	Load(DoorRow(128));
+	Stand(40, 64, 80, 0);
+	const std::vector<uint8_t> high = Whole();
+	Stand(40, 64, 41, 0);
+	EXPECT_EQ(r_viewmobj, players[0].mo);
+	EXPECT_NE(Whole(), high);
+	players[0].viewz = 80 * FRACUNIT;
+	R_SetupFrame(0);
+	*oldview = *newview;
+	EXPECT_EQ(Whole(), high) << "the eye height decides, not the view height";
+}
+
 // Room 0 under a low sky; room 1, apart from it, holds the skybox's view point.
 class SkyboxView : public LevelFixtures
 {

@@ -117,6 +117,7 @@ inline void PlaceBody(mobj_t &body, int32_t p, const Spot &spot)
 	body.player = &players[p];
 	players[p].mo = &body;
 	players[p].viewheight = spot.z * FRACUNIT;
+	players[p].viewz = body.z + players[p].viewheight;
 	localangle[p] = spot.angle;
 }
 
@@ -181,6 +182,7 @@ protected:
 		mo_.player = &players[0];
 		players[0].mo = &mo_;
 		players[0].viewheight = z * FRACUNIT;
+		players[0].viewz = mo_.z + players[0].viewheight;
 		for (binangle_t &local : localangle)
 			local = angle;
 		R_SetViewContext(0);
