@@ -220,6 +220,18 @@ void SetupBotHint(const mapthing_t *mthing, mobj_t *mobj)
 	mobj->extravalue2 = mthing->args[1] ? mthing->args[1] : 4;
 }
 
+// A box's first argument is its pickup kind: 0 an ordinary box, 1 a box the repeat-pickup test counts apart. Any
+// other value from the map places an ordinary box and says so once.
+void SetupItemBox(const mapthing_t *mthing, mobj_t *mobj)
+{
+	const int32_t kind = mthing->args[0];
+	if (kind == 1)
+		mobj->flags2 |= MF2_BOSSDEAD;
+	else if (kind != 0)
+		CONS_Alert(ALERT_WARNING, "Item box at (%d, %d) has an unknown kind %d; it is placed as an ordinary box\n",
+			mthing->x, mthing->y, kind);
+}
+
 void SetupWaypoint(const mapthing_t *mthing, mobj_t *mobj, const mapthing_game_t &game)
 {
 	const mapheader_t *header = game.header;
@@ -532,10 +544,7 @@ bool SetupByType(mapthing_t *mthing, mobj_t *mobj, const mapthing_game_t &game)
 		P_AddTubeWaypoint(static_cast<uint8_t>(mobj->threshold), static_cast<uint8_t>(mobj->health), mobj);
 		break;
 	case MT_SKYBOX: P_InitSkyboxPoint(mobj, mthing); break;
-	case MT_RANDOMITEM:
-		if (mthing->args[0] == 1)
-			mobj->flags2 |= MF2_BOSSDEAD;
-		break;
+	case MT_RANDOMITEM: SetupItemBox(mthing, mobj); break;
 	case MT_ITEMCAPSULE: SetupItemCapsule(mthing, mobj, game); break;
 	case MT_BANANA: mobj->angle = static_cast<binangle_t>(P_RandomFixed(kSetupRandom)) << 16; break;
 	case MT_VEDEVAR_CENTER: Obj_InitVedevarCenter(mobj, nullptr); break;
