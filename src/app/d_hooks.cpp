@@ -844,6 +844,7 @@ void install_screen()
 		return bit >= 0 && bit < NUMHUDITEMS ? hud_disable_options[bit] : static_cast<const char *>(nullptr);
 	};
 	R_ReloadFacesHook = ST_ReloadSkinFaceGraphics;
+	R_ConditionSetsHook = M_UpdateConditionSetsPending;
 	v_hooks.caption_lines = S_CaptionLines;
 	v_hooks.song_credits = HU_DrawSongCredits;
 	SCR_InstallConsoleHooks();

@@ -796,8 +796,6 @@ const emptyhook_t d_emptyhooks[] = {
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
 	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
-	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
-	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
 	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},

@@ -15,6 +15,7 @@
 #include "game/g_gamedata.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "game/g_pickup_awards.h"
 #include "game/g_records.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
@@ -103,9 +104,8 @@ roundgame_t round_game()
 		.r_splitscreen = r_splitscreen,
 		.displayplayers = {displayplayers[0], displayplayers[1], displayplayers[2], displayplayers[3]},
 		.freecam = {camera[0].freecam, camera[1].freecam, camera[2].freecam, camera[3].freecam},
-		// Stand-in (netplay): both stay 0; team scores come with the team gametypes.
-		.redscore = 0,
-		.bluescore = 0,
+		.redscore = redscore,
+		.bluescore = bluescore,
 		.oldbest = static_cast<uint32_t>(oldbest),
 		.positionmusic = CurrentHeader() ? CurrentHeader()->positionmusic : nullptr,
 		.replayfinishtic = demo.finishtic,
@@ -197,10 +197,8 @@ void D_InstallRoundHooks()
 			[](player_t *player, int32_t points) {
 				K_SpawnBattlePoints(player, nullptr, static_cast<uint8_t>(std::clamp(points, 0, 255)));
 			},
-		// Stand-in (game flow): no prison reward is counted or dropped; the progress record's offered rewards bring
-		// them.
-		.prison_counted = nullptr,
-		.prison_reward_drop = nullptr,
+		.prison_counted = G_CountBrokenPrison,
+		.prison_reward_drop = K_DropPrisonReward,
 		.add_rings_to_record = add_rings_to_record,
 		.music_play = Music_Play,
 		.music_remap = Music_Remap,

@@ -26,6 +26,7 @@
 #include "game/g_build_ticcmd.h"
 #include "game/g_demo.h"
 #include "game/g_input.h"
+#include "game/m_cond.h"
 #include "game/m_cheat.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
@@ -778,7 +779,12 @@ void SettleTutorialChallenge()
 	{
 		nextmapoverride = NEXTMAP_TITLE + 1;
 		tutorialchallenge = 0;
-		M_UpdateUnlockablesAndExtraEmblems(true, true);
+		if (gamedata && !gamedata->finishedtutorialchallenge)
+		{
+			gamedata->finishedtutorialchallenge = true;
+			M_UpdateUnlockablesAndExtraEmblems(true, true);
+			gamedata->savesoon = true;
+		}
 		return;
 	}
 	tutorialchallenge = 1;
@@ -788,14 +794,37 @@ void SettleTutorialChallenge()
 	nextmapoverride = prevmap + 1;
 }
 
+void CountUp(uint32_t &count)
+{
+	if (count < UINT32_MAX)
+		count++;
+}
+
+// A round the player really played (not a replay, not a map reset, and in an attack mode one the console player
+// finished) counts in the progress record: rounds played by kind (not the tutorial) and the rounds towards a key.
+void CountRoundProgress()
+{
+	const bool counts = legitimateexit && !demo.playback && !mapreset &&
+		!(InAttackMode() && (players[consoleplayer].pflags & PF_NOCONTEST));
+	if (counts && gamedata)
+	{
+		if (gametype != GT_TUTORIAL)
+		{
+			const bool prisons = gameflowhooks.prison_break && gameflowhooks.prison_break();
+			CountUp(gamedata->roundsplayed[M_GameDataGameType(gametype, prisons)]);
+		}
+		CountUp(gamedata->pendingkeyrounds);
+	}
+	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	if (gamedata)
+		gamedata->savesoon = true;
+}
+
 void DoCompleted()
 {
 	S_StopSounds();
 	SettleRoundResults();
-	// Stand-in (game flow): counts nothing; a legitimate round (no replay, no map reset, and in attack modes one the
-	// console player finished) will count in the progress record's rounds played and pending key rounds, and ask it to
-	// be saved, once the record has them.
-	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	CountRoundProgress();
 	if (InAttackMode())
 		pausedelay = 0;
 	gameaction = GA_NOTHING;

@@ -398,7 +398,8 @@ extern bool levelfadecol;
 extern int16_t nextmap;
 extern bool deferencoremode, forceresetplayers, forcespecialstage;
 struct player_t;
-// Stand-in (game flow): leaves it; the real one limits a view's pitch for the player.
+// Limits a view's pitch for drawing: to 80 degrees either way where the renderer shears the view, else to just
+// under a quarter turn.
 void G_FinalClipAimingPitch(uint32_t *aiming, const player_t *player, bool skybox);
 
 // Map titles, the next map and the recent-play countdown ----------------------
@@ -494,8 +495,11 @@ extern cupsavedata_t cupsavedata;
 void G_GetBackupCupData(bool valid);
 // Resets what the level flow keeps between rounds.
 void G_ResetLevelFlow();
+// The red and blue team scores of the round: cleared for every new map, carried by the network save, set by scripts.
+extern uint32_t redscore, bluescore;
 
-// Stand-in (items): nothing darkens a view; the power-ups bring the round's darkening of each view.
+// The round's darkening (power-ups, a Shrink, a prison reward's drop, the end camera): its tics, and the value each
+// view shows, worked out every level tic; no player keeps a darkening of its own, so every view shows the round's.
 struct darkness_t
 {
 	uint32_t start, end;

@@ -49,6 +49,7 @@ uint8_t gamecomplete = 0;
 int16_t g_lastgametype = 0;
 bool comebackshowninfo = false, imcontinuing = false;
 cupsavedata_t cupsavedata;
+uint32_t redscore = 0, bluescore = 0;
 
 void G_ResetLevelFlow()
 {
@@ -58,6 +59,7 @@ void G_ResetLevelFlow()
 	comebackshowninfo = imcontinuing = false;
 	cupsavedata = cupsavedata_t{};
 	lastmap = 0;
+	redscore = bluescore = 0;
 }
 
 // Level loading --------------------------------------------------------------------
@@ -393,6 +395,7 @@ void G_InitNew(bool pencoremode, int32_t map, bool resetplayer, bool)
 	if (!netgame && !demo.playback)
 		P_ClearRandom(modeattacking && mapname ? mapheaderinfo[map - 1]->namehash : M_RandomizedSeed());
 	lastmap = 0;
+	redscore = bluescore = 0;
 	exitfadestarted = false;
 	mapreset = musiccountdown = exitcountdown = racecountdown = 0;
 	ResetPlayersForNewMap(map, resetplayer);

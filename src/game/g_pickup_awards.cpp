@@ -1,5 +1,6 @@
 #include "game/g_pickup_awards.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/cvar_table.h"
@@ -92,4 +93,19 @@ void G_AwardPrisonReward()
 	if (gamedata->prisonblzstothispickup <= 14)
 		gamedata->prisonblzstothispickup = 15;
 	RecheckAndSave();
+}
+
+void G_CountBrokenPrison()
+{
+	if (gamedata && gamedata->prisonblzstothispickup)
+		gamedata->prisonblzstothispickup--;
+}
+
+bool G_TakePrisonRewardTurn(int32_t standing)
+{
+	if (!gamedata || !gamedata->offeredrewardcondition || gamedata->prisonblzstothispickup ||
+		gamedata->offeredrewardgrabbed)
+		return false;
+	gamedata->prisonblzstothispickup = static_cast<uint16_t>(std::clamp(standing, 0, 0xFFFF));
+	return true;
 }

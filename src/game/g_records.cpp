@@ -13,6 +13,7 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_party.h"
 #include "game/m_cond.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -35,13 +36,6 @@ void KeepBetter(uint32_t &record, uint32_t value)
 {
 	if (value != NOTIME && (record == 0 || value < record))
 		record = value;
-}
-
-// Stand-in (game flow): only the console player counts; the party module answers whether the slot plays on this
-// machine.
-bool IsPartyPlayer(int32_t slot)
-{
-	return slot == consoleplayer;
 }
 
 // Replaces the record file by the last run when comparison gives bit.
@@ -139,7 +133,7 @@ void G_UpdateVisited()
 		return;
 	int32_t slot = 0;
 	while (slot < MAXPLAYERS &&
-		!(playeringame[slot] && IsPartyPlayer(slot) && !players[slot].spectator &&
+		!(playeringame[slot] && G_IsPartyLocal(slot) && !players[slot].spectator &&
 			!(players[slot].pflags & PF_NOCONTEST)))
 		slot++;
 	maprecord_t *record = CurrentRecord();

@@ -10,7 +10,6 @@
 #include "audio/sounds.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -911,6 +910,21 @@ const char *M_GetEmblemPatch(const emblemdef_t *emblem, bool big)
 	return name;
 }
 
+void M_ForgetSprayCanMaps()
+{
+	if (!gamedata)
+		return;
+	for (uint16_t i = 0; i < gamedata->spraycancount; i++)
+	{
+		spraycan_t &can = gamedata->spraycans[i];
+		if (can.map == NEXTMAP_INVALID)
+			continue;
+		if (!can.unloadedmap && can.map < nummapheaders && mapheaderinfo[can.map] && mapheaderinfo[can.map]->lumpname)
+			can.unloadedmap = Z_StrDup(mapheaderinfo[can.map]->lumpname);
+		can.map = NEXTMAP_INVALID;
+	}
+}
+
 void M_ResetProgress()
 {
 	FreeProgress(); // first: the set clears below would write into the record
@@ -920,10 +934,4 @@ void M_ResetProgress()
 	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
 	gamestartchallenge = 600;
 	usedTourney = false;
-}
-
-// Stand-in (game flow): notes the event; the round-condition record comes with the progress records.
-void M_NoteRoundCondition(player_t *, const char *what)
-{
-	CallTrace_Note("M_NoteRoundCondition", "%s", what);
 }

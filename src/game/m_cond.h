@@ -389,6 +389,9 @@ void M_ClearStats();
 void M_ClearSecrets();
 // Chooses the prison reward offered next.
 void M_UpdateNextPrisonBlzPickup();
+// Before the map headers go: every spray can drops its map number and keeps the map's lump name instead, so a
+// grabbed can stays grabbed.
+void M_ForgetSprayCanMaps();
 // Builds the challenge grid when there is none.
 void M_PopulateChallengeGrid();
 // The columns a new grid starts with for big (2 x 2) and small tiles.
@@ -435,5 +438,3 @@ extern bool netUnlocked[MAXUNLOCKABLES];
 
 // Tells whether the player has gone past the first-run sequence.
 bool M_GameTrulyStarted();
-// Notes an event of the player's round conditions ("offroad", "draft").
-void M_NoteRoundCondition(player_t *player, const char *what);

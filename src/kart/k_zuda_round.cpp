@@ -7,7 +7,8 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "core/calltrace.h"
+#include "math/m_random.h"
+#include "net/d_netxcmd.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_level_tic.h"
@@ -339,8 +340,12 @@ void K_SpawnDuelItems()
 	}
 }
 
-// Stand-in (grand prix): notes the call; the progress record's prison target comes with the grand prix progress.
+// A local Grand Prix's prison break whose offered prison reward has no count yet hides it in one of the map's
+// targets, never the last one.
 void K_PickPrisonTarget()
 {
-	CallTrace_Note("K_PickPrisonTarget");
+	if (!PrisonBreak() || !grandprixinfo.gp || netgame || !gamedata || !gamedata->offeredrewardcondition)
+		return;
+	if (gamedata->prisonblzstothispickup == 0 && maptargets > 1)
+		gamedata->prisonblzstothispickup = static_cast<uint16_t>(M_RandomKey(std::min(maptargets, 0x10000) - 1) + 1);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/i_time.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "kart/k_terrain.h"
@@ -28,7 +29,6 @@
 #include "kart/k_roulette.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_position.h"
-#include "game/m_cond.h"
 
 namespace
 {
@@ -113,11 +113,27 @@ void UpdateOffroad(player_t *player)
 	if (player->offroad < strength)
 		player->offroad = static_cast<fixed16_t>(player->offroad + rate * strength / 35);
 	player->offroad = std::min(player->offroad, strength);
-	if (!player->exiting && !(player->pflags & PF_NOCONTEST) && player->offroad > (2 * strength) / 35)
-		M_NoteRoundCondition(player, "offroad");
+	if (!player->exiting && !(player->pflags & PF_NOCONTEST) && player->offroad > (2 * strength) / 35 &&
+		!player->roundconditions.touchedoffroad)
+	{
+		player->roundconditions.touchedoffroad = true;
+		player->roundconditions.recheck = true;
+	}
 }
 
 // ------------------------------------------------------------------ drafting
+
+// One more tic of tether; the round keeps its longest, and asks for a check each whole second it grows to.
+void CountDraftStreak(roundconditions_t &round)
+{
+	if (round.draftstreak < UINT32_MAX)
+		round.draftstreak++;
+	if (round.draftstreak <= round.drafttics)
+		return;
+	round.drafttics = round.draftstreak;
+	if (round.drafttics % TICRATE == 0)
+		round.recheck = true;
+}
 
 void UpdateDrafting(player_t *player)
 {
@@ -146,13 +162,14 @@ void UpdateDrafting(player_t *player)
 	}
 	if (drafted)
 	{
-		M_NoteRoundCondition(player, "draft");
+		CountDraftStreak(player->roundconditions);
 		return;
 	}
 	if (player->draftleeway == 0)
 	{
 		player->draftpower = 0;
 		player->lastdraft = -1;
+		player->roundconditions.draftstreak = 0;
 		return;
 	}
 	if (Grounded(player))
@@ -163,7 +180,7 @@ void UpdateDrafting(player_t *player)
 		const fixed16_t d = K_Saturate(FixedHypot(FixedHypot(target->x - mo->x, target->y - mo->y), target->z - mo->z));
 		K_DrawDraftCombiring(player, target, d, dmax, true);
 	}
-	M_NoteRoundCondition(player, "draft");
+	CountDraftStreak(player->roundconditions);
 }
 
 // ------------------------------------------------------------------ the steps

@@ -18,7 +18,6 @@
 #include "world/p_specials.h"
 #include "kart/k_roulette.h"
 #include "kart/k_zuda_position.h"
-#include "game/m_cond.h"
 
 namespace
 {
@@ -49,6 +48,12 @@ button_t Button(const player_t *player)
 bool NothingOut(const player_t *player)
 {
 	return !(player->itemflags & (IF_ITEMOUT | IF_BOLZANOUT));
+}
+
+// The first Derurize of the round is 1; another thrown before the first came back spoils the single-Derurize deed.
+void NoteDerurizeThrow(roundconditions_t &round)
+{
+	round.derurizestate = round.derurizestate == 0 ? 1 : 0xFF;
 }
 
 void UseOne(player_t *player)
@@ -673,7 +678,7 @@ void HeldItem(player_t *player, bool onground, const button_t &b)
 			K_PlayAttackTaunt(mo);
 			if (!spb)
 			{
-				M_NoteRoundCondition(player, "derurize");
+				NoteDerurizeThrow(player->roundconditions);
 				K_UpdateHnextList(player, false);
 			}
 		}

@@ -68,14 +68,6 @@ int PushConsolePlayer(lua_State *L)
 	return 1;
 }
 
-// Stand-in (game flow): the team scores read 0, as the game keeps none yet; the team rules bring the red and blue
-// totals.
-int PushTeamScore(lua_State *L)
-{
-	lua_pushnumber(L, 0);
-	return 1;
-}
-
 // The position in ms the level's song starts from.
 int PushMusicPosition(lua_State *L)
 {
@@ -113,8 +105,8 @@ const global_t kGlobals[] = {
 	{"maptol", PushNumber<&maptol>},
 	{"splitscreen", PushNumber<&splitscreen>},
 	{"marathonmode", PushNumber<&marathonmode>},
-	{"bluescore", PushTeamScore},
-	{"redscore", PushTeamScore},
+	{"bluescore", PushNumber<&bluescore>},
+	{"redscore", PushNumber<&redscore>},
 	{"skincolor_redteam", PushNumber<&skincolor_redteam>},
 	{"skincolor_blueteam", PushNumber<&skincolor_blueteam>},
 	{"skincolor_redring", PushNumber<&skincolor_redring>},
@@ -222,8 +214,10 @@ int LUA_PushGlobals(lua_State *L, const char *name)
 int LUA_WriteGlobals(lua_State *L, const char *word)
 {
 	const std::string_view name(word);
-	if (name == "redscore" || name == "bluescore")
-		(void)CheckedNumber(L); // Stand-in (game flow): checked and dropped; the team rules keep the scores.
+	if (name == "redscore")
+		redscore = CheckedNumber(L);
+	else if (name == "bluescore")
+		bluescore = CheckedNumber(L);
 	else if (name == "racecountdown")
 		racecountdown = CheckedNumber(L);
 	else if (name == "exitcountdown")

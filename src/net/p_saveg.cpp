@@ -1038,6 +1038,8 @@ const valuerow_t kMiscTwo[] = {
 	GLOBAL_ROW(bossdisabled, 2),
 	GLOBAL_ROW(stagefailed, 1),
 	GLOBAL_ROW(stoppedclock, 1),
+	GLOBAL_ROW(bluescore, 4),
+	GLOBAL_ROW(redscore, 4),
 	GLOBAL_ROW(skincolor_redteam, 2),
 	GLOBAL_ROW(skincolor_blueteam, 2),
 	GLOBAL_ROW(skincolor_redring, 2),

@@ -221,6 +221,7 @@ struct roundconditions_t
 	uint8_t derurizestate;        // 0xFF once the single-Derurize deed failed
 	uint32_t maxspeedpercent;     // best speed, in percent of the top speed
 	uint32_t drafttics;           // longest tether in tics
+	uint32_t draftstreak;         // the tether running now, in tics
 	uint8_t growbeams;            // own Shrink beams touched in a row
 	uint32_t wetflags;            // 4 touched a liquid surface, 8 went under
 	uint32_t triggers;            // bits the unlock-trigger special sets

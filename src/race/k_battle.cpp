@@ -7,6 +7,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "game/g_pickup_awards.h"
 #include "info/info.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
@@ -622,4 +623,55 @@ void K_BattleInit(bool soloround)
 	g_battleufo.nexttic = starttime;
 	g_battleufo.lastspawnerid = (battle_hooks.random_ufo_spawner_id ? battle_hooks.random_ufo_spawner_id() : 0) - 1;
 	g_emeraldWin = 0;
+}
+
+namespace
+{
+constexpr uint32_t kAlwaysOnTop = 0x800; // the renderer's RF_ALWAYSONTOP: drawn over the scenery
+
+// The breaker's plane distance lifts the drop: 5 units straight over the prison, up to 20 from 640 units away.
+fixed16_t PrisonDropLift(const mobj_t *prison, const mobj_t *source)
+{
+	const int64_t reach = 640ll * mapobjectscale;
+	int64_t distance = 0;
+	if (source && !Gone(source))
+		distance = std::min<int64_t>(FixedHypot(source->x - prison->x, source->y - prison->y), reach);
+	const fixed16_t f = reach > 0 ? static_cast<fixed16_t>((distance << FRACBITS) / reach) : 0;
+	return Easing_Linear(f, K_Saturate(5ll * mapobjectscale), K_Saturate(20ll * mapobjectscale));
+}
+
+// The flare that marks a fresh drop, kept as the drop's target.
+void SpawnPrisonDropFlare(mobj_t *drop)
+{
+	mobj_t *flare = P_SpawnMobj(drop->x, drop->y, drop->z, MT_SPARK);
+	if (Gone(flare))
+		return;
+	flare->colorized = true;
+	flare->renderflags |= kAlwaysOnTop;
+	P_InstaScale(flare, K_Saturate(4ll * flare->scale));
+	P_SetTarget2(&drop->target, flare);
+	P_SetMobjStateNF(flare, S_PRISONBLZDROP_FLAREA1);
+}
+} // namespace
+
+void K_DropPrisonReward(mobj_t *prison, mobj_t *source)
+{
+	if (!prison || Gone(prison) || !G_TakePrisonRewardTurn(maptargets - numtargets))
+		return;
+	mobj_t *drop = P_SpawnMobj(prison->x, prison->y, prison->z + prison->height / 2, MT_PRISONBLZDROP);
+	if (Gone(drop))
+		return;
+	drop->hitlag = prison->hitlag;
+	drop->z -= drop->height / 2;
+	P_SetScale(drop, K_Saturate(3ll * drop->scale));
+	drop->scalespeed = (drop->scale - drop->destscale) / 35;
+	if (source && !Gone(source))
+	{
+		drop->flags2 |= source->flags2 & MF2_OBJECTFLIP;
+		drop->eflags |= source->eflags & MFE_VERTICALFLIP;
+	}
+	drop->momz = K_Saturate(static_cast<int64_t>(PrisonDropLift(prison, source)) * P_MobjFlip(prison));
+	SpawnPrisonDropFlare(drop);
+	g_darkness.start = leveltime;
+	g_darkness.end = leveltime + static_cast<uint32_t>(std::max(drop->hitlag, 0)) + 43;
 }

@@ -80,3 +80,5 @@ void K_SpawnOvertimeBarrier();
 bool K_BattleOvertimeKiller(mobj_t *mobj);
 // The round's start: a lone player's prison break, the UFO's schedule.
 void K_BattleInit(bool soloround);
+// A broken prison of a local Grand Prix drops the offered prison reward when its turn has come.
+void K_DropPrisonReward(mobj_t *prison, mobj_t *source);

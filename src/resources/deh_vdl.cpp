@@ -1,5 +1,4 @@
 #include "resources/deh_vdl.h"
-#include "core/calltrace.h"
 
 #include <strings.h>
 
@@ -887,8 +886,29 @@ void readlight(deffile_t *f, int32_t num)
 	}
 }
 
-// Stand-in (resources): notes the call; the real one checks that the definition tables and their name lists agree.
+namespace
+{
+// A name list with a hole has fallen out of step with the table it names.
+template <typename Name>
+void CheckNameList(const char *list, const Name *names, std::size_t count)
+{
+	for (std::size_t i = 0; i < count; i++)
+		if (!names[i] || !*names[i])
+			I_Error("DEH_TableCheck: %s has no name for entry %zu of %zu", list, i, count);
+}
+} // namespace
+
 void DEH_TableCheck()
 {
-	CallTrace_Note("DEH_TableCheck");
+	CheckNameList("STATE_LIST", STATE_LIST.data(), STATE_LIST.size());
+	CheckNameList("MOBJTYPE_LIST", MOBJTYPE_LIST.data(), MOBJTYPE_LIST.size());
+	CheckNameList("COLOR_ENUMS", COLOR_ENUMS, SKINCOLOR_FIRSTFREESLOT);
+	for (int32_t i = 0; i < NUM_INT_CONST; i++)
+		if (!INT_CONST[i].n)
+			I_Error("DEH_TableCheck: INT_CONST ends at %d of %d", i, NUM_INT_CONST);
+	if (INT_CONST[NUM_INT_CONST].n)
+		I_Error("DEH_TableCheck: INT_CONST runs past its %d names", NUM_INT_CONST);
+	for (int32_t i = 0; i <= NUMACTIONS; i++)
+		if (!actionpointers[i].name)
+			I_Error("DEH_TableCheck: action %d has no name", i);
 }

@@ -524,6 +524,7 @@ void readlevelheader(deffile_t *f, const char *name)
 
 void clear_levels()
 {
+	M_ForgetSprayCanMaps(); // while the headers still tell the maps' names
 	for (int32_t i = nummapheaders - 1; i >= 0; i--)
 	{
 		nummapheaders = i;
@@ -533,8 +534,6 @@ void clear_levels()
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		for (uint16_t &level : cup->cachedlevels)
 			level = NEXTMAP_INVALID;
-	// Stand-in (game flow): resets nothing; the progress record's spray cans keep map numbers too and are reset here
-	// once that record exists.
 	if (Playing())
 		COM_BufAddText("exitgame\n");
 }

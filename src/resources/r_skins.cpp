@@ -613,6 +613,7 @@ void R_PatchSkins(uint16_t wadnum, bool quiet)
 }
 
 void (*R_ReloadFacesHook)() = nullptr;
+void (*R_ConditionSetsHook)() = nullptr;
 
 void R_InitSkins()
 {
@@ -627,7 +628,8 @@ void R_InitSkins()
 	}
 	if (R_ReloadFacesHook)
 		R_ReloadFacesHook();
-	// Stand-in (game flow): the progression re-checks its condition sets here.
+	if (R_ConditionSetsHook)
+		R_ConditionSetsHook();
 }
 
 void R_ClearSkins()

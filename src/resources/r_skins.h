@@ -74,6 +74,9 @@ extern CV_PossibleValue_t Forceskin_cons_t[MAXSKINS + 2];
 // Reloads every character's face pictures once the skins are read (the
 // HUD's, installed at start-up); none by default.
 extern void (*R_ReloadFacesHook)();
+// Resolves the character names of the condition sets once the skins are read (the progression's, installed at
+// start-up); none by default.
+extern void (*R_ConditionSetsHook)();
 // After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
 extern void (*R_SkinChangedHook)(int32_t playernum);
 // What a skin change does to a player's objects, filled by the layers that own them (installed at start-up).
@@ -90,7 +93,7 @@ struct skin_object_hooks_t
 };
 extern skin_object_hooks_t skin_object_hooks;
 // Loads the skins of every archive (quietly) with their sprite information,
-// then runs R_ReloadFacesHook.
+// then runs R_ReloadFacesHook and R_ConditionSetsHook.
 void R_InitSkins();
 // Creates a skin from every S_SKIN lump of the archive.
 void R_AddSkins(uint16_t wadnum, bool quiet);

@@ -290,6 +290,15 @@ TEST_F(Conditions, FreePlayIsASoloRoundWithChangeableRules)
 	EXPECT_TRUE(M_NotFreePlay()) << "the Grand Prix fixes the rules";
 }
 
+// Reading the characters at start-up resolves the names the condition sets wait on.
+TEST_F(Conditions, TheCharactersStartUpPassResolvesTheNames)
+{
+	Set("CONDITION1 = ISCHARACTER nobody\n");
+	const std::string printed = yrvo::test::Captured([] { R_InitSkins(); });
+	EXPECT_THAT(printed, HasSubstr("UC TYPE 43: Invalid character NOBODY"));
+	EXPECT_EQ(First().requirement, -1);
+}
+
 TEST_F(Conditions, PendingNamesResolveOrWarn)
 {
 	Set("CONDITION1 = ISCHARACTER nobody\nCONDITION2 = WETPLAYER STRICT Toxic Sludge\n");

@@ -10,8 +10,10 @@
 #include "game/g_demo.h"
 #include "game/g_gamedata.h"
 #include "game/g_game.h"
+#include "game/g_party.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
+#include "race/k_battle.h"
 #include "resources/dehacked.h"
 #include "map_flow_fixture.h"
 #include "support/test_world.h"
@@ -120,6 +122,101 @@ class UnlockMaps : public MapFlowWorld
 protected:
 	UnlockMaps() { M_NewGameDataStruct(); }
 };
+
+// A finished round counts in the progress record by its kind and towards the next key, unless it was not really
+// played; the record is asked to be saved either way.
+TEST_F(UnlockMaps, ARoundReallyPlayedCountsByItsKindAndTowardsAKey)
+{
+	struct Case
+	{
+		const char *what;
+		int16_t gametype;
+		void (*set)();
+		int kind; // the category counted, -1 none
+		uint32_t keyrounds;
+	};
+	const Case cases[] = {
+		{"a race", 0, [] {}, GDGT_RACE, 1},
+		{"a battle", 1, [] {}, GDGT_BATTLE, 1},
+		{"a prison break", 1, [] { battleprisons = true; }, GDGT_PRISONS, 1},
+		{"the tutorial counts only towards a key", GT_TUTORIAL, [] {}, -1, 1},
+		{"a round left without finishing", 0, [] { legitimateexit = false; }, -1, 0},
+		{"a map reset", 0, [] { mapreset = 1; }, -1, 0},
+		{"a time attack given up", 0,
+			[] {
+				modeattacking = 1;
+				players[consoleplayer].pflags |= PF_NOCONTEST;
+			},
+			-1, 0},
+		{"a time attack finished", 0, [] { modeattacking = 1; }, GDGT_RACE, 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		yrvo::test::ResetEngine();
+		LoadMaps("LEVEL MAP01\nLEVELNAME = One\nTYPEOFLEVEL = Race\n", {"MAP01"});
+		M_NewGameDataStruct();
+		yrvo::test::UseGameMap(1);
+		gamedata->roundsplayed[GDGT_RACE] = UINT32_MAX; // a full count stays full
+		G_SetGametype(c.gametype);
+		G_SetGamestate(GS_LEVEL);
+		yrvo::test::JoinPlayer(0);
+		players[0].exiting = 1;
+		legitimateexit = true;
+		c.set();
+		gameaction = GA_ROUNDDONE;
+		yrvo::test::Captured([] { G_Ticker(true); });
+		for (int kind = 0; kind < GDGT_MAX; kind++)
+			EXPECT_EQ(gamedata->roundsplayed[kind], kind == GDGT_RACE ? UINT32_MAX : uint32_t{kind == c.kind}) << kind;
+		EXPECT_EQ(gamedata->pendingkeyrounds, c.keyrounds);
+		EXPECT_TRUE(gamedata->savesoon);
+		battleprisons = false;
+		modeattacking = 0;
+	}
+}
+
+// The tutorial challenge passed is a milestone of the progress record.
+TEST_F(UnlockMaps, PassingTheTutorialChallengeIsRecorded)
+{
+	LoadMaps("LEVEL MAP01\nLEVELNAME = One\nTYPEOFLEVEL = Race\n", {"MAP01"});
+	yrvo::test::UseGameMap(1);
+	G_SetGametype(0);
+	G_SetGamestate(GS_LEVEL);
+	yrvo::test::JoinPlayer(0);
+	players[0].exiting = 1;
+	players[0].position = 1;
+	legitimateexit = true;
+	tutorialchallenge = 2;
+	gameaction = GA_ROUNDDONE;
+	yrvo::test::Captured([] { G_Ticker(true); });
+	EXPECT_TRUE(gamedata->finishedtutorialchallenge);
+	EXPECT_EQ(tutorialchallenge, 0);
+	EXPECT_EQ(nextmapoverride, NEXTMAP_TITLE + 1);
+}
+
+// A map is beaten when any player of this machine's party finished it: a split-screen partner counts, a player of
+// another machine does not.
+TEST_F(UnlockMaps, AMapIsBeatenByAnyPlayerOfThisMachinesParty)
+{
+	LoadMaps("LEVEL MAP01\nLEVELNAME = One\nTYPEOFLEVEL = Race\n", {"MAP01"});
+	ASSERT_EQ(nummapheaders, 1) << log;
+	G_SetGamestate(GS_LEVEL);
+	yrvo::test::UseGameMap(1);
+	yrvo::test::JoinPlayer(0);
+	G_AddPlayer(1, 0); // the split-screen partner, of this machine's console
+	players[1].playerstate = PST_LIVE;
+	yrvo::test::JoinPlayer(2); // a player of another machine
+	addedtogame = true;
+	G_BuildLocalSplitscreenParty(0);
+	G_BuildLocalSplitscreenParty(1);
+	players[0].pflags |= PF_NOCONTEST;
+	players[1].pflags |= PF_NOCONTEST;
+	G_UpdateVisited();
+	EXPECT_FALSE(mapheaderinfo[0]->records.mapvisited & MV_BEATEN) << "only another machine's player finished";
+	players[1].pflags &= ~PF_NOCONTEST;
+	G_UpdateVisited();
+	EXPECT_TRUE(mapheaderinfo[0]->records.mapvisited & MV_BEATEN) << "the split-screen partner finished";
+}
 
 TEST_F(UnlockMaps, AMapInALockedCupIsLocked)
 {
@@ -238,6 +335,8 @@ TEST_F(AddonProgress, BeatingTheMapMakesTheUnlockablePendingAndSavesIt)
 	G_SetGamestate(GS_LEVEL);
 	yrvo::test::UseGameMap(1);
 	yrvo::test::JoinPlayer(0);
+	addedtogame = true; // the player plays on this machine
+	G_BuildLocalSplitscreenParty(0);
 	players[0].exiting = 1;
 	gameaction = GA_ROUNDDONE;
 	log = yrvo::test::Captured([] { G_Ticker(true); });

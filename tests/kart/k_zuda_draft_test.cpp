@@ -117,6 +117,43 @@ TEST_F(Drafting, PowerGrowsBySpeedStatUntilFull)
 	}
 }
 
+// The round record keeps the longest tether: the streak runs on through the leeway, ends when the leeway is gone,
+// and asks for the conditions to be checked each whole second it grows to.
+TEST_F(Drafting, TheRoundRecordKeepsTheLongestTether)
+{
+	const auto think = [this](int tics) {
+		for (int tic = 0; tic < tics; tic++)
+		{
+			ticcmd_t cmd = Command(0, 0);
+			K_ZudaPlayerThink(kart, &cmd);
+		}
+	};
+	const roundconditions_t &round = kart->roundconditions;
+	Place(0, 700); // past the least distance of a kart's own think
+	Roll(20 * FRACUNIT);
+	think(34);
+	EXPECT_EQ(round.drafttics, 34u);
+	EXPECT_FALSE(round.recheck);
+	think(1);
+	EXPECT_EQ(round.drafttics, 35u);
+	EXPECT_TRUE(round.recheck) << "a whole second of tether";
+
+	Place(90, 700); // out of the cone: the leeway carries the tether
+	ASSERT_GT(kart->draftleeway, 0);
+	int leeway = 0;
+	while (kart->draftleeway > 0 && leeway < 200)
+		think(1), leeway++;
+	EXPECT_EQ(round.drafttics, 35u + leeway);
+	think(1);
+	EXPECT_EQ(round.draftstreak, 0u) << "the leeway ran out";
+	EXPECT_EQ(round.drafttics, 35u + leeway) << "the longest is kept";
+
+	Place(0, 700);
+	think(1);
+	EXPECT_EQ(round.draftstreak, 1u) << "a new tether starts from one";
+	EXPECT_EQ(round.drafttics, 35u + leeway);
+}
+
 TEST_F(Drafting, DriftSparkColoursByCharge)
 {
 	const int32_t v = K_GetZudaDriftSparkValue(kart);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/calltrace.h"
+#include "kart/k_terrain.h"
 #include "kart/k_zuda.h"
 #include "playsim/p_map.h"
 #include "resources/deh_tables.h"
@@ -258,6 +259,33 @@ TEST_F(ZudaThink, ATumbleBouncesLowerAndStops)
 	Think();
 	EXPECT_EQ(kart->tumblebounces, 0) << "the last bounce ends it";
 	EXPECT_FALSE(kart->pflags & PF_TUMBLELASTBOUNCE);
+}
+
+// The round record notes offroad driving once it is past the first two tics' worth, and only for a player still
+// racing.
+TEST_F(ZudaThink, DrivingOffroadIsNotedOnceInTheRoundRecord)
+{
+	terraindef_t mud{};
+	mud.offroad = 2;
+	kart->mo->terrain = &mud;
+	const roundconditions_t &round = kart->roundconditions;
+	Think();
+	Think();
+	EXPECT_FALSE(round.touchedoffroad) << "a brush with the grass is not offroad driving";
+	Think();
+	EXPECT_TRUE(round.touchedoffroad);
+	EXPECT_TRUE(round.recheck);
+	kart->roundconditions.recheck = false;
+	Think();
+	EXPECT_FALSE(round.recheck) << "the deed is noted once";
+
+	kart->roundconditions = {};
+	kart->offroad = 0;
+	kart->exiting = 1;
+	for (int tic = 0; tic < 10; tic++)
+		Think();
+	EXPECT_FALSE(round.touchedoffroad) << "a finished player drives where it likes";
+	kart->mo->terrain = nullptr;
 }
 
 TEST_F(ZudaThink, AnItemOutWithNothingHeldIsForgotten)

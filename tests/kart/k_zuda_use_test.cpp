@@ -280,6 +280,23 @@ TEST_F(ItemButton, InvincibilityAddsToARunningOne)
 	EXPECT_EQ(kart->invincibilitytimer, 245) << "the least for the leader";
 }
 
+// The single-Derurize deed: the first throw is noted as 1, another before the first came back spoils it for good.
+TEST_F(ItemButton, ASecondDerurizeThrownSpoilsTheSingleDerurizeDeed)
+{
+	Give(KITEM_DERURIZE, 3);
+	Press();
+	ASSERT_EQ(kart->itemamount, 2);
+	EXPECT_EQ(kart->roundconditions.derurizestate, 1);
+	Press();
+	EXPECT_EQ(kart->roundconditions.derurizestate, 0xFF);
+	Press();
+	EXPECT_EQ(kart->roundconditions.derurizestate, 0xFF);
+	Give(KITEM_SPB, 1);
+	kart->roundconditions.derurizestate = 0;
+	Press();
+	EXPECT_EQ(kart->roundconditions.derurizestate, 0) << "a bomb is no Derurize";
+}
+
 TEST_F(ItemButton, UnknownKindsDoNothing)
 {
 	for (int32_t kind : {-7, 25, 99})

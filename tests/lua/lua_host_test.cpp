@@ -241,6 +241,8 @@ TEST_F(ScriptHost, WritesToGlobalsAreCheckedAndNewOnesRefused)
 		{"gravity = 1234", nullptr},
 		{"skincolor_redteam = 65537", nullptr},
 		{"mapmusrng = 258", nullptr},
+		{"redscore = 7", nullptr},
+		{"bluescore = redscore + 2", nullptr},
 		{"local ok = 1", nullptr},
 		{"rawset(_G, 'mine', 1) mine = 2", nullptr},
 	};
@@ -259,6 +261,8 @@ TEST_F(ScriptHost, WritesToGlobalsAreCheckedAndNewOnesRefused)
 	EXPECT_EQ(gravity, 1234);
 	EXPECT_EQ(skincolor_redteam, 1);
 	EXPECT_EQ(mapmusrng, 2);
+	EXPECT_EQ(redscore, 7u) << "the team scores are the game's";
+	EXPECT_EQ(bluescore, 9u);
 }
 
 TEST_F(ScriptHost, ActionFunctionsGoToTheActionTable)

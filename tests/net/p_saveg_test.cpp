@@ -303,6 +303,20 @@ TEST_F(NetSave, TheWhipWaitAndTheSpeedRecordTravel)
 	EXPECT_EQ(players[9].emptyusetimer, 70);
 }
 
+// A joiner learns the team scores with the rest of the round.
+TEST_F(NetSave, TheTeamScoresTravel)
+{
+	FillGame();
+	redscore = 70000;
+	bluescore = 3;
+	const Bytes bytes = Save(false);
+	ForgetGame();
+	redscore = bluescore = 0;
+	ASSERT_TRUE(Load(bytes, false)) << log;
+	EXPECT_EQ(redscore, 70000u);
+	EXPECT_EQ(bluescore, 3u);
+}
+
 // The last tic's command comes to a joiner (from nothing) and to a reloading
 // client (over its own older one) as the server held it.
 TEST_F(NetSave, TheLastTicsCommandTravelsToAJoinerAndOverAReloadersOwn)

@@ -10,6 +10,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "kart/k_zuda.h"
 #include "net/d_netxcmd.h"
@@ -591,6 +592,56 @@ TEST_F(Round, BrokenPrisonsCountAndGiveTime)
 	P_AddBrokenPrison(prison, nullptr, nullptr);
 	EXPECT_EQ(p->exiting, 1u) << "the last prison ends the round";
 	EXPECT_EQ(NowhereSounds(292), 0u) << "silently";
+	battleprisons = false;
+}
+
+// In a local Grand Prix each broken prison brings the offered reward nearer; when its count runs out the prison
+// drops it, flying higher the farther its breaker stands, and the next chance waits for the prisons still standing.
+TEST_F(Round, TheOfferedPrisonRewardDropsWhenItsCountRunsOut)
+{
+	player_t *p = Racer(0);
+	battleprisons = true;
+	gametyperules = GTR_PRISONS;
+	maptargets = 6;
+	const Scoped<bool> cup(grandprixinfo.gp, true);
+	M_NewGameDataStruct();
+	condition_t reward{};
+	reward.type = UC_PRISONBLZCD;
+	gamedata->offeredrewardcondition = &reward;
+	gamedata->prisonblzstothispickup = 2;
+	mobj_t *prison = P_SpawnMobj(p->mo->x + 640 * FRACUNIT, p->mo->y, 0, MT_BATTLECAPSULE);
+	prison->hitlag = 4;
+
+	P_AddBrokenPrison(prison, p->mo, p->mo);
+	EXPECT_EQ(gamedata->prisonblzstothispickup, 1);
+	EXPECT_TRUE(OfType(MT_PRISONBLZDROP).empty());
+	P_AddBrokenPrison(prison, p->mo, p->mo);
+	const std::vector<mobj_t *> drops = OfType(MT_PRISONBLZDROP);
+	ASSERT_EQ(drops.size(), 1u);
+	EXPECT_EQ(gamedata->prisonblzstothispickup, 4) << "the prisons still standing";
+	const mobj_t *drop = drops[0];
+	EXPECT_EQ(drop->scale, 3 * mapobjectscale);
+	EXPECT_EQ(drop->scalespeed, 2 * mapobjectscale / 35) << "back to its size in a second";
+	EXPECT_EQ(drop->hitlag, 4);
+	EXPECT_EQ(drop->momz, 20 * mapobjectscale) << "a breaker 640 units away sends it highest";
+	ASSERT_FALSE(P_MobjWasRemoved(drop->target));
+	EXPECT_EQ(drop->target->type, MT_SPARK);
+	EXPECT_EQ(drop->target->state, &states[S_PRISONBLZDROP_FLAREA1]);
+	EXPECT_EQ(g_darkness.end, leveltime + 4 + 43);
+
+	gamedata->prisonblzstothispickup = 1;
+	gamedata->offeredrewardgrabbed = true;
+	P_AddBrokenPrison(prison, nullptr, nullptr);
+	EXPECT_EQ(OfType(MT_PRISONBLZDROP).size(), 1u) << "a reward taken drops no more";
+	EXPECT_EQ(gamedata->prisonblzstothispickup, 0);
+
+	gamedata->offeredrewardgrabbed = false;
+	{
+		const Scoped<bool> online(netgame, true);
+		P_AddBrokenPrison(prison, nullptr, nullptr);
+	}
+	EXPECT_EQ(OfType(MT_PRISONBLZDROP).size(), 1u) << "nor in a network game";
+	gamedata->offeredrewardcondition = nullptr;
 	battleprisons = false;
 }
 

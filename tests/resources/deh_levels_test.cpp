@@ -9,6 +9,8 @@
 #include "core/calltrace.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
+#include "game/m_cond.h"
+#include "core/z_zone.h"
 #include "resources/vdl_test_util.h"
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"
@@ -513,6 +515,30 @@ TEST_F(VdlMainConfig, ClearLevelsValues)
 	Load("MAINCFG\nGAMEDATA = mine.dat\n\nLEVEL MAP02\n");
 	EXPECT_EQ(nummapheaders, 1);
 	EXPECT_EQ(G_MapNumber("MAP02"), 0);
+}
+
+// Clearing the levels takes the map numbers from the progress record's spray cans too; a can grabbed on a map keeps
+// that map's name, so it stays grabbed.
+TEST_F(VdlMainConfig, ClearingTheLevelsKeepsTheSprayCansGrabbed)
+{
+	yrvo::test::ResetDefinitions();
+	Load("LEVEL MAP01\n\nLEVEL MAP02\n", true);
+	M_NewGameDataStruct();
+	gamedata->spraycans = static_cast<spraycan_t *>(Z_Calloc(3 * sizeof(spraycan_t), ZT_STATIC, nullptr));
+	gamedata->spraycancount = 3;
+	gamedata->grabbedcancount = 2;
+	gamedata->spraycans[0] = {1, 1, nullptr};
+	gamedata->spraycans[1] = {2, NEXTMAP_INVALID, Z_StrDup("FARAWAY")};
+	gamedata->spraycans[2] = {3, NEXTMAP_INVALID, nullptr};
+	Load("MAINCFG\nCLEARLEVELS = 0\n", true);
+	ASSERT_EQ(nummapheaders, 0);
+	const spraycan_t *cans = gamedata->spraycans;
+	EXPECT_EQ(cans[0].map, NEXTMAP_INVALID);
+	ASSERT_NE(cans[0].unloadedmap, nullptr);
+	EXPECT_STREQ(cans[0].unloadedmap, "MAP02");
+	EXPECT_STREQ(cans[1].unloadedmap, "FARAWAY") << "a can of a map not loaded keeps its name";
+	EXPECT_EQ(cans[2].unloadedmap, nullptr) << "a can not grabbed stays without a map";
+	EXPECT_EQ(gamedata->grabbedcancount, 2);
 }
 
 TEST_F(VdlMainConfig, ValuesAndTheirLimits)

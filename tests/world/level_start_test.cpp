@@ -514,12 +514,7 @@ TEST_F(LevelStart, PostLoadSpawnsPlayersAndEndsTheLoading)
 	yrvo::test::RecordHooks({"MobjSpawn", "PlayerSpawn", "MapLoad"});
 	yrvo::test::UseMapScripts(yrvo::test::StartTypeProbe());
 	ASSERT_FALSE(K_DirectorIsEnabled(0));
-	CallTrace_Start();
 	P_PostLoadLevel();
-	CallTrace_Stop();
-	const std::vector<std::string> expected = {// The round's start: the prison target.
-		"K_PickPrisonTarget"};
-	EXPECT_EQ(Calls(), expected);
 	EXPECT_TRUE(K_DirectorIsEnabled(0))
 		<< "no local party here, and one racer to watch: every view's director comes on";
 	ACS_Tick();
