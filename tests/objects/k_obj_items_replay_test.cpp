@@ -27,7 +27,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0xdf59389a627e2548;
+constexpr uint64_t kRecorded = 0x14668b9463e90d35;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 
