@@ -511,7 +511,15 @@ std::filesystem::path DefaultPath(std::string name)
 	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
 	std::filesystem::path folder = parent.lexically_relative(tests);
 	if (folder.empty() || *folder.begin() == "..")
-		folder = parent.filename();
+	{
+		// A file name relative to the build folder (a compiler cache may write "../tests/objects/versus"): the
+		// folders after its last "tests".
+		folder.clear();
+		for (const std::filesystem::path &part : parent)
+			folder = part == "tests" ? std::filesystem::path() : folder / part;
+		if (folder.empty())
+			folder = parent.filename();
+	}
 	return tests / folder / "digests" / (name + ".trace");
 }
 
