@@ -16,6 +16,7 @@
 // - Editor numbers (kEditorNumbers): every other type has none (-1).
 #include "info/info_rows.h"
 
+#include <initializer_list>
 #include <iterator>
 
 #include "info/info.h"
@@ -832,6 +833,13 @@ void FillTypeDetails()
 	// A thrown Zederovo or Derurize wears one health at each wall bounce and goes at a wall on its last.
 	mobjinfo[MT_ZEDEROVO].spawnhealth = 7;
 	mobjinfo[MT_DERURIZE].spawnhealth = 7;
+	// Fired items leave at their type's speed (scaled by the game speed and the map, on top of the thrower's own):
+	// the projectiles, the drop target and the Vaveda Vud at 64 units a tic, the SPB at 96 and a bubble trap floats
+	// off at 20.
+	for (const int32_t fired : {MT_ZEDEROVO, MT_RIDU, MT_DERURIZE, MT_RUVAZED, MT_DROPTARGET, MT_GARDENTOP})
+		mobjinfo[fired].speed = 64 * FRACUNIT;
+	mobjinfo[MT_SPB].speed = 96 * FRACUNIT;
+	mobjinfo[MT_BUBBLESHIELDTRAP].speed = 20 * FRACUNIT;
 	// A zuda wreck is blown apart once (health 2 until then).
 	mobjinfo[MT_ZUDA_LEFTOVER].spawnhealth = 2;
 	// A monitor's health is one whole in 16.16: hits take shares of it.

@@ -58,7 +58,7 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 	last->itemamount = 1;
 
 	mobj_t *spb = nullptr;
-	bool launched = false, seeking = false, locked = false, shortcut = false, boosted = false;
+	bool launched = false, seeking = false, locked = false, shortcut = false, boosted = false, onleader = false;
 	int rings = 0, exploded = -1;
 	std::set<mobj_t *> seen;
 	const auto drive = [&](player_t *kart, int tic) {
@@ -78,6 +78,8 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 		if (P_MobjWasRemoved(spb))
 		{
 			exploded = tic;
+			for (const mobj_t *blast : OfType(MT_SPBEXPLOSION))
+				onleader = onleader || FixedHypot(blast->x - leader->mo->x, blast->y - leader->mo->y) < 128 * FRACUNIT;
 			return false;
 		}
 		seeking = seeking || (spb->extravalue1 == 0 && spb->threshold == 0);
@@ -100,9 +102,7 @@ TEST_P(SPBTrackRace, TheLastKartsSPBSeeksLeavesRingsLocksOnAndExplodesOnTheLeade
 	EXPECT_GT(rings, 0) << "it left manta rings on the way";
 	EXPECT_TRUE(locked) << "it locked on to the leader";
 	EXPECT_GE(exploded, 0) << "it exploded";
-	EXPECT_TRUE(leader->spinouttimer > 0 || leader->mo->hitlag > 0 || leader->tumblebounces > 0 ||
-		(leader->mo->eflags & MFE_SPRUNG) || !OfType(MT_SPBEXPLOSION).empty())
-		<< "the explosion caught the leader";
+	EXPECT_TRUE(onleader) << "it exploded on the leader";
 	EXPECT_TRUE(boosted) << "the kart behind the leader took a ring's boost";
 }
 
