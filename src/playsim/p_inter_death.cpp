@@ -96,7 +96,8 @@ void ReleaseHeldItem(mobj_t *target, mobj_t *inflictor, mobj_t *source)
 		if (owner->itemamount == 0)
 			owner->itemflags &= ~IF_ITEMOUT;
 	}
-	if (target->target->hnext == target)
+	// The chain's hooks may have let go of the owner (a banana chain killed from its end).
+	if (!P_MobjWasRemoved(target->target) && target->target->hnext == target)
 		P_SetTarget2(&target->target->hnext, static_cast<mobj_t *>(nullptr));
 }
 
@@ -573,6 +574,8 @@ void P_KillMobj(mobj_t *target, mobj_t *inflictor, mobj_t *source, uint8_t damag
 	if (P_MobjWasRemoved(target))
 		return;
 	ReleaseHeldItem(target, inflictor, source);
+	if (P_MobjWasRemoved(target)) // its orbit's repair let it go
+		return;
 	if (target->player)
 		PlayerObjectDies(target, source);
 	if (target->type == MT_RANDOMITEM && source && source->player)

@@ -207,6 +207,18 @@ TEST_F(ItemChains, ADestroyedOrbiterLeavesTheRestRenumbered)
 	EXPECT_EQ(chain[1]->hprev, kart->mo);
 }
 
+// An orbiter that dies beside one already dying is trimmed off the chain by the repair, inside its own death: the
+// death stops there, with the owner let go.
+TEST_F(ItemChains, AnOrbiterTrimmedByItsOwnRepairEndsItsDeathThere)
+{
+	std::vector<mobj_t *> chain = Hold(KITEM_ZEDEROVO, MT_ZEDEROVO_SHIELD, 3);
+	chain[1]->health = 0;
+	P_KillMobj(chain[2], nullptr, nullptr, 0);
+	EXPECT_TRUE(P_MobjWasRemoved(chain[2]));
+	EXPECT_EQ(kart->itemamount, 2);
+	EXPECT_FALSE(P_MobjWasRemoved(chain[0]));
+}
+
 TEST_F(ItemChains, TheHeldCountTrimsTheChain)
 {
 	std::vector<mobj_t *> chain = Hold(KITEM_BANANA, MT_BANANA_SHIELD, 3);
