@@ -123,16 +123,9 @@ std::filesystem::path GameFolder(const TempDir &home)
 	return folder;
 }
 
-ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> args)
+ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &args)
 {
-	ProgramOptions options;
-	// A hosting game would look up the public address and rendezvous servers: nothing leaves this machine.
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", ""};
-	options.args.insert(options.args.end(), args.begin(), args.end());
-	options.home = home.path().string();
-	options.cwd = GameFolder(home).string();
-	options.display = true;
-	return options;
+	return WindowedGame(home, args, GameFolder(home));
 }
 
 void Pause(Clock::duration span)

@@ -56,14 +56,10 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	LevelRun run;
 	TempDir home;
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-	ProgramOptions options;
-	options.home = home.path().string();
-	options.display = true;
-	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", width, "-height", height,
-		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+cheats", "On", "+drawpickups", "No"};
-	options.args.insert(options.args.end(), extra.begin(), extra.end());
-	GameProcess game(options);
+	std::vector<std::string> args = {"-skipintro", "-width", width, "-height", height, "-renderer", renderer, "-server",
+		"-warp", "MAP01", "+showhud", "No", "+cheats", "On", "+drawpickups", "No"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(WindowedGame(home, args));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
 	if (window)
 	{

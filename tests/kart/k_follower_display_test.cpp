@@ -210,13 +210,8 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	const std::string addon = home.file("fol.pk3");
 	WriteFollowerAddon(addon, marker.index, hurt.index);
 	// Alone on the grid, as a hosted game without bots; the item boxes hidden so that only the follower is new.
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-server", "-file", addon, "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "+follower", "Pal"};
-	options.home = home.path().string();
-	options.cwd = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WindowedGame(home,
+		{"-server", "-file", addon, "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "+follower", "Pal"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
