@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 // The server's tics: the clients join its first level, "map" starts the race,
 // the race runs a minute, then the server lists its nodes and quits a little later.
+// The server draws nothing and keeps the wall's pace: its wait for the joins
+// stretches as the windowed clients' start does in a slower build.
 constexpr int kJoinTics = 700, kRaceTics = 2100, kAfterListTics = 350;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
@@ -45,7 +47,7 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
 	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(kJoinTics), "+map MAP01",
+		"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
 		"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"});
 	options.home = home.path().string();
 	return options;
@@ -74,9 +76,9 @@ void DriveATurn(XSession &x, Racer &racer, const std::string &turn)
 	x.Focus(racer.window);
 	const RgbFrame before = x.Capture(racer.window);
 	x.KeyDown("a");
-	std::this_thread::sleep_for(kTurnWithTheKeyboard / 2);
+	std::this_thread::sleep_for(Scaled(kTurnWithTheKeyboard / 2));
 	x.Tap(turn);
-	std::this_thread::sleep_for(kTurnWithTheKeyboard / 2);
+	std::this_thread::sleep_for(Scaled(kTurnWithTheKeyboard / 2));
 	const RgbFrame after = x.Capture(racer.window);
 	x.KeyUp("a");
 	if (!before.empty() && !after.empty() && 1.0 - MatchingShare(before, after) >= kViewMoved)
