@@ -64,7 +64,7 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, cons
 		args.insert(args.end(), {"+numnodes", "+wait " + std::to_string(ScaledTics(kBetweenListingsTics))});
 	args.push_back("+quit");
 	ProgramOptions options;
-	options.args = Offline(args);
+	options.args = PatientWithSlowClients(Offline(args));
 	options.home = home.path().string();
 	options.cwd = home.path().string();
 	return options;

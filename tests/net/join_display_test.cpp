@@ -46,9 +46,10 @@ constexpr auto kTurnWithTheKeyboard = 1500ms;
 ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
-	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
-		"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"});
+	options.args = PatientWithSlowClients(
+		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
+			"127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
+			"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"}));
 	options.home = home.path().string();
 	return options;
 }
@@ -123,7 +124,9 @@ TEST(PlayersMeetANetworkRace, TwoWindowedClientsJoinADedicatedServerAndRaceMap01
 	}
 	ASSERT_TRUE(server.WaitForExit(Scaled(30s))) << server.output();
 	EXPECT_EQ(server.ExitCode(), 0) << server.output();
-	EXPECT_EQ(PlayersInGame(server.output()).size(), 2u) << server.output();
+	EXPECT_EQ(PlayersInGame(server.output()).size(), 2u) << server.output() << "\nfirst client:\n"
+														 << first.output() << "\nsecond client:\n"
+														 << second.output();
 	EXPECT_NE(server.output().find("Ingame:    2\n"), std::string::npos) << server.output();
 
 	const debugtics_t s = ReadDebugFile(serverhome.file("quelvarine/debug0.txt"));
