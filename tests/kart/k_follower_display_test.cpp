@@ -233,9 +233,12 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	const RgbFrame settled = yrvo::test::framecompare::SettledView(x, window);
 	ConsoleLine(x, "give banana");
 	// The first press takes it out behind the kart, the next drops it there; the brake held backs the kart into it.
-	x.Tap("space");
+	// The first is held until the banana shows: a slowed program may read a tap's press and release in one frame,
+	// and no tic sees the button down.
+	x.KeyDown("space");
 	const Watch held = WatchWindow(x, window, game, Scaled(3s),
 		[&](const RgbFrame &frame) { return NewYellowNear(settled, frame) >= kBananaPixels; });
+	x.KeyUp("space");
 	KeepFrame(held.frame, "follower-banana.png");
 	ASSERT_TRUE(held.found) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
 							<< "/follower-banana.png)\n"
