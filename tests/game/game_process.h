@@ -75,6 +75,16 @@ inline std::size_t DistinctColours(const RgbFrame &frame)
 	return colours.size();
 }
 
+// The level's title card is over the view: its light blue band, a colour MAP01's start view does not show, covers
+// more than one pixel in a hundred.
+inline bool TitleCardShown(const RgbFrame &frame)
+{
+	std::size_t band = 0;
+	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+		band += frame.rgb[i] < 110 && frame.rgb[i + 1] > 170 && frame.rgb[i + 2] > 200;
+	return band * 100 > frame.rgb.size() / 3;
+}
+
 // A PNG read back (a render shot's or a kept reference) as a frame of the window's kind.
 inline RgbFrame FromPng(const PngImage &image)
 {

@@ -307,9 +307,11 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// After the title card (alone, in free play, the race has no countdown): a loaded machine runs the game's
-	// clock behind the wall's, so the kart's view is taken once two frames half a second apart agree.
-	Pause(Scaled(7s));
+	// After the title card (alone, in free play, the race has no countdown): the card is waited for (a fast machine
+	// may pass it between two reads), then its going; a loaded machine runs the game's clock behind the wall's, so
+	// the kart's view is taken once two frames half a second apart agree.
+	WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
+	WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
 	RgbFrame standing = x.Capture(window);
 	for (const auto end = Clock::now() + Scaled(10s); Clock::now() < end && game.Running();)
 	{
