@@ -506,12 +506,28 @@ std::filesystem::path DefaultPath(std::string name)
 	for (char &c : name)
 		if (c == '/')
 			c = '.';
-	// The test file's folder below tests/ (nested folders such as objects/versus kept whole).
+	// The test file's folder below tests/ (nested folders such as objects/versus kept whole). A compiler run
+	// through ccache with a base folder names the file relative to the build folder ("../tests/objects/versus"):
+	// then the folder is what follows its last "tests".
 	const std::filesystem::path tests = std::filesystem::path(YRVO_SOURCE_ROOT) / "tests";
 	const std::filesystem::path parent = std::filesystem::path(test->file()).parent_path();
 	std::filesystem::path folder = parent.lexically_relative(tests);
 	if (folder.empty() || *folder.begin() == "..")
-		folder = parent.filename();
+	{
+		std::filesystem::path below;
+		bool seen = false;
+		for (const std::filesystem::path &part : parent)
+		{
+			if (part == "tests")
+			{
+				below.clear();
+				seen = true;
+			}
+			else if (seen)
+				below /= part;
+		}
+		folder = seen ? below : parent.filename();
+	}
 	return tests / folder / "digests" / (name + ".trace");
 }
 
