@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,7 +127,27 @@ yrvo::fixtures::Bytes GreenWall()
 	return yrvo::fixtures::PngFile(picture);
 }
 
-Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior, bool greenwall = false)
+// The share of the wall the start view faces (left of the kart) in the green
+// of the wall picture, as the palette gives it. The floor's edge crosses the
+// middle of the area and the title card slides over its top, so the share
+// moves between frames: from 0.2 to 0.7 on the green wall, under 0.01 on the
+// map's own missing-texture checks.
+double GreenShare(const RgbFrame &frame)
+{
+	int green = 0, all = 0;
+	for (int y = frame.height * 4 / 10; y < frame.height * 6 / 10; y++)
+		for (int x = frame.width / 4; x < frame.width * 48 / 100; x++, all++)
+		{
+			const uint8_t *p = frame.at(x, y);
+			green += p[1] > 150 && p[0] < 100 && p[2] < 130;
+		}
+	return all ? static_cast<double>(green) / all : 0;
+}
+
+// Until the wanted frame (when a test names one) comes, bounded: the last frame
+// is then that one.
+Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior, bool greenwall = false,
+	const std::function<bool(const RgbFrame &)> &wanted = nullptr)
 {
 	TempDir home;
 	yrvo::fixtures::LevelPk3 level;
@@ -163,6 +184,12 @@ Shown ShowRoom(XSession &x, const yrvo::fixtures::Bytes *behavior, bool greenwal
 		shown.frame = x.Capture(window);
 		drawn = DistinctColours(shown.frame) >= 12 ? drawn + 1 : 0;
 	}
+	if (wanted && !wanted(shown.frame))
+	{
+		const Watch watch = WatchWindow(x, window, game, Scaled(15s), wanted);
+		if (!watch.frame.empty())
+			shown.frame = watch.frame;
+	}
 	x.Close(window);
 	game.WaitForExit(Scaled(20s));
 	shown.output = game.output();
@@ -192,20 +219,6 @@ TEST(AScriptedMapInTheWindow, ALevelStartScriptRaisesTheFloorThePlayerSees)
 	EXPECT_GT(raisedTop, lowTop + raised.frame.height / 10) << "raised " << raisedTop << ", low " << lowTop;
 }
 
-// The share of the wall the start view faces (left of the kart, below the
-// title card) in the green of the wall picture, as the palette gives it.
-double GreenShare(const RgbFrame &frame)
-{
-	int green = 0, all = 0;
-	for (int y = frame.height * 4 / 10; y < frame.height * 6 / 10; y++)
-		for (int x = frame.width / 4; x < frame.width * 48 / 100; x++, all++)
-		{
-			const uint8_t *p = frame.at(x, y);
-			green += p[1] > 150 && p[0] < 100 && p[2] < 130;
-		}
-	return all ? static_cast<double>(green) / all : 0;
-}
-
 TEST(AScriptedMapInTheWindow, ALevelStartScriptRetexturesTheWallThePlayerFaces)
 {
 	XSession x;
@@ -215,15 +228,17 @@ TEST(AScriptedMapInTheWindow, ALevelStartScriptRetexturesTheWallThePlayerFaces)
 		"string \"GREENWAL\"\nstring \"MAP02 walls retextured\"\nscript 1 type 1\n"
 		" pushnumber 5\n pushnumber 0\n pushnumber 1\n pushnumber 0\n setlinetexture\n"
 		" beginprint\n pushnumber 1\n printstring\n endlog\n terminate\n");
-	const Shown green = ShowRoom(x, &behavior, true);
+	// The wall ahead of the start fills the middle of the view: green once the script ran (a frame with a third of
+	// it green is waited for), the map's own missing-texture checks without it.
+	constexpr double kGreenWall = 0.3, kOwnWall = 0.05;
+	const Shown green = ShowRoom(x, &behavior, true,
+		[](const RgbFrame &frame) { return GreenShare(frame) > kGreenWall; });
 	const Shown plain = ShowRoom(x, nullptr, true);
 	ASSERT_FALSE(green.frame.empty()) << green.output;
 	ASSERT_FALSE(plain.frame.empty()) << plain.output;
 	EXPECT_THAT(green.output, testing::HasSubstr("MAP02 walls retextured\n"));
-	// The wall ahead of the start fills the middle of the view: green once the script ran, the map's own
-	// missing-texture checks without it.
-	EXPECT_GT(GreenShare(green.frame), 0.5) << "the retextured wall";
-	EXPECT_LT(GreenShare(plain.frame), 0.05) << "the map's own wall";
+	EXPECT_GT(GreenShare(green.frame), kGreenWall) << "the retextured wall";
+	EXPECT_LT(GreenShare(plain.frame), kOwnWall) << "the map's own wall";
 }
 
 } // namespace unity_acs_module_display_test

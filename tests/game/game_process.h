@@ -21,6 +21,7 @@
 #include "support/png_read.h"
 #include "fixtures/picture_builder.h"
 #include "process_helpers.h"
+#include "temp_dir.hpp"
 #include "x_session.h"
 
 inline constexpr std::chrono::milliseconds kPollEvery{30};
@@ -74,6 +75,16 @@ inline std::size_t DistinctColours(const RgbFrame &frame)
 	return colours.size();
 }
 
+// The level's title card is over the view: its light blue band, a colour MAP01's start view does not show, covers
+// more than one pixel in a hundred.
+inline bool TitleCardShown(const RgbFrame &frame)
+{
+	std::size_t band = 0;
+	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
+		band += frame.rgb[i] < 110 && frame.rgb[i + 1] > 170 && frame.rgb[i + 2] > 200;
+	return band * 100 > frame.rgb.size() / 3;
+}
+
 // A PNG read back (a render shot's or a kept reference) as a frame of the window's kind.
 inline RgbFrame FromPng(const PngImage &image)
 {
@@ -102,6 +113,22 @@ inline void KeepFrameIn(const std::string &folder, const RgbFrame &frame, const 
 	picture.pixels = frame.rgb;
 	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
 	write_file(folder + "/" + name, std::string(reinterpret_cast<const char *>(png.data()), png.size()));
+}
+
+// A windowed game without sound of its own home folder (also its working
+// folder, unless another is named), the test's arguments after these. Hosting
+// or not, it looks up no public address or rendezvous server: start_program
+// leaves both empty for every game a test starts.
+inline ProgramOptions WindowedGame(const TempDir &home, const std::vector<std::string> &args,
+	const std::filesystem::path &cwd = {})
+{
+	ProgramOptions options;
+	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	options.args.insert(options.args.end(), args.begin(), args.end());
+	options.home = home.path().string();
+	options.cwd = cwd.empty() ? options.home : cwd.string();
+	options.display = true;
+	return options;
 }
 
 // The program with its output read as it comes; ended by SIGKILL at the

@@ -126,16 +126,9 @@ std::filesystem::path GameFolder(const TempDir &home)
 	return folder;
 }
 
-ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> args)
+ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &args)
 {
-	ProgramOptions options;
-	// A hosting game would look up the public address and rendezvous servers: nothing leaves this machine.
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", ""};
-	options.args.insert(options.args.end(), args.begin(), args.end());
-	options.home = home.path().string();
-	options.cwd = GameFolder(home).string();
-	options.display = true;
-	return options;
+	return WindowedGame(home, args, GameFolder(home));
 }
 
 void Pause(Clock::duration span)
@@ -319,9 +312,11 @@ TEST(ThePlayerMeetsTheGame, ARespawnLiftsTheKartCarriesItAlongTheRingAndDropsItO
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// After the title card (alone, in free play, the race has no countdown): a loaded machine runs the game's
-	// clock behind the wall's, so the kart's view is taken once two frames half a second apart agree.
-	Pause(Scaled(7s));
+	// After the title card (alone, in free play, the race has no countdown): the card is waited for (a fast machine
+	// may pass it between two reads), then its going; a loaded machine runs the game's clock behind the wall's, so
+	// the kart's view is taken once two frames half a second apart agree.
+	WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
+	WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
 	RgbFrame standing = x.Capture(window);
 	for (const auto end = Clock::now() + Scaled(10s); Clock::now() < end && game.Running();)
 	{

@@ -38,16 +38,6 @@ bool ShowsAScreen(const RgbFrame &frame)
 	return !frame.empty() && DistinctColours(frame) > 4;
 }
 
-// The level's title card is over the view: its light blue band, a colour MAP01's start view does not show, covers
-// more than one pixel in a hundred.
-bool TitleCardShown(const RgbFrame &frame)
-{
-	std::size_t band = 0;
-	for (std::size_t i = 0; i + 2 < frame.rgb.size(); i += 3)
-		band += frame.rgb[i] < 110 && frame.rgb[i + 1] > 170 && frame.rgb[i + 2] > 200;
-	return band * 100 > frame.rgb.size() / 3;
-}
-
 // The program on MAP01, alone on the grid, its window some seconds into the
 // countdown; the item boxes (which bob between runs) hidden.
 LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
@@ -56,14 +46,10 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 	LevelRun run;
 	TempDir home;
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-	ProgramOptions options;
-	options.home = home.path().string();
-	options.display = true;
-	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-width", width, "-height", height,
-		"-renderer", renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+cheats", "On", "+drawpickups", "No"};
-	options.args.insert(options.args.end(), extra.begin(), extra.end());
-	GameProcess game(options);
+	std::vector<std::string> args = {"-skipintro", "-width", width, "-height", height, "-renderer", renderer, "-server",
+		"-warp", "MAP01", "+showhud", "No", "+cheats", "On", "+drawpickups", "No"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(WindowedGame(home, args));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
 	if (window)
 	{

@@ -42,19 +42,16 @@ bool ShowsAScreen(const RgbFrame &frame)
 
 // The program on MAP01, alone on the grid, its window some seconds into the
 // countdown; home is the folder it runs in (a models.dat there is read).
-StartView WatchStart(XSession &x, const std::string &home, const std::string &renderer,
+StartView WatchStart(XSession &x, const TempDir &home, const std::string &renderer,
 	const std::vector<std::string> &extra)
 {
 	StartView run;
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-	ProgramOptions options;
-	options.home = home;
-	options.display = true;
-	options.args = {"-home", home, "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400", "-renderer",
-		renderer, "-server", "-warp", "MAP01", "+stunserver", "", "+holepunchserver", "", "+showhud", "No",
-		"+con_hudlines", "0", "+chatmode", "No"}; // (the join message would show in one run and be gone in the other)
-	options.args.insert(options.args.end(), extra.begin(), extra.end());
-	GameProcess game(options);
+	// No chat lines: the join message would show in one run and be gone in the other.
+	std::vector<std::string> args = {"-skipintro", "-width", "640", "-height", "400", "-renderer", renderer, "-server",
+		"-warp", "MAP01", "+showhud", "No", "+con_hudlines", "0", "+chatmode", "No"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(WindowedGame(home, args));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
 	if (window)
 	{
@@ -107,9 +104,9 @@ Box Difference(const RgbFrame &a, const RgbFrame &b)
 Box Kart(XSession &x, const std::string &renderer, StartView *first)
 {
 	TempDir home;
-	*first = WatchStart(x, home.path().string(), renderer,
+	*first = WatchStart(x, home, renderer,
 		{"+cheats", "On", "+drawpickups", "No", "+gr_shearing", "On", "+color", "Red"});
-	const StartView blue = WatchStart(x, home.path().string(), renderer,
+	const StartView blue = WatchStart(x, home, renderer,
 		{"+cheats", "On", "+drawpickups", "No", "+gr_shearing", "On", "+color", "Blue"});
 	return Difference(first->frame, blue.frame);
 }
@@ -174,14 +171,14 @@ TEST(TheLegacyRendererShowsObjects, AModelListedByAnAddOnTakesTheKartsPlace)
 	if (!x.ok())
 		GTEST_SKIP() << "no X display with the XTest extension";
 	TempDir plain, listed;
-	const StartView sprite = WatchStart(x, plain.path().string(), "Legacy GL", {});
+	const StartView sprite = WatchStart(x, plain, "Legacy GL", {});
 	if (!sprite.legacy_started)
 		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << sprite.output;
 	WriteModelAddOn(listed.path());
-	const StartView model = WatchStart(x, listed.path().string(), "Legacy GL", {});
+	const StartView model = WatchStart(x, listed, "Legacy GL", {});
 	ASSERT_FALSE(model.frame.empty()) << model.output;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, model.frame, "legacy-start-model.png");
-	const StartView off = WatchStart(x, listed.path().string(), "Legacy GL", {"+gr_models", "Off"});
+	const StartView off = WatchStart(x, listed, "Legacy GL", {"+gr_models", "Off"});
 	const std::size_t before = Cyan(sprite.frame), after = Cyan(model.frame);
 	EXPECT_GT(after, before + 200) << "the model's colour shows; see " << YRVO_PLAYTEST_DIR
 								   << "/legacy-start-model.png\n"

@@ -127,11 +127,7 @@ Frames WatchTitle(XSession &x, const std::string &renderer, bool wipe)
 	Frames frames;
 	TempDir home;
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-	ProgramOptions options;
-	options.home = home.path().string();
-	options.display = true;
-	options.args = {"-home", options.home, "-nosound", "-skipintro", "-win", "-renderer", renderer};
-	GameProcess game(options);
+	GameProcess game(WindowedGame(home, {"-skipintro", "-renderer", renderer}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
 	if (!window)
 	{

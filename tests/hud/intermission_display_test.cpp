@@ -111,18 +111,13 @@ bool ShowsPointsCountingUp(const RgbFrame &frame)
 	return ShowsStandings(frame) && WhitePixels(frame, 12, 80, 33, 140) > 20;
 }
 
-ProgramOptions GameOptions(const TempDir &home, std::vector<std::string> extra = {"+numlaps", "0"})
+ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &extra = {"+numlaps", "0"})
 {
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-warp", "MAP01", "+cheats", "On", "+drawpickups", "No"};
-	options.args.insert(options.args.end(), extra.begin(), extra.end());
-	options.home = home.path().string();
+	std::vector<std::string> args = {"-warp", "MAP01", "+cheats", "On", "+drawpickups", "No"};
+	args.insert(args.end(), extra.begin(), extra.end());
 	const std::filesystem::path folder = home.path() / "quelvarine";
 	std::filesystem::create_directories(folder);
-	options.cwd = folder.string();
-	options.display = true;
-	return options;
+	return WindowedGame(home, args, folder);
 }
 
 // "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.

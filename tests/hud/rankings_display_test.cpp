@@ -52,7 +52,13 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	GameProcess game(HostingMap01InTheWindow(home, {"+drawpickups No"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	// Past the title card and the start's camera sweep the view holds still.
+	// The level drawn (a slowed program takes long over its start, black and then the white of its fade-in), then,
+	// past the title card and the start's camera sweep, the view holds still.
+	const Watch drawn = WatchWindow(x, window, game, Scaled(30s), [](const RgbFrame &f) {
+		const double top = Brightness(f, 0, 0, 320, 60);
+		return top > 20 && top < 240 && DistinctColours(f) > 16;
+	});
+	ASSERT_TRUE(drawn.found) << "the level never showed\n" << game.output();
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
 	const RgbFrame level = yrvo::test::framecompare::SettledView(x, window);

@@ -63,17 +63,13 @@ TEST(TheHostMeetsTheVote, AfterTheRoundTheVoteShowsAndThePickedLevelLoads)
 	std::filesystem::create_directories(folder);
 	yrvo::fixtures::WriteBytes((folder / "levels.pk3").string(),
 		yrvo::fixtures::RaceLevelsArchive({"MAP50", "MAP51", "MAP52", "MAP53"}));
-	ProgramOptions options;
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 	// The bots' votes are a server cheat; the host ends the round soon after its start.
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-server", "-port", port, "-bindaddr", "127.0.0.1", "-warp", "MAP01", "-file", (folder / "levels.pk3").string(),
-		"+cheats", "On", "+bots", "Lv.5", "+botscanvote", "Yes", "+votetime", "10", "+drawpickups", "No", "+wait",
-		std::to_string(ScaledTics(105)), "+exitlevel"};
-	options.home = home.path().string();
-	options.cwd = folder.string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WindowedGame(home,
+		{"-server", "-port", port, "-bindaddr", "127.0.0.1", "-warp", "MAP01", "-file",
+			(folder / "levels.pk3").string(), "+cheats", "On", "+bots", "Lv.5", "+botscanvote", "Yes", "+votetime",
+			"10", "+drawpickups", "No", "+wait", std::to_string(ScaledTics(105)), "+exitlevel"},
+		folder));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	ASSERT_TRUE(Waited([&] { return game.output().find("The round has ended.") != std::string::npos; }, Scaled(30s)))

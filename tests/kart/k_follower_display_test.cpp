@@ -210,13 +210,8 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	const std::string addon = home.file("fol.pk3");
 	WriteFollowerAddon(addon, marker.index, hurt.index);
 	// Alone on the grid, as a hosted game without bots; the item boxes hidden so that only the follower is new.
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-server", "-file", addon, "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "+follower", "Pal"};
-	options.home = home.path().string();
-	options.cwd = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WindowedGame(home,
+		{"-server", "-file", addon, "-warp", "MAP01", "+cheats", "On", "+drawpickups", "No", "+follower", "Pal"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -238,9 +233,12 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	const RgbFrame settled = yrvo::test::framecompare::SettledView(x, window);
 	ConsoleLine(x, "give banana");
 	// The first press takes it out behind the kart, the next drops it there; the brake held backs the kart into it.
-	x.Tap("space");
+	// The first is held until the banana shows: a slowed program may read a tap's press and release in one frame,
+	// and no tic sees the button down.
+	x.KeyDown("space");
 	const Watch held = WatchWindow(x, window, game, Scaled(3s),
 		[&](const RgbFrame &frame) { return NewYellowNear(settled, frame) >= kBananaPixels; });
+	x.KeyUp("space");
 	KeepFrame(held.frame, "follower-banana.png");
 	ASSERT_TRUE(held.found) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
 							<< "/follower-banana.png)\n"

@@ -59,12 +59,14 @@ TEST(ScriptStateWindow, AJoiningClientGetsTheServersFieldsAndNetVars)
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	ProgramOptions host;
-	host.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-debugfile", "-file", serverhome.file("score.lua"), "+bots", "5", "+map MAP01",
-		"+wait 1400", "+showscore", "+wait 350", "+quit"});
+	host.args = PatientWithSlowClients(Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(),
+		"-port", port, "-bindaddr", "127.0.0.1", "-debugfile", "-file", serverhome.file("score.lua"), "+bots", "5",
+		"+map MAP01", "+wait " + std::to_string(ScaledTics(1400)), "+showscore", "+wait 350", "+quit"}));
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
-	std::this_thread::sleep_for(20s); // the server hosts alone first
+	// The server hosts alone first. It draws nothing, so its tics keep the wall's pace; its "showscore" waits as long
+	// as the windowed client, slower in a sanitizer build, may take to join.
+	std::this_thread::sleep_for(20s);
 
 	ProgramOptions player;
 	player.args = Offline({"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-debugfile", "-file",

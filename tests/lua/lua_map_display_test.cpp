@@ -44,14 +44,9 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	TempDir home;
 	const std::string script = home.file("lift.lua");
 	write_file(script, kLiftScript);
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-file", script, "-warp", "MAP01", "+showhud", "No"};
-	options.args.insert(options.args.end(), extra.begin(), extra.end());
-	options.home = home.path().string();
-	options.cwd = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	std::vector<std::string> args = {"-file", script, "-warp", "MAP01", "+showhud", "No"};
+	args.insert(args.end(), extra.begin(), extra.end());
+	GameProcess game(WindowedGame(home, args));
 	std::vector<RgbFrame> frames;
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	if (!window)

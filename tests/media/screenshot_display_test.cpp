@@ -100,14 +100,9 @@ TEST_P(ThePlayerTakesAScreenshot, F8WritesThePngOfWhatTheWindowShows)
 	TempDir home;
 	const std::filesystem::path folder = home.path() / "quelvarine";
 	std::filesystem::create_directories(folder);
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-skipintro", "-win", "-width", "640", "-height", "400",
-		"-warp", "MAP01"};
-	options.args.insert(options.args.end(), GetParam().options.begin(), GetParam().options.end());
-	options.home = home.path().string();
-	options.cwd = folder.string();
-	options.display = true;
-	const ProgramWindow program = StartWithWindow(x, options);
+	std::vector<std::string> args = {"-skipintro", "-width", "640", "-height", "400", "-warp", "MAP01"};
+	args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+	const ProgramWindow program = StartWithWindow(x, WindowedGame(home, args, folder));
 	ASSERT_GT(program.pid, 0);
 	const unsigned long window = program.window;
 	ASSERT_NE(window, 0u) << "no window appeared";

@@ -264,13 +264,7 @@ Watch WatchWindow(XSession &x, unsigned long window, Game &game, Clock::duration
 // The program in a window on the X display, its home in the folder.
 ProgramOptions WindowedOptions(const TempDir &home, const std::vector<std::string> &more)
 {
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win"};
-	options.args.insert(options.args.end(), more.begin(), more.end());
-	options.home = home.path().string();
-	options.cwd = (home.path() / "quelvarine").string();
-	options.display = true;
-	return options;
+	return WindowedGame(home, more, home.path() / "quelvarine");
 }
 
 // The program's window once it shows, with the keyboard given to it; 0 when none came.
@@ -302,13 +296,8 @@ void TypeLine(XSession &x, const std::string &keys)
 // that is not loaded: its summary reads, its playback is refused.
 std::string RecordElsewhereReplay(const TempDir &home, const std::filesystem::path &folder)
 {
-	ProgramOptions record;
-	record.args = {"-home", home.path().string(), "-nosound", "-win", "-warp", "MAP01", "-record", "elsewhere",
-		"+wait 70", "+quit"};
-	record.home = home.path().string();
-	record.cwd = folder.string();
-	record.display = true;
-	const ProgramRun run = run_program(record);
+	const ProgramRun run = run_program(
+		WindowedGame(home, {"-warp", "MAP01", "-record", "elsewhere", "+wait 70", "+quit"}, folder));
 	std::filesystem::path replay;
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path()))
 		if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&

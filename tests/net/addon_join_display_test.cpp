@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "fixtures/archive_builder.h"
 #include "game/game_process.h"
@@ -37,9 +38,11 @@ using yrvo::fixtures::Bytes;
 
 constexpr char kAddonName[] = "tracks.wad";
 constexpr char kScriptLine[] = "the track pack's script runs";
-// The clients join the server's first level, then "map" starts the race. The server draws nothing, so its tics keep
-// the wall's pace: in a slower build its script stretches as the windowed clients' waits do.
-constexpr int kJoinTics = 700, kRaceTics = 700, kAfterListTics = 350;
+// The clients join the server's first level, then "map" starts the race; later the server lists its nodes again and
+// again, so that the test sees both clients in the game however late a loaded machine brought them there. The server
+// draws nothing, so its tics keep the wall's pace: in a slower build its script stretches as the windowed clients'
+// waits do.
+constexpr int kJoinTics = 700, kRaceTics = 700, kListings = 10, kBetweenListingsTics = 70;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
 
@@ -54,11 +57,14 @@ Bytes TrackPack()
 
 ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, const std::string &port)
 {
-	ProgramOptions options;
-	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
+	std::vector<std::string> args = {"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
 		"-bindaddr", "127.0.0.1", "-file", addon, "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
-		"+wait " + std::to_string(ScaledTics(kRaceTics)), "+numnodes", "+wait " + std::to_string(kAfterListTics),
-		"+quit"});
+		"+wait " + std::to_string(ScaledTics(kRaceTics))};
+	for (int i = 0; i < kListings; i++)
+		args.insert(args.end(), {"+numnodes", "+wait " + std::to_string(ScaledTics(kBetweenListingsTics))});
+	args.push_back("+quit");
+	ProgramOptions options;
+	options.args = PatientWithSlowClients(Offline(args));
 	options.home = home.path().string();
 	options.cwd = home.path().string();
 	return options;
@@ -185,16 +191,16 @@ TEST(PlayersJoinAServerWithAnAddon, TheyDownloadItLoadItAndRace)
 		x.Focus(window);
 		const RgbFrame before = x.Capture(window);
 		x.KeyDown("a");
-		std::this_thread::sleep_for(1500ms);
+		std::this_thread::sleep_for(Scaled(1500ms));
 		const RgbFrame after = x.Capture(window);
 		x.KeyUp("a");
 		moved = !before.empty() && !after.empty() && 1.0 - MatchingShare(before, after) >= kViewMoved;
 	}
 	EXPECT_TRUE(moved) << "holding accelerate never moved the client's view";
 
-	ASSERT_TRUE(Waited([&] { return server.output().find("Ingame:") != std::string::npos; }, Scaled(60s)))
+	EXPECT_TRUE(Waited([&] { return server.output().find("Ingame:    2\n") != std::string::npos; }, Scaled(60s)))
+		<< "the server never listed both clients in the game\n"
 		<< server.output();
-	EXPECT_NE(server.output().find("Ingame:    2\n"), std::string::npos) << server.output();
 	for (GameProcess *client : {&fresh, &mended})
 	{
 		if (const unsigned long w = x.FindWindow(client->pid()))

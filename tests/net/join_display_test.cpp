@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 // The server's tics: the clients join its first level, "map" starts the race,
 // the race runs a minute, then the server lists its nodes and quits a little later.
+// The server draws nothing and keeps the wall's pace: its wait for the joins
+// stretches as the windowed clients' start does in a slower build.
 constexpr int kJoinTics = 700, kRaceTics = 2100, kAfterListTics = 350;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
@@ -44,9 +46,10 @@ constexpr auto kTurnWithTheKeyboard = 1500ms;
 ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
-	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(kJoinTics), "+map MAP01",
-		"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"});
+	options.args = PatientWithSlowClients(
+		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
+			"127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
+			"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"}));
 	options.home = home.path().string();
 	return options;
 }
@@ -74,9 +77,9 @@ void DriveATurn(XSession &x, Racer &racer, const std::string &turn)
 	x.Focus(racer.window);
 	const RgbFrame before = x.Capture(racer.window);
 	x.KeyDown("a");
-	std::this_thread::sleep_for(kTurnWithTheKeyboard / 2);
+	std::this_thread::sleep_for(Scaled(kTurnWithTheKeyboard / 2));
 	x.Tap(turn);
-	std::this_thread::sleep_for(kTurnWithTheKeyboard / 2);
+	std::this_thread::sleep_for(Scaled(kTurnWithTheKeyboard / 2));
 	const RgbFrame after = x.Capture(racer.window);
 	x.KeyUp("a");
 	if (!before.empty() && !after.empty() && 1.0 - MatchingShare(before, after) >= kViewMoved)
@@ -121,7 +124,9 @@ TEST(PlayersMeetANetworkRace, TwoWindowedClientsJoinADedicatedServerAndRaceMap01
 	}
 	ASSERT_TRUE(server.WaitForExit(Scaled(30s))) << server.output();
 	EXPECT_EQ(server.ExitCode(), 0) << server.output();
-	EXPECT_EQ(PlayersInGame(server.output()).size(), 2u) << server.output();
+	EXPECT_EQ(PlayersInGame(server.output()).size(), 2u) << server.output() << "\nfirst client:\n"
+														 << first.output() << "\nsecond client:\n"
+														 << second.output();
 	EXPECT_NE(server.output().find("Ingame:    2\n"), std::string::npos) << server.output();
 
 	const debugtics_t s = ReadDebugFile(serverhome.file("quelvarine/debug0.txt"));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "game/x_session.h"
 #include "net/d_net.h"
 #include "net/d_packet.h"
 #include "process_helpers.h"
@@ -167,6 +168,21 @@ inline std::vector<std::string> Offline(std::vector<std::string> args)
 {
 	for (const char *a : {"+stunserver", "", "+holepunchserver", ""})
 		args.push_back(a);
+	return args;
+}
+
+// A server's patience with a client that sends nothing (six seconds, joining or
+// playing), stretched as the tests' waits are: a sanitizer build's windowed
+// client loads and draws for longer than that and was dropped ("Connection
+// timeout"). Where the waits stretch, the delay limit is off as well (such a
+// client "Broke delay limit"); a normal build keeps it. The settings come
+// first, before the script's waits.
+inline std::vector<std::string> PatientWithSlowClients(std::vector<std::string> args)
+{
+	const std::string tics = std::to_string(std::min(ScaledTics(210), 2100));
+	args.insert(args.begin(), {"+nettimeout", tics, "+jointimeout", tics});
+	if (TestTimeScale() > 1.0)
+		args.insert(args.begin(), {"+maxdelay", "0"});
 	return args;
 }
 

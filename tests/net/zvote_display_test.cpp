@@ -33,8 +33,9 @@ using namespace std::chrono_literals;
 ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
-	options.args = Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(700)), "+map MAP01"});
+	options.args = PatientWithSlowClients(
+		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
+			"127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(700)), "+map MAP01"}));
 	options.home = home.path().string();
 	return options;
 }

@@ -150,12 +150,8 @@ TEST(ThePlayerMeetsTheGame, AKartThatFallsInAPitComesBackAtTheGateItCrossedFacin
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-server", "-gametype", "Tutorial", "-file", WriteCourse(home), "-warp", "GATE01"};
-	options.home = options.cwd = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(
+		WindowedGame(home, {"-server", "-gametype", "Tutorial", "-file", WriteCourse(home), "-warp", "GATE01"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);

@@ -167,16 +167,11 @@ private:
 	static ProgramOptions Options(const TempDir &home, const std::vector<std::string> &early,
 		const std::vector<std::string> &late)
 	{
-		ProgramOptions options;
-		options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-			"-server", "+cheats", "On", "+drawpickups", "No"};
-		options.args.insert(options.args.end(), early.begin(), early.end());
-		options.args.insert(options.args.end(), {"+wait", "35"});
-		options.args.insert(options.args.end(), late.begin(), late.end());
-		options.home = home.path().string();
-		options.cwd = home.path().string();
-		options.display = true;
-		return options;
+		std::vector<std::string> args = {"-server", "+cheats", "On", "+drawpickups", "No"};
+		args.insert(args.end(), early.begin(), early.end());
+		args.insert(args.end(), {"+wait", "35"});
+		args.insert(args.end(), late.begin(), late.end());
+		return WindowedGame(home, args);
 	}
 
 	XSession &x_;

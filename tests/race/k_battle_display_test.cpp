@@ -87,13 +87,9 @@ TEST(ThePlayerMeetsTheBattle, BumpersOrbitTheKartsAndTheRoundEndsByBumpers)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win", "+stunserver", "", "+holepunchserver", "",
-		"-server", "-gametype", "Battle", "-file", WriteArena(home), "-warp", "ARENA01", "+cheats", "On", "+maxplayers",
-		"4", "+forcebots", "Yes", "+bots", "Lv.5", "+drawpickups", "No"};
-	options.home = options.cwd = home.path().string();
-	options.display = true;
-	GameProcess game(options);
+	GameProcess game(WindowedGame(home,
+		{"-server", "-gametype", "Battle", "-file", WriteArena(home), "-warp", "ARENA01", "+cheats", "On",
+			"+maxplayers", "4", "+forcebots", "Yes", "+bots", "Lv.5", "+drawpickups", "No"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
