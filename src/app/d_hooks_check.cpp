@@ -514,6 +514,7 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, follower_name) \
 	F(netxcmdhooks, follower_default_color) \
 	F(netxcmdhooks, set_follower) \
+	F(netxcmdhooks, remove_follower) \
 	F(netxcmdhooks, update_shrink_cheat)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
@@ -790,11 +791,9 @@ using yrvo::hwr2::capture_hooks;
 const emptyhook_t d_emptyhooks[] = {
 	{"behave_hooks", "sound_playing", "audio: whether a sound of an origin plays"},
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
-	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
-	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
 	{"round_hooks", "prison_counted", "game: the progress record's offered rewards"},
 	{"round_hooks", "prison_reward_drop", "race: the Grand Prix's prison rewards"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
