@@ -296,6 +296,7 @@ void install_hud_and_menus()
 		return f >= 0 && f < numfollowers ? followers[f].defaultcolor : uint16_t{22};
 	};
 	netxcmdhooks.set_follower = K_SetFollowerByNum;
+	netxcmdhooks.remove_follower = K_RemoveFollower;
 	netxcmdhooks.update_shrink_cheat = K_UpdateShrinkCheat;
 	netxcmdhooks.menu_gametype = [] { return menugametype; };
 	con_hooks.screen_scale = [] { return vid.dupx; };
@@ -460,6 +461,7 @@ void install_item_types()
 	zuda_item_hooks.garden_top_throw = Obj_GardenTopThrow;
 	zuda_item_hooks.garden_top_destroy = Obj_GardenTopDestroy;
 	racehooks.top_throw = Obj_GardenTopThrow;
+	racehooks.ufo_distance = K_GetSpecialUFODistance;
 	powerup_hooks.spawn_aura = Obj_SpawnPowerUpAura;
 	powerup_hooks.spawn_spinner = Obj_SpawnPowerUpSpinner;
 	powerup_hooks.spawn_barrier = Obj_SpawnMegaBarrier;
@@ -1116,9 +1118,8 @@ intergame_t inter_game()
 		.mapreset = mapreset != 0,
 		.replay = demo.playback != 0,
 		.netgame = netgame,
-		// Stand-in (battle): the item-drop debug setting stays off and the karma bomb's comeback time 0; the HUD's
-		// debug settings and the karma bombs bring them.
-		.debughuddrop = false,
+		.debughuddrop = cv_kartdebughuddrop.value != 0,
+		// Stand-in (battle): the karma bomb's comeback time stays 0; the karma bombs' rules bring its length.
 		.comebacktime = 0,
 		.overtime = battleovertime.enabled,
 	};

@@ -514,6 +514,7 @@ using yrvo::hwr2::capture_hooks;
 	F(netxcmdhooks, follower_name) \
 	F(netxcmdhooks, follower_default_color) \
 	F(netxcmdhooks, set_follower) \
+	F(netxcmdhooks, remove_follower) \
 	F(netxcmdhooks, update_shrink_cheat)
 #define NETSAVEHOOKS(F) \
 	F(netsavehooks, save_end_camera) \
@@ -791,11 +792,9 @@ using yrvo::hwr2::capture_hooks;
 // Fields whose owner does not exist yet: callers treat an empty one as "none".
 const emptyhook_t d_emptyhooks[] = {
 	{"nettransporthooks", "node_closed", "net: the file transfer's aborted sends"},
-	{"racehooks", "ufo_distance", "objects: the special stage's UFO Catcher"},
 	{"racehooks", "boss_healthbar", "race: the boss health bar"},
 	{"netxcmdhooks", "set_bot", "race: the bot module's K_SetBot"},
 	{"round_hooks", "tally_delay", "hud: the tally's screens"},
-	{"round_hooks", "make_reappear", "race: the special stage's reappearing objects"},
 	{"think_hooks", "directional_influence", "kart: directional influence after a hit"},
 	{"collide_hooks", "energy_ball", "objects: the guard counter's energy ball"},
 	{"think_hooks", "spb_in_game", "kart: the item state"},

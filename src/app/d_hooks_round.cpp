@@ -24,6 +24,7 @@
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
 #include "kart/k_zuda.h"
+#include "kart/k_zuda_items.h"
 #include "kart/k_zuda_position.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -177,8 +178,7 @@ void D_InstallRoundHooks()
 		.finalize_power_levels = [](player_t *player) { K_UpdatePowerLevelsFinalize(player, false); },
 		.tally_delay = K_TallyDelay,
 		.start_tally = K_InitPlayerTally,
-		// Stand-in (race): nothing reappears; reappearing objects come with the special stage's rules.
-		.make_reappear = nullptr,
+		.make_reappear = K_MakeObjectReappear,
 		.finished = finished,
 		.finish_script = ACS_RunPlayerFinishScript,
 		.recheck_all =

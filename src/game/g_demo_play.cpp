@@ -492,7 +492,7 @@ void G_DoPlayDemoEx(const char *name, lumpnum_t lumpnum)
 		grandprixinfo.masterbots = r.u8() != 0;
 		grandprixinfo.eventmode = r.u8();
 		if (preamble.format >= 13)
-			r.u32(); // Stand-in (race): read and dropped; the special stage keeps its damage so far.
+			grandprixinfo.catcherdamage = r.u32();
 	}
 	const uint32_t unlocks = r.u32();
 	const uint8_t *unlocked = r.take(unlocks);

@@ -206,12 +206,6 @@ uint16_t PowerLevel(int32_t slot)
 	return clientpowerlevels[slot][gametype == 1 ? 1 : 0];
 }
 
-// Stand-in (race): answers 0; the special stage keeps the cup's damage to its target.
-uint32_t SpecialStageDamageSoFar()
-{
-	return 0;
-}
-
 // The program's version and subversion, from its "major.minor" version text.
 constexpr uint8_t VersionPart(const char *text, int part)
 {
@@ -351,7 +345,7 @@ void WriteHeader(DemoWriter &w)
 		w.u8(grandprixinfo.gamespeed);
 		w.u8(grandprixinfo.masterbots ? 1 : 0);
 		w.u8(grandprixinfo.eventmode);
-		w.u32(SpecialStageDamageSoFar());
+		w.u32(grandprixinfo.catcherdamage);
 	}
 	w.u32(MAXUNLOCKABLES);
 	for (uint16_t i = 0; i < MAXUNLOCKABLES; i++)

@@ -81,11 +81,12 @@ struct grandprixinfo_t
 	bool gp;          // a grand prix runs
 	cupheader_t *cup; // none for a Grand Prix of single maps
 	bool encore;
-	uint8_t gamespeed; // 0 easy, 1 normal, 2 hard
-	bool masterbots;   // every bot at 13, no rises
-	bool wonround;     // the humans won the round just played; cleared at the next level start
-	bool initialize;   // the field and the rank are set up at the next level start
-	uint8_t eventmode; // gpevent_t
+	uint8_t gamespeed;      // 0 easy, 1 normal, 2 hard
+	bool masterbots;        // every bot at 13, no rises
+	bool wonround;          // the humans won the round just played; cleared at the next level start
+	bool initialize;        // the field and the rank are set up at the next level start
+	uint8_t eventmode;      // gpevent_t
+	uint32_t catcherdamage; // damage dealt to special-stage catchers in this Grand Prix; spares later attempts
 	gpRank_t rank;
 };
 extern grandprixinfo_t grandprixinfo;

@@ -116,12 +116,13 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		K_RemoveFollower(p);
 		RemoveObject(&p->followmobj);
 		P_RemovePlayerIndicators(p);
-		P_SetTarget2(&p->awayviewmobj, static_cast<mobj_t *>(nullptr));
+		for (mobj_t **counted : {&p->awayviewmobj, &p->whip, &p->servanthand, &p->swarmcontroller, &p->pippitattacker})
+			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
 	}
 	else
 	{
-		P_SetTarget2(&p->skyboxviewpoint, static_cast<mobj_t *>(nullptr));
-		P_SetTarget2(&p->skyboxcenterpoint, static_cast<mobj_t *>(nullptr));
+		for (mobj_t **counted : {&p->skyboxviewpoint, &p->skyboxcenterpoint, &p->hovervedevar})
+			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
 	}
 
 	library_memset(p, 0, sizeof *p);
@@ -179,6 +180,7 @@ void G_PlayerReborn(int32_t playernum, bool betweenmaps)
 		// The counted references move to the new record as they are.
 		p->skyboxviewpoint = old.skyboxviewpoint;
 		p->skyboxcenterpoint = old.skyboxcenterpoint;
+		p->hovervedevar = old.hovervedevar;
 	}
 
 	if (afterintro)

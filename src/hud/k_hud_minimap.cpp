@@ -233,9 +233,9 @@ void DrawCatcher(const Frame &frame)
 	mobj_t *ufo = specialstageinfo.ufo;
 	if (!distance || !ufo || P_MobjWasRemoved(ufo))
 		return;
-	// Stand-in (objects): the smashed catcher shows the plain emerald; the catcher's behaviour brings the emerald
-	// it carries, a super emerald (past the seventh) showing its own icon.
-	patch_t *patch = ufo->health >= 2 ? kp_catcherminimap : kp_emeraldminimap[0];
+	// The catcher keeps its emerald's number; one past the seventh is a super emerald.
+	const bool super = ufo->cvmem > 7;
+	patch_t *patch = ufo->health >= 2 ? kp_catcherminimap : kp_emeraldminimap[super ? 1 : 0];
 	K_drawZudaProgressionMinimapIcon(distance, frame.x, frame.y, frame.locals, patch,
 		K_HudColormap(TC_DEFAULT, ufo->color));
 }

@@ -453,6 +453,8 @@ void CL_ClearPlayer(int32_t playernum)
 	player_t &player = players[playernum];
 	if (G_GamestateUsesLevel())
 	{
+		if (netxcmdhooks.remove_follower)
+			netxcmdhooks.remove_follower(&player);
 		for (mobj_t **owned :
 			{&player.followmobj, &player.trickIndicator, &player.stumbleIndicator, &player.wavedashIndicator})
 			if (*owned && !P_MobjWasRemoved(*owned))
@@ -460,7 +462,8 @@ void CL_ClearPlayer(int32_t playernum)
 		if (player.mo && !P_MobjWasRemoved(player.mo))
 			P_RemoveMobj(player.mo);
 		for (mobj_t **counted : {&player.skyboxviewpoint, &player.skyboxcenterpoint, &player.trickIndicator,
-				 &player.stumbleIndicator, &player.wavedashIndicator, &player.servanthand, &player.hovervedevar})
+				 &player.stumbleIndicator, &player.wavedashIndicator, &player.servanthand, &player.hovervedevar,
+				 &player.awayviewmobj, &player.whip, &player.swarmcontroller, &player.pippitattacker})
 			P_SetTarget2(counted, static_cast<mobj_t *>(nullptr));
 	}
 	if (netxcmdhooks.player_cleared)

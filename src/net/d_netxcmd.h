@@ -126,6 +126,8 @@ struct netxcmdhooks_t
 	const char *(*follower_name)(int32_t follower);
 	uint16_t (*follower_default_color)(int32_t follower);
 	void (*set_follower)(int32_t playernum, int32_t follower);
+	// Removes the player's follower with its bubbles and lets go of it (a slot that is cleared).
+	void (*remove_follower)(player_t *player);
 	void (*update_shrink_cheat)(int32_t playernum);
 };
 extern netxcmdhooks_t netxcmdhooks;

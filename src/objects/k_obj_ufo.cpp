@@ -20,6 +20,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
+#include "game/g_grandprix.h"
 #include "info/info.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_hitlag.h"
@@ -600,6 +601,13 @@ void PlacePart(mobj_t *part, fixed16_t x, fixed16_t y, fixed16_t z)
 	part->momz = z - part->z;
 }
 
+// In a Grand Prix, what earlier attempts at the catcher took off its health: a sixth of their damage, at most
+// four tenths of the health it spawns with.
+int32_t EarlierAttemptsToll(const mobj_t *ufo)
+{
+	const uint32_t cap = static_cast<uint32_t>(std::max(ufo->info->spawnhealth, 0)) * 4 / 10;
+	return static_cast<int32_t>(std::min(grandprixinfo.catcherdamage / 6, cap));
+}
 } // namespace
 
 mobj_t *Obj_CreateSpecialUFO()
@@ -626,7 +634,17 @@ mobj_t *Obj_CreateSpecialUFO()
 	ufo->cvmem = P_GetNextEmerald();
 	SpawnEmerald(ufo);
 	SpawnParts(ufo);
+	if (grandprixinfo.gp)
+		ufo->health -= EarlierAttemptsToll(ufo);
 	return ufo;
+}
+
+uint32_t K_GetSpecialUFODistance()
+{
+	const mobj_t *ufo = specialstageinfo.ufo;
+	if (!specialstageinfo.valid || Gone(ufo))
+		return UINT32_MAX;
+	return static_cast<uint32_t>(ufo->extravalue2);
 }
 
 void Obj_SpecialUFOThinker(mobj_t *ufo)
@@ -659,6 +677,8 @@ bool Obj_SpecialUFODamage(mobj_t *ufo, mobj_t *inflictor, mobj_t *source, uint8_
 	ufo->cusval = kCooldown;
 	ufo->watertop += FixedMul(kHitSpeed, GameSpeed());
 	ufo->health = std::max(1, ufo->health - hit.damage);
+	if (grandprixinfo.gp)
+		grandprixinfo.catcherdamage += hit.damage;
 	K_SetHitLagForObjects(ufo, inflictor, source, hit.damage / 3 + 2, true);
 	for (mobj_t *part : LiveParts(ufo))
 	{

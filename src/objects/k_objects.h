@@ -231,5 +231,7 @@ mobj_t *Obj_SpawnZavikKi(mobj_t *source, int32_t duration);
 mobj_t *Obj_SpawnCustomZavikKi(mobj_t *source, int32_t duration, fixed16_t largest, fixed16_t smallest);
 // Spawns a special stage's catcher UFO at the starting waypoint and records its distance to the finish.
 mobj_t *Obj_CreateSpecialUFO();
+// The special stage's catcher's distance to the finish; all bits set without a stage or a catcher.
+uint32_t K_GetSpecialUFODistance();
 // Whether the HUD may track the emerald: not while it is on its way into an item capsule.
 bool Obj_EmeraldCanHUDTrack(const mobj_t *emerald);

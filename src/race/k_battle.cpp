@@ -17,6 +17,8 @@
 #include "kart/k_zuda_rules.h"
 #include "math/m_easing.h"
 #include "math/m_random.h"
+#include "net/d_netcmd.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
@@ -414,7 +416,9 @@ void K_CheckBumpers()
 			K_EndBattleRound(survivor);
 		return;
 	}
-	// Stand-in (netplay): a lone player's battle does not restart as a prison break; the map-change command brings it.
+	// A lone player's battle starts again on the same map, where the level's start makes it a prison break.
+	if ((gametyperules & GTR_PRISONS) && !battleprisons && K_CanChangeRules(false) && server)
+		D_MapChange(gamemap, gametype, encoremode, false, 0, false, false);
 }
 
 void K_CheckEmeralds(player_t *player)

@@ -77,7 +77,7 @@ inline uint32_t U32(const uint8_t *p)
 // Walks a replay header the way a reader does; where each part starts.
 struct HeaderWalk
 {
-	std::size_t flags_at, addons_at, skins_at, times_at, info_at, players_at, end;
+	std::size_t flags_at, addons_at, skins_at, times_at, info_at, grandprix_at, players_at, end;
 	uint16_t flags;
 };
 
@@ -113,6 +113,7 @@ inline HeaderWalk Walk(const uint8_t *b)
 		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1;
 		at += std::strlen(reinterpret_cast<const char *>(b + at)) + 1 + 1;
 	}
+	h.grandprix_at = at;
 	if (h.flags & DF_GRANDPRIX)
 		at += 3 + 4; // speed, master bots, event mode; the special stage's damage
 	at += 4 + U32(b + at);

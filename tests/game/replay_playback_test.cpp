@@ -16,6 +16,7 @@
 #include "app/d_startup.h"
 #include "core/md5.h"
 #include "game/f_finale.h"
+#include "game/g_grandprix.h"
 #include "kart/k_follower.h"
 #include "game/replay_fixture.h"
 #include "support/sound_device.h"
@@ -378,6 +379,26 @@ TEST_F(ReplayPlayback, ACharacterPastTheListPlaysItsFirstEntry)
 		EXPECT_EQ(players[0].kartweight, entry.kartweight) << int(c.recorded);
 		G_StopDemo();
 	}
+}
+
+// A Grand Prix replay brings back the damage its special stage's catcher had taken before: the catcher it plays
+// against starts as worn as the recorded one.
+TEST_F(ReplayPlayback, AGrandPrixReplayRestoresTheCatchersDamageSoFar)
+{
+	Bytes bytes = ShortRound();
+	ASSERT_FALSE(bytes.empty()) << log;
+	const HeaderWalk h = Walk(bytes.data());
+	ASSERT_TRUE(h.flags & DF_GRANDPRIX) << "a local session is a Grand Prix";
+	const Bytes cup = {1, 0, GPEVENT_SPECIAL, 0x2A, 0x01, 0, 0}; // speed, master bots, event mode, damage 298
+	std::copy(cup.begin(), cup.end(), bytes.begin() + static_cast<std::ptrdiff_t>(h.grandprix_at));
+	WriteAll(Path("grandprix.lmp"), bytes);
+	K_ResetGrandPrix();
+	const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("grandprix.lmp").c_str(), LUMPERROR); });
+	ASSERT_TRUE(demo.playback) << printed;
+	EXPECT_TRUE(grandprixinfo.gp);
+	EXPECT_EQ(grandprixinfo.eventmode, GPEVENT_SPECIAL);
+	EXPECT_EQ(grandprixinfo.catcherdamage, 298u);
+	G_StopDemo();
 }
 
 // A replay brings back the follower its player drove with, found by its name

@@ -18,6 +18,7 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_grandprix.h"
 #include "game/g_records.h"
 #include "game/replay_fixture.h"
 #include "net/d_netxcmd.h"
@@ -104,6 +105,26 @@ TEST_F(Replay, HeaderFieldsWidthsAndPlayerRecords)
 	const std::size_t second = h.players_at + 2 + 21 + 32 + 2 + 32 + 16 + 32 + 13;
 	EXPECT_EQ(b[second], 3);
 	EXPECT_EQ(b[second + 1] & 0x08, 0x08);
+}
+
+// In a Grand Prix the header carries the cup's state, with the damage dealt to the special stage's catcher so far.
+TEST_F(Replay, GrandPrixHeaderCarriesTheCatchersDamageSoFar)
+{
+	Join(0);
+	grandprixinfo.gp = true;
+	grandprixinfo.gamespeed = 2;
+	grandprixinfo.masterbots = true;
+	grandprixinfo.eventmode = GPEVENT_SPECIAL;
+	grandprixinfo.catcherdamage = 0x01020304;
+	Start();
+	const uint8_t *b = demobuf.buffer;
+	const HeaderWalk h = Walk(b);
+	ASSERT_TRUE(h.flags & DF_GRANDPRIX);
+	ASSERT_EQ(h.end, Written());
+	EXPECT_EQ(b[h.grandprix_at], 2);
+	EXPECT_EQ(b[h.grandprix_at + 1], 1);
+	EXPECT_EQ(b[h.grandprix_at + 2], GPEVENT_SPECIAL);
+	EXPECT_EQ(U32(b + h.grandprix_at + 3), 0x01020304u) << "little-endian, after the event mode";
 }
 
 TEST_F(Replay, RepeatedCommandsCostTheirFlagWords)

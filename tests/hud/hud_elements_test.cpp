@@ -68,6 +68,7 @@ const std::vector<std::tuple<std::string, int32_t, int32_t>> &Pictures()
 			list.emplace_back(fmt::format("K_BOSB{:02}", i), 1, 6);
 		list.emplace_back("UFOMAP", 8, 8);
 		list.emplace_back("EMEMAP", 8, 8);
+		list.emplace_back("SUPMAP", 8, 8);
 		list.emplace_back("MINIPROG", 120, 6);
 		for (const char *code : {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "SPB", "FLMS", "THNS", "SINK"})
 		{
@@ -904,8 +905,15 @@ TEST_F(HudElements, TheSpecialStageBarPlacesPlayersAndTheCatcherByTheirDistance)
 	EXPECT_EQ(Drawn([] { K_drawZudaMinimap(); }),
 		(std::vector<std::string>{"MINIPROG@160,180", "K_CHILI1@92,172", "UFOMAP@186,176", "K_CHILI1@152,172"}))
 		<< "the other player, the catcher, then the local player";
-	ufo.health = 1; // smashed: its emerald takes its place
-	EXPECT_THAT(Drawn([] { K_drawZudaMinimap(); }), testing::Contains(testing::StartsWith("EMEMAP")));
+	ufo.health = 1; // smashed: the emerald it carries takes its place, a super emerald past the seventh
+	for (const int32_t number : {1, 7, 8, 14})
+	{
+		ufo.cvmem = number;
+		EXPECT_THAT(Drawn([] { K_drawZudaMinimap(); }),
+			testing::Contains(testing::StartsWith(number > 7 ? "SUPMAP@186,176" : "EMEMAP@186,176")))
+			<< number;
+	}
+	ufo.cvmem = 7;
 	Scoped<uint32_t (*)()> none(racehooks.ufo_distance, nullptr);
 	EXPECT_THAT(Drawn([] { K_drawZudaMinimap(); }), testing::Not(testing::Contains(testing::StartsWith("EMEMAP"))));
 }

@@ -15,6 +15,9 @@
 #include "console/cvar_table.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
+#include "game/g_game.h"
+#include "net/d_clisrv.h"
+#include "support/engine_states.h"
 #include "playsim/p_mobj.h"
 #include "resources/r_skins.h"
 #include "support/test_world.h"
@@ -93,6 +96,47 @@ TEST_F(Followers, TheSameNumberKeepsTheObjectAndAnotherReplacesIt)
 	EXPECT_TRUE(P_MobjWasRemoved(first));
 	Tic();
 	EXPECT_NE(Follower(), nullptr) << "the next tic spawns the new one";
+}
+
+// A slot that is cleared, or a kart reborn in the level, removes its follower and lets go of every counted reference
+// the record held, so the objects it pointed at can be freed; a rebirth keeps the Vedevar ghost it is owed.
+TEST_F(Followers, AClearedOrRebornSlotHoldsNoReference)
+{
+	yrvo::test::UseDisplayedGamestate(GS_LEVEL, true);
+	for (const bool cleared : {true, false})
+	{
+		SCOPED_TRACE(cleared ? "cleared" : "reborn");
+		K_SetFollowerByNum(0, 0);
+		Tic();
+		mobj_t *follower = Follower();
+		ASSERT_NE(follower, nullptr);
+		mobj_t *attacker = Spawn(96, 64);
+		mobj_t *swarm = Spawn(96, 64);
+		mobj_t *ghost = Spawn(96, 64);
+		P_SetTarget2(&kart->pippitattacker, attacker);
+		P_SetTarget2(&kart->swarmcontroller, swarm);
+		P_SetTarget2(&kart->hovervedevar, ghost);
+		const int32_t held = follower->thinker.references;
+		ASSERT_GE(held, 1);
+		if (cleared)
+			CL_ClearPlayer(0);
+		else
+		{
+			kart->jointime = 10;
+			G_PlayerReborn(0, false);
+		}
+		EXPECT_TRUE(P_MobjWasRemoved(follower));
+		EXPECT_EQ(kart->follower, nullptr);
+		EXPECT_EQ(follower->thinker.references, held - 1) << "the record's reference is let go";
+		EXPECT_EQ(kart->pippitattacker, nullptr);
+		EXPECT_EQ(attacker->thinker.references, 0);
+		EXPECT_EQ(swarm->thinker.references, 0);
+		EXPECT_EQ(kart->hovervedevar, cleared ? nullptr : ghost);
+		EXPECT_EQ(ghost->thinker.references, cleared ? 0 : 1);
+		P_SetTarget2(&kart->hovervedevar, static_cast<mobj_t *>(nullptr));
+		if (cleared)
+			kart = AddPlayer(0, 64, 64);
+	}
 }
 
 TEST_F(Followers, MatchAndOppositeFollowThePlayersColour)

@@ -9,6 +9,7 @@
 
 #include "audio/s_sound.h"
 #include "game/g_game.h"
+#include "game/g_grandprix.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_zuda.h"
 #include "objects/k_objects.h"
@@ -136,6 +137,18 @@ TEST_F(Catcher, ThePodsSpeedLinesFollowTheFlightNotTheSound)
 	ufo->health = 101;
 	ufo->watertop = 60 * U;
 	EXPECT_EQ(lines(), 0u) << "slow";
+
+// The stage's catcher answers its distance to the finish; without a stage, or once the catcher is gone, all bits.
+TEST_F(Catcher, ItsDistanceIsAnsweredWhileTheStageHasIt)
+{
+	Course();
+	mobj_t *ufo = Create();
+	specialstageinfo.ufo = ufo;
+	EXPECT_EQ(K_GetSpecialUFODistance(), UINT32_MAX) << "no special stage";
+	specialstageinfo.valid = true;
+	EXPECT_EQ(K_GetSpecialUFODistance(), 384u);
+	P_RemoveMobj(ufo);
+	EXPECT_EQ(K_GetSpecialUFODistance(), UINT32_MAX);
 }
 
 // Without waypoints the catcher is told once, stays at the origin and rises at its speed, its distance 0.
@@ -233,6 +246,34 @@ TEST_F(Catcher, HitsTakeTheirTablesDamage)
 	ASSERT_TRUE(Hurt(ufo, player->mo));
 	EXPECT_EQ(ufo->health, 1);
 	EXPECT_FALSE(Hurt(ufo, player->mo)) << "a broken catcher takes no more hits";
+}
+
+// In a Grand Prix every hit's damage is kept for the cup, and a later catcher starts worn by a sixth of it, at most
+// four tenths of its 101 health; outside a Grand Prix nothing is kept or taken.
+TEST_F(Catcher, AGrandPrixKeepsTheDamageAndWearsTheNextCatcher)
+{
+	Course();
+	mobj_t *inflictor = Make(MT_ZEDEROVO, 300);
+	mobj_t *ufo = Create();
+	ASSERT_TRUE(Hurt(ufo, inflictor));
+	EXPECT_EQ(grandprixinfo.catcherdamage, 0u) << "no Grand Prix runs";
+
+	grandprixinfo.gp = true;
+	ASSERT_TRUE(Hurt(ufo, inflictor));
+	ASSERT_TRUE(Hurt(ufo, inflictor));
+	EXPECT_EQ(grandprixinfo.catcherdamage, 40u);
+	struct Case
+	{
+		uint32_t damage;
+		int32_t health;
+	};
+	for (const Case c : {Case{0, 101}, Case{40, 95}, Case{239, 62}, Case{240, 61}, Case{100000, 61}})
+	{
+		grandprixinfo.catcherdamage = c.damage;
+		EXPECT_EQ(Create()->health, c.health) << c.damage;
+	}
+	grandprixinfo.gp = false;
+	EXPECT_EQ(Create()->health, 101) << "outside a Grand Prix the kept damage takes nothing";
 }
 
 // The breaking hit drops the parts and makes the catcher a pickup; for 35 tics its emerald stays, a finished player

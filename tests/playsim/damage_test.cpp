@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "kart/k_roulette.h"
@@ -152,6 +153,24 @@ TEST_F(Damage, KindsAgainstTheKartsState)
 		{
 			EXPECT_EQ(mo->destscale, 1) << "shrinks away";
 		}
+	}
+}
+
+// The item-drop debug setting makes a spin-out, which keeps the held item, drop it as a hard hit would.
+TEST_F(Damage, TheItemDropSettingDropsTheItemOnAnyHit)
+{
+	for (const bool dropping : {false, true})
+	{
+		SCOPED_TRACE(dropping ? "dropping" : "off");
+		Restart();
+		LoadRow(4);
+		kart = AddPlayer(0, 64, 64);
+		const yrvo::test::Scoped<int32_t> setting(cv_kartdebughuddrop.value, dropping ? 1 : 0);
+		kart->itemtype = KITEM_SNEAKER;
+		kart->itemamount = 2;
+		mobj_t *hazard = At(HAZARD, 100, 64);
+		EXPECT_TRUE(P_DamageMobj(kart->mo, hazard, hazard, 1, DMG_NORMAL));
+		EXPECT_EQ(kart->itemamount, dropping ? 0 : 2);
 	}
 }
 

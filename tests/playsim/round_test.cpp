@@ -16,6 +16,7 @@
 #include "net/d_netxcmd.h"
 #include "player_fixture.h"
 #include "race/k_battle.h"
+#include "race/k_specialstage.h"
 #include "render/r_things.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user_round.h"
@@ -286,6 +287,32 @@ TEST_F(Round, FinishedRaceBeginsTheLevelExit)
 	gametyperules = GTR_CIRCUIT;
 	P_DoPlayerExit(p, 0);
 	EXPECT_EQ(exitcountdown, static_cast<uint32_t>(TICRATE)) << "the last racer finished";
+}
+
+// In a special stage the kart of a player who finishes (not out with no contest) leaves the course and would come
+// back only a stage later; outside one, or out of it, it stays.
+TEST_F(Round, ASpecialStageFinisherLeavesTheCourse)
+{
+	gametyperules = GTR_CIRCUIT | GTR_CATCHER;
+	yrvo::test::AtLevelTime(500);
+	struct Case
+	{
+		bool special;
+		uint32_t pflags;
+		int32_t reappear;
+	};
+	const Case cases[] = {{true, 0, 500 + 1050}, {true, PF_NOCONTEST, 0}, {false, 0, 0}};
+	for (int32_t n = 0; n < 3; n++)
+	{
+		const Case &c = cases[n];
+		Scoped<bool> stage(specialstageinfo.valid, c.special);
+		player_t *p = Racer(n);
+		p->pflags |= c.pflags;
+		P_DoPlayerExit(p, 0);
+		EXPECT_EQ(p->mo->reappear, c.reappear) << c.special << " " << c.pflags;
+		EXPECT_EQ(P_MobjIsReappearing(p->mo) != 0, c.reappear != 0);
+	}
+	yrvo::test::AtLevelTime(0);
 }
 
 TEST_F(Round, GrandPrixRingsGiveExtraLives)

@@ -9,6 +9,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "info/info.h"
+#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user_round.h"
@@ -128,6 +129,51 @@ TEST_F(Battle, TheStandingZudaWinsOverKnockedOutOnes)
 	K_CheckBumpers();
 	EXPECT_EQ(players[0].roundscore, 100u);
 	EXPECT_EQ(players[2].roundscore, 0u);
+}
+
+// A player alone in a prisons gametype has the same map started again for a prison break, through the map-change
+// command; not in a prison break already, nor in a Grand Prix, nor on a client, nor with another standing.
+TEST_F(Battle, ALonePlayerRestartsTheMapAsAPrisonBreak)
+{
+	const yrvo::test::Scoped<uint32_t> prisons(gametyperules, GTR_BUMPERS | GTR_PRISONS);
+	const yrvo::test::Scoped<bool> serving(server, true);
+	const yrvo::test::Scoped<int16_t> map(gamemap, 3);
+	yrvo::test::UsePlaying(true);
+	struct Case
+	{
+		const char *name;
+		int32_t standing; // players in the game
+		bool inprisonbreak, grandprix, onserver;
+		bool restarts;
+	};
+	const Case cases[] = {
+		{"alone", 1, false, false, true, true},
+		{"two standing", 2, false, false, true, false},
+		{"already a prison break", 1, true, false, true, false},
+		{"a Grand Prix", 1, false, true, true, false},
+		{"a client", 1, false, false, false, false},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		for (int32_t i = 0; i < 3; i++)
+			players[i].spectator = i >= c.standing;
+		battleprisons = c.inprisonbreak;
+		grandprixinfo.gp = c.grandprix;
+		server = c.onserver;
+		netxcmd_sent.clear();
+		K_CheckBumpers();
+		const bool sent = !netxcmd_sent.empty() && netxcmd_sent.back().id == XD_MAP;
+		EXPECT_EQ(sent, c.restarts);
+		if (sent)
+		{
+			const std::vector<uint8_t> &payload = netxcmd_sent.back().payload;
+			EXPECT_EQ(payload[payload.size() - 2] | payload.back() << 8, 3) << "the same map";
+		}
+	}
+	battleprisons = false;
+	grandprixinfo.gp = false;
+	netxcmd_sent.clear();
 }
 
 } // namespace
