@@ -137,6 +137,7 @@ TEST_F(Catcher, ThePodsSpeedLinesFollowTheFlightNotTheSound)
 	ufo->health = 101;
 	ufo->watertop = 60 * U;
 	EXPECT_EQ(lines(), 0u) << "slow";
+}
 
 // The stage's catcher answers its distance to the finish; without a stage, or once the catcher is gone, all bits.
 TEST_F(Catcher, ItsDistanceIsAnsweredWhileTheStageHasIt)
