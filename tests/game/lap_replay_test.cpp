@@ -275,8 +275,10 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	// the cup's eight-kart grid: the longer countdown of a full grid, then
 	// the rainbow start's boost of the first kart over the line; the sneaker
 	// panel and the dash ring's launch over the grid bring the lap's end on.
-	EXPECT_EQ(lap.tic, 610u);
-	EXPECT_EQ(lap.laptime, 135u);
+	// (A tic sooner since the kart collects MAP01's rings on its line and
+	// lands with the stumble check and splash.)
+	EXPECT_EQ(lap.tic, 609u);
+	EXPECT_EQ(lap.laptime, 134u);
 }
 
 // With one lap the second crossing finishes the race; the round ends, and

@@ -89,7 +89,7 @@ TEST_F(ScriptActionsDigest, HoppersRunTheirScriptActionsFor700TicsToTheRecordedD
 									"rawset(_G, 'hops', n)"),
 		"");
 	EXPECT_GT(std::stoi(yrvo::test::ScriptGlobal("hops")), 6 * 40) << "every hopper kept hopping";
-	trace.Finish(yrvo::digest::AddWorld, 0x2ec7f1ec70e60434ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x5b33464d0fb8cbf4ull);
 }
 
 } // namespace unity_lua_lua_actions_digest_test

@@ -28,7 +28,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0x17292750d32830ef;
+constexpr uint64_t kRecorded = 0x591fc1c2d8f529eb;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 

@@ -132,7 +132,7 @@ TEST_F(SpecialStageTrack, FourKartsChaseTheCatcherFor2100TicsAndGiveTheRecordedD
 	}
 	EXPECT_TRUE(hurt) << "the karts rammed the catcher";
 	EXPECT_TRUE(flung) << "the bumper flung a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0xb7982944d2182b0eull);
+	trace.Finish(yrvo::digest::AddWorld, 0x99769e9452933606ull);
 }
 
 } // namespace unity_objects_k_obj_specialstage_digest_test

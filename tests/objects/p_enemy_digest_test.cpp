@@ -124,7 +124,7 @@ TEST_F(ActionDigest, ChasersRingsCapesAndOrbitsFor700TicsGiveTheRecordedDigest)
 		chasing += !P_MobjWasRemoved(chaser) && chaser->target != nullptr;
 	EXPECT_GT(chasing, 0) << "the chasers found the karts";
 	EXPECT_GT(collected, 0) << "the karts collected rings";
-	trace.Finish(yrvo::digest::AddWorld, 0x5e58335b7a023e50ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xadc9686e7949c7f4ull);
 }
 
 constexpr mobjtype_t T_SPINNER = MT_FIRSTFREESLOT + 40, T_DUST = T_SPINNER + 1, T_COUNTER = T_SPINNER + 2,

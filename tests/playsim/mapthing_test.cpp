@@ -768,8 +768,8 @@ TEST_F(Patterns, EverySetupSpawnedAndRunGivesTheRecordedDigest)
 		uint32_t rules;
 		uint64_t recorded;
 	};
-	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0x91f8aa0c958f553full},
-			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0x2a40a5c192e2b3e5ull}})
+	for (const gametype_run_t &run : {gametype_run_t{"Race", GTR_CIRCUIT | GTR_CHECKPOINTS, 0x8d54b68f30ab039cull},
+			 gametype_run_t{"Battle", GTR_BUMPERS | GTR_SPHERES | GTR_PAPERITEMS, 0xdb2155b5f885d802ull}})
 	{
 		SCOPED_TRACE(run.name);
 		Restart();

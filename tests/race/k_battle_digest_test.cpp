@@ -115,7 +115,7 @@ TEST_F(BattleDigest, BumpersSpawnersAndOvertimeFor1200TicsGiveTheRecordedDigest)
 	EXPECT_GT(monitors, 0u);
 	EXPECT_GT(boxes, 0u);
 	EXPECT_GT(bumpers, 0u);
-	trace.Finish(AddBattleWorld, 0x7fcc42580ad976b0ull);
+	trace.Finish(AddBattleWorld, 0x8d1121b7ebc6d3afull);
 }
 
 // Four karts over eight rooms with item spots and the UFO's spawners of IDs 2, 5 and 9 for 2,100 tics: they drive
@@ -189,7 +189,7 @@ TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveThe
 	EXPECT_GE(swarms, 1u);
 	EXPECT_EQ(birds, 4u * swarms) << "four birds a swarm (a monitor may give a kart a second one)";
 	EXPECT_GT(whips, 0u);
-	trace.Finish(AddBattleWorld, 0x761b1a5e9d41f5f1ull);
+	trace.Finish(AddBattleWorld, 0xe911430a1fdf30a7ull);
 }
 
 } // namespace unity_race_k_battle_digest_test

@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "851cb6d85803ffe7";
+constexpr const char *kRaceDigest = "d5e9b705e4011058";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -147,7 +147,7 @@ TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
 	EXPECT_EQ(replay.output.find("desynced"), std::string::npos) << replay.output;
 	EXPECT_EQ(Table(replay.output), kRecordedTable) << replay.output;
-	EXPECT_NE(replay.output.find("world digest: bc8f6fa267e3f5bb (level tic 798)"), std::string::npos) << replay.output;
+	EXPECT_NE(replay.output.find("world digest: a5be25a1bfd21525 (level tic 798)"), std::string::npos) << replay.output;
 }
 
 // Each cup plays from its start through its rounds to the podium: eight karts
@@ -163,9 +163,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"1ffbdd0e8d1a6930"}, "A"},
+		{"Ring", false, {"MAP01"}, {"26e9b00d0e33c37c"}, "A"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"1ffbdd0e8d1a6930", "95525953efe886d0", "3aa201f8fd98d76a", "60ce9499889074ac", "fa8ef92e37be0ba5"}, "A"},
+			{"26e9b00d0e33c37c", "6b91ad34eaa949ba", "503a2b5d0ad68964", "a40224d636d34fee", "c6df2c9f71a3a2a9"}, "A"},
 	};
 	for (const Case &c : cases)
 	{
