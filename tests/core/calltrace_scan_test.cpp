@@ -90,25 +90,26 @@ bool IsSource(const fs::path &path)
 TEST(CallTraceScan, NotesLieOnlyInStandIns)
 {
 	const fs::path src = fs::path(YRVO_SOURCE_ROOT) / "src";
-	std::size_t notes = 0;
+	std::size_t files = 0;
 	std::string outside;
 	for (const fs::directory_entry &entry : fs::recursive_directory_iterator(src))
 	{
 		if (!entry.is_regular_file() || !IsSource(entry.path()) || entry.path().stem() == "calltrace")
 			continue;
 		const std::vector<std::string> lines = Lines(entry.path());
+		files += !lines.empty();
 		for (std::size_t i = 0; i < lines.size(); i++)
 		{
 			if (lines[i].find("CallTrace_Note(") == std::string::npos || IsComment(lines[i]))
 				continue;
-			notes++;
 			const Definition definition = DefinitionAround(lines, i);
 			if (definition.comment.find("Stand-in") == std::string::npos &&
 				definition.body.find("Stand-in") == std::string::npos)
 				outside += fs::relative(entry.path(), src).string() + ":" + std::to_string(i + 1) + "\n";
 		}
 	}
-	EXPECT_GT(notes, 0u) << "the scan found no call note at all under " << src;
+	// (Every stand-in that noted its call has become real: the scan is shown to read the tree by its files.)
+	EXPECT_GT(files, 100u) << "the scan read no sources under " << src;
 	EXPECT_EQ(outside, "") << "call notes outside functions marked as stand-ins:\n" << outside;
 }
 
