@@ -840,6 +840,8 @@ void FillTypeDetails()
 		mobjinfo[fired].speed = 64 * FRACUNIT;
 	mobjinfo[MT_SPB].speed = 96 * FRACUNIT;
 	mobjinfo[MT_BUBBLESHIELDTRAP].speed = 20 * FRACUNIT;
+	// A held Zederovo or Ridu circles its kart by this step.
+	mobjinfo[MT_ZEDEROVO_SHIELD].speed = mobjinfo[MT_RIDU_SHIELD].speed = 4 * FRACUNIT;
 	// A zuda wreck is blown apart once (health 2 until then).
 	mobjinfo[MT_ZUDA_LEFTOVER].spawnhealth = 2;
 	// A monitor's health is one whole in 16.16: hits take shares of it.

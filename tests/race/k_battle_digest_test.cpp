@@ -189,7 +189,7 @@ TEST_F(BattleObjectsDigest, FourKartsWithMonitorsUFOsAndASwarmFor2100TicsGiveThe
 	EXPECT_GE(swarms, 1u);
 	EXPECT_EQ(birds, 4u * swarms) << "four birds a swarm (a monitor may give a kart a second one)";
 	EXPECT_GT(whips, 0u);
-	trace.Finish(AddBattleWorld, 0xe911430a1fdf30a7ull);
+	trace.Finish(AddBattleWorld, 0x9dc3ca0bc618b4a8ull);
 }
 
 } // namespace unity_race_k_battle_digest_test

@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "d5e9b705e4011058";
+constexpr const char *kRaceDigest = "46c88029aeb3428a";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -163,9 +163,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"26e9b00d0e33c37c"}, "A"},
+		{"Ring", false, {"MAP01"}, {"a2b6f00c3e08e544"}, "A"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"26e9b00d0e33c37c", "6b91ad34eaa949ba", "503a2b5d0ad68964", "a40224d636d34fee", "c6df2c9f71a3a2a9"}, "A"},
+			{"a2b6f00c3e08e544", "04cf537284445471", "bd19c5fdcc520d8a", "7e6ee5e271afadb9", "118a9df3f98962ed"}, "A"},
 	};
 	for (const Case &c : cases)
 	{
