@@ -333,6 +333,10 @@ uint8_t knownWhenChallenged[MAXPLAYERS][PUBKEYLENGTH];
 uint8_t lastReceivedSignature[MAXPLAYERS][SIGNATURELENGTH];
 // A client awaits the results of this level's exchange.
 bool expectChallenge = false;
+// The leveltime of a client's last look at the exchange: when it goes back, a
+// new level has begun and with it a new exchange.
+constexpr uint32_t NO_LOOK_YET = UINT32_MAX;
+uint32_t lastExchangeLook = NO_LOOK_YET;
 
 bool AllZero(const uint8_t *bytes, std::size_t length)
 {
@@ -380,6 +384,16 @@ void SendResults()
 	SendToNodesInGame(PT_RESULTSALL, results, sizeof results);
 }
 
+// A client arms once, at the start of a level's exchange. A client that runs
+// behind its server may be handed the results while its own leveltime is still
+// below 175: they count, where arming again on every early tic threw it out at 700.
+void ArmOnNewLevel()
+{
+	if (leveltime < CHALLENGE_SENT && (lastExchangeLook == NO_LOOK_YET || leveltime < lastExchangeLook))
+		expectChallenge = true;
+	lastExchangeLook = leveltime;
+}
+
 void NoteChallengedKeys()
 {
 	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
@@ -422,9 +436,8 @@ void UpdateChallenges()
 			SendResults();
 		return;
 	}
-	if (leveltime < CHALLENGE_SENT)
-		expectChallenge = true;
-	else if (leveltime == CHALLENGE_SENT)
+	ArmOnNewLevel();
+	if (leveltime == CHALLENGE_SENT)
 		NoteChallengedKeys();
 	else if (leveltime > RESULTS_DUE && expectChallenge)
 	{
@@ -468,7 +481,11 @@ void SV_HandleResponseAll(int32_t node, const uint8_t *payload, std::size_t leng
 
 void CL_HandleResultsAll(int32_t node, const uint8_t *payload, std::size_t length)
 {
-	if (node != servernode || !expectChallenge || length < MAXPLAYERS * SIGNATURELENGTH || demo.playback)
+	if (node != servernode || length < MAXPLAYERS * SIGNATURELENGTH || demo.playback)
+		return;
+	// Results read between a level's load and its first tic belong to the new level.
+	ArmOnNewLevel();
+	if (!expectChallenge)
 		return;
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 	{
@@ -1525,6 +1542,7 @@ void D_ResetJoin()
 	std::memset(knownWhenChallenged, 0, sizeof knownWhenChallenged);
 	std::memset(lastReceivedSignature, 0, sizeof lastReceivedSignature);
 	expectChallenge = false;
+	lastExchangeLook = NO_LOOK_YET;
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		SV_ForgetSaveGameSend(node);
 	cl_redownloadinggamestate = false;

@@ -1079,7 +1079,9 @@ TEST_F(ClientJoin, AResentGameStateIsReloadedUnlessItChangesAKey)
 }
 
 // A client in a level answers the server's challenge with its profile's
-// signature; results that carry a bad signature for it, or none by 700, end its game.
+// signature; results that carry a bad signature for it, or none by 700, end its
+// game. A client running behind its server may get good results before its own
+// leveltime reaches 175: they count.
 TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 {
 	enum results_t
@@ -1087,8 +1089,9 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 		GOOD,
 		BAD,
 		NONE,
+		EARLY,
 	};
-	for (const results_t results : {GOOD, BAD, NONE})
+	for (const results_t results : {GOOD, BAD, NONE, EARLY})
 	{
 		SCOPED_TRACE(results);
 		FakeNetDriver driver;
@@ -1113,18 +1116,25 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 		ASSERT_EQ(sent[0].type(), PT_RESPONSEALL);
 		ASSERT_EQ(sent[0].payloadlength(), 256u);
 		EXPECT_TRUE(crypto_eddsa_check(sent[0].packet().payload, profile->publickey, challenge, 64));
+		std::vector<uint8_t> signatures(1024, 0);
+		if (results == GOOD || results == EARLY)
+			std::memcpy(signatures.data(), sent[0].packet().payload, 64);
+		if (results == EARLY)
+		{
+			driver.Deliver(1, PT_RESULTSALL, 0, 0, signatures);
+			GetPackets();
+			for (leveltime = 101; leveltime <= 175; leveltime++)
+				UpdateChallenges();
+		}
 		leveltime = 175;
 		UpdateChallenges();
 
-		std::vector<uint8_t> signatures(1024, 0);
-		if (results == GOOD)
-			std::memcpy(signatures.data(), sent[0].packet().payload, 64);
-		if (results != NONE)
+		if (results == GOOD || results == BAD)
 			driver.Deliver(1, PT_RESULTSALL, 0, 0, signatures);
 		// The server's acknowledgement of the quit notice a failure sends, queued so that nothing waits for it.
 		driver.Deliver(1, PT_BASICKEEPALIVE, 0, static_cast<uint8_t>(sent[0].packet().ack + 1));
 		const std::string output = yrvo::test::Captured([results] {
-			if (results != NONE)
+			if (results == GOOD || results == BAD)
 				GetPackets();
 			leveltime = 701;
 			UpdateChallenges();
