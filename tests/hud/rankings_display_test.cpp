@@ -61,10 +61,18 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_TRUE(drawn.found) << "the level never showed\n" << game.output();
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
-	const RgbFrame level = yrvo::test::framecompare::SettledView(x, window);
+	// A slowed program may still be in its white fade-in here: the view is taken once it has settled lit.
+	RgbFrame level;
+	double lit = 0;
+	const auto deadline = std::chrono::steady_clock::now() + Scaled(30s);
+	do
+	{
+		level = yrvo::test::framecompare::SettledView(x, window);
+		lit = level.empty() ? 0 : Brightness(level, 0, 0, 320, 60);
+	} while ((lit <= 20 || lit >= 240) && std::chrono::steady_clock::now() < deadline);
 	ASSERT_FALSE(level.empty());
-	const double lit = Brightness(level, 0, 0, 320, 60);
 	ASSERT_GT(lit, 20) << "the level is not on screen";
+	ASSERT_LT(lit, 240) << "the view never left the white of the fade-in";
 
 	// The fade covers the whole view: the sky and walls above the standings grow far darker.
 	PressTab(x);
