@@ -345,7 +345,7 @@ TEST_F(NetSave, TheLastTicsCommandTravelsToAJoinerAndOverAReloadersOwn)
 		ASSERT_TRUE(Load(bytes, reloading)) << log;
 		for (const ticcmd_t *cmd : {&players[3].oldcmd, &players[3].cmd})
 			EXPECT_EQ(std::memcmp(cmd, &last, sizeof last), 0) << "reloading " << reloading;
-		EXPECT_EQ(players[4].oldcmd.buttons, 0);
+		EXPECT_EQ(+players[4].oldcmd.buttons, 0); // a copy: the packed field is not aligned
 	}
 }
 
