@@ -166,8 +166,11 @@ protected:
 TEST_F(ScriptHudWindow, AnAddonsHookDrawsOverTheRaceHud)
 {
 	const std::vector<RgbFrame> plain = Run({});
-	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)}, 0s,
-		[](const RgbFrame &frame) { return Dominant(frame, kFill).second > 0.97; });
+	// The frame once the hook's fill and picture both show: in a slowed program's first frames the picture was half
+	// covered.
+	const std::vector<RgbFrame> drawn = Run({"-file", Addon("hud.wad", kDrawingScript)}, 0s, [](const RgbFrame &frame) {
+		return Dominant(frame, kFill).second > 0.97 && Dominant(frame, kPicture).second > 0.97;
+	});
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(drawn.size(), 1u);
 	ASSERT_FALSE(plain[0].empty());
