@@ -65,7 +65,8 @@ std::vector<std::string> WalkBuiltinRows()
 			faults.push_back(name + ": no body");
 		if (info.doomednum == -1)
 			continue;
-		if (info.doomednum < 1 || info.doomednum > 4095)
+		// A text map's thing type is 16 bits wide (a binary map's only 12: numbers above 4095 are text maps' own).
+		if (info.doomednum < 1 || info.doomednum > UINT16_MAX)
 			faults.push_back(name + ": editor number " + std::to_string(info.doomednum));
 		else if (!numbers.emplace(info.doomednum, name).second)
 			faults.push_back(
@@ -93,7 +94,7 @@ TEST_F(BuiltinRows, EveryRowIsInRangeAndABadRowIsNamed)
 		{[] { mobjinfo[MT_FLAME].height = 0; }, "MT_FLAME: no body"},
 		{[] { mobjinfo[MT_FLAME].doomednum = mobjinfo[MT_RING].doomednum; },
 			"MT_FLAME: editor number 300 is MT_RING's"},
-		{[] { mobjinfo[MT_BANANA].doomednum = 4096; }, "MT_BANANA: editor number 4096"},
+		{[] { mobjinfo[MT_BANANA].doomednum = 65536; }, "MT_BANANA: editor number 65536"},
 	};
 	for (const bad_case &c : cases)
 	{

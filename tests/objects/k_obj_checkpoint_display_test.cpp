@@ -77,7 +77,7 @@ std::string WriteCourse(const TempDir &folder)
 				{"angle", std::to_string(angle)}, {"arg0", std::to_string(arg0)}});
 	};
 	thing(1, 64, 64, 0);
-	constexpr int kCheckpointPost = 333;
+	constexpr int kCheckpointPost = 2030;
 	thing(kCheckpointPost, 320, 20, 90, 1);
 	thing(kCheckpointPost, 320, 108, 90, 1);
 	level.files.push_back({"Textures/GREENWAL.png", SolidWall(40, 200, 40)});

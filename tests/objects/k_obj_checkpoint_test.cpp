@@ -52,7 +52,7 @@ protected:
 	{
 		things_.push_back(std::make_unique<mapthing_t>());
 		mapthing_t &mt = *things_.back();
-		mt.type = 333;
+		mt.type = 2030;
 		mt.x = static_cast<int16_t>(x);
 		mt.y = static_cast<int16_t>(y);
 		mt.angle = angle;
@@ -110,7 +110,7 @@ TEST_F(Checkpoints, PostsLinkIntoGatesOrStayInert)
 	}
 
 	std::string told = yrvo::test::Captured([&] { Post(300, 16, 0); });
-	EXPECT_NE(told.find("Checkpoint thing (index #-1, thing type 333) has an invalid ID! ID must not be 0."),
+	EXPECT_NE(told.find("Checkpoint thing (index #-1, thing type 2030) has an invalid ID! ID must not be 0."),
 		std::string::npos)
 		<< told;
 	mobj_t *crooked = nullptr;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "acs/acs_environment.h"
+#include "acs/acs_thread.h"
+#include "acs/map_script_probe.h"
 #include "audio/s_sound.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
@@ -152,19 +155,29 @@ TEST_F(Catcher, ItsDistanceIsAnsweredWhileTheStageHasIt)
 	EXPECT_EQ(K_GetSpecialUFODistance(), UINT32_MAX);
 }
 
-// Without waypoints the catcher is told once, stays at the origin and rises at its speed, its distance 0.
+// Without waypoints the catcher is told once, not again in its tics, stays at the origin and rises at its speed,
+// its distance 0.
 TEST_F(Catcher, WithoutWaypointsItRisesInPlace)
 {
 	mobj_t *ufo = nullptr;
-	const std::string told = yrvo::test::Captured([&] { ufo = Create(); });
-	EXPECT_NE(told.find("no waypoints"), std::string::npos) << told;
-	ASSERT_FALSE(Gone(ufo));
+	fixed16_t speed = 0, rise = 0;
+	const std::string told = yrvo::test::Captured([&] {
+		ufo = Create();
+		ASSERT_FALSE(Gone(ufo));
+		speed = ufo->watertop;
+		for (int tic = 0; tic < 10; tic++)
+		{
+			InMap([&] { Obj_SpecialUFOThinker(ufo); });
+			rise = tic == 0 ? ufo->momz : rise;
+		}
+	});
+	const std::size_t first = told.find("no waypoints");
+	ASSERT_NE(first, std::string::npos) << told;
+	EXPECT_EQ(told.find("no waypoints", first + 1), std::string::npos) << "told once\n" << told;
 	EXPECT_EQ(ufo->extravalue1, -1);
 	EXPECT_EQ(ufo->x, 0);
-	const fixed16_t speed = ufo->watertop;
-	InMap([&] { Obj_SpecialUFOThinker(ufo); });
 	EXPECT_EQ(ufo->momx, 0);
-	EXPECT_EQ(ufo->momz, speed);
+	EXPECT_EQ(rise, speed);
 	EXPECT_EQ(ufo->extravalue2, 0);
 }
 
@@ -307,6 +320,53 @@ TEST_F(Catcher, TheBrokenCatchersEmeraldGoesToItsToucher)
 	EXPECT_EQ(emerald->target, player->mo);
 	EXPECT_EQ(emerald->destscale, scale / 2);
 	EXPECT_EQ(emerald->fuse, 0) << "an endless orbit";
+}
+
+// The stage as its players meet it: a kart rams the catcher to its break (the map's catcher scripts start with the
+// rammer as activator); once the pickup delay is over another kart touches it, the emerald scripts start with the
+// toucher, the catcher goes and its emerald orbits the toucher. The toucher alone holds it; once home, nobody who
+// finishes is empty-handed.
+TEST_F(Catcher, CaughtItsEmeraldIsWonByWhoeverTakesIt)
+{
+	yrvo::test::UseMapScripts(
+		"script 8 type 8\n delaydirect 100\n terminate\nscript 9 type 9\n delaydirect 100\n terminate\n");
+	const auto activators = [] {
+		std::vector<mobj_t *> found;
+		for (const auto &thread : ACSEnv.mapScope().threads())
+			if (thread->state != yrvo::acs::vm::ThreadState::kStopped)
+				found.push_back(yrvo::acs::GameThread(thread.get()).info.presentObject());
+		return found;
+	};
+	Course();
+	gametyperules = GTR_CIRCUIT | GTR_CATCHER;
+	player_t *rammer = AddPlayer(0, 100, 32);
+	player_t *taker = AddPlayer(1, 200, 32);
+	InMap([] { K_InitSpecialStage(); });
+	mobj_t *ufo = specialstageinfo.ufo;
+	ASSERT_FALSE(Gone(ufo));
+	mobj_t *emerald = ufo->tracer;
+	ASSERT_FALSE(Gone(emerald));
+
+	rammer->numsneakers = 20;
+	ASSERT_TRUE(Hurt(ufo, rammer->mo));
+	ASSERT_EQ(ufo->health, 1) << "broken at one ram";
+	EXPECT_EQ(activators(), std::vector<mobj_t *>{rammer->mo});
+	EXPECT_TRUE(K_PlayerIsEmptyHandedInSpecial(rammer)) << "the emerald is still in the catcher";
+
+	for (int tic = 0; tic < 35; tic++)
+		InMap([&] { Obj_SpecialUFOThinker(ufo); });
+	InMap([&] { P_TouchSpecialThing(ufo, taker->mo, false); });
+	EXPECT_TRUE(Gone(ufo)) << "the caught catcher goes";
+	EXPECT_EQ(activators(), (std::vector<mobj_t *>{rammer->mo, taker->mo}));
+	InMap([] { K_TickSpecialStage(); });
+	EXPECT_EQ(specialstageinfo.ufo, nullptr);
+	ASSERT_FALSE(Gone(emerald));
+	EXPECT_EQ(emerald->target, taker->mo);
+	EXPECT_EQ(emerald->tracer, taker->mo);
+	EXPECT_FALSE(K_PlayerIsEmptyHandedInSpecial(taker));
+	EXPECT_TRUE(K_PlayerIsEmptyHandedInSpecial(rammer));
+	taker->exiting = 1; // home with it
+	EXPECT_FALSE(K_PlayerIsEmptyHandedInSpecial(rammer));
 }
 
 } // namespace unity_objects_k_obj_ufo_test

@@ -1,5 +1,6 @@
 // The versus boss's fight in a network save: a level archive holding the arena, a Versus round with one kart, saved in
-// the middle of the fight and read back as a joining machine reads it, goes on as it would have.
+// the middle of the fight and read back as a joining machine reads it, or kept as a replay's rewind point and
+// restored, goes on as it would have, its arena link included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
+#include "net/d_clisrv.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/p_inter.h"
 #include "support/engine_states.h"
@@ -102,6 +104,23 @@ TEST_F(SavedFight, ASaveInTheFightReadBackGoesOnTheSame)
 	RunTics(150);
 	EXPECT_EQ(Fight(), onward);
 	EXPECT_NE(onward.find("arena " + std::to_string(MT_BOSSARENACENTER)), std::string::npos) << onward;
+}
+
+TEST_F(SavedFight, ARewindPointInTheFightGoesOnTheSame)
+{
+	ASSERT_NE(Boss(), nullptr) << log;
+	RunTics(130);
+	CL_ClearRewinds();
+	ASSERT_NE(CL_SaveRewindPoint(0), nullptr);
+	const uint32_t saved = leveltime;
+	const std::string kept = Fight();
+	RunTics(150);
+	const std::string onward = Fight();
+	log = yrvo::test::Captured([&] { ASSERT_NE(CL_RewindToTime(saved), nullptr); });
+	EXPECT_EQ(Fight(), kept) << log;
+	RunTics(150);
+	EXPECT_EQ(Fight(), onward);
+	EXPECT_NE(kept.find("arena " + std::to_string(MT_BOSSARENACENTER)), std::string::npos) << kept;
 }
 
 } // namespace unity_objects_versus_vs_blendeye_save_test
