@@ -125,10 +125,12 @@ protected:
 			.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 		return path.string();
 	}
-	// The window after the start's camera sweep (on a slow machine, the first frame that is ready when a test
-	// for it is given), and (later) a second look; the program is closed after.
+	// The window after the title card and the start's camera sweep (on a slow machine, the first frame that is
+	// ready when a test for it is given), and (later) a second look, the first frame then that is ready for it
+	// when such a test is given; the program is closed after.
 	std::vector<RgbFrame> Run(std::vector<std::string> extra, std::chrono::seconds second = 0s,
-		const std::function<bool(const RgbFrame &)> &ready = nullptr)
+		const std::function<bool(const RgbFrame &)> &ready = nullptr,
+		const std::function<bool(const RgbFrame &)> &secondready = nullptr)
 	{
 		XSession x;
 		EXPECT_TRUE(x.ok()) << "no X display with the XTest extension";
@@ -146,6 +148,8 @@ protected:
 		EXPECT_NE(window, 0u) << "no window appeared\n" << game.output();
 		if (!window)
 			return {};
+		WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
+		WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
 		std::this_thread::sleep_for(Scaled(9s));
 		std::vector<RgbFrame> frames = {x.Capture(window)};
 		if (ready && !ready(frames[0]))
@@ -154,6 +158,8 @@ protected:
 		{
 			std::this_thread::sleep_for(Scaled(second));
 			frames.push_back(x.Capture(window));
+			if (secondready && !secondready(frames[1]))
+				frames[1] = WatchWindow(x, window, game, Scaled(second), secondready).frame;
 		}
 		x.Close(window);
 		EXPECT_TRUE(game.WaitForExit(Scaled(20s))) << game.output();
@@ -192,9 +198,11 @@ TEST_F(ScriptHudWindow, AnAddonSwitchesTheClockOffAndTheProfilerShows)
 	const std::vector<RgbFrame> plain = Run({});
 	ASSERT_EQ(plain.size(), 1u);
 	const int plainheader = Bright(plain[0], kProfileHeader);
-	const std::vector<RgbFrame> switched = Run({"-file", Addon("switch.wad", kSwitchingScript), "+cheats", "On",
-												   "+lua_profile", "35", "+wait", "900", "+lua_profile", "0"},
-		25s, [&](const RgbFrame &frame) { return Bright(frame, kProfileHeader) > plainheader + 20; });
+	const std::vector<RgbFrame> switched = Run(
+		{"-file", Addon("switch.wad", kSwitchingScript), "+cheats", "On", "+lua_profile", "35", "+wait", "900",
+			"+lua_profile", "0"},
+		25s, [&](const RgbFrame &frame) { return Bright(frame, kProfileHeader) > plainheader + 20; },
+		[&](const RgbFrame &frame) { return Bright(frame, kProfileHeader) <= plainheader + 5; });
 	ASSERT_EQ(plain.size(), 1u);
 	ASSERT_EQ(switched.size(), 2u);
 	EXPECT_GT(Changed(plain[0], switched[0], kClock), 0.2) << "the clock's pixels went";
