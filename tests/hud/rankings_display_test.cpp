@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -23,12 +24,21 @@ namespace
 using namespace std::chrono_literals;
 
 // The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
-// Tab pressed as a player presses it, held over a few tics: the rankings toggle on the press the tic sees.
-void PressTab(XSession &x)
+// Tab pressed as a player presses it, held over a few tics, and pressed again when the view has not shown what
+// it asked for: the rankings toggle on the press a tic sees, and a slowed program's tic may come only after the
+// tap is over. (Held longer, the X server's key repeat would toggle them back and forth.)
+Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
+	const std::function<bool(const RgbFrame &)> &wanted)
 {
-	x.KeyDown("Tab");
-	std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(200)));
-	x.KeyUp("Tab");
+	Watch watch;
+	for (int attempt = 0; attempt < 3 && !watch.found; attempt++)
+	{
+		x.KeyDown("Tab");
+		std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(200)));
+		x.KeyUp("Tab");
+		watch = WatchWindow(x, window, game, Scaled(5s), wanted);
+	}
+	return watch;
 }
 
 double Brightness(const RgbFrame &f, int x0, int y0, int x1, int y1)
@@ -75,13 +85,11 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_LT(lit, 240) << "the view never left the white of the fade-in";
 
 	// The fade covers the whole view: the sky and walls above the standings grow far darker.
-	PressTab(x);
-	const Watch shown = WatchWindow(x, window, game, Scaled(15s),
+	const Watch shown = PressTabUntil(x, window, game,
 		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) < lit * 0.6; });
 	EXPECT_TRUE(shown.found) << "the view did not darken: " << Brightness(shown.frame, 0, 0, 320, 60) << " of " << lit;
 
-	PressTab(x);
-	const Watch gone = WatchWindow(x, window, game, Scaled(15s),
+	const Watch gone = PressTabUntil(x, window, game,
 		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) > lit * 0.8; });
 	EXPECT_TRUE(gone.found) << "the race did not come back: " << Brightness(gone.frame, 0, 0, 320, 60) << " of " << lit;
 	x.Close(window);
