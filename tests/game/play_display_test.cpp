@@ -397,8 +397,13 @@ RgbFrame GridFrame(XSession &x, const std::vector<std::string> &extra, const std
 	if (!window)
 		return {};
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// The title card has gone by then; the start signal is still to come.
-	Pause(Scaled(wait));
+	// The title card has gone by then (a slowed program's card is waited out); the start signal is still to come.
+	const Clock::time_point coloured = Clock::now();
+	WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
+	WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
+	const Clock::duration left = Scaled(wait) - (Clock::now() - coloured);
+	if (left > Clock::duration::zero())
+		Pause(left);
 	const RgbFrame frame = x.Capture(window);
 	KeepFrame(frame, keep);
 	x.Close(window);
@@ -675,6 +680,9 @@ TEST(ThePlayerMeetsTheGame, TheKartDrivesThroughARingOfMap01AndTheOtherViewShows
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	ASSERT_TRUE(Waited([&] { return game.output().find("on the lane") != std::string::npos; }, Scaled(20s)))
 		<< game.output();
+	// A slowed program draws its title card over frames that come long after its tics.
+	WatchWindow(x, window, game, Scaled(5s), TitleCardShown);
+	WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
 	const Watch before = SettledView(x, window, game);
 	KeepFrame(before.frame, "ringlane-before.png");
 	ASSERT_TRUE(before.found) << "the view never settled before the drive\n" << game.output();
