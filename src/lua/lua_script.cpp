@@ -173,11 +173,12 @@ public:
 		OpenLibrary(L_, LUA_EnumLib);
 		OpenLibrary(L_, LUA_MathLib);
 		ShieldLibraryTables(L_);
-		// The metatable of each expression's own globals: names fall through to the libraries.
+		// The metatable of each expression's own globals: names fall through to
+		// the settled names and on to the libraries.
 		lua_newtable(L_);
-		lua_pushvalue(L_, LUA_GLOBALSINDEX);
-		lua_setfield(L_, -2, "__index");
 		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
+		NewSettledNames(L_);
+		settledgeneration_ = DEH_FreeNamesGeneration();
 		lua_newtable(L_);
 		compiledref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 		PushNewGlobals(L_);
@@ -198,6 +199,12 @@ public:
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
 		budget_.steps = kStepBudget;
+		if (settledgeneration_ != DEH_FreeNamesGeneration())
+		{
+			if (!Protected(NewSettledNames, nullptr, chunk, error))
+				return 0;
+			settledgeneration_ = DEH_FreeNamesGeneration();
+		}
 		if (!PushGlobals(chunk, error) || !PushCompiled(chunk, error))
 		{
 			lua_settop(L_, 0);
@@ -224,6 +231,47 @@ private:
 		int table; // the compiled texts' reference
 		int slot;
 	};
+
+	// The "__index" of the settled names: a library's own global as before,
+	// then a name whose answer is settled, kept for the next expressions;
+	// the resolver's answer (or error) for any other.
+	static int SettleName(lua_State *L)
+	{
+		lua_settop(L, 2);
+		lua_pushvalue(L, 2);
+		lua_rawget(L, LUA_GLOBALSINDEX);
+		if (!lua_isnil(L, -1))
+			return 1;
+		lua_pop(L, 1);
+		std::size_t length = 0;
+		const char *key = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
+		int32_t value = 0;
+		if (key && DEH_SettledConstant(std::string_view(key, length), &value))
+		{
+			lua_pushnumber(L, value);
+			lua_pushvalue(L, 2);
+			lua_pushvalue(L, -2);
+			lua_rawset(L, 1);
+			return 1;
+		}
+		lua_gettable(L, LUA_GLOBALSINDEX);
+		return 1;
+	}
+
+	// New, empty settled names behind the expressions' globals (also in
+	// protected mode: a change of the free names may shadow kept answers).
+	static int NewSettledNames(lua_State *L)
+	{
+		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_newtable(L); // the settled names
+		lua_newtable(L); // their metatable
+		lua_pushcfunction(L, SettleName);
+		lua_setfield(L, -2, "__index");
+		lua_setmetatable(L, -2);
+		lua_setfield(L, -2, "__index");
+		lua_pop(L, 1);
+		return 0;
+	}
 
 	static void PushNewGlobals(lua_State *L)
 	{
@@ -312,6 +360,7 @@ private:
 	lua_State *L_ = nullptr;
 	int compiledref_ = 0;
 	int globalsref_ = 0;
+	uint32_t settledgeneration_ = 0; // the free names' generation the settled names hold
 	// Each text compiled so far, and its slot in the compiled texts.
 	std::unordered_map<std::string, int> compiled_;
 };

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "lua/lua_script.h"
+#include "resources/deh_lua.h"
+#include "resources/deh_tables.h"
 
 namespace unity_lua_lua_evalmath_test
 {
@@ -120,6 +122,29 @@ TEST(EvalMath, ABatchGivesTheSameAnswersToEveryExpression)
 	const LuaMathBatch batch;
 	ExpectEveryCase();
 	ExpectEveryCase();
+}
+
+// A batch keeps the names it resolved, but a free slot named later comes
+// before the built-in name it shadows, and forgetting it brings that back;
+// an unknown name stays an error every time.
+TEST(EvalMath, ABatchSeesFreeSlotsNamedDuringIt)
+{
+	const LuaMathBatch batch;
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_RING);
+	char name[] = "RING";
+	FREE_MOBJS[0] = name;
+	DEH_NoteFreeName(freename_kind::mobjtype, 0);
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_FIRSTFREESLOT);
+	FREE_MOBJS[0] = nullptr;
+	DEH_ForgetFreeNames();
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_RING);
+	EXPECT_EQ(error, "");
+	for (int pass = 0; pass < 2; pass++)
+	{
+		EXPECT_EQ(LUA_EvalMathEx("S_NOPE + 1", &error), 0);
+		EXPECT_EQ(error, "state 'S_NOPE' does not exist.\n");
+	}
 }
 
 // What one expression of a batch leaves in its globals is gone for the next.
