@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +146,22 @@ TEST(EvalMath, ABatchSeesFreeSlotsNamedDuringIt)
 		EXPECT_EQ(LUA_EvalMathEx("S_NOPE + 1", &error), 0);
 		EXPECT_EQ(error, "state 'S_NOPE' does not exist.\n");
 	}
+}
+
+// A name the resolver must be asked each time (a sprite's) is asked again in
+// a batch: the text's answer follows the table, the second time too.
+TEST(EvalMath, ABatchAsksAgainForNamesThatMayChange)
+{
+	const LuaMathBatch batch;
+	char saved[5];
+	std::memcpy(saved, sprnames[SPR_FIRSTFREESLOT], sizeof saved);
+	std::memcpy(sprnames[SPR_FIRSTFREESLOT], "QZQZ", 5);
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), SPR_FIRSTFREESLOT + 1);
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), SPR_FIRSTFREESLOT + 1);
+	std::memcpy(sprnames[SPR_FIRSTFREESLOT], saved, sizeof saved);
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), 0);
+	EXPECT_THAT(error, HasSubstr("QZQZ"));
 }
 
 // What one expression of a batch leaves in its globals is gone for the next.
