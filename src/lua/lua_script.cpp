@@ -173,11 +173,15 @@ public:
 		OpenLibrary(L_, LUA_EnumLib);
 		OpenLibrary(L_, LUA_MathLib);
 		ShieldLibraryTables(L_);
-		// The metatable of each expression's own globals: names fall through to the libraries.
+		// The metatable of each expression's own globals: names fall through to
+		// the settled names and on to the libraries.
 		lua_newtable(L_);
-		lua_pushvalue(L_, LUA_GLOBALSINDEX);
-		lua_setfield(L_, -2, "__index");
 		lua_setfield(L_, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_settop(L_, 0);
+		lua_pushlightuserdata(L_, this);
+		NewSettledNames(L_);
+		lua_settop(L_, 0);
+		settledgeneration_ = DEH_FreeNamesGeneration();
 		lua_newtable(L_);
 		compiledref_ = luaL_ref(L_, LUA_REGISTRYINDEX);
 		PushNewGlobals(L_);
@@ -191,6 +195,8 @@ public:
 	// The text's last result as a number. What runs each time is in protected
 	// mode: the text (compiled once) in the globals; the rare steps that make
 	// something, compiling and fresh globals, are protected calls of their own.
+	// A text that read only settled names gives the same answer until they
+	// change: its answer is kept and given again without a run.
 	int32_t Eval(const std::string &chunk, std::string *error)
 	{
 		if (compiled_.size() >= kCacheLimit)
@@ -198,6 +204,15 @@ public:
 		// Each expression may grow the state by the budget from what it holds now.
 		limiter_.budget = limiter_.inUse + kMemoryBudget;
 		budget_.steps = kStepBudget;
+		if (settledgeneration_ != DEH_FreeNamesGeneration())
+		{
+			if (!Protected(NewSettledNames, this, chunk, error))
+				return 0;
+			settledgeneration_ = DEH_FreeNamesGeneration();
+			answers_.clear();
+		}
+		if (const auto known = answers_.find(chunk); known != answers_.end())
+			return known->second;
 		if (!PushGlobals(chunk, error) || !PushCompiled(chunk, error))
 		{
 			lua_settop(L_, 0);
@@ -206,10 +221,16 @@ public:
 		lua_pushvalue(L_, 1);
 		lua_setfenv(L_, 2);
 		int32_t value = 0;
+		settledonly_ = true;
 		if (lua_pcall(L_, 0, LUA_MULTRET, 0) != 0)
 			*error = WithoutPosition(lua_tostring(L_, -1), chunk);
-		else if (lua_gettop(L_) > 1)
-			value = lua_tonumber(L_, -1);
+		else
+		{
+			if (lua_gettop(L_) > 1)
+				value = lua_tonumber(L_, -1);
+			if (settledonly_)
+				answers_.emplace(chunk, value);
+		}
 		lua_settop(L_, 0);
 		return value;
 	}
@@ -224,6 +245,55 @@ private:
 		int table; // the compiled texts' reference
 		int slot;
 	};
+
+	// The "__index" of the settled names: a library's own global as before,
+	// then a name whose answer is settled, kept for the next expressions;
+	// the resolver's answer (or error) for any other. Anything but a settled
+	// name makes the running text's answer one to be worked out each time.
+	static int SettleName(lua_State *L)
+	{
+		auto *self = static_cast<MathState *>(lua_touserdata(L, lua_upvalueindex(1)));
+		lua_settop(L, 2);
+		lua_pushvalue(L, 2);
+		lua_rawget(L, LUA_GLOBALSINDEX);
+		if (!lua_isnil(L, -1))
+		{
+			self->settledonly_ = false;
+			return 1;
+		}
+		lua_pop(L, 1);
+		std::size_t length = 0;
+		const char *key = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
+		int32_t value = 0;
+		if (key && DEH_SettledConstant(std::string_view(key, length), &value))
+		{
+			lua_pushnumber(L, value);
+			lua_pushvalue(L, 2);
+			lua_pushvalue(L, -2);
+			lua_rawset(L, 1);
+			return 1;
+		}
+		self->settledonly_ = false;
+		lua_gettable(L, LUA_GLOBALSINDEX);
+		return 1;
+	}
+
+	// New, empty settled names behind the expressions' globals (also in
+	// protected mode: a change of the free names may shadow kept answers).
+	// The state is the light user data at 1.
+	static int NewSettledNames(lua_State *L)
+	{
+		lua_getfield(L, LUA_REGISTRYINDEX, kGlobalsMeta);
+		lua_newtable(L); // the settled names
+		lua_newtable(L); // their metatable
+		lua_pushvalue(L, 1);
+		lua_pushcclosure(L, SettleName, 1);
+		lua_setfield(L, -2, "__index");
+		lua_setmetatable(L, -2);
+		lua_setfield(L, -2, "__index");
+		lua_pop(L, 1);
+		return 0;
+	}
 
 	static void PushNewGlobals(lua_State *L)
 	{
@@ -304,6 +374,7 @@ private:
 		PushNewGlobals(L_);
 		lua_rawseti(L_, LUA_REGISTRYINDEX, globalsref_);
 		compiled_.clear();
+		answers_.clear();
 	}
 
 	LimitedAllocator limiter_{LUA_Alloc, nullptr, kMemoryBudget};
@@ -312,6 +383,10 @@ private:
 	lua_State *L_ = nullptr;
 	int compiledref_ = 0;
 	int globalsref_ = 0;
+	uint32_t settledgeneration_ = 0; // the free names' generation the settled names hold
+	bool settledonly_ = false;       // the running text has read settled names only
+	// The answers of texts that read settled names only, since they last changed.
+	std::unordered_map<std::string, int32_t> answers_;
 	// Each text compiled so far, and its slot in the compiled texts.
 	std::unordered_map<std::string, int> compiled_;
 };

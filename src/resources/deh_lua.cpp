@@ -573,9 +573,35 @@ int LUA_EnumLib(lua_State *L)
 	return 0;
 }
 
+namespace
+{
+// Bumped whenever the free names change: answers kept from before may be shadowed.
+uint32_t freenames_generation = 0;
+} // namespace
+
+bool DEH_SettledConstant(std::string_view key, int32_t *value)
+{
+	if (key.size() == 1)
+	{
+		*value = key[0] - 'A';
+		return key[0] >= 'A' && key[0] <= '~';
+	}
+	int32_t slot = 0;
+	const int32_t *answer = key.empty() ? nullptr : FastAnswer(key, &slot);
+	if (answer)
+		*value = *answer;
+	return answer != nullptr;
+}
+
+uint32_t DEH_FreeNamesGeneration()
+{
+	return freenames_generation;
+}
+
 void DEH_NoteFreeName(freename_kind kind, int32_t index)
 {
 	FreeIndex(kind).try_emplace(FreeNames(kind)[index], index);
+	freenames_generation++;
 }
 
 void DEH_ForgetFreeNames()
@@ -583,6 +609,7 @@ void DEH_ForgetFreeNames()
 	free_states.clear();
 	free_mobjs.clear();
 	free_colors.clear();
+	freenames_generation++;
 }
 
 const char *LUA_GetActionName(actionfn_t action)

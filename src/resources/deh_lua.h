@@ -42,6 +42,12 @@ enum class freename_kind
 	mobjtype,
 	skincolor,
 };
+// The number of a name whose strict answer stays the same until the free names
+// change (one letter, a free slot's name, a name of the fixed tables); false
+// for any other name, which the resolver must be asked each time.
+bool DEH_SettledConstant(std::string_view key, int32_t *value);
+// Counts the changes of the free names (DEH_NoteFreeName, DEH_ForgetFreeNames).
+uint32_t DEH_FreeNamesGeneration();
 // A free slot of the kind got its name (FREE_STATES[index] ...).
 void DEH_NoteFreeName(freename_kind kind, int32_t index);
 // Every free-slot name was cleared.

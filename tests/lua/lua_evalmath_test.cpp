@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lua/lua_script.h"
+#include "resources/deh_lua.h"
+#include "resources/deh_tables.h"
 
 namespace unity_lua_lua_evalmath_test
 {
@@ -120,6 +123,45 @@ TEST(EvalMath, ABatchGivesTheSameAnswersToEveryExpression)
 	const LuaMathBatch batch;
 	ExpectEveryCase();
 	ExpectEveryCase();
+}
+
+// A batch keeps the names it resolved, but a free slot named later comes
+// before the built-in name it shadows, and forgetting it brings that back;
+// an unknown name stays an error every time.
+TEST(EvalMath, ABatchSeesFreeSlotsNamedDuringIt)
+{
+	const LuaMathBatch batch;
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_RING);
+	char name[] = "RING";
+	FREE_MOBJS[0] = name;
+	DEH_NoteFreeName(freename_kind::mobjtype, 0);
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_FIRSTFREESLOT);
+	FREE_MOBJS[0] = nullptr;
+	DEH_ForgetFreeNames();
+	EXPECT_EQ(LUA_EvalMathEx("MT_RING + 0", &error), MT_RING);
+	EXPECT_EQ(error, "");
+	for (int pass = 0; pass < 2; pass++)
+	{
+		EXPECT_EQ(LUA_EvalMathEx("S_NOPE + 1", &error), 0);
+		EXPECT_EQ(error, "state 'S_NOPE' does not exist.\n");
+	}
+}
+
+// A name the resolver must be asked each time (a sprite's) is asked again in
+// a batch: the text's answer follows the table, the second time too.
+TEST(EvalMath, ABatchAsksAgainForNamesThatMayChange)
+{
+	const LuaMathBatch batch;
+	char saved[5];
+	std::memcpy(saved, sprnames[SPR_FIRSTFREESLOT], sizeof saved);
+	std::memcpy(sprnames[SPR_FIRSTFREESLOT], "QZQZ", 5);
+	std::string error;
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), SPR_FIRSTFREESLOT + 1);
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), SPR_FIRSTFREESLOT + 1);
+	std::memcpy(sprnames[SPR_FIRSTFREESLOT], saved, sizeof saved);
+	EXPECT_EQ(LUA_EvalMathEx("SPR_QZQZ + 1", &error), 0);
+	EXPECT_THAT(error, HasSubstr("QZQZ"));
 }
 
 // What one expression of a batch leaves in its globals is gone for the next.
