@@ -11,13 +11,13 @@
 
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_scratch.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "console/m_argv.h"
+#include "core/platform_hooks.h"
 #include "core/thread_pool.h"
 #include "render/r_main.h"
 #include "hardware/hw_batching.h"
@@ -37,8 +37,9 @@ void StartOnce()
 		return;
 	started = true;
 	setenv("HOME", BenchScratch().c_str(), 1);
-	// Before the first context: Mesa reads it when the driver starts.
-	const std::size_t workers = yrvo::thread_pool_worker_count(std::thread::hardware_concurrency());
+	// Before the first context: Mesa reads it when the driver starts. The pool
+	// counts the processors the run may use (a pinned run has fewer).
+	const std::size_t workers = yrvo::thread_pool_worker_count(platform_hooks.usable_processors());
 	setenv("LP_NUM_THREADS", std::to_string(workers).c_str(), 1);
 	if (chdir(YRVO_DATA_DIR) != 0)
 		std::abort();
@@ -115,6 +116,8 @@ void BM_LegacyFrame(benchmark::State &state)
 	state.counters["textures"] = ps_hw_numtextures;
 	state.counters["polyflags"] = ps_hw_numpolyflags;
 	state.counters["colours"] = ps_hw_numcolors;
+	const char *threads = std::getenv("LP_NUM_THREADS");
+	state.counters["llvmpipe_threads"] = threads ? std::atoi(threads) : 0;
 }
 BENCHMARK(BM_LegacyFrame)->Unit(benchmark::kMicrosecond);
 

@@ -275,11 +275,13 @@ void HWR_DoPostProcessor(player_t *player)
 		FPolyVertex quad[4] = {{-4, 4, 4, 0, 0}, {4, 4, 4, 0, 0}, {4, -4, 4, 0, 0}, {-4, -4, 4, 0, 0}};
 		HWD(DrawPolygon)(&surface, quad, 4, POLY_ADD | POLY_NODEPTHTEST | POLY_MODULATED | POLY_NOTEXTURE);
 	}
-	if (gamestate != GS_INTERMISSION)
-		HWD(MakeScreenTexture)();
+	// Only the wave grid below reads the screen texture: a frame without waves
+	// is not copied into it, a whole-frame copy costing as much as the view.
 	const int32_t effect = postimgtype[viewcontext & 3];
 	if (r_splitscreen || (effect != kPostWater && effect != kPostHeat))
 		return;
+	if (gamestate != GS_INTERMISSION)
+		HWD(MakeScreenTexture)();
 	const bool water = effect == kPostWater;
 	const double w = water ? 20 : 60, f = water ? 8 : 4, step = water ? 5 : 10;
 	float points[10][10][2];

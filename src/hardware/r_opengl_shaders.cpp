@@ -41,6 +41,10 @@ struct Program
 {
 	GLuint program = 0;
 	GLint uniforms[U_COUNT] = {};
+	// The values last given to the program: a uniform set again to the same
+	// value is not sent, so runs of alike polygons keep the driver's constants.
+	float values[U_COUNT][4] = {};
+	bool known[U_COUNT] = {};
 };
 
 struct ShaderState
@@ -299,19 +303,42 @@ void DeleteProgram(Program &record)
 	record = Program{};
 }
 
-void SetColour(GLint location, const float *colour)
+// Whether the uniform is in the program and differs from what it last got; records the new value.
+bool Changes(Program &record, Uniform u, const float (&value)[4])
 {
-	static constexpr float kDefault[4] = {1, 1, 1, 1};
-	if (location == -1)
-		return;
-	const float *c = colour ? colour : kDefault;
-	gl.glUniform4f(location, c[0], c[1], c[2], c[3]);
+	if (record.uniforms[u] == -1)
+		return false;
+	if (record.known[u] && std::memcmp(record.values[u], value, sizeof value) == 0)
+		return false;
+	std::memcpy(record.values[u], value, sizeof value);
+	record.known[u] = true;
+	return true;
 }
 
-void SetFloat(GLint location, float value)
+void SetColour(Program &record, Uniform u, const float *colour)
 {
-	if (location != -1)
-		gl.glUniform1f(location, value);
+	static constexpr float kDefault[4] = {1, 1, 1, 1};
+	const float *c = colour ? colour : kDefault;
+	if (Changes(record, u, {c[0], c[1], c[2], c[3]}))
+		gl.glUniform4f(record.uniforms[u], c[0], c[1], c[2], c[3]);
+}
+
+void SetVector(Program &record, Uniform u, float x, float y, float z)
+{
+	if (Changes(record, u, {x, y, z, 0}))
+		gl.glUniform3f(record.uniforms[u], x, y, z);
+}
+
+void SetFloat(Program &record, Uniform u, float value)
+{
+	if (Changes(record, u, {value, 0, 0, 0}))
+		gl.glUniform1f(record.uniforms[u], value);
+}
+
+void SetUnit(Program &record, Uniform u, int unit)
+{
+	if (Changes(record, u, {static_cast<float>(unit), 0, 0, 0}))
+		gl.glUniform1i(record.uniforms[u], unit);
 }
 } // namespace
 
@@ -451,27 +478,24 @@ void Shader_SetUniforms(FSurfaceInfo *surface, const float *poly, const float *t
 		shaders.lastprogram = record.program;
 		shaders.changed = false;
 	}
-	const GLint *u = record.uniforms;
-	if (u[U_TEX] != -1)
-		gl.glUniform1i(u[U_TEX], 0);
-	if (u[U_BRIGHTMAP] != -1)
-		gl.glUniform1i(u[U_BRIGHTMAP], 1);
-	SetColour(u[U_POLY_COLOR], poly);
-	SetColour(u[U_TINT_COLOR], tint);
-	SetColour(u[U_FADE_COLOR], fade);
+	SetUnit(record, U_TEX, 0);
+	SetUnit(record, U_BRIGHTMAP, 1);
+	SetColour(record, U_POLY_COLOR, poly);
+	SetColour(record, U_TINT_COLOR, tint);
+	SetColour(record, U_FADE_COLOR, fade);
 	const bool directional = surface && surface->directional;
-	SetFloat(u[U_LIGHTING], surface ? static_cast<float>(surface->light_level) : 255.0f);
-	SetFloat(u[U_FADE_START], surface ? static_cast<float>(surface->fade_start) : 0.0f);
-	SetFloat(u[U_FADE_END], surface ? static_cast<float>(surface->fade_end) : 31.0f);
-	if (u[U_LIGHT_DIR] != -1)
-	{
-		const float *d = shaders.light;
-		directional ? gl.glUniform3f(u[U_LIGHT_DIR], d[0], d[1], d[2]) : gl.glUniform3f(u[U_LIGHT_DIR], 0, 0, 0);
-	}
-	SetFloat(u[U_LIGHT_CONTRAST], directional ? static_cast<float>(shaders.contrast) : 0.0f);
-	SetFloat(u[U_LIGHT_BACKLIGHT], directional ? static_cast<float>(shaders.backlight) : 0.0f);
-	SetFloat(u[U_LEVELTIME], static_cast<float>(shaders.leveltime) / 35.0f);
-	SetFloat(u[U_LIGHT_SCALE], static_cast<float>(shaders.lightscale));
+	SetFloat(record, U_LIGHTING, surface ? static_cast<float>(surface->light_level) : 255.0f);
+	SetFloat(record, U_FADE_START, surface ? static_cast<float>(surface->fade_start) : 0.0f);
+	SetFloat(record, U_FADE_END, surface ? static_cast<float>(surface->fade_end) : 31.0f);
+	const float *d = shaders.light;
+	if (directional)
+		SetVector(record, U_LIGHT_DIR, d[0], d[1], d[2]);
+	else
+		SetVector(record, U_LIGHT_DIR, 0, 0, 0);
+	SetFloat(record, U_LIGHT_CONTRAST, directional ? static_cast<float>(shaders.contrast) : 0.0f);
+	SetFloat(record, U_LIGHT_BACKLIGHT, directional ? static_cast<float>(shaders.backlight) : 0.0f);
+	SetFloat(record, U_LEVELTIME, static_cast<float>(shaders.leveltime) / 35.0f);
+	SetFloat(record, U_LIGHT_SCALE, static_cast<float>(shaders.lightscale));
 }
 
 void Shader_SetOption(int32_t value)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "console/cvar_table.h"
@@ -12,6 +13,7 @@
 #include "hardware/hw_main.h"
 #include "hardware/legacy_mode.h"
 #include "net/d_netxcmd.h"
+#include "playsim/p_user.h"
 #include "render/level_view.h"
 
 namespace unity_hardware_hw_frame_test
@@ -78,6 +80,39 @@ TEST_F(LegacyFrame, FourViewsDrawInTheirQuartersAndOnlyTheFirstClearsTheColour)
 			EXPECT_EQ(call.values[1], kFullViewLightScale / 2);
 		}
 	EXPECT_EQ(scales, 4) << "one scale a view";
+}
+
+// The screen texture is read only by the water and heat grids: a frame without them copies nothing into it,
+// a frame with one copies the view before the grid draws it and the grid's picture after.
+TEST_F(LegacyFrame, TheScreenIsCopiedIntoItsTextureOnlyForTheWaveGrid)
+{
+	Start(true, false, kMode640x400);
+	Load(yrvo::fixtures::SplitRoom());
+	addedtogame = true;
+	G_AddPlayer(0, 0);
+	PlaceBody(bodies_[0], 0, {32, 32, 41, 0});
+	yrvo::test::LegacyMode mode(640, 400);
+	HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
+	HWR_SetViewSize();
+	struct Row
+	{
+		int32_t effect;
+		std::vector<std::string> calls;
+	};
+	const Row rows[] = {{0, {}}, {3, {}}, {1, {"MakeScreenTexture", "PostImgRedraw", "MakeScreenTexture"}},
+		{4, {"MakeScreenTexture", "PostImgRedraw", "MakeScreenTexture"}}};
+	for (const Row &row : rows)
+	{
+		postimgtype[0] = row.effect;
+		mode.driver.Clear();
+		D_RenderLevelViews();
+		std::vector<std::string> seen;
+		for (const DriverCall &call : mode.driver.calls())
+			if (call.name == "MakeScreenTexture" || call.name == "PostImgRedraw")
+				seen.push_back(call.name);
+		EXPECT_EQ(seen, row.calls) << "post-image effect " << row.effect;
+	}
+	P_ResetChaseCameraState();
 }
 
 } // namespace

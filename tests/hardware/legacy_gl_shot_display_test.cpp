@@ -150,8 +150,8 @@ yrvo::fixtures::Bytes WallPicture(uint8_t index, Pattern pattern, uint8_t other 
 // An add-on race level of six rooms in a row along x, seen from the eyes of a player starting in room 2 looking
 // east. Rooms 0 and 1 are control rooms behind the view: room 0 lends a translucent slab from 16 to 32 to room 3,
 // room 1 a fog from floor to ceiling to room 5. Two rings float in room 3 over their shadows, a fence between
-// rooms 3 and 4, and room 4's floor slopes up from it.
-std::string WriteShowcaseLevel(const TempDir &folder)
+// rooms 3 and 4, and room 4's floor slopes up from it. With sky, rooms 3 to 5 are open to the sky.
+std::string WriteShowcaseLevel(const TempDir &folder, bool sky = false)
 {
 	using Q = TextmapWriter;
 	yrvo::fixtures::RoomMap row = yrvo::fixtures::ShowcaseRow();
@@ -159,6 +159,9 @@ std::string WriteShowcaseLevel(const TempDir &folder)
 	for (std::size_t room = 0; room < 6; room++)
 		text.Set("sector", room, "lightlevel", "176").Set("sector", room, "textureceiling", Q::Quote("FLOOR1"));
 	text.Set("sector", 1, "heightceiling", "128");
+	if (sky)
+		for (std::size_t room = 3; room < 6; room++)
+			text.Set("sector", room, "textureceiling", Q::Quote("F_SKY1"));
 	text.Block("thing", {{"type", "1"}, {"x", "300"}, {"y", "64"}, {"angle", "0"}});
 	for (const auto &[x, y] : {std::pair{"440", "40"}, std::pair{"490", "90"}}) // two rings over their shadows
 		text.Block("thing", {{"type", "300"}, {"x", x}, {"y", y}});
@@ -172,7 +175,7 @@ std::string WriteShowcaseLevel(const TempDir &folder)
 	level.files = {{"Textures/FENCE.lmp", WallPicture(12, Pattern::bars)},
 		{"Textures/STEP.lmp", WallPicture(24, Pattern::solid)},
 		{"Textures/WALL.lmp", WallPicture(4, Pattern::squares, 20)}};
-	const std::string path = folder.file("showroom.pk3");
+	const std::string path = folder.file(sky ? "skyroom.pk3" : "showroom.pk3");
 	yrvo::fixtures::WriteBytes(path, level.Build());
 	return path;
 }
@@ -226,6 +229,13 @@ TEST(TheLegacyRenderShot, OfAFenceTranslucentAndFogFloorsAndASlopeMatchesTheSoft
 {
 	TempDir home;
 	CompareShots(home, {"SHOWROOM", {WriteShowcaseLevel(home)}, {"+chasecam", "Off"}}, "showroom");
+}
+
+// The rooms ahead open to the sky: the flat sky shows where the software mode draws its sky.
+TEST(TheLegacyRenderShot, OfTheFixtureLevelUnderTheSkyMatchesTheSoftwareShot)
+{
+	TempDir home;
+	CompareShots(home, {"SHOWROOM", {WriteShowcaseLevel(home, true)}, {"+chasecam", "Off"}}, "skyroom");
 }
 
 } // namespace unity_hardware_legacy_gl_shot_display_test

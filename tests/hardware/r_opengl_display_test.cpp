@@ -382,6 +382,56 @@ TEST_F(LegacyDriver, LitSurfacesDarkenByLightLevelAndDistanceInColormapRowsWithA
 	ogl::DeleteTexture(&texture);
 }
 
+// Values a program already has are not sent again; a program made again (its uniforms back at zero) and a
+// program left and taken up again still draw with the surface's colours and light.
+TEST_F(LegacyDriver, UniformsReachEveryProgramThatDrawsAfterItIsMadeAgain)
+{
+	if (!ogl::gl.glUseProgram)
+		GTEST_SKIP() << "no GLSL";
+	std::vector<uint8_t> white(4 * 4 * 4, 255);
+	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
+	const auto draw = [&](int32_t program, uint8_t red) {
+		ogl::ClearBuffer(true, true, nullptr);
+		ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
+		ogl::gl.glLoadIdentity();
+		ogl::gl.glScalef(1, 1, -1);
+		ogl::SetTexture(&texture);
+		ogl::SetShader(program);
+		FSurfaceInfo surface = {};
+		surface.poly_color[0] = red;
+		surface.poly_color[1] = surface.poly_color[2] = surface.poly_color[3] = 255;
+		surface.light_level = 255;
+		surface.fade_end = 31;
+		FPolyVertex quad[4] = {{-2, -2, 2, 0, 1}, {-2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, -2, 2, 1, 1}};
+		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
+		return ReadPixel(kWidth / 2, kHeight / 2);
+	};
+	struct Step
+	{
+		const char *what;
+		int32_t program;
+		uint8_t red;
+		bool remake; // the programs are compiled again first
+	};
+	const Step steps[] = {{"first draw", SHADER_FLOOR, 255, false}, {"the same values", SHADER_FLOOR, 255, false},
+		{"a new colour", SHADER_FLOOR, 0, false}, {"another program", SHADER_WALL, 255, false},
+		{"back to the first", SHADER_FLOOR, 0, false}, {"the programs made again", SHADER_FLOOR, 0, true},
+		{"and the other one", SHADER_WALL, 255, false}};
+	for (const Step &step : steps)
+	{
+		if (step.remake)
+		{
+			ASSERT_TRUE(ogl::CompileShaders());
+		}
+		const Pixel p = draw(step.program, step.red);
+		EXPECT_NEAR(p.r, step.red, 3) << step.what;
+		EXPECT_NEAR(p.g, 255, 3) << step.what;
+	}
+	ogl::UnSetShader();
+	ogl::DeleteTexture(&texture);
+}
+
 TEST_F(LegacyDriver, CustomProgramsReplaceBuiltInOnesUnlessRefusedOrBroken)
 {
 	if (!ogl::gl.glUseProgram)
