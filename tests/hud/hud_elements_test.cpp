@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
@@ -431,8 +432,9 @@ TEST_F(HudElements, ReachedPointsBobAndFlashTangerine)
 {
 	Scoped<uint32_t> rules(gametyperules, GTR_BUMPERS | GTR_POINTLIMIT);
 	Scoped<int32_t> limit(g_pointlimit, 10), x(LAPS_X, 9), y(LAPS_Y, 171);
+	// The flash follows the level's tics, the bob the clock's: both are stepped.
 	const auto points = [&](uint32_t tic) {
-		Scoped<uint32_t> level(leveltime, tic);
+		Scoped<uint32_t> level(leveltime, tic), clock(g_time.time, tic);
 		yrvo::test::ClearTwodee();
 		K_drawZudaBumpersOrKarma();
 		std::vector<const yrvo::hwr2::Draw2dPatchQuad *> glyphs;
