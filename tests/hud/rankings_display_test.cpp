@@ -25,8 +25,9 @@ using namespace std::chrono_literals;
 
 // The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
 // Tab pressed as a player presses it, held over a few tics, and pressed again when the view has not shown what
-// it asked for: the rankings toggle on the press a tic sees, and a slowed program's tic may come only after the
-// tap is over. (Held longer, the X server's key repeat would toggle them back and forth.)
+// it asked for: the rankings toggle on the press a tic sees (and show while Tab is held), and a slowed program's
+// tic may come only after the tap is over. The X server's key repeat is off meanwhile: a tap as long as a slowed
+// program's frames would repeat, and each repeat toggles them again.
 Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
 	const std::function<bool(const RgbFrame &)> &wanted)
 {
@@ -40,6 +41,14 @@ Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
 	}
 	return watch;
 }
+
+// The display's key repeat off for a test's span.
+struct NoKeyRepeat
+{
+	explicit NoKeyRepeat(XSession &session) : x(session) { x.KeyRepeat(false); }
+	~NoKeyRepeat() { x.KeyRepeat(true); }
+	XSession &x;
+};
 
 double Brightness(const RgbFrame &f, int x0, int y0, int x1, int y1)
 {
@@ -71,6 +80,7 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_TRUE(drawn.found) << "the level never showed\n" << game.output();
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
+	const NoKeyRepeat norepeat(x);
 	// A slowed program may still be in its white fade-in here: the view is taken once it has settled lit.
 	RgbFrame level;
 	double lit = 0;
