@@ -23,11 +23,10 @@ namespace
 
 using namespace std::chrono_literals;
 
-// The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
 // Tab pressed as a player presses it, held over a few tics, and pressed again when the view has not shown what
-// it asked for: the rankings toggle on the press a tic sees (and show while Tab is held), and a slowed program's
-// tic may come only after the tap is over. The X server's key repeat is off meanwhile: a tap as long as a slowed
-// program's frames would repeat, and each repeat toggles them again.
+// it asked for: the rankings toggle on the press a tic sees (and show while Tab is held), and a slowed program
+// reads its keys once a frame, a frame that can outlast a short tap. The X server's key repeat is
+// off meanwhile: a tap as long as a slowed program's frames would repeat, and each repeat toggles them again.
 Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
 	const std::function<bool(const RgbFrame &)> &wanted)
 {
@@ -35,7 +34,7 @@ Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
 	for (int attempt = 0; attempt < 3 && !watch.found; attempt++)
 	{
 		x.KeyDown("Tab");
-		std::this_thread::sleep_for(Scaled(std::chrono::milliseconds(200)));
+		std::this_thread::sleep_for(Scaled(1s));
 		x.KeyUp("Tab");
 		watch = WatchWindow(x, window, game, Scaled(5s), wanted);
 	}
@@ -50,6 +49,7 @@ struct NoKeyRepeat
 	XSession &x;
 };
 
+// The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
 double Brightness(const RgbFrame &f, int x0, int y0, int x1, int y1)
 {
 	double sum = 0;
