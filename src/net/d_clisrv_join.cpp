@@ -334,7 +334,8 @@ uint8_t lastReceivedSignature[MAXPLAYERS][SIGNATURELENGTH];
 // A client awaits the results of this level's exchange.
 bool expectChallenge = false;
 // The leveltime of a client's last look at the exchange: when it goes back, a
-// new level has begun and with it a new exchange.
+// new level has begun and with it a new exchange (before any look, every
+// leveltime counts as gone back).
 constexpr uint32_t NO_LOOK_YET = UINT32_MAX;
 uint32_t lastExchangeLook = NO_LOOK_YET;
 
@@ -389,7 +390,7 @@ void SendResults()
 // below 175: they count, where arming again on every early tic threw it out at 700.
 void ArmOnNewLevel()
 {
-	if (leveltime < CHALLENGE_SENT && (lastExchangeLook == NO_LOOK_YET || leveltime < lastExchangeLook))
+	if (leveltime < CHALLENGE_SENT && leveltime < lastExchangeLook)
 		expectChallenge = true;
 	lastExchangeLook = leveltime;
 }
