@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/z_zone.h"
+#include "game/x_session.h"
 #include "process_helpers.h"
 #include "resources/w_wad.h"
 #include "scoped_state.h"
@@ -71,14 +72,34 @@ std::size_t FirstSound(const std::vector<float> &frames, float threshold)
 }
 
 // The greatest difference between the played frames from start and the
-// song's from its first, under the gain, over frames.
+// song's from `from`, under the gain, over frames.
 float Difference(const std::vector<float> &played, std::size_t start, const std::vector<float> &song,
-	std::size_t frames)
+	std::size_t frames, std::size_t from = 0)
 {
 	float worst = 0;
 	for (std::size_t i = 0; i < 2 * frames; i++)
-		worst = std::max(worst, std::fabs(played[2 * start + i] - song[i] * kMusicGain));
+		worst = std::max(worst, std::fabs(played[2 * start + i] - song[2 * from + i] * kMusicGain));
 	return worst;
+}
+
+// How many frames from start the played frames follow the song from its first.
+std::size_t Following(const std::vector<float> &played, std::size_t start, const std::vector<float> &song,
+	std::size_t most)
+{
+	for (std::size_t i = 0; i < most; i++)
+		if (Difference(played, start + i, song, 1, i) >= 1e-3f)
+			return i;
+	return most;
+}
+
+// Whether the frames from start are the song from a place before `before` (the tune sought back).
+bool SongFromBefore(const std::vector<float> &played, std::size_t start, const std::vector<float> &song,
+	std::size_t before, std::size_t frames)
+{
+	for (std::size_t at = 0; at < before; at++)
+		if (Difference(played, start, song, frames, at) < 1e-3f)
+			return true;
+	return false;
 }
 
 class MusicProgram : public TestWorld
@@ -124,7 +145,23 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 		ASSERT_EQ(played[i], 0.f) << "frame " << i / 2 << " of the leading silence";
 	// The level tune starts at full volume at once (no fade-in on its first
 	// hearing), under the music volume.
-	EXPECT_LT(Difference(played, start, song, frames), 1e-3f);
+	if (TestTimeScale() <= 1.0)
+	{
+		EXPECT_LT(Difference(played, start, song, frames), 1e-3f);
+		return;
+	}
+	// A program slower than the wall (a sanitizer build) lags real time: the
+	// level tune follows game time, so it is sought back each time the game
+	// falls two tics behind. Until the first such seek (two tics of real time
+	// at the soonest) the song plays from its start, and from there on it is
+	// the song again from an earlier place.
+	const std::size_t followed = Following(played, start, song, frames);
+	EXPECT_GE(followed, 44100u * 2 / 35) << "the song from its start, for two tics";
+	if (followed < frames)
+	{
+		EXPECT_TRUE(SongFromBefore(played, start + followed, song, followed, 441))
+			<< "after frame " << followed << ", the song sought back";
+	}
 }
 
 } // namespace

@@ -158,9 +158,10 @@ TEST(PlayersMeetAVote, TwoPlayersSkipTheLevelTogetherOnAllThreeMachines)
 	for (int i = 0; i < 2; i++)
 	{
 		ASSERT_TRUE(GiveTheKeyboard(x, windows[i], *homes[i])) << "a window never held the keyboard\n"
-															   << FocusLines(*homes[i]);
-		ASSERT_TRUE(TypeAtTheConsole(x, *homes[i], "changeteam playing")) << "the console never opened or closed\n"
-																		  << FocusLines(*homes[i]);
+															   << FocusLines(*homes[i]) << clients[i]->output();
+		ASSERT_TRUE(TypeAtTheConsole(x, *homes[i], "changeteam playing"))
+			<< "the console never opened or closed\n"
+			<< FocusLines(*homes[i]) << clients[i]->output();
 	}
 	uint32_t racemap = 0;
 	ASSERT_TRUE(
@@ -180,18 +181,18 @@ TEST(PlayersMeetAVote, TwoPlayersSkipTheLevelTogetherOnAllThreeMachines)
 	};
 	// A line typed into a console still opening loses its first keys: then it is typed again.
 	ASSERT_TRUE(GiveTheKeyboard(x, windows[0], firsthome)) << "the first window never held the keyboard\n"
-														   << FocusLines(firsthome);
+														   << FocusLines(firsthome) << first.output();
 	bool called = false;
 	for (int attempt = 0; attempt < 3 && !called; attempt++)
 	{
 		ASSERT_TRUE(TypeAtTheConsole(x, firsthome, "zvote_call rtv")) << "the console never opened or closed\n"
-																	  << FocusLines(firsthome);
+																	  << FocusLines(firsthome) << first.output();
 		called = Waited([&] { return serverRan("CALLZVOTE"); }, Scaled(5s));
 	}
 	ASSERT_TRUE(called) << first.output();
 	// A first press opens the vote box and counts for nothing; a fresh press held for a second votes.
 	ASSERT_TRUE(GiveTheKeyboard(x, windows[1], secondhome)) << "the second window never held the keyboard\n"
-															<< FocusLines(secondhome);
+															<< FocusLines(secondhome) << second.output();
 	x.KeyRepeat(false);
 	bool voted = false;
 	for (const auto end = std::chrono::steady_clock::now() + Scaled(16s);
