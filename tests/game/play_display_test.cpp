@@ -548,7 +548,7 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	// line (a few seconds: until the item box shows, however fast the program runs); the roulette spins while
 	// it brakes to a stop.
 	x.KeyDown("a");
-	WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) { return at(frame, 8, 8) == shade(3); });
+	WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) { return at(frame, 8, 8) == shade(3); });
 	x.KeyUp("a");
 	x.KeyDown("d");
 	Pause(Scaled(3s));

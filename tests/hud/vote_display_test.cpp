@@ -64,11 +64,12 @@ TEST(TheHostMeetsTheVote, AfterTheRoundTheVoteShowsAndThePickedLevelLoads)
 	yrvo::fixtures::WriteBytes((folder / "levels.pk3").string(),
 		yrvo::fixtures::RaceLevelsArchive({"MAP50", "MAP51", "MAP52", "MAP53"}));
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
-	// The bots' votes are a server cheat; the host ends the round soon after its start.
+	// The bots' votes are a server cheat; the host ends the round soon after its start. Its wait counts the windowed
+	// program's own frames, so a slower build stretches it already: it is not scaled again.
 	GameProcess game(WindowedGame(home,
 		{"-server", "-port", port, "-bindaddr", "127.0.0.1", "-warp", "MAP01", "-file",
 			(folder / "levels.pk3").string(), "+cheats", "On", "+bots", "Lv.5", "+botscanvote", "Yes", "+votetime",
-			"10", "+drawpickups", "No", "+wait", std::to_string(ScaledTics(105)), "+exitlevel"},
+			"10", "+drawpickups", "No", "+wait", "105", "+exitlevel"},
 		folder));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();

@@ -61,12 +61,13 @@ TEST(ScriptStateWindow, AJoiningClientGetsTheServersFieldsAndNetVars)
 	ProgramOptions host;
 	host.args = PatientWithSlowClients(Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(),
 		"-port", port, "-bindaddr", "127.0.0.1", "-debugfile", "-file", serverhome.file("score.lua"), "+bots", "5",
-		"+map MAP01", "+wait 1400", "+showscore", "+wait " + std::to_string(ScaledTics(100)), "+quit"}));
+		"+cheats", "On", "+numlaps", "99", "+map MAP01", "+wait " + std::to_string(ScaledTics(1400)), "+showscore",
+		"+wait " + std::to_string(ScaledTics(350)), "+quit"}));
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
-	// The server hosts alone first: with nobody there it idles from the round's start, and its waits count only
-	// the tics it makes, so "showscore" comes 40 seconds after the client joined, in the first race (a longer wait
-	// lets the bots end the round). It quits once a slower client (a sanitizer build) has had time to reach that tic.
+	// The server hosts alone first. It draws nothing, so its waits keep the wall's pace; its "showscore" waits as long
+	// as the windowed client, slower in a sanitizer build, may take to join, and it quits once that client has had
+	// time to reach the command's tic. The race's 99 laps outlast it: the bots never end the round the client joined.
 	std::this_thread::sleep_for(20s);
 
 	ProgramOptions player;

@@ -39,9 +39,8 @@ using yrvo::fixtures::Bytes;
 constexpr char kAddonName[] = "tracks.wad";
 constexpr char kScriptLine[] = "the track pack's script runs";
 // The clients join the server's first level, then "map" starts the race; later the server lists its nodes again and
-// again, so that the test sees both clients in the game however late a loaded machine brought them there. The server
-// draws nothing, so its tics keep the wall's pace: in a slower build its script stretches as the windowed clients'
-// waits do.
+// again, so that the test sees both clients in the game however late a loaded machine brought them there. In a slower
+// build the game's clock runs at the clients' pace, and the server's script stretches with it.
 constexpr int kJoinTics = 700, kRaceTics = 700, kListings = 10, kBetweenListingsTics = 70;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
@@ -58,13 +57,13 @@ Bytes TrackPack()
 ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, const std::string &port)
 {
 	std::vector<std::string> args = {"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-file", addon, "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
-		"+wait " + std::to_string(ScaledTics(kRaceTics))};
+		"-bindaddr", "127.0.0.1", "-file", addon, "+wait " + std::to_string(kJoinTics), "+map MAP01",
+		"+wait " + std::to_string(kRaceTics)};
 	for (int i = 0; i < kListings; i++)
-		args.insert(args.end(), {"+numnodes", "+wait " + std::to_string(ScaledTics(kBetweenListingsTics))});
+		args.insert(args.end(), {"+numnodes", "+wait " + std::to_string(kBetweenListingsTics)});
 	args.push_back("+quit");
 	ProgramOptions options;
-	options.args = PatientWithSlowClients(Offline(args));
+	options.args = PatientWithSlowClients(WithTheClientsClock(Offline(args)));
 	options.home = home.path().string();
 	options.cwd = home.path().string();
 	return options;
@@ -200,7 +199,9 @@ TEST(PlayersJoinAServerWithAnAddon, TheyDownloadItLoadItAndRace)
 
 	EXPECT_TRUE(Waited([&] { return server.output().find("Ingame:    2\n") != std::string::npos; }, Scaled(60s)))
 		<< "the server never listed both clients in the game\n"
-		<< server.output();
+		<< server.output() << "\nfirst client:\n"
+		<< fresh.output() << "\nsecond client:\n"
+		<< mended.output();
 	for (GameProcess *client : {&fresh, &mended})
 	{
 		if (const unsigned long w = x.FindWindow(client->pid()))

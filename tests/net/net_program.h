@@ -3,6 +3,7 @@
 // the options of a windowed client that joins.
 #pragma once
 
+#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
 
@@ -183,6 +184,23 @@ inline std::vector<std::string> PatientWithSlowClients(std::vector<std::string> 
 	args.insert(args.begin(), {"+nettimeout", tics, "+jointimeout", tics});
 	if (TestTimeScale() > 1.0)
 		args.insert(args.begin(), {"+maxdelay", "0"});
+	return args;
+}
+
+// A network game whose clock runs slower by the tests' time scale. A client that
+// falls 477 tics behind is dropped (the tic ring holds no more), and a sanitizer
+// build's windowed client loads a level for longer than that: the server's game
+// time then runs at the slower client's pace ("timescale", a cheat, reaches the
+// clients as a net setting). Its tic-counted waits stretch with it, so they are
+// written unscaled. A normal build keeps the normal clock and no cheats.
+inline std::vector<std::string> WithTheClientsClock(std::vector<std::string> args)
+{
+	if (TestTimeScale() > 1.0)
+	{
+		char scale[32];
+		std::snprintf(scale, sizeof scale, "%.4f", 1.0 / TestTimeScale());
+		args.insert(args.begin(), {"+cheats", "On", "+timescale", scale});
+	}
 	return args;
 }
 

@@ -29,13 +29,13 @@ namespace
 
 using namespace std::chrono_literals;
 
-// The server starts MAP01 once both clients had time to join, then hosts until the test ends it.
+// The server starts MAP01 once both clients had time to join, then hosts until the test ends it. In a slower build
+// its clock runs at the clients' pace.
 ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
-	options.args = PatientWithSlowClients(
-		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
-			"127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(700)), "+map MAP01"}));
+	options.args = PatientWithSlowClients(WithTheClientsClock(Offline({"-dedicated", "-server", "-nolog", "-home",
+		home.path().string(), "-port", port, "-bindaddr", "127.0.0.1", "-debugfile", "+wait 700", "+map MAP01"})));
 	options.home = home.path().string();
 	return options;
 }
