@@ -64,9 +64,11 @@ TEST(IdentityProgram, ARenameReachesEveryoneAndTheHostsPauseStopsAllThreeInOneTi
 		{"+changeteam spectator", "+wait 350", "+map MAP01", "+wait 1225", "+clearscores", "+wait 175", "+pause",
 			"+wait 35", "+showtime", "+wait 105", "+showtime", "+wait 35", "+nodes", "+quit"},
 		// A client's waits count only once it runs its game, which a loaded machine delays: the server's pause
-		// comes well after both clients' commands, and the clients last until the server quits.
+		// comes well after both clients' commands, and the clients last until the server quits. A client that
+		// joins a level already under way watches it (a slow machine's often does): the second asks to play
+		// first, so that its later move to the spectators is one.
 		{"+wait 700", "+name Zippy", "+wait 1400", "+quit"},
-		{"+wait 900", "+changeteam spectator", "+wait 1200", "+quit"});
+		{"+wait 35", "+changeteam playing", "+wait 865", "+changeteam spectator", "+wait 1200", "+quit"});
 	const TempDir &server = game.server, &first = game.first, &second = game.second;
 	const ProgramRun &serverrun = game.serverrun, &run1 = game.run1, &run2 = game.run2;
 	EXPECT_NE(serverrun.output.find("Unknown command 'changeteam'"), std::string::npos)
