@@ -135,12 +135,22 @@ bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
 	return changed > 0;
 }
 
-// Waits until the race clock's digits change from one capture to the next.
+// The race clock's yellow time sticker stands in its place (it slides in from the right before the start, and
+// its digits change as it moves).
+bool TimeStickerInPlace(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return false;
+	const uint8_t *p = frame.at(176 * frame.width / 320, 12 * frame.height / 200);
+	return p[0] > 180 && p[1] > 160 && p[2] < 90;
+}
+
+// Waits until the race clock's digits change from one capture to the next, its sticker in place in both.
 bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game, std::chrono::steady_clock::duration limit)
 {
 	RgbFrame previous = x.Capture(window);
 	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
-		const bool moved = ClockMoved(previous, frame);
+		const bool moved = TimeStickerInPlace(previous) && TimeStickerInPlace(frame) && ClockMoved(previous, frame);
 		previous = frame;
 		return moved;
 	}).found;
