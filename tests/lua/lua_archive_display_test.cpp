@@ -59,15 +59,15 @@ TEST(ScriptStateWindow, AJoiningClientGetsTheServersFieldsAndNetVars)
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	ProgramOptions host;
-	host.args = PatientWithSlowClients(Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(),
-		"-port", port, "-bindaddr", "127.0.0.1", "-debugfile", "-file", serverhome.file("score.lua"), "+bots", "5",
-		"+cheats", "On", "+numlaps", "99", "+map MAP01", "+wait " + std::to_string(ScaledTics(1400)), "+showscore",
-		"+wait " + std::to_string(ScaledTics(350)), "+quit"}));
+	host.args = PatientWithSlowClients(
+		WithTheClientsClock(Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port",
+			port, "-bindaddr", "127.0.0.1", "-debugfile", "-file", serverhome.file("score.lua"), "+bots", "5",
+			"+cheats", "On", "+numlaps", "99", "+map MAP01", "+wait 1400", "+showscore", "+wait 350", "+quit"})));
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
-	// The server hosts alone first. It draws nothing, so its waits keep the wall's pace; its "showscore" waits as long
-	// as the windowed client, slower in a sanitizer build, may take to join, and it quits once that client has had
-	// time to reach the command's tic. The race's 99 laps outlast it: the bots never end the round the client joined.
+	// The server hosts alone first; its "showscore" waits as long as the windowed client may take to join, and it
+	// quits once that client has had time to reach the command's tic. In a slower build the game's clock runs at that
+	// client's pace, and the waits with it. The race's 99 laps outlast it: the bots never end the round it joined.
 	std::this_thread::sleep_for(20s);
 
 	ProgramOptions player;

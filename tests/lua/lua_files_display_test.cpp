@@ -48,9 +48,9 @@ TEST(SharedScriptFiles, TheServersFileReachesTheClientsCallbackAtTheSameTic)
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	ProgramOptions host;
-	host.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-file", script, "+wait " + std::to_string(ScaledTics(700)), "+readshared",
-		"+wait " + std::to_string(ScaledTics(350)), "+quit"});
+	// In a slower build the game's clock runs at the windowed client's pace, and the server's waits with it.
+	host.args = WithTheClientsClock(Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(),
+		"-port", port, "-bindaddr", "127.0.0.1", "-file", script, "+wait 700", "+readshared", "+wait 350", "+quit"}));
 	host.home = host.cwd = serverhome.path().string();
 	ProgramOptions player;
 	player.args = Offline({"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-connect",
