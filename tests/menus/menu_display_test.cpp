@@ -538,9 +538,10 @@ bool TooltipIs(const RgbFrame &frame, double width, double tolerance = 0.12)
 
 // The player at the keyboard. A program reads its keys once a frame and a slowed build's frame lasts hundreds of
 // milliseconds, so a tap may fall between two reads and be lost: a key is held down until the window shows what
-// it leads to, then let go. A held key is still one press: a button acts on the read that first sees it down, and
-// a held direction repeats only after six tics, long after the answer showed. The display's key repeat is off
-// while a key is held.
+// it leads to, then let go, and pressed again only when no answer came. A held button is still one press: it acts
+// on the read that first sees it down. A held direction repeats after six tics (171 ms at full speed), which a
+// busy machine's look at the window may outlast: a direction is let go by then, answered or not. The display's
+// key repeat is off while a key is held.
 class MenuRoad
 {
 public:
@@ -550,25 +551,27 @@ public:
 	Watch Press(const std::string &key, const std::function<bool(const RgbFrame &)> &answered,
 		Clock::duration hold = Scaled(1500ms), Clock::duration after = Scaled(1500ms))
 	{
+		const bool direction = key == "Up" || key == "Down" || key == "Left" || key == "Right";
+		const Clock::duration held = direction ? std::min(hold, DirectionHold()) : hold;
 		Watch watch;
 		{
 			const KeyRepeatOff once(x_);
 			x_.KeyDown(key);
-			watch = WatchWindow(x_, window_, game_, hold, answered);
+			watch = WatchWindow(x_, window_, game_, held, answered);
 			x_.KeyUp(key);
 		}
 		if (!watch.found)
-			watch = WatchWindow(x_, window_, game_, after, answered);
+			watch = WatchWindow(x_, window_, game_, hold - held + after, answered);
 		// The release is read before the next press comes.
 		std::this_thread::sleep_for(Scaled(60ms));
 		return watch;
 	}
-	// A direction held as a finger holds it, for a move the window tells only by where it ends: about a slowed
-	// program's frame, and less than the six tics after which a held direction repeats (171 ms of the game's clock
-	// at full speed).
+	// A direction's longest hold: about a slowed program's frame, and short of its repeat at full speed.
+	static Clock::duration DirectionHold() { return Scaled(100ms); }
+	// A direction held as a finger holds it, for a move the window tells only by where it ends.
 	Watch Step(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted)
 	{
-		return Press(key, wanted, Scaled(100ms), Scaled(700ms));
+		return Press(key, wanted, DirectionHold(), Scaled(700ms));
 	}
 	// Presses the key, again each time no answer came (a press during a fade or a slide, or before the title takes
 	// keys, is not read), until a frame shows what is wanted or the time is up.
@@ -1706,12 +1709,12 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 			<< "no sound options (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 			<< "/options-sound.png)";
 
-		// The music bar, five steps down, each seen to shorten the bar (its third, from x 160); back out until the
-		// menus close.
+		// The music bar, five steps down (80 to 75), each seen to shorten the third bar's fill by a pixel or two;
+		// back out until the menus close.
 		ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "options-sound-music.png"))
 			<< "no \"Music Volume\" row (tooltip " << road.last() << " wide)";
 		for (int step = 0; step < 5; step++)
-			ASSERT_TRUE(road.StepTheRow("Left", 160, 98, 274, 107, 0.01, "options-sound-lowered.png"))
+			ASSERT_TRUE(road.StepTheRow("Left", 161, 99, 273, 106, 0, "options-sound-lowered.png"))
 				<< "Left left the music bar as it was (step " << step + 1 << ")";
 		// Back to the hub, then to the main menu's "Options" (the hub's "Sound Options" tooltip is as long as the
 		// music bar's: each Back is seen to change the screen).
