@@ -485,10 +485,11 @@ TypingBox ReadTypingBox(const RgbFrame &frame)
 	}
 	if (box.top < 0)
 		return box;
-	// The letters' upper rows: the blinking caret after them is an underline.
+	// The letters' upper rows: the blinking caret after them is an underline, on the ninth row below the edge (an
+	// empty box's caret read as text would stay there however often BackSpace is pressed).
 	const uint8_t *fill = MenuPixel(frame, 289, box.top + 2);
 	for (int x = 30; x < 289; x++)
-		for (int y = box.top + 3; y < box.top + 10; y++)
+		for (int y = box.top + 3; y < box.top + 9; y++)
 			if (Distance(MenuPixel(frame, x, y), fill) > 60)
 			{
 				box.text = x - 31;
@@ -569,9 +570,10 @@ public:
 	// A direction's longest hold: about a slowed program's frame, and short of its repeat at full speed.
 	static Clock::duration DirectionHold() { return Scaled(100ms); }
 	// A direction held as a finger holds it, for a move the window tells only by where it ends.
-	Watch Step(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted)
+	Watch Step(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted,
+		Clock::duration after = Scaled(700ms))
 	{
-		return Press(key, wanted, DirectionHold(), Scaled(700ms));
+		return Press(key, wanted, DirectionHold(), after);
 	}
 	// Presses the key, again each time no answer came (a press during a fade or a slide, or before the title takes
 	// keys, is not read), until a frame shows what is wanted or the time is up.
@@ -756,7 +758,7 @@ void HomeAfterTheFirstRun(const TempDir &home)
 }
 
 // Presses the key a step at a time, each press seen to change the screen, until a frame shows what is wanted
-// (looked for a while after every step: the last one may slide on to it, and no press goes to it before it shows).
+// (looked for a moment after every step, which may be the last: it slides on to what is wanted).
 bool StepsUntil(MenuRoad &road, XSession &x, unsigned long window, const std::string &key,
 	const std::function<bool(const RgbFrame &)> &wanted, const std::string &frame)
 {
@@ -766,7 +768,7 @@ bool StepsUntil(MenuRoad &road, XSession &x, unsigned long window, const std::st
 		const RgbFrame before = x.Capture(window);
 		road.Press(key,
 			[&](const RgbFrame &now) { return wanted(now) || ChangedShare(before, now, 0, 0, 320, 200) > 0.03; });
-		if (road.WaitFor(wanted, frame, Scaled(1500ms)))
+		if (road.WaitFor(wanted, frame, Scaled(700ms)))
 			return true;
 	}
 	return false;
@@ -1568,17 +1570,12 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	ASSERT_TRUE(typing.found) << "the first line never typed";
 
 	// Down until the cursor stands on the command of this stage.
-	// (A press is let go once the line it completes shows, or the line typing itself grows.)
+	// (Each Down, held about a frame, completes the line typing; the screen tells only where the cursor ends.)
 	const auto reveal = [&](int slot, const std::string &frame, Clock::duration limit) {
 		Watch shown;
 		const auto at = [slot](const RgbFrame &f) { return FirstRunCursor(f) == slot; };
 		for (const auto end = Clock::now() + limit; !shown.found && Clock::now() < end && game.Running();)
-		{
-			const int typed = TypedPixels(x.Capture(window));
-			shown = road.Press(
-				"Down", [&](const RgbFrame &f) { return at(f) || TypedPixels(f) != typed; }, Scaled(1s), Scaled(200ms));
-			shown.found = at(shown.frame);
-		}
+			shown = road.Step("Down", at, Scaled(150ms));
 		KeepFrame(shown.frame, frame);
 		return shown.found;
 	};
