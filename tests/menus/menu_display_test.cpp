@@ -335,7 +335,7 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 
 	// The box: a band across the whole width, its header above it, settled in place.
-	const Watch shown = WatchWindow(x, window, game, 30s, [](const RgbFrame &frame) { return Risen(frame); });
+	const Watch shown = WatchWindow(x, window, game, Scaled(30s), [](const RgbFrame &frame) { return Risen(frame); });
 	KeepFrame(shown.frame, "messagebox-shown.png");
 	ASSERT_TRUE(shown.found) << "no message box band with its header over the title (see " << YRVO_PLAYTEST_DIR
 							 << "/messagebox-shown.png)\n"
@@ -363,7 +363,7 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	}
 	EXPECT_TRUE(sinking) << "Enter never closed the box";
 	// (The title's own strip under the version text stays at the bottom.)
-	const Watch gone = WatchWindow(x, window, game, 5s, [](const RgbFrame &frame) {
+	const Watch gone = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &frame) {
 		const Band now = FindBand(frame);
 		return !now.found() || now.top >= 150;
 	});
@@ -641,9 +641,19 @@ public:
 		return watch.found;
 	}
 	// Steps the value of the row under the cursor with the key, the press seen to redraw more than the share of the
-	// value's place, a rectangle of the screen, while the tooltip stays.
+	// value's place, a rectangle of the screen, while the tooltip stays. The place holds still over two looks first:
+	// the last step's own flourish (a volume bar flips for two tics) would pass for this one's answer.
 	bool StepTheRow(const std::string &key, int x0, int y0, int x1, int y1, double share, const std::string &frame)
 	{
+		RgbFrame previous;
+		WaitFor(
+			[&](const RgbFrame &now) {
+				const bool still = !previous.empty() && ChangedShare(previous, now, x0, y0, x1, y1) == 0;
+				previous = now;
+				std::this_thread::sleep_for(Scaled(100ms));
+				return still;
+			},
+			frame);
 		return PressFor(
 			key,
 			[=](const RgbFrame &before, const RgbFrame &now) {
@@ -1735,11 +1745,21 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	Game game(WindowedOptions(home, {"-skipintro"}));
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	std::this_thread::sleep_for(Scaled(1s));
-	x.Tap("grave");
-	std::this_thread::sleep_for(Scaled(500ms));
-	TypeLine(x, "musicvolume");
-	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(5s))) << game.output();
+	// (The window shows while the program still loads, and keys typed then go nowhere; a console that did not
+	// open, or missed the line, is closed and opened again.)
+	ASSERT_TRUE(game.WaitForOutput("Entering main game loop...", Scaled(60s))) << game.output();
+	bool told = false;
+	for (int attempt = 0; attempt < 3 && !told; attempt++)
+	{
+		std::this_thread::sleep_for(Scaled(1s));
+		x.Tap("grave");
+		std::this_thread::sleep_for(Scaled(500ms));
+		TypeLine(x, "musicvolume");
+		told = game.WaitForOutput("\"musicvolume\" is", Scaled(5s));
+		if (!told)
+			x.Tap("grave");
+	}
+	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(1s))) << game.output();
 	x.Close(window);
 }
 
@@ -1906,6 +1926,8 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 bool TypeIntoTheBox(XSession &x, MenuRoad &road, const std::string &text, const std::string &frame)
 {
 	int typed = road.SteadyTyped();
+	if (typed < 0)
+		return false;
 	for (const char c : text)
 	{
 		const bool shifted = c == ':';
