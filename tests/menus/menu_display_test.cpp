@@ -576,13 +576,14 @@ public:
 		return Press(key, wanted, DirectionHold(), after);
 	}
 	// Presses the key, again each time no answer came (a press during a fade or a slide, or before the title takes
-	// keys, is not read), until a frame shows what is wanted or the time is up.
+	// keys, is not read), until a frame shows what is wanted or the time is up. The presses come often: an intro takes
+	// a press for each of its scenes.
 	Watch PressUntilSeen(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted,
 		Clock::duration limit = Scaled(30s))
 	{
 		Watch watch;
 		for (const auto end = Clock::now() + limit; !watch.found && Clock::now() < end && game_.Running();)
-			watch = Press(key, wanted, Scaled(1s), Scaled(1s));
+			watch = Press(key, wanted, Scaled(400ms), Scaled(400ms));
 		last_ = TooltipWidth(watch.frame);
 		return watch;
 	}
