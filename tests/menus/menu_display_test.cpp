@@ -606,8 +606,9 @@ public:
 		{
 			if (!Press(key, [&](const RgbFrame &f) { return std::abs(TooltipWidth(f) - before) > 3; }).found)
 				continue;
-			// The new screen may fade in: its strip is read once it shows whole.
-			return WaitForTooltip(width, frame, Scaled(3s));
+			// The new screen may fade or slide in (a slowed program takes its tics a frame at a time, and the main
+			// menu's slide shades the strip's right end for a while): its strip is read once it shows whole.
+			return WaitForTooltip(width, frame, Scaled(8s));
 		}
 		return false;
 	}
