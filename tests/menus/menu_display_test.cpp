@@ -576,14 +576,22 @@ public:
 		return Press(key, wanted, DirectionHold(), after);
 	}
 	// Presses the key, again each time no answer came (a press during a fade or a slide, or before the title takes
-	// keys, is not read), until a frame shows what is wanted or the time is up. The presses come often: an intro takes
-	// a press for each of its scenes.
+	// keys, is not read), until a frame shows what is wanted or the time is up. The presses come often, as an intro
+	// takes one for each of its scenes; but once a press has changed the screen, what it opens is let come whole
+	// first (a menu that slides in takes keys before its strip can be read).
 	Watch PressUntilSeen(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted,
 		Clock::duration limit = Scaled(30s))
 	{
 		Watch watch;
 		for (const auto end = Clock::now() + limit; !watch.found && Clock::now() < end && game_.Running();)
-			watch = Press(key, wanted, Scaled(400ms), Scaled(400ms));
+		{
+			const RgbFrame before = x_.Capture(window_);
+			const auto changed = [&](const RgbFrame &now) { return ChangedShare(before, now, 0, 0, 320, 200) > 0.2; };
+			watch = Press(
+				key, [&](const RgbFrame &now) { return wanted(now) || changed(now); }, Scaled(400ms), Scaled(400ms));
+			if (watch.found && !wanted(watch.frame))
+				watch = WatchWindow(x_, window_, game_, Scaled(2s), wanted);
+		}
 		last_ = TooltipWidth(watch.frame);
 		return watch;
 	}
