@@ -2092,8 +2092,10 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 
 	HomeAfterTheFirstRun(home);
 	Game game(WindowedOptions(home,
-		Offline(
-			{"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0"})));
+		Offline({"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0",
+			// (The list's request waits five seconds for its answer, stretched as the test's waits are: a slowed
+			// build on a busy machine sends and reads it later.)
+			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))})));
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
