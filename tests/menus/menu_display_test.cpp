@@ -778,7 +778,8 @@ void HomeAfterTheFirstRun(const TempDir &home)
 }
 
 // Presses the key a step at a time, each press seen to change the screen, until a frame shows what is wanted
-// (looked for a moment after every step, which may be the last: it slides on to what is wanted).
+// (looked for a while after every step, which may be the last: the next screen slides in, and takes keys while its
+// strip is still shaded).
 bool StepsUntil(MenuRoad &road, XSession &x, unsigned long window, const std::string &key,
 	const std::function<bool(const RgbFrame &)> &wanted, const std::string &frame)
 {
@@ -788,7 +789,7 @@ bool StepsUntil(MenuRoad &road, XSession &x, unsigned long window, const std::st
 		const RgbFrame before = x.Capture(window);
 		road.Press(key,
 			[&](const RgbFrame &now) { return wanted(now) || ChangedShare(before, now, 0, 0, 320, 200) > 0.03; });
-		if (road.WaitFor(wanted, frame, Scaled(700ms)))
+		if (road.WaitFor(wanted, frame, Scaled(1500ms)))
 			return true;
 	}
 	return false;
