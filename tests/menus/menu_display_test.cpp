@@ -558,7 +558,11 @@ public:
 		{
 			const KeyRepeatOff once(x_);
 			x_.KeyDown(key);
+			const auto down = Clock::now();
 			watch = WatchWindow(x_, window_, game_, held, answered);
+			// Held as long as a tap at least: a frame read back torn, or a screen still moving, may pass for the
+			// answer before the program has read the key.
+			std::this_thread::sleep_until(down + Scaled(40ms));
 			x_.KeyUp(key);
 		}
 		if (!watch.found)
@@ -664,10 +668,14 @@ public:
 				return still;
 			},
 			frame);
+		// (The new value shows alike in two frames in a row: a frame read back torn does not.)
+		RgbFrame last;
 		return PressFor(
 			key,
-			[=](const RgbFrame &before, const RgbFrame &now) {
-				return ChangedShare(before, now, x0, y0, x1, y1) > share &&
+			[&, x0, y0, x1, y1, share](const RgbFrame &before, const RgbFrame &now) {
+				const bool steady = !last.empty() && ChangedShare(last, now, x0, y0, x1, y1) == 0;
+				last = now;
+				return steady && ChangedShare(before, now, x0, y0, x1, y1) > share &&
 					std::abs(TooltipWidth(before) - TooltipWidth(now)) <= 3;
 			},
 			frame);
