@@ -81,3 +81,17 @@ private:
 	struct _XDisplay *display_ = nullptr;
 	bool xtest_ = false;
 };
+
+// The display's key repeat off while this lives, back on when it goes (whatever way the test leaves): a key held
+// until a slowed program answers must reach it as one press.
+class KeyRepeatOff
+{
+public:
+	explicit KeyRepeatOff(XSession &x) : x_(x) { x_.KeyRepeat(false); }
+	~KeyRepeatOff() { x_.KeyRepeat(true); }
+	KeyRepeatOff(const KeyRepeatOff &) = delete;
+	KeyRepeatOff &operator=(const KeyRepeatOff &) = delete;
+
+private:
+	XSession &x_;
+};

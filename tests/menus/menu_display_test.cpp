@@ -335,7 +335,7 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 
 	// The box: a band across the whole width, its header above it, settled in place.
-	const Watch shown = WatchWindow(x, window, game, 30s, [](const RgbFrame &frame) { return Risen(frame); });
+	const Watch shown = WatchWindow(x, window, game, Scaled(30s), [](const RgbFrame &frame) { return Risen(frame); });
 	KeepFrame(shown.frame, "messagebox-shown.png");
 	ASSERT_TRUE(shown.found) << "no message box band with its header over the title (see " << YRVO_PLAYTEST_DIR
 							 << "/messagebox-shown.png)\n"
@@ -345,18 +345,25 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 
 	// The title takes keys once it has run for three seconds of game time: the player presses Enter until the
 	// box starts to sink, and it is gone after its fade.
+	// (Held until the box moves: a slowed program reads its keys once a frame, and a tap may fall between.)
+	const auto sinks = [&](const RgbFrame &frame) {
+		const Band now = FindBand(frame);
+		return !now.found() || now.top > band.top;
+	};
 	bool sinking = false;
 	for (const auto end = Clock::now() + Scaled(20s); !sinking && Clock::now() < end && game.Running();)
 	{
-		x.Tap("Return");
-		sinking = WatchWindow(x, window, game, 2500ms, [&](const RgbFrame &frame) {
-			const Band now = FindBand(frame);
-			return !now.found() || now.top > band.top;
-		}).found;
+		{
+			const KeyRepeatOff once(x);
+			x.KeyDown("Return");
+			sinking = WatchWindow(x, window, game, Scaled(1s), sinks).found;
+			x.KeyUp("Return");
+		}
+		sinking = sinking || WatchWindow(x, window, game, Scaled(1500ms), sinks).found;
 	}
 	EXPECT_TRUE(sinking) << "Enter never closed the box";
 	// (The title's own strip under the version text stays at the bottom.)
-	const Watch gone = WatchWindow(x, window, game, 5s, [](const RgbFrame &frame) {
+	const Watch gone = WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &frame) {
 		const Band now = FindBand(frame);
 		return !now.found() || now.top >= 150;
 	});
@@ -478,10 +485,11 @@ TypingBox ReadTypingBox(const RgbFrame &frame)
 	}
 	if (box.top < 0)
 		return box;
-	// The letters' upper rows: the blinking caret after them is an underline.
+	// The letters' upper rows: the blinking caret after them is an underline, on the ninth row below the edge (an
+	// empty box's caret read as text would stay there however often BackSpace is pressed).
 	const uint8_t *fill = MenuPixel(frame, 289, box.top + 2);
 	for (int x = 30; x < 289; x++)
-		for (int y = box.top + 3; y < box.top + 10; y++)
+		for (int y = box.top + 3; y < box.top + 9; y++)
 			if (Distance(MenuPixel(frame, x, y), fill) > 60)
 			{
 				box.text = x - 31;
@@ -522,53 +530,117 @@ bool GridCursorMoved(const RgbFrame &before, const RgbFrame &now, int dx, int dy
 	return false;
 }
 
+// Whether the tooltip is as wide as a text of the given width (as the first one seen gives the width of a letter).
+bool TooltipIs(const RgbFrame &frame, double width, double tolerance = 0.12)
+{
+	const int w = TooltipWidth(frame);
+	return w > 0 && std::abs(w - width) <= width * tolerance;
+}
+
+// The player at the keyboard. A program reads its keys once a frame and a slowed build's frame lasts hundreds of
+// milliseconds, so a tap may fall between two reads and be lost: a key is held down until the window shows what
+// it leads to, then let go, and pressed again only when no answer came. A held button is still one press: it acts
+// on the read that first sees it down. A held direction repeats after six tics (171 ms at full speed), which a
+// busy machine's look at the window may outlast: a direction is let go by then, answered or not. The display's
+// key repeat is off while a key is held.
 class MenuRoad
 {
 public:
 	MenuRoad(XSession &x, Game &game, unsigned long window) : x_(x), game_(game), window_(window) {}
 
-	// Taps a key and lets the menu take it (its repeat delay and a transition).
-	void Tap(const std::string &key, int times = 1)
+	// Holds the key until a frame shows the answer, at most `hold`, then waits up to `after` more for a late one.
+	Watch Press(const std::string &key, const std::function<bool(const RgbFrame &)> &answered,
+		Clock::duration hold = Scaled(1500ms), Clock::duration after = Scaled(1500ms))
 	{
-		for (int i = 0; i < times; i++)
+		const bool direction = key == "Up" || key == "Down" || key == "Left" || key == "Right";
+		const Clock::duration held = direction ? std::min(hold, DirectionHold()) : hold;
+		Watch watch;
 		{
-			x_.Tap(key);
-			std::this_thread::sleep_for(Scaled(350ms));
+			const KeyRepeatOff once(x_);
+			x_.KeyDown(key);
+			const auto down = Clock::now();
+			watch = WatchWindow(x_, window_, game_, held, answered);
+			// Held as long as a tap at least: a frame read back torn, or a screen still moving, may pass for the
+			// answer before the program has read the key.
+			std::this_thread::sleep_until(down + Scaled(40ms));
+			x_.KeyUp(key);
 		}
+		if (!watch.found)
+			watch = WatchWindow(x_, window_, game_, hold - held + after, answered);
+		// The release is read before the next press comes.
+		std::this_thread::sleep_for(Scaled(60ms));
+		return watch;
+	}
+	// A direction's longest hold: about a slowed program's frame, and short of its repeat at full speed.
+	static Clock::duration DirectionHold() { return Scaled(100ms); }
+	// A direction held as a finger holds it, for a move the window tells only by where it ends.
+	Watch Step(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted,
+		Clock::duration after = Scaled(700ms))
+	{
+		return Press(key, wanted, DirectionHold(), after);
+	}
+	// Presses the key, again each time no answer came (a press during a fade or a slide, or before the title takes
+	// keys, is not read), until a frame shows what is wanted or the time is up. The presses come often, as an intro
+	// takes one for each of its scenes; but once a press has changed the screen, what it opens is let come whole
+	// first (a menu that slides in takes keys before its strip can be read).
+	Watch PressUntilSeen(const std::string &key, const std::function<bool(const RgbFrame &)> &wanted,
+		Clock::duration limit = Scaled(30s))
+	{
+		Watch watch;
+		for (const auto end = Clock::now() + limit; !watch.found && Clock::now() < end && game_.Running();)
+		{
+			const RgbFrame before = x_.Capture(window_);
+			const auto changed = [&](const RgbFrame &now) { return ChangedShare(before, now, 0, 0, 320, 200) > 0.2; };
+			watch = Press(
+				key, [&](const RgbFrame &now) { return wanted(now) || changed(now); }, Scaled(400ms), Scaled(400ms));
+			if (watch.found && !wanted(watch.frame))
+				watch = WatchWindow(x_, window_, game_, Scaled(2s), wanted);
+		}
+		last_ = TooltipWidth(watch.frame);
+		return watch;
 	}
 	// Waits for a tooltip as wide as the given text's share of the first one seen.
 	bool WaitForTooltip(double width, const std::string &frame, Clock::duration limit = Scaled(8s))
 	{
-		const Watch watch = WatchWindow(x_, window_, game_, limit, [&](const RgbFrame &f) {
-			const int w = TooltipWidth(f);
-			return w > 0 && std::abs(w - width) <= width * 0.12;
-		});
+		const Watch watch = WatchWindow(x_, window_, game_, limit,
+			[&](const RgbFrame &f) { return TooltipIs(f, width); });
 		KeepFrame(watch.frame, frame);
 		last_ = TooltipWidth(watch.frame);
 		return watch.found;
 	}
 	int last() const { return last_; }
-	// Presses the key until the strip across the top changes (a press during a transition is not
-	// read); true when the new strip is as wide as the given text's share.
+	// Presses the key until the strip across the top changes (a press during a transition is not read); true when
+	// the new strip is as wide as the given text's share.
 	bool PressUntil(const std::string &key, double width, const std::string &frame)
 	{
 		const int before = TooltipWidth(x_.Capture(window_));
 		for (int press = 0; press < 4; press++)
 		{
-			Tap(key);
-			const Watch watch = WatchWindow(x_, window_, game_, Scaled(3s),
-				[&](const RgbFrame &f) { return std::abs(TooltipWidth(f) - before) > 3; });
-			if (!watch.found)
+			if (!Press(key, [&](const RgbFrame &f) { return std::abs(TooltipWidth(f) - before) > 3; }).found)
 				continue;
-			// The new screen may fade in: its strip is read once it shows whole.
-			return WaitForTooltip(width, frame, Scaled(3s));
+			// The new screen may fade or slide in (a slowed program takes its tics a frame at a time, and the main
+			// menu's slide shades the strip's right end for a while): its strip is read once it shows whole.
+			return WaitForTooltip(width, frame, Scaled(8s));
 		}
 		return false;
 	}
 
-	// Presses the key until the window shows what the press leads to, told from the frame before the
-	// first press and the frame now (a press during a fade is not read); keeps the last frame seen.
+	// Presses the key until the window shows what the press leads to, told from the frame before the first press
+	// and the frame now (a press during a fade is not read); keeps the last frame seen.
 	bool PressFor(const std::string &key, const std::function<bool(const RgbFrame &, const RgbFrame &)> &done,
+		const std::string &frame)
+	{
+		const RgbFrame before = x_.Capture(window_);
+		Watch watch;
+		for (int press = 0; press < 4 && !watch.found; press++)
+			watch = Press(key, [&](const RgbFrame &now) { return done(before, now); });
+		KeepFrame(watch.frame, frame);
+		last_ = TooltipWidth(watch.frame);
+		return watch.found;
+	}
+	// The same for a key typed into a text box, which reads the key's press as it comes, never lost between two
+	// reads: a tap, as a typist's (held, Enter closing the box would also reach the row behind it as a press).
+	bool TypeFor(const std::string &key, const std::function<bool(const RgbFrame &, const RgbFrame &)> &done,
 		const std::string &frame)
 	{
 		const RgbFrame before = x_.Capture(window_);
@@ -581,6 +653,32 @@ public:
 		KeepFrame(watch.frame, frame);
 		last_ = TooltipWidth(watch.frame);
 		return watch.found;
+	}
+	// Steps the value of the row under the cursor with the key, the press seen to redraw more than the share of the
+	// value's place, a rectangle of the screen, while the tooltip stays. The place holds still over two looks first:
+	// the last step's own flourish (a volume bar flips for two tics) would pass for this one's answer.
+	bool StepTheRow(const std::string &key, int x0, int y0, int x1, int y1, double share, const std::string &frame)
+	{
+		RgbFrame previous;
+		WaitFor(
+			[&](const RgbFrame &now) {
+				const bool still = !previous.empty() && ChangedShare(previous, now, x0, y0, x1, y1) == 0;
+				previous = now;
+				std::this_thread::sleep_for(Scaled(100ms));
+				return still;
+			},
+			frame);
+		// (The new value shows alike in two frames in a row: a frame read back torn does not.)
+		RgbFrame last;
+		return PressFor(
+			key,
+			[&, x0, y0, x1, y1, share](const RgbFrame &before, const RgbFrame &now) {
+				const bool steady = !last.empty() && ChangedShare(last, now, x0, y0, x1, y1) == 0;
+				last = now;
+				return steady && ChangedShare(before, now, x0, y0, x1, y1) > share &&
+					std::abs(TooltipWidth(before) - TooltipWidth(now)) <= 3;
+			},
+			frame);
 	}
 	// Waits for a frame that shows what is wanted; keeps it.
 	bool WaitFor(const std::function<bool(const RgbFrame &)> &wanted, const std::string &frame,
@@ -645,13 +743,20 @@ public:
 		}
 		return false;
 	}
-	// Presses a key of the main menu's column until its tooltip is the given width.
-	bool MainRowTo(const std::string &key, double width, const std::string &frame)
+	// Presses a key of a column of rows until the tooltip is the given width, each press seen to change it (the
+	// column wraps round, so a row passed is met again). A row whose tooltip is `apart` letters' wide is told from
+	// it: the width must be nearer the wanted one.
+	bool RowTo(const std::string &key, double width, const std::string &frame, double apart = 0)
 	{
-		for (int step = 0; step < 8; step++)
+		for (int step = 0; step < 12; step++)
 		{
-			if (std::abs(TooltipWidth(x_.Capture(window_)) - width) <= width * 0.12)
+			const RgbFrame now = x_.Capture(window_);
+			last_ = TooltipWidth(now);
+			if (TooltipIs(now, width) && (apart <= 0 || std::abs(last_ - width) < std::abs(last_ - apart)))
+			{
+				KeepFrame(now, frame);
 				return true;
+			}
 			PressFor(
 				key,
 				[](const RgbFrame &before, const RgbFrame &f) {
@@ -680,20 +785,31 @@ void HomeAfterTheFirstRun(const TempDir &home)
 	write_file((folder / "queldata.dat").string(), std::string(bytes.begin(), bytes.end()));
 }
 
-// From the main menu, "Play" under the cursor, through character select to the
-// play menu: a press for each step of player 1, the play menu looked for before
-// every press. False when it never came.
-bool MainToPlayMenu(MenuRoad &road, double perCharacter, const std::string &frame)
+// Presses the key a step at a time, each press seen to change the screen, until a frame shows what is wanted
+// (looked for a while after every step, which may be the last: the next screen slides in, and takes keys while its
+// strip is still shaded).
+bool StepsUntil(MenuRoad &road, XSession &x, unsigned long window, const std::string &key,
+	const std::function<bool(const RgbFrame &)> &wanted, const std::string &frame)
 {
-	road.Tap("Return");
-	std::this_thread::sleep_for(Scaled(800ms));
-	for (int press = 0; press < 8; press++)
+	for (int press = 0; press < 16; press++)
 	{
-		if (road.WaitForTooltip(perCharacter * 27, frame, Scaled(3s)))
+		// (A step redraws a good part of the screen; the cursor's own animation, a cell of the grid, does not.)
+		const RgbFrame before = x.Capture(window);
+		road.Press(key,
+			[&](const RgbFrame &now) { return wanted(now) || ChangedShare(before, now, 0, 0, 320, 200) > 0.03; });
+		if (road.WaitFor(wanted, frame, Scaled(1500ms)))
 			return true;
-		road.Tap("Return");
 	}
-	return road.WaitForTooltip(perCharacter * 27, frame, Scaled(1500ms));
+	return false;
+}
+
+// From the main menu, "Play" under the cursor, through character select to the
+// play menu: a press for each step of player 1. False when it never came.
+bool MainToPlayMenu(MenuRoad &road, XSession &x, unsigned long window, double perCharacter, const std::string &frame)
+{
+	return StepsUntil(
+		road, x, window, "Return", [perCharacter](const RgbFrame &f) { return TooltipIs(f, perCharacter * 27); },
+		frame);
 }
 
 // A cue of the typing box: its text's width, read alike in two frames in a row (a
@@ -732,15 +848,9 @@ bool EditorShown(const RgbFrame &frame)
 }
 
 // The title takes Enter until the profile select shows its tooltip.
-Watch TitleToProfileSelect(XSession &x, unsigned long window, Game &game)
+Watch TitleToProfileSelect(MenuRoad &road)
 {
-	return WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (TooltipWidth(frame) > 0)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(300ms));
-		return false;
-	});
+	return road.PressUntilSeen("Return", [](const RgbFrame &frame) { return TooltipWidth(frame) > 0; });
 }
 
 TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
@@ -757,7 +867,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	MenuRoad road(x, game, window);
 
 	// The title takes a key: the profile select, its tooltip across the top.
-	const Watch select = TitleToProfileSelect(x, window, game);
+	const Watch select = TitleToProfileSelect(road);
 	KeepFrame(select.frame, "menus-profile-select.png");
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
 							  << "/menus-profile-select.png)\n"
@@ -794,17 +904,17 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	int typed = road.SteadyTyped();
 	for (int erase = 0; erase < 8 && typed > 0; erase++)
 	{
-		road.PressFor("BackSpace", TypedUntil([typed](int now) { return now < typed; }), "menus-typing.png");
+		road.TypeFor("BackSpace", TypedUntil([typed](int now) { return now < typed; }), "menus-typing.png");
 		typed = road.SteadyTyped();
 	}
 	ASSERT_EQ(typed, 0) << "the old profile ID stays in the box";
 	for (const char *key : {"r", "a", "c", "e", "r"})
 	{
-		ASSERT_TRUE(road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), "menus-typing.png"))
+		ASSERT_TRUE(road.TypeFor(key, TypedUntil([typed](int now) { return now > typed; }), "menus-typing.png"))
 			<< "\"" << key << "\" never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/menus-typing.png)";
 		typed = road.SteadyTyped();
 	}
-	ASSERT_TRUE(road.PressFor(
+	ASSERT_TRUE(road.TypeFor(
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return ReadTypingBox(now).top < 0 && EditorShown(now); },
 		"menus-editor-named.png"))
 		<< "the text box never closed";
@@ -843,7 +953,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		<< "/menus-main.png)";
 
 	// "Play": player 1 joins with a key, takes the new profile and its set-up, and is ready.
-	EXPECT_TRUE(MainToPlayMenu(road, perCharacter, "menus-play.png"))
+	EXPECT_TRUE(MainToPlayMenu(road, x, window, perCharacter, "menus-play.png"))
 		<< "no play menu after character select (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 		<< "/menus-play.png)";
 
@@ -852,22 +962,19 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		"Escape", [](const RgbFrame &before, const RgbFrame &now) { return TooltipWidth(now) != TooltipWidth(before); },
 		"menus-back.png"))
 		<< "Escape left the play menu standing";
-	for (int press = 0; press < 6 && !road.WaitForTooltip(perCharacter * 36, "menus-main-again.png", Scaled(3s));
-		 press++)
-		road.Tap("Escape");
-	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main-again.png", Scaled(1s)))
+	ASSERT_TRUE(StepsUntil(
+		road, x, window, "Escape", [perCharacter](const RgbFrame &f) { return TooltipIs(f, perCharacter * 36); },
+		"menus-main-again.png"))
 		<< "no main menu after backing out (tooltip " << road.last() << " wide)";
-	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 18, "menus-quit-row.png"))
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "menus-quit-row.png"))
 		<< "no \"Quit\" row (tooltip " << road.last() << " wide)";
 	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-quit-box.png"))
 		<< "no question after \"Quit\" (see " << YRVO_PLAYTEST_DIR << "/menus-quit-box.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-quit-box.png", true));
+	// Yes: the window goes with the program.
 	for (int press = 0; press < 4 && game.Running(); press++)
-	{
-		road.Tap("Return");
-		for (const auto end = Clock::now() + Scaled(3s); game.Running() && Clock::now() < end;)
-			std::this_thread::sleep_for(Scaled(50ms));
-	}
+		road.Press(
+			"Return", [](const RgbFrame &) { return false; }, Scaled(1500ms), Scaled(3s));
 	for (const auto end = Clock::now() + Scaled(15s); game.Running() && Clock::now() < end;)
 		std::this_thread::sleep_for(Scaled(50ms));
 	ASSERT_FALSE(game.Running()) << "the program did not quit\n" << game.output();
@@ -899,25 +1006,16 @@ bool LevelShown(const RgbFrame &frame)
 // The play menu's tooltip width per character of its text; 0 when it never came.
 double ToThePlayMenu(XSession &x, Game &game, unsigned long window, MenuRoad &road)
 {
-	const Watch select = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (TooltipWidth(frame) > 0)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(300ms));
-		return false;
-	});
+	const Watch select = TitleToProfileSelect(road);
 	if (!select.found)
 		return 0;
 	const double perCharacter = TooltipWidth(select.frame) / 48.0;
-	std::this_thread::sleep_for(Scaled(500ms));
-	// The guest. A press made while the screen still fades is not read: press again until the main menu shows.
-	bool main = false;
-	for (int press = 0; press < 4 && !main; press++)
-	{
-		road.Tap("Return");
-		main = road.WaitForTooltip(perCharacter * 36, "round-main.png", Scaled(3s));
-	}
-	return main && MainToPlayMenu(road, perCharacter, "round-play.png") ? perCharacter : 0;
+	// The guest: the profile select's strip goes, and the main menu's comes.
+	const bool main = road.WaitForStill(100, 40, 220, 190, "round-profile-cards.png") &&
+		road.PressUntil("Return", perCharacter * 36, "round-main.png");
+	if (!main)
+		ADD_FAILURE() << "no main menu after the guest's card (tooltip " << road.last() << " wide)\n" << game.output();
+	return main && MainToPlayMenu(road, x, window, perCharacter, "round-play.png") ? perCharacter : 0;
 }
 
 // The program on the play menu with the guest's character chosen, the first run done.
@@ -947,12 +1045,12 @@ protected:
 	// Confirms until the level starts, then waits for it to fill the window.
 	void ExpectTheRoundStarts(const std::string &frame)
 	{
+		const auto speeding = [this](const RgbFrame &) {
+			return game->output().find("Speeding off to level...") != std::string::npos;
+		};
 		bool started = false;
 		for (int press = 0; press < 4 && !started; press++)
-		{
-			road->Tap("Return");
-			started = game->WaitForOutput("Speeding off to level...", Scaled(5s));
-		}
+			started = road->Press("Return", speeding, Scaled(1500ms), Scaled(3500ms)).found;
 		EXPECT_TRUE(started) << game->output();
 		const Watch level = WatchWindow(x, window, *game, Scaled(20s), LevelShown);
 		KeepFrame(level.frame, frame);
@@ -1045,11 +1143,9 @@ TEST_F(ThePlayerStartsAnAddonsCup, ItsGrandPrixReachesItsFirstCourse)
 	// first page of seven ("NO CUP") and wraps to the next one.
 	const double addonStrip = perCharacter * std::strlen("GENERATED CUP");
 	bool onAddonCup = false;
-	for (int press = 0; press < 14 && !onAddonCup; press++)
-	{
-		road.Tap("Right");
-		onAddonCup = road.WaitForTooltip(addonStrip, "addoncup-cup.png", Scaled(500ms));
-	}
+	for (int press = 0; press < 20 && !onAddonCup; press++)
+		onAddonCup = road.Step("Right", [addonStrip](const RgbFrame &f) { return TooltipIs(f, addonStrip); }).found;
+	road.WaitForTooltip(addonStrip, "addoncup-cup.png", Scaled(1s));
 	ASSERT_TRUE(onAddonCup) << "no add-on cup after the Ring Cup's page (strip " << road.last() << " wide)\n"
 							<< game->output();
 	// The cup holds the add-on's course alone, so the level that fills the window is that course.
@@ -1105,17 +1201,37 @@ bool CursorOnTheLastEntry(const RgbFrame &frame)
 		WheelTextPixels(frame, frame.at(frame.width * 97 / 100, frame.height / 2), 56, 95) == 0;
 }
 
-// Taps the menu key until the pause wheel shows.
-bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &road, const std::string &frame)
+// Presses the menu key until the pause wheel shows.
+bool OpenThePauseWheel(MenuRoad &road, const std::string &frame)
 {
 	Watch open;
 	for (int press = 0; press < 4 && !open.found; press++)
-	{
-		road.Tap("Escape");
-		open = WatchWindow(x, window, game, Scaled(2s), PauseStripShown);
-	}
+		open = road.Press("Escape", PauseStripShown);
 	KeepFrame(open.frame, frame);
 	return open.found;
+}
+
+// The wheel's entries, in menu pixels, right of the view and above a host's network icons (a move slides them).
+bool WheelMoved(const RgbFrame &before, const RgbFrame &now)
+{
+	return ChangedShare(before, now, 196, 10, 304, 160) > 0.01;
+}
+
+// Presses the key on the wheel, each press seen to move it and the wheel let settle, until its cursor is where
+// `at` tells (the wheel wraps round, so an entry passed is met again).
+bool TurnTheWheel(MenuRoad &road, XSession &x, unsigned long window, const std::string &key,
+	const std::function<bool(const RgbFrame &)> &at)
+{
+	for (int press = 0; press < 10; press++)
+	{
+		if (!road.WaitForStill(196, 10, 304, 160, "pause-wheel.png", true))
+			return false;
+		if (at(x.Capture(window)))
+			return true;
+		const RgbFrame before = x.Capture(window);
+		road.Press(key, [&](const RgbFrame &now) { return WheelMoved(before, now); });
+	}
+	return false;
 }
 
 // From the open wheel, Down to its last entry EXIT GAME, confirmed twice: the box, then the title (or the
@@ -1128,21 +1244,12 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 	{
 		if (!WatchWindow(x, window, game, Scaled(5s), PauseStripShown).found)
 			return ::testing::AssertionFailure() << "no pause wheel\n" << game.output();
-		bool onExit = false;
-		for (int press = 0; press < 8 && !onExit; press++)
-		{
-			road.Tap("Down");
-			onExit = WatchWindow(x, window, game, Scaled(2s), CursorOnTheLastEntry).found;
-		}
-		if (!onExit)
+		if (!TurnTheWheel(road, x, window, "Down", CursorOnTheLastEntry))
 			return ::testing::AssertionFailure() << "the cursor never reached EXIT GAME\n" << game.output();
 		// A loaded machine may miss the press: Return until the box rises.
 		Watch box;
 		for (int press = 0; press < 3 && !box.found; press++)
-		{
-			road.Tap("Return");
-			box = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return Risen(f); });
-		}
+			box = road.Press("Return", [](const RgbFrame &f) { return Risen(f); });
 		KeepFrame(box.frame, "pause-exit-box.png");
 		if (!box.found)
 			return ::testing::AssertionFailure()
@@ -1151,10 +1258,7 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 		// The box takes its answer once faded in: Return until it sinks.
 		bool answered = false;
 		for (int press = 0; press < 4 && !answered; press++)
-		{
-			road.Tap("Return");
-			answered = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) { return !Risen(f); }).found;
-		}
+			answered = road.Press("Return", [](const RgbFrame &f) { return !Risen(f); }).found;
 		if (!answered)
 			return ::testing::AssertionFailure() << "the box never took its answer\n" << game.output();
 		if (away)
@@ -1169,14 +1273,18 @@ bool OpenThePauseWheel(XSession &x, Game &game, unsigned long window, MenuRoad &
 					<< game.output();
 			continue; // the answer was not read: the wheel is back
 		}
-		// The wheel shows a moment after the box sinks, then the title comes; gone for good, neither the
-		// box nor the wheel comes back (else the answer was not read).
-		WatchWindow(x, window, game, Scaled(5s), [](const RgbFrame &f) { return !Risen(f) && !PauseStripShown(f); });
-		const Watch back = WatchWindow(x, window, game, Scaled(2s),
-			[](const RgbFrame &f) { return Risen(f) || PauseStripShown(f); });
+		// The wheel may show a moment after the box sinks, then the title comes; gone for good, neither the box
+		// nor the wheel shows for a while (while one stays, the answer was not read).
+		Watch back;
+		for (const auto end = Clock::now() + Scaled(10s); Clock::now() < end;)
+		{
+			back = WatchWindow(x, window, game, Scaled(3s),
+				[](const RgbFrame &f) { return Risen(f) || PauseStripShown(f); });
+			if (!back.found)
+				return ::testing::AssertionSuccess();
+			std::this_thread::sleep_for(Scaled(200ms));
+		}
 		KeepFrame(back.frame, "pause-back.png");
-		if (!back.found)
-			return ::testing::AssertionSuccess();
 	}
 	return ::testing::AssertionFailure() << "the game never left the level\n" << game.output();
 }
@@ -1197,7 +1305,7 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
 	ASSERT_FALSE(PauseStripShown(level.frame));
 
-	ASSERT_TRUE(OpenThePauseWheel(x, game, window, road, "pause-open.png"))
+	ASSERT_TRUE(OpenThePauseWheel(road, "pause-open.png"))
 		<< "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR << "/pause-open.png)\n"
 		<< game.output();
 
@@ -1205,7 +1313,7 @@ TEST(ThePlayerPausesARound, TheMenuKeyOpensTheWheelAndExitGameReturnsToTheTitle)
 	const bool resumed = road.PressFor(
 		"Escape", [](const RgbFrame &, const RgbFrame &f) { return !PauseStripShown(f); }, "pause-resumed.png");
 	EXPECT_TRUE(resumed) << "Back left the wheel open";
-	ASSERT_TRUE(OpenThePauseWheel(x, game, window, road, "pause-again.png")) << game.output();
+	ASSERT_TRUE(OpenThePauseWheel(road, "pause-again.png")) << game.output();
 
 	// A Grand Prix round: the rule entries are hidden, so Down passes OPTIONS to EXIT GAME.
 	ASSERT_TRUE(ExitTheGameFromTheWheel(x, game, window, road));
@@ -1223,14 +1331,18 @@ TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "match-gamemodes.png"));
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "match-racemodes.png"));
 	// "Match Race": its difficulty screen, "Map Select" under the cursor; the CPU row is stepped to Lv.3.
-	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 53, "match-racemodes-match.png"))
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 53, "match-racemodes-match.png", perCharacter * 58))
 		<< "tooltip " << road.last() << " wide";
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 26, "match-difficulty.png"))
 		<< "no match-race difficulty screen (tooltip " << road.last() << " wide)";
-	road.Tap("Up", 2);
-	road.Tap("Right", 3);
-	road.Tap("Down", 2);
-	ASSERT_TRUE(road.WaitForTooltip(perCharacter * 26, "match-difficulty-cpu.png"));
+	ASSERT_TRUE(road.RowTo("Up", perCharacter * 34, "match-difficulty-cpu.png"))
+		<< "no CPU row (tooltip " << road.last() << " wide)";
+	// (Each step redraws the level at the row's right end; the strip across the top stays.)
+	for (int step = 0; step < 3; step++)
+		ASSERT_TRUE(road.StepTheRow("Right", 224, 68, 262, 82, 0, "match-difficulty-cpu.png"))
+			<< "Right left the CPU row's level as it was (step " << step + 1 << ")";
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 26, "match-difficulty-map.png"))
+		<< "no \"Map Select\" row again (tooltip " << road.last() << " wide)";
 	// The cup grid, then the Ring Cup's level list, then MAP01.
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "match-cups.png")) << "strip " << road.last() << " wide";
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 4, "match-levels.png"))
@@ -1239,16 +1351,15 @@ TEST_F(ThePlayerStartsARound, AMatchRaceOnMap01FromTheLevelList)
 
 	// The menu key opens the pause wheel; EXIT GAME and its box return to the title, where the menu key
 	// brings back the level list the race was started from.
-	ASSERT_TRUE(OpenThePauseWheel(x, *game, window, road, "match-pause.png"))
+	ASSERT_TRUE(OpenThePauseWheel(road, "match-pause.png"))
 		<< "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR << "/match-pause.png)\n"
 		<< game->output();
 	ASSERT_TRUE(ExitTheGameFromTheWheel(x, *game, window, road));
-	bool levels = false;
-	for (int press = 0; press < 4 && !levels; press++)
-	{
-		road.Tap("Escape");
-		levels = road.WaitForTooltip(perCharacter * 4, "match-levels-again.png", Scaled(3s));
-	}
+	const bool levels = road.PressUntilSeen(
+								"Escape", [&](const RgbFrame &f) { return TooltipIs(f, perCharacter * 4); },
+								Scaled(20s))
+							.found;
+	road.WaitForTooltip(perCharacter * 4, "match-levels-again.png", Scaled(1s));
 	EXPECT_TRUE(levels) << "the menu key on the title showed no level list (strip " << road.last() << " wide, see "
 						<< YRVO_PLAYTEST_DIR << "/match-levels-again.png)\n"
 						<< game->output();
@@ -1295,8 +1406,7 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 47, "attack-gamemodes.png"));
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 43, "attack-racemodes.png"));
 	// "Time Attack", the third race mode.
-	road.Tap("Down");
-	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 58, "attack-racemodes-attack.png"))
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 58, "attack-racemodes-attack.png", perCharacter * 53))
 		<< "no \"Time Attack\" row (tooltip " << road.last() << " wide)";
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 8, "attack-cups.png")) << "strip " << road.last() << " wide";
 	// The Ring Cup's one course, MAP01, goes straight to its time-attack screen: no replay yet, so "Ghosts..."
@@ -1312,7 +1422,7 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 
 	// EXIT GAME of the pause wheel, its question answered yes: the run's replay is kept, and the time-attack
 	// screen comes back at "Start", now at 180 below "Replay..." (140), "Guest..." and "Ghosts...".
-	ASSERT_TRUE(OpenThePauseWheel(x, *game, window, road, "attack-wheel.png")) << game->output();
+	ASSERT_TRUE(OpenThePauseWheel(road, "attack-wheel.png")) << game->output();
 	ASSERT_TRUE(ExitTheGameFromTheWheel(x, *game, window, road,
 		[](const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == 180; }));
 	const std::filesystem::path folder = home.path() / "quelvarine" / "media" / "replay" / "quelvarine";
@@ -1337,14 +1447,21 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 		Scaled(15s)))
 		<< "no time-attack screen on \"Start\" after the run (see " << YRVO_PLAYTEST_DIR << "/attack-again.png)\n"
 		<< game->output();
-	for (int row = 180; row != 140;)
+	// (Each press is seen to move the cursor to another row of the four; the list wraps round.)
+	for (int row = 180, press = 0; row != 140; press++)
 	{
-		const int next = row == 180 ? 160 : row - 10;
+		ASSERT_LT(press, 10) << "Up never brought the cursor to \"Replay...\"";
 		ASSERT_TRUE(road.PressFor(
-			"Up", [next](const RgbFrame &, const RgbFrame &f) { return AttackCursorTop(f, 136, 198) == next; },
+			"Up",
+			[row](const RgbFrame &, const RgbFrame &f) {
+				const int top = AttackCursorTop(f, 136, 198);
+				return top >= 0 && top != row;
+			},
 			"attack-up.png"))
-			<< "Up left the cursor off the row at " << next << " (see " << YRVO_PLAYTEST_DIR << "/attack-up.png)";
-		row = next;
+			<< "Up left the cursor at " << row << " (see " << YRVO_PLAYTEST_DIR << "/attack-up.png)";
+		row = AttackCursorTop(x.Capture(window), 136, 198);
+		ASSERT_THAT(row, testing::AnyOf(140, 150, 160, 180))
+			<< "the cursor is off the rows (see " << YRVO_PLAYTEST_DIR << "/attack-up.png)";
 	}
 	// "Replay...": its first row offered, "Replay Last", under the cursor beside its label on the left (not
 	// "Back", right-aligned).
@@ -1369,14 +1486,15 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	// The menu key shows the bar across the top, "Pause" under the cursor, its name written below the
 	// icons; confirmed, the name under the cursor becomes "Resume" and the replay holds still.
 	const RgbFrame before = x.Capture(window);
-	road.Tap("Escape");
-	const Watch bar = WatchWindow(x, window, *game, Scaled(5s),
-		[&](const RgbFrame &f) { return ChangedShare(before, f, 60, 0, 200, 30) > 0.03; });
+	Watch bar;
+	for (int press = 0; press < 3 && !bar.found; press++)
+		bar = road.Press("Escape", [&](const RgbFrame &f) { return ChangedShare(before, f, 60, 0, 200, 30) > 0.03; });
 	KeepFrame(bar.frame, "attack-bar.png");
 	ASSERT_TRUE(bar.found) << "the menu key showed no playback bar (see " << YRVO_PLAYTEST_DIR << "/attack-bar.png)";
-	road.Tap("Return");
-	const Watch resumed = WatchWindow(x, window, *game, Scaled(5s),
-		[&](const RgbFrame &f) { return ChangedShare(bar.frame, f, 120, 17, 200, 30) > 0.05; });
+	Watch resumed;
+	for (int press = 0; press < 3 && !resumed.found; press++)
+		resumed = road.Press("Return",
+			[&](const RgbFrame &f) { return ChangedShare(bar.frame, f, 120, 17, 200, 30) > 0.05; });
 	KeepFrame(resumed.frame, "attack-paused.png");
 	ASSERT_TRUE(resumed.found) << "\"Pause\" left its row as it was (see " << YRVO_PLAYTEST_DIR
 							   << "/attack-paused.png)";
@@ -1385,12 +1503,14 @@ TEST_F(ThePlayerStartsARound, ATimeAttackRunIsKeptAndPlayedBack)
 	for (const char *row : {"Advance Frame", "Toggle Free Camera", "Stop Playback"})
 		ASSERT_TRUE(road.PressFor("Right", BarChanged, "attack-bar-row.png"))
 			<< "Right did not reach \"" << row << "\" (see " << YRVO_PLAYTEST_DIR << "/attack-bar-row.png)";
-	road.Tap("Return");
 	// The replay's screen of the time-attack menus comes back after the wipe: drawn, and no level.
-	const Watch stopped = WatchWindow(x, window, *game, Scaled(10s), [](const RgbFrame &f) {
+	const auto menusBack = [](const RgbFrame &f) {
 		const RgbFrame black{f.width, f.height, std::vector<uint8_t>(f.rgb.size(), 0)};
 		return !LevelShown(f) && ChangedShare(f, black, 0, 0, 320, 200) > 0.5;
-	});
+	};
+	Watch stopped;
+	for (int press = 0; press < 3 && !stopped.found; press++)
+		stopped = road.Press("Return", menusBack, Scaled(1500ms), Scaled(5s));
 	KeepFrame(stopped.frame, "attack-stopped.png");
 	EXPECT_TRUE(stopped.found) << "\"Stop Playback\" left the replay on (see " << YRVO_PLAYTEST_DIR
 							   << "/attack-stopped.png)\n"
@@ -1464,13 +1584,8 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	MenuRoad road(x, game, window);
 
 	// The title takes Enter until the first-run screen shows its dots, the cursor on "EXIT PROGRAM".
-	const Watch opened = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		if (FirstRunCursor(frame) == 1)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(300ms));
-		return false;
-	});
+	const Watch opened = road.PressUntilSeen("Return",
+		[](const RgbFrame &frame) { return FirstRunCursor(frame) == 1; });
 	KeepFrame(opened.frame, "firstrun-opened.png");
 	ASSERT_TRUE(opened.found) << "no first-run screen after a key on the title\n" << game.output();
 	// Its first line types itself letter by letter: it grows after the screen was seen open. A loaded machine can
@@ -1484,44 +1599,38 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	ASSERT_TRUE(typing.found) << "the first line never typed";
 
 	// Down until the cursor stands on the command of this stage.
-	const auto reveal = [&](int slot, const std::string &frame) {
-		const Watch shown = WatchWindow(x, window, game, Scaled(60s), [&](const RgbFrame &f) {
-			if (FirstRunCursor(f) == slot)
-				return true;
-			x.Tap("Down");
-			return false;
-		});
+	// (Each Down, held about a frame, completes the line typing; the screen tells only where the cursor ends.)
+	const auto reveal = [&](int slot, const std::string &frame, Clock::duration limit) {
+		Watch shown;
+		const auto at = [slot](const RgbFrame &f) { return FirstRunCursor(f) == slot; };
+		for (const auto end = Clock::now() + limit; !shown.found && Clock::now() < end && game.Running();)
+			shown = road.Step("Down", at, Scaled(150ms));
 		KeepFrame(shown.frame, frame);
 		return shown.found;
 	};
 	// The player stays in an options screen for three seconds of the game's time, then backs out to the
-	// first-run screen; a stay cut short by a slow machine is made again.
+	// first-run screen; a stay cut short by a slow machine (its tics fall behind the clock) is made again, longer.
 	const auto stay = [&](int slot, const std::function<bool(const RgbFrame &)> &entered, const std::string &frame) {
 		for (int attempt = 0; attempt < 3; attempt++)
 		{
 			if (!road.PressFor(
 					"Return", [&](const RgbFrame &, const RgbFrame &f) { return entered(f); }, frame))
 				return false;
-			std::this_thread::sleep_for(Scaled(3s));
+			std::this_thread::sleep_for(Scaled(4s) * (1 << attempt));
 			// (One Escape too many on the first-run screen would close the menus: each waits to be seen.)
 			bool back = false;
 			for (int press = 0; press < 4 && !back; press++)
-			{
-				x.Tap("Escape");
-				back = WatchWindow(x, window, game, Scaled(3s), [](const RgbFrame &f) {
-					return FirstRunCursor(f) >= 0;
-				}).found;
-			}
+				back = road.Press("Escape", [](const RgbFrame &f) { return FirstRunCursor(f) >= 0; }).found;
 			if (!back)
 				return false;
-			if (reveal(slot + 1, frame))
+			if (reveal(slot + 1, frame, Scaled(30s)))
 				return true;
 		}
 		return false;
 	};
 	const auto options = [](const RgbFrame &f) { return TooltipWidth(f) > 0 && FirstRunCursor(f) < 0; };
 
-	ASSERT_TRUE(reveal(2, "firstrun-video-row.png")) << "no \"VIDEO OPTIONS\" under the cursor";
+	ASSERT_TRUE(reveal(2, "firstrun-video-row.png", Scaled(60s))) << "no \"VIDEO OPTIONS\" under the cursor";
 	ASSERT_TRUE(stay(2, options, "firstrun-video.png")) << "the video options did not lead on to the sound options";
 	// "Change the aspect ratio and image quality.": the width of a letter of the tooltips.
 	const double perCharacter = road.last() / 42.0;
@@ -1532,11 +1641,18 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	ASSERT_TRUE(road.PressFor(
 		"Return", [](const RgbFrame &, const RgbFrame &f) { return Risen(f); }, "firstrun-agreement.png"))
 		<< "no agreement box for the tutorial";
-	std::this_thread::sleep_for(Scaled(500ms));
-	x.Tap("Return");
-	ASSERT_TRUE(reveal(6, "firstrun-start.png")) << "no \"START GAME\" under the cursor";
-	x.Tap("Return");
+	// (The box takes its answer once faded in: Return until it sinks.)
+	bool agreed = false;
+	for (int press = 0; press < 4 && !agreed; press++)
+		agreed = road.Press("Return", [](const RgbFrame &f) { return !Risen(f); }).found;
+	ASSERT_TRUE(agreed) << "the agreement box never took its answer";
+	ASSERT_TRUE(reveal(6, "firstrun-start.png", Scaled(60s))) << "no \"START GAME\" under the cursor";
 	const std::filesystem::path data = folder / "queldata.dat";
+	// "START GAME" leaves the first-run screen: its dots go.
+	bool started = false;
+	for (int press = 0; press < 3 && !started; press++)
+		started = road.Press("Return", [](const RgbFrame &f) { return FirstRunCursor(f) < 0; }).found;
+	ASSERT_TRUE(started) << "\"START GAME\" left the first-run screen on";
 	for (const auto end = Clock::now() + Scaled(10s); StageOnDisk(data) != 7 && Clock::now() < end;)
 		std::this_thread::sleep_for(Scaled(100ms));
 	EXPECT_EQ(StageOnDisk(data), 7) << "the game data does not hold the finished first run";
@@ -1544,13 +1660,8 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 	// The intro and the title again; a key opens the main menu (the profile was chosen on the way), "Play"
 	// under the cursor.
 	const double mainTooltip = perCharacter * 36;
-	const Watch title = WatchWindow(x, window, game, Scaled(40s), [&](const RgbFrame &frame) {
-		if (std::abs(TooltipWidth(frame) - mainTooltip) <= mainTooltip * 0.12)
-			return true;
-		x.Tap("Return");
-		std::this_thread::sleep_for(Scaled(400ms));
-		return false;
-	});
+	const Watch title = road.PressUntilSeen(
+		"Return", [mainTooltip](const RgbFrame &frame) { return TooltipIs(frame, mainTooltip); }, Scaled(40s));
 	KeepFrame(title.frame, "firstrun-main.png");
 	EXPECT_TRUE(title.found) << "not the main menu after the first run (tooltip " << TooltipWidth(title.frame)
 							 << " wide, " << mainTooltip << " wanted)\n"
@@ -1561,9 +1672,9 @@ TEST(ThePlayerMeetsTheFirstRun, TheConversationLeadsThroughTheOptionsToTheMainMe
 
 // The title takes a key; the guest's card takes Enter: the main menu. The tooltip
 // width of one character (from the profile select's), 0 when a step failed.
-double TitleToMainMenu(XSession &x, unsigned long window, Game &game, MenuRoad &road, const std::string &prefix)
+double TitleToMainMenu(Game &game, MenuRoad &road, const std::string &prefix)
 {
-	const Watch select = TitleToProfileSelect(x, window, game);
+	const Watch select = TitleToProfileSelect(road);
 	if (!select.found)
 	{
 		ADD_FAILURE() << "no profile select after a key on the title\n" << game.output();
@@ -1583,7 +1694,7 @@ double TitleToMainMenu(XSession &x, unsigned long window, Game &game, MenuRoad &
 // files to customize your experience."; nothing locks the add-ons in the base game). False when a step failed.
 bool MainMenuToExtras(MenuRoad &road, double perCharacter, const std::string &prefix)
 {
-	if (!road.MainRowTo("Down", perCharacter * 30, prefix + "-extras-row.png"))
+	if (!road.RowTo("Down", perCharacter * 30, prefix + "-extras-row.png"))
 	{
 		ADD_FAILURE() << "no \"Extras\" row (tooltip " << road.last() << " wide)";
 		return false;
@@ -1610,11 +1721,11 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 		MenuRoad road(x, game, window);
 
-		const double perCharacter = TitleToMainMenu(x, window, game, road, "options");
+		const double perCharacter = TitleToMainMenu(game, road, "options");
 		ASSERT_GT(perCharacter, 0);
 
 		// "Options", then "Sound Options" of the hub, each told by its tooltip.
-		ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 51, "options-main-row.png"))
+		ASSERT_TRUE(road.RowTo("Down", perCharacter * 51, "options-main-row.png"))
 			<< "no \"Options\" row (tooltip " << road.last() << " wide)";
 		ASSERT_TRUE(road.PressUntil("Return", perCharacter * 21, "options-hub.png"))
 			<< "no options hub (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/options-hub.png)";
@@ -1624,15 +1735,18 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 			<< "no sound options (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 			<< "/options-sound.png)";
 
-		// The music bar, five steps down; back out until the menus close.
-		road.Tap("Down", 2);
-		ASSERT_TRUE(road.WaitForTooltip(perCharacter * 18, "options-sound-music.png"))
+		// The music bar, five steps down (80 to 75), each seen to shorten the third bar's fill by a pixel or two;
+		// back out until the menus close.
+		ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "options-sound-music.png"))
 			<< "no \"Music Volume\" row (tooltip " << road.last() << " wide)";
-		road.Tap("Left", 5);
-		// (The hub's "Sound Options" tooltip is as long as the music bar's.)
-		road.Tap("Escape");
-		std::this_thread::sleep_for(Scaled(500ms));
-		ASSERT_TRUE(road.PressUntil("Escape", perCharacter * 51, "options-main-again.png"))
+		for (int step = 0; step < 5; step++)
+			ASSERT_TRUE(road.StepTheRow("Left", 161, 99, 273, 106, 0, "options-sound-lowered.png"))
+				<< "Left left the music bar as it was (step " << step + 1 << ")";
+		// Back to the hub, then to the main menu's "Options" (the hub's "Sound Options" tooltip is as long as the
+		// music bar's: each Back is seen to change the screen).
+		ASSERT_TRUE(StepsUntil(
+			road, x, window, "Escape", [perCharacter](const RgbFrame &f) { return TooltipIs(f, perCharacter * 51); },
+			"options-main-again.png"))
 			<< "no main menu after backing out (tooltip " << road.last() << " wide)";
 		const auto saved = [&] {
 			return read_file((folder / "quelconfig.cfg").string()).find("musicvolume \"75\"") != std::string::npos;
@@ -1640,11 +1754,8 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		// The last Back closes the menus; on a loaded machine one press may land while the menu still slides, so
 		// it is pressed again (at most three times) until the configuration is written.
 		for (int press = 0; press < 3 && !saved(); press++)
-		{
-			road.Tap("Escape");
-			for (const auto end = Clock::now() + Scaled(3s); !saved() && Clock::now() < end;)
-				std::this_thread::sleep_for(Scaled(100ms));
-		}
+			road.Press(
+				"Escape", [&](const RgbFrame &) { return saved(); }, Scaled(1500ms), Scaled(3s));
 		ASSERT_TRUE(saved()) << "closing the menus did not save the lowered volume:\n"
 							 << read_file((folder / "quelconfig.cfg").string());
 	}
@@ -1653,11 +1764,21 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 	Game game(WindowedOptions(home, {"-skipintro"}));
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	std::this_thread::sleep_for(Scaled(1s));
-	x.Tap("grave");
-	std::this_thread::sleep_for(Scaled(500ms));
-	TypeLine(x, "musicvolume");
-	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(5s))) << game.output();
+	// (The window shows while the program still loads, and keys typed then go nowhere; a console that did not
+	// open, or missed the line, is closed and opened again.)
+	ASSERT_TRUE(game.WaitForOutput("Entering main game loop...", Scaled(60s))) << game.output();
+	bool told = false;
+	for (int attempt = 0; attempt < 3 && !told; attempt++)
+	{
+		std::this_thread::sleep_for(Scaled(1s));
+		x.Tap("grave");
+		std::this_thread::sleep_for(Scaled(500ms));
+		TypeLine(x, "musicvolume");
+		told = game.WaitForOutput("\"musicvolume\" is", Scaled(5s));
+		if (!told)
+			x.Tap("grave");
+	}
+	EXPECT_TRUE(game.WaitForOutput("\"musicvolume\" is \"75\"", Scaled(1s))) << game.output();
 	x.Close(window);
 }
 
@@ -1688,7 +1809,7 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
 
-	const double perCharacter = TitleToMainMenu(x, window, game, road, "extras");
+	const double perCharacter = TitleToMainMenu(game, road, "extras");
 	ASSERT_GT(perCharacter, 0);
 	ASSERT_TRUE(MainMenuToExtras(road, perCharacter, "extras"));
 	const auto rowsDown = [&](std::initializer_list<double> tooltips) {
@@ -1728,8 +1849,15 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; }, "stereo-deck.png"))
 		<< "no sound test (see " << YRVO_PLAYTEST_DIR << "/stereo-deck.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 130, 320, 170, "stereo-deck.png")) << "the deck never settled";
-	road.Tap("Right", 3); // Back, Stop, Pause, Play
-	road.Tap("Return");
+	// Back, Stop, Pause, Play: the deck draws no cursor of its own, so each Right is held as a finger holds it;
+	// Enter on Play is seen by its button going down as the song plays.
+	for (int step = 0; step < 3; step++)
+		road.Step("Right", [](const RgbFrame &) { return false; });
+	ASSERT_TRUE(road.PressFor(
+		"Return",
+		[](const RgbFrame &before, const RgbFrame &now) { return ChangedShare(before, now, 106, 138, 134, 168) > 0.1; },
+		"stereo-playing.png"))
+		<< "Enter left the deck's Play button up (see " << YRVO_PLAYTEST_DIR << "/stereo-playing.png)";
 	std::this_thread::sleep_for(Scaled(500ms));
 	KeepFrame(x.Capture(window), "stereo-playing.png");
 	x.Tap("grave");
@@ -1779,7 +1907,7 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
 
-	const Watch select = TitleToProfileSelect(x, window, game);
+	const Watch select = TitleToProfileSelect(road);
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title\n" << game.output();
 	const double perCharacter = TooltipWidth(select.frame) / 48.0;
 	ASSERT_TRUE(road.WaitForStill(100, 40, 220, 190, "challenges-profile-cards.png"));
@@ -1817,13 +1945,15 @@ TEST(ThePlayerLooksAtTheExtras, AnEarnedChallengeIsRevealedBeforeTheMainMenu)
 bool TypeIntoTheBox(XSession &x, MenuRoad &road, const std::string &text, const std::string &frame)
 {
 	int typed = road.SteadyTyped();
+	if (typed < 0)
+		return false;
 	for (const char c : text)
 	{
 		const bool shifted = c == ':';
 		const std::string key = c == '.' ? "period" : shifted ? "semicolon" : std::string(1, c);
 		if (shifted)
 			x.KeyDown("Shift_L");
-		const bool shown = road.PressFor(key, TypedUntil([typed](int now) { return now > typed; }), frame);
+		const bool shown = road.TypeFor(key, TypedUntil([typed](int now) { return now > typed; }), frame);
 		if (shifted)
 			x.KeyUp("Shift_L");
 		if (!shown)
@@ -1857,7 +1987,7 @@ TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheServersLevel)
 	ASSERT_GT(perCharacter, 0) << "no play menu (see " << YRVO_PLAYTEST_DIR << "/round-play.png)\n" << game.output();
 
 	// "Online" ("Connect to other computers over the internet."), then the hub's "Host Game" row.
-	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "online-row.png"))
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 45, "online-row.png"))
 		<< "no \"Online\" row (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-row.png)";
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "online-hub.png"))
 		<< "no online hub (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR << "/online-hub.png)";
@@ -1877,11 +2007,11 @@ TEST(ThePlayerGoesOnline, TheHubsDirectJoinTakesATypedAddressToTheServersLevel)
 		<< "no text box for the address (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
 	ASSERT_TRUE(TypeIntoTheBox(x, road, "127.0.0.1:" + port, "online-typing.png"))
 		<< "a key never showed in the text box (see " << YRVO_PLAYTEST_DIR << "/online-typing.png)";
-	// Enter: the connection screen contacts the address, and the server takes the player in.
+	// Enter, typed into the box: the connection screen contacts the address, and the server takes the player in.
 	bool contacting = false;
 	for (int press = 0; press < 3 && !contacting; press++)
 	{
-		road.Tap("Return");
+		x.Tap("Return");
 		contacting = game.WaitForOutput("Contacting the server...", Scaled(5s));
 	}
 	ASSERT_TRUE(contacting) << game.output();
@@ -1971,14 +2101,16 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 
 	HomeAfterTheFirstRun(home);
 	Game game(WindowedOptions(home,
-		Offline(
-			{"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0"})));
+		Offline({"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0",
+			// (The list's request waits five seconds for its answer, stretched as the test's waits are: a slowed
+			// build on a busy machine sends and reads it later.)
+			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))})));
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
 	const double perCharacter = ToThePlayMenu(x, game, window, road);
 	ASSERT_GT(perCharacter, 0) << "no play menu\n" << game.output();
-	ASSERT_TRUE(road.MainRowTo("Down", perCharacter * 45, "browse-online-row.png"));
+	ASSERT_TRUE(road.RowTo("Down", perCharacter * 45, "browse-online-row.png"));
 	ASSERT_TRUE(road.PressUntil("Return", perCharacter * 27, "browse-hub.png")) << "no online hub";
 	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
@@ -1990,10 +2122,9 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		<< server.output();
 	bool fetched = false;
 	for (int press = 0; press < 6 && !fetched; press++)
-	{
-		road.Tap("Return");
-		fetched = game.WaitForOutput("/servers?v=", Scaled(3s));
-	}
+		fetched = road.Press("Return",
+						  [&](const RgbFrame &) { return game.output().find("/servers?v=") != std::string::npos; })
+					  .found;
 	ASSERT_TRUE(fetched) << "the browser never asked for the list\n" << game.output();
 	// The list in: the count "1 server found" ends at the right margin (the waiting texts end 12 pixels short,
 	// left of their spinner), and the server's row shows its name (26 letters of the tooltips' font).
@@ -2009,14 +2140,21 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		<< "not the server's name (see " << YRVO_PLAYTEST_DIR << "/browse-list.png)";
 	EXPECT_TRUE(BrowserBandShown(listed.frame));
 	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
+	// (Each move of the cursor is seen on the screen under the title.)
+	const auto moved = [](const RgbFrame &before, const RgbFrame &now) {
+		return ChangedShare(before, now, 0, 24, 320, 200) > 0.005;
+	};
+	const auto contactingSeen = [&](const RgbFrame &) {
+		return game.output().find("Contacting the server...") != std::string::npos;
+	};
 	bool joined = false;
 	for (int press = 0; press < 4 && !joined; press++)
 	{
-		road.Tap("Up");
-		road.Tap("Return");
-		joined = game.WaitForOutput("Contacting the server...", Scaled(5s));
+		if (!road.PressFor("Up", moved, "browse-row-chosen.png"))
+			continue;
+		joined = road.Press("Return", contactingSeen, Scaled(1500ms), Scaled(3500ms)).found;
 		if (!joined)
-			road.Tap("Down");
+			road.PressFor("Down", moved, "browse-row-chosen.png");
 	}
 	ASSERT_TRUE(joined) << "confirming the server's row did not connect\n" << game.output();
 	EXPECT_TRUE(Waited([&] { return game.output().find("Join accepted") != std::string::npos; }, Scaled(30s)))
@@ -2113,10 +2251,13 @@ void LoadTheArchiveFromTheBrowser(XSession &x, unsigned long window, Game &game,
 		<< game.output();
 	bool added = false;
 	for (int press = 0; press < 3 && !added; press++)
-	{
-		road.Tap("Return");
-		added = game.WaitForOutput("racetest.wad (1 lumps)", Scaled(5s));
-	}
+		added = road.Press(
+						"Return",
+						[&](const RgbFrame &) {
+							return game.output().find("racetest.wad (1 lumps)") != std::string::npos;
+						},
+						Scaled(1500ms), Scaled(3500ms))
+					.found;
 	EXPECT_TRUE(added) << game.output();
 	const Watch counted = WatchWindow(x, window, game, Scaled(10s), [&](const RgbFrame &f) {
 		const Span now = FooterText(f);
@@ -2147,7 +2288,7 @@ TEST(ThePlayerLoadsAnAddOn, TheExtrasAddonsRowLoadsAFileFromTheAddOnsFolder)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
 
-	const double perCharacter = TitleToMainMenu(x, window, game, road, "addons");
+	const double perCharacter = TitleToMainMenu(game, road, "addons");
 	ASSERT_GT(perCharacter, 0);
 	ASSERT_TRUE(MainMenuToExtras(road, perCharacter, "addons"));
 	ASSERT_TRUE(road.PressFor(
@@ -2155,6 +2296,13 @@ TEST(ThePlayerLoadsAnAddOn, TheExtrasAddonsRowLoadsAFileFromTheAddOnsFolder)
 		<< "no add-ons browser (see " << YRVO_PLAYTEST_DIR << "/addons-browser.png)\n"
 		<< game.output();
 	LoadTheArchiveFromTheBrowser(x, window, game, road, "addons");
+}
+
+// The label of the wheel's entry under "PAUSED" (SETTINGS, LOAD...), in the highlighted entry's green.
+Span PauseLabel(const RgbFrame &frame)
+{
+	static const uint8_t kGreen[3] = {93, 130, 28};
+	return TextColumns(frame, 40, 36, 160, 48, [](const uint8_t *p) { return Distance(p, kGreen) <= 12; });
 }
 
 // MAP01 hosted from the command line: the host's pause wheel's ADDONS, turned
@@ -2177,27 +2325,25 @@ TEST(ThePlayerLoadsAnAddOn, ThePauseWheelsBrowserLoadsAFileWhileTheRaceRuns)
 	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
 	Watch wheel;
 	for (int press = 0; press < 4 && !wheel.found; press++)
-	{
-		road.Tap("Escape");
-		wheel = WatchWindow(x, window, game, Scaled(2s), HostsWheelShown);
-	}
+		wheel = road.Press("Escape", HostsWheelShown);
 	KeepFrame(wheel.frame, "addons-pause.png");
 	ASSERT_TRUE(wheel.found) << "the menu key showed no pause wheel (see " << YRVO_PLAYTEST_DIR
 							 << "/addons-pause.png)\n"
 							 << game.output();
 
 	// Up from RESUME GAME to ADDONS, the wheel's first entry.
-	bool onFirst = false;
-	for (int press = 0; press < 12 && !onFirst; press++)
-	{
-		road.Tap("Up");
-		onFirst = WatchWindow(x, window, game, Scaled(1s), CursorOnTheFirstEntry).found;
-	}
+	const bool onFirst = TurnTheWheel(road, x, window, "Up", CursorOnTheFirstEntry);
 	KeepFrame(x.Capture(window), "addons-wheel-first.png");
 	ASSERT_TRUE(onFirst) << "the wheel's cursor never came to ADDONS (see " << YRVO_PLAYTEST_DIR
 						 << "/addons-wheel-first.png)";
 	// Right turns it from SETTINGS to LOAD..., Enter opens the browser.
-	road.Tap("Right");
+	ASSERT_TRUE(road.PressFor(
+		"Right",
+		[](const RgbFrame &before, const RgbFrame &now) {
+			return PauseLabel(now).width() > 0 && std::abs(PauseLabel(now).width() - PauseLabel(before).width()) > 3;
+		},
+		"addons-wheel-load.png"))
+		<< "Right left ADDONS on SETTINGS (see " << YRVO_PLAYTEST_DIR << "/addons-wheel-load.png)";
 	ASSERT_TRUE(road.PressFor(
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return AddonsBrowserShown(now); },
 		"addons-race-browser.png"))
