@@ -41,14 +41,6 @@ Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
 	return watch;
 }
 
-// The display's key repeat off for a test's span.
-struct NoKeyRepeat
-{
-	explicit NoKeyRepeat(XSession &session) : x(session) { x.KeyRepeat(false); }
-	~NoKeyRepeat() { x.KeyRepeat(true); }
-	XSession &x;
-};
-
 // The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
 double Brightness(const RgbFrame &f, int x0, int y0, int x1, int y1)
 {
@@ -80,7 +72,7 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_TRUE(drawn.found) << "the level never showed\n" << game.output();
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
-	const NoKeyRepeat norepeat(x);
+	const KeyRepeatOff norepeat(x);
 	// A slowed program may still be in its white fade-in here: the view is taken once it has settled lit.
 	RgbFrame level;
 	double lit = 0;
