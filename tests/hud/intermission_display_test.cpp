@@ -224,8 +224,20 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	});
 	KeepFrame(scene.frame, "intermission-podium-scene.png");
 	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
-	x.Tap("Return");
-	const Watch results = WatchWindow(x, window, game, Scaled(30s), ShowsGradeLetter);
+	// Confirm is held until the results show, and pressed again only when they did not (a slowed program reads
+	// its keys once a frame: a tap between two reads was lost); a held key is one press.
+	Watch results;
+	for (int press = 0; press < 6 && !results.found; press++)
+	{
+		{
+			const KeyRepeatOff once(x);
+			x.KeyDown("Return");
+			results = WatchWindow(x, window, game, Scaled(1s), ShowsGradeLetter);
+			x.KeyUp("Return");
+		}
+		if (!results.found)
+			results = WatchWindow(x, window, game, Scaled(4s), ShowsGradeLetter);
+	}
 	KeepFrame(results.frame, "intermission-podium-results.png");
 	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
 							   << "/intermission-podium-results.png)\n"
