@@ -227,6 +227,23 @@ inline Watch WatchWindow(XSession &x, unsigned long window, GameProcess &game,
 	return watch;
 }
 
+// Holds the key down, the display's key repeat off, until a frame shows the answer or the hold is up: a slowed
+// program reads its keys once a frame, so a shorter tap could fall between two reads. It is held a tap's time at
+// least (a frame read back torn, or a screen still moving, may pass for the answer before the program read the key).
+// Any program a test drives whose window is watched as `WatchWindow` watches it.
+template <typename Program, typename Answered>
+auto HoldKeyUntil(XSession &x, unsigned long window, Program &game, const std::string &key,
+	std::chrono::steady_clock::duration hold, const Answered &answered)
+{
+	const KeyRepeatOff norepeat(x);
+	x.KeyDown(key);
+	const auto down = std::chrono::steady_clock::now();
+	auto watch = WatchWindow(x, window, game, hold, answered);
+	std::this_thread::sleep_until(down + Scaled(std::chrono::milliseconds(40)));
+	x.KeyUp(key);
+	return watch;
+}
+
 // Polls until done says so or the time is up; done's last answer.
 inline bool Waited(const std::function<bool()> &done, std::chrono::steady_clock::duration limit)
 {

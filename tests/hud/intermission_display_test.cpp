@@ -229,12 +229,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	Watch results;
 	for (int press = 0; press < 6 && !results.found; press++)
 	{
-		{
-			const KeyRepeatOff once(x);
-			x.KeyDown("Return");
-			results = WatchWindow(x, window, game, Scaled(1s), ShowsGradeLetter);
-			x.KeyUp("Return");
-		}
+		results = HoldKeyUntil(x, window, game, "Return", Scaled(1s), ShowsGradeLetter);
 		if (!results.found)
 			results = WatchWindow(x, window, game, Scaled(4s), ShowsGradeLetter);
 	}

@@ -554,17 +554,7 @@ public:
 	{
 		const bool direction = key == "Up" || key == "Down" || key == "Left" || key == "Right";
 		const Clock::duration held = direction ? std::min(hold, DirectionHold()) : hold;
-		Watch watch;
-		{
-			const KeyRepeatOff once(x_);
-			x_.KeyDown(key);
-			const auto down = Clock::now();
-			watch = WatchWindow(x_, window_, game_, held, answered);
-			// Held as long as a tap at least: a frame read back torn, or a screen still moving, may pass for the
-			// answer before the program has read the key.
-			std::this_thread::sleep_until(down + Scaled(40ms));
-			x_.KeyUp(key);
-		}
+		Watch watch = HoldKeyUntil(x_, window_, game_, key, held, answered);
 		if (!watch.found)
 			watch = WatchWindow(x_, window_, game_, hold - held + after, answered);
 		// The release is read before the next press comes.

@@ -193,17 +193,18 @@ TEST(PlayersMeetAVote, TwoPlayersSkipTheLevelTogetherOnAllThreeMachines)
 	// A first press opens the vote box and counts for nothing; a fresh press held for a second votes.
 	ASSERT_TRUE(GiveTheKeyboard(x, windows[1], secondhome)) << "the second window never held the keyboard\n"
 															<< FocusLines(secondhome) << second.output();
-	x.KeyRepeat(false);
 	bool voted = false;
-	for (const auto end = std::chrono::steady_clock::now() + Scaled(16s);
-		 !voted && std::chrono::steady_clock::now() < end;)
 	{
-		x.KeyDown("z");
-		voted = Waited([&] { return serverRan("SETZVOTE"); }, Scaled(3s));
-		x.KeyUp("z");
-		std::this_thread::sleep_for(Scaled(700ms)); // long enough for a tic of a slow frame to see the release
+		const KeyRepeatOff norepeat(x);
+		for (const auto end = std::chrono::steady_clock::now() + Scaled(16s);
+			 !voted && std::chrono::steady_clock::now() < end;)
+		{
+			x.KeyDown("z");
+			voted = Waited([&] { return serverRan("SETZVOTE"); }, Scaled(3s));
+			x.KeyUp("z");
+			std::this_thread::sleep_for(Scaled(700ms)); // long enough for a tic of a slow frame to see the release
+		}
 	}
-	x.KeyRepeat(true);
 	ASSERT_TRUE(voted) << "holding the vote button cast no vote\n"
 					   << second.output() << FocusLines(secondhome) << "server:\n"
 					   << FocusLines(serverhome);
