@@ -203,12 +203,26 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	EXPECT_TRUE(ShowsStandings(held)) << "the standings did not wait for confirm";
 
 	// The first press shows the total rankings, the second starts the three-second countdown to the next round.
-	x.Tap("Return");
-	std::this_thread::sleep_for(Scaled(1500ms));
-	KeepFrame(x.Capture(window), "intermission-totals.png");
-	x.Tap("Return");
-	const Watch left = WatchWindow(x, window, game, Scaled(15s),
-		[](const RgbFrame &frame) { return !frame.empty() && !ShowsStandings(frame); });
+	// Each press is held until the window answers or a second has passed, and made again only when no answer came
+	// in the time after it: a slowed program reads its keys once a frame, and a tap between two reads was lost.
+	Watch totals;
+	for (int press = 0; press < 6 && !totals.found; press++)
+	{
+		totals = HoldKeyUntil(x, window, game, "Return", Scaled(1s), ShowsPointsCountingUp);
+		if (!totals.found)
+			totals = WatchWindow(x, window, game, Scaled(4s), ShowsPointsCountingUp);
+	}
+	KeepFrame(totals.frame, "intermission-totals.png");
+	EXPECT_TRUE(totals.found) << "no total rankings after the first confirm (see " << YRVO_PLAYTEST_DIR
+							  << "/intermission-totals.png)";
+	const auto gone = [](const RgbFrame &frame) { return !frame.empty() && !ShowsStandings(frame); };
+	Watch left;
+	for (int press = 0; press < 6 && !left.found; press++)
+	{
+		left = HoldKeyUntil(x, window, game, "Return", Scaled(1s), gone);
+		if (!left.found)
+			left = WatchWindow(x, window, game, Scaled(5s), gone);
+	}
 	std::this_thread::sleep_for(Scaled(1s));
 	KeepFrame(x.Capture(window), "intermission-after.png");
 	EXPECT_TRUE(left.found) << "the intermission never went on";
