@@ -536,8 +536,10 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 		return n;
 	};
 
-	GameProcess game(
-		GameOptions(home, {"-warp", "MAP01", "+cheats", "On", "+debugitem", "BANANA", "-record", replay_name}));
+	// Its holds are of game time: a slowed build's clock is slowed by the scale of the waits (and the replay keeps
+	// that clock).
+	GameProcess game(GameOptions(home,
+		OnTheTestsClock({"-warp", "MAP01", "+cheats", "On", "+debugitem", "BANANA", "-record", replay_name})));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
@@ -575,9 +577,21 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_GE(std::unique(rows.begin(), rows.end()) - rows.begin(), 2) << "the reel stands still";
 
 	// The item button stops the roulette on the banana; it settles in the box
-	// and covers it; the next press takes it out behind the kart.
-	x.Tap("space");
-	Pause(Scaled(1500ms));
+	// and covers it; the next press takes it out behind the kart. Each press is
+	// held until the window answers (a slowed program reads its keys once a
+	// frame: a tap between two reads was lost), and made again only when no
+	// answer came; using an item takes a fresh press.
+	const auto holds = [&](const RgbFrame &frame) {
+		return !frame.empty() && at(frame, 8, 8) == shade(9) && at(frame, 30, 30) == shade(9);
+	};
+	Watch stopped;
+	for (int press = 0; press < 3 && !stopped.found; press++)
+	{
+		stopped = HoldKeyUntil(x, window, game, "space", Scaled(1s), holds);
+		if (!stopped.found)
+			stopped = WatchWindow(x, window, game, Scaled(1500ms), holds);
+	}
+	Pause(Scaled(500ms));
 	const RgbFrame held = x.Capture(window);
 	KeepFrame(held, "itemtest-held.png");
 	EXPECT_EQ(at(held, 8, 8), shade(9)) << "the held banana does not fill the box";
@@ -587,9 +601,10 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	RgbFrame after;
 	for (int press = 0; press < 2 && banana < kBananaPixels; press++)
 	{
-		x.Tap("space");
-		const Watch seen = WatchWindow(x, window, game, Scaled(1500ms),
-			[&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; });
+		const auto out = [&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; };
+		Watch seen = HoldKeyUntil(x, window, game, "space", Scaled(1s), out);
+		if (!seen.found)
+			seen = WatchWindow(x, window, game, Scaled(1500ms), out);
 		after = seen.frame;
 		banana = NewYellow(before, after);
 	}
@@ -857,11 +872,14 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 		};
 		return at(8, 8) == shade(9) && at(30, 30) == shade(9);
 	};
+	// The button is held until the banana shows (a slowed program reads its keys once a frame: a tap between two
+	// reads was lost), and pressed again only when it did not; using an item takes a fresh press.
 	Watch held = WatchWindow(x, window, game, Scaled(500ms), holds);
-	if (!held.found)
+	for (int press = 0; press < 4 && !held.found; press++)
 	{
-		x.Tap("space");
-		held = WatchWindow(x, window, game, Scaled(3s), holds);
+		held = HoldKeyUntil(x, window, game, "space", Scaled(1s), holds);
+		if (!held.found)
+			held = WatchWindow(x, window, game, Scaled(2s), holds);
 	}
 	KeepFrame(held.frame, "boxrow-held.png");
 	EXPECT_TRUE(held.found) << "player 1's kart holds no banana (see " << YRVO_PLAYTEST_DIR << "/boxrow-held.png)";

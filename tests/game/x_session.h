@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -34,6 +35,21 @@ inline std::chrono::steady_clock::duration Scaled(std::chrono::steady_clock::dur
 inline int ScaledTics(int tics)
 {
 	return static_cast<int>(tics * TestTimeScale());
+}
+
+// A game's arguments with its clock slowed by the time scale ("timescale", a
+// cheat) where there is one: a slowed build that runs faster than the scale
+// then keeps the game time of the scaled waits. A normal build keeps the normal
+// clock and no cheats.
+inline std::vector<std::string> OnTheTestsClock(std::vector<std::string> args)
+{
+	if (TestTimeScale() > 1.0)
+	{
+		char scale[32];
+		std::snprintf(scale, sizeof scale, "%.4f", 1.0 / TestTimeScale());
+		args.insert(args.begin(), {"+cheats", "On", "+timescale", scale});
+	}
+	return args;
 }
 
 struct RgbFrame

@@ -2125,7 +2125,8 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	KeepFrame(listed.frame, "browse-list.png");
 	ASSERT_TRUE(listed.found) << "the count never settled on the server found (see " << YRVO_PLAYTEST_DIR
 							  << "/browse-list.png)\n"
-							  << ms.Requests();
+							  << ms.Requests() << "\n"
+							  << game.output();
 	EXPECT_NEAR(name(listed.frame).width(), perCharacter * 26, perCharacter * 26 * 0.15)
 		<< "not the server's name (see " << YRVO_PLAYTEST_DIR << "/browse-list.png)";
 	EXPECT_TRUE(BrowserBandShown(listed.frame));

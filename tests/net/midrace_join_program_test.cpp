@@ -43,10 +43,17 @@ using namespace yrvo::netproxy;
 // the queue starts the second round (of the map's three laps, set in between)
 // with a map queued behind it (it may end by itself before the end, when the
 // bots are fast). The scores are shown at 1900, the state sent
-// again to the first client at 1920, the end at 2470. Clients count their own
+// again to the first client at 1920, the end at 2470 (see EndTic). Clients count their own
 // tics from their start, near the server's; the third shows the scores at 1820.
 constexpr int kQueued = 100, kStartEnds = 300, kFirstEnds = 1150, kThirdJoins = 1370, kSecondQuits = 1490,
-			  kThirdShows = 1820, kServerShows = 1900, kResend = 1920, kEnd = 2470;
+			  kThirdShows = 1820, kServerShows = 1900, kResend = 1920;
+
+// The server's last tic. A sanitizer build on a loaded machine takes some ten seconds more to start a program and
+// join it, so there the game runs that much longer: each joiner still runs as many tics in step.
+int EndTic()
+{
+	return 2470 + (TestTimeScale() > 1.0 ? 350 : 0);
+}
 
 std::unique_ptr<UdpProxy> LossyProxy(const std::string &serverport, uint32_t seed)
 {
@@ -119,6 +126,7 @@ std::vector<std::string> ScoreLines(const std::string &output)
 
 TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsThroughLossyProxies)
 {
+	const int endtic = EndTic();
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir serverhome, first, second, third;
 	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
@@ -135,10 +143,10 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 			 "+wait " + std::to_string(kFirstEnds - kStartEnds), "+exitlevel", "+wait 5", "+numlaps 3",
 			 "+wait " + std::to_string(kServerShows - kFirstEnds - 5), "+showscores",
 			 "+wait " + std::to_string(kResend - kServerShows), "+resendgamestate 5",
-			 "+wait " + std::to_string(kEnd - kResend), "+numnodes", "+quit"}),
+			 "+wait " + std::to_string(endtic - kResend), "+numnodes", "+quit"}),
 			serverhome.path().string(), ""},
 		&serverfd);
-	const std::string end = "+wait " + std::to_string(kEnd + 35);
+	const std::string end = "+wait " + std::to_string(endtic + 35);
 	// The first client joins first, so that it plays as player 0.
 	const client_t a = StartClient(first, {end, "+quit"}, proxies[0]->port(), true);
 	std::string earlya;
@@ -148,14 +156,14 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	const client_t c = StartClient(third,
 		{"+wait " + std::to_string(kThirdJoins), "+connect 127.0.0.1:" + std::to_string(proxies[2]->port()),
 			"+wait " + std::to_string(kThirdShows - kThirdJoins), "+showscores",
-			"+wait " + std::to_string(kEnd + 35 - kThirdShows), "+quit"},
+			"+wait " + std::to_string(endtic + 35 - kThirdShows), "+quit"},
 		0, false);
 
 	// The second client quits mid-race; its home joins again at once.
 	const ProgramRun runb = finish_program(b.pid, b.fd);
 	const debugtics_t tb = ReadDebugFile(second.file("quelvarine/debug0.txt"));
 	KeepDebugFile(second, "second");
-	const client_t back = StartClient(second, {"+wait " + std::to_string(kEnd + 35 - kSecondQuits), "+quit"},
+	const client_t back = StartClient(second, {"+wait " + std::to_string(endtic + 35 - kSecondQuits), "+quit"},
 		proxies[3]->port(), true);
 
 	const ProgramRun serverrun = finish_program(serverpid, serverfd);
@@ -192,7 +200,7 @@ TEST(MidRaceJoinProgram, JoinersOfARaceInProgressAndARejoinerRunTheServersTicsTh
 	ASSERT_GT(s.firstexittic, 0u);
 	{
 		SCOPED_TRACE("first client\n" + runa.output);
-		ExpectInStep(s, ReadDebugFile(first.file("quelvarine/debug0.txt")), kEnd - 500);
+		ExpectInStep(s, ReadDebugFile(first.file("quelvarine/debug0.txt")), endtic - 500);
 	}
 	{
 		SCOPED_TRACE("second client before it quit\n" + runb.output);

@@ -195,13 +195,7 @@ inline std::vector<std::string> PatientWithSlowClients(std::vector<std::string> 
 // written unscaled. A normal build keeps the normal clock and no cheats.
 inline std::vector<std::string> WithTheClientsClock(std::vector<std::string> args)
 {
-	if (TestTimeScale() > 1.0)
-	{
-		char scale[32];
-		std::snprintf(scale, sizeof scale, "%.4f", 1.0 / TestTimeScale());
-		args.insert(args.begin(), {"+cheats", "On", "+timescale", scale});
-	}
-	return args;
+	return OnTheTestsClock(std::move(args));
 }
 
 // A dedicated server of the home on the port of 127.0.0.1.
