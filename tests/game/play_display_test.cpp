@@ -591,7 +591,9 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 		if (!stopped.found)
 			stopped = WatchWindow(x, window, game, Scaled(1500ms), holds);
 	}
-	Pause(Scaled(500ms));
+	EXPECT_TRUE(stopped.found) << "the item button did not stop the roulette on the banana";
+	// The stopped reel blinks for a second (white every other tic): the held item is read after it.
+	Pause(Scaled(1500ms));
 	const RgbFrame held = x.Capture(window);
 	KeepFrame(held, "itemtest-held.png");
 	EXPECT_EQ(at(held, 8, 8), shade(9)) << "the held banana does not fill the box";

@@ -39,15 +39,22 @@ bool ShowsAScreen(const RgbFrame &frame)
 }
 
 // The program on MAP01, alone on the grid, its window some seconds into the
-// countdown; the item boxes (which bob between runs) hidden.
+// countdown; the item boxes (which bob between runs) hidden. Without the card,
+// an add-on switches the level's title card off.
 LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<std::string> &extra,
-	const char *width = "640", const char *height = "400")
+	const char *width = "640", const char *height = "400", bool card = true)
 {
 	LevelRun run;
 	TempDir home;
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 	std::vector<std::string> args = {"-skipintro", "-width", width, "-height", height, "-renderer", renderer, "-server",
 		"-warp", "MAP01", "+showhud", "No", "+cheats", "On", "+drawpickups", "No"};
+	if (!card)
+	{
+		const std::string script = home.file("nocard.lua");
+		write_file(script, "hud.disable(\"stagetitle\")\n");
+		args.insert(args.end(), {"-file", script});
+	}
 	args.insert(args.end(), extra.begin(), extra.end());
 	GameProcess game(WindowedGame(home, args));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
@@ -58,7 +65,7 @@ LevelRun WatchLevel(XSession &x, const std::string &renderer, const std::vector<
 		// between two reads), then its going; on a loaded machine the window may still show an earlier frame
 		// of the intro's camera, so the view is taken once two captures a second apart agree.
 		// The render debugging colours may show the card's blue: those runs wait as long as the card lasts.
-		if (std::find(extra.begin(), extra.end(), "+debugrender_highlight") == extra.end())
+		if (card && std::find(extra.begin(), extra.end(), "+debugrender_highlight") == extra.end())
 		{
 			WatchWindow(x, window, game, Scaled(15s), TitleCardShown);
 			WatchWindow(x, window, game, Scaled(40s), [](const RgbFrame &frame) { return !TitleCardShown(frame); });
@@ -258,11 +265,13 @@ TEST(TheLegacyRendererShowsALevel, AsTheSoftwareModeShowsItInALargerWindow)
 		GTEST_SKIP() << "no X display with the XTest extension";
 	const std::vector<std::string> settings = {"+gr_shaders", "On", "+gr_skydome", "Off", "+gr_shearing", "On",
 		"+gr_filtermode", "Nearest"};
-	const LevelRun legacy = WatchLevel(x, "Legacy GL", settings, "1280", "800");
+	// The title card steps once a drawn frame, and a slowed build draws a 1280 x 800 frame in seconds: these runs
+	// go without it (the same in each), so that the view is the grid's in a few frames.
+	const LevelRun legacy = WatchLevel(x, "Legacy GL", settings, "1280", "800", false);
 	if (!legacy.legacy_started)
 		GTEST_SKIP() << "no OpenGL context for the legacy renderer:\n" << legacy.output;
-	const LevelRun software = WatchLevel(x, "Software", {}, "1280", "800");
-	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"}, "1280", "800");
+	const LevelRun software = WatchLevel(x, "Software", {}, "1280", "800", false);
+	const LevelRun sprites = WatchLevel(x, "Software", {"+debugrender_highlight", "sprites"}, "1280", "800", false);
 	for (const LevelRun *run : {&legacy, &software, &sprites})
 	{
 		ASSERT_FALSE(run->frame.empty()) << run->output;

@@ -14,7 +14,7 @@ Files in FOLDER change the answers while it runs: "status" ("CODE BODY")
 answers every request with that code and body, "delay" (seconds) waits
 before each answer, "list" replaces the server list's body. Each request is
 logged to FOLDER/requests.log as "METHOD PATH BODY". It stops by itself
-after 120 seconds.
+after 120 seconds, stretched by YRVO_TEST_TIME_SCALE as the tests' waits are.
 """
 import http.server
 import os
@@ -97,13 +97,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer("POST")
 
 
+def time_scale():
+    try:
+        return max(1.0, float(os.environ.get("YRVO_TEST_TIME_SCALE", "1")))
+    except ValueError:
+        return 1.0
+
+
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.folder = sys.argv[1]
     server.lock = threading.Lock()
     server.listed = {}
     server.count = 0
-    threading.Timer(120, server.shutdown).start()
+    threading.Timer(120 * time_scale(), server.shutdown).start()
     print("port %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
