@@ -2131,7 +2131,9 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		<< "not the server's name (see " << YRVO_PLAYTEST_DIR << "/browse-list.png)";
 	EXPECT_TRUE(BrowserBandShown(listed.frame));
 	// Up from "SORT BY" wraps to the list's last (and only) server; confirm joins it.
-	// (Each move of the cursor is seen on the screen under the title.)
+	// (Each move of the cursor is seen on the screen under the title, once the screen has stood still: a slowed
+	// program may still be fading its right-hand edge in, a change a move was taken for.)
+	ASSERT_TRUE(road.WaitForStill(0, 24, 320, 200, "browse-list-still.png")) << "the browser never stood still";
 	const auto moved = [](const RgbFrame &before, const RgbFrame &now) {
 		return ChangedShare(before, now, 0, 24, 320, 200) > 0.005;
 	};
