@@ -430,13 +430,22 @@ bool Playing()
 	return server ? serverrunning : cl_mode == CL_CONNECTED;
 }
 
-void CL_ServerDisconnected(const char *reason)
+void CL_LeaveServer(const char *reason)
 {
 	CONS_Printf("%s", reason);
 	if (netxcmdhooks.game_quit)
 		netxcmdhooks.game_quit(false); // this machine leaves the game, the program goes on
 	D_QuitNetGame();
 	CL_Reset();
+}
+
+void CL_ServerDisconnected(const char *reason)
+{
+	CONS_Printf("%s", reason);
+	// The level goes with the server (a client left running it would play on alone), and the box tells why.
+	Command_ExitGame_f();
+	if (ticrunnerhooks.message_box)
+		ticrunnerhooks.message_box("Server Disconnected", reason, "Back to Menu");
 }
 
 void D_FreeNode(int32_t node)

@@ -230,8 +230,12 @@ int16_t Consistancy();
 void CL_SendClientCmd();
 // Handles every packet the transport holds.
 void GetPackets();
-// A client's server went away: it leaves the game with the reason.
+// A client's server went away: the GameQuit hook runs, the game ends back at
+// the title, and a "Server Disconnected" box gives the reason.
 void CL_ServerDisconnected(const char *reason);
+// A joining client gives up on its server: the reason printed, the GameQuit
+// hook run and the connection closed (the join's own box follows).
+void CL_LeaveServer(const char *reason);
 // Loads a game state received from the server, when one is complete.
 void CL_LoadReceivedSavegame(bool reloading);
 

@@ -319,7 +319,6 @@ void HandleSigfail(const char *reason)
 	char text[256];
 	std::snprintf(text, sizeof text, "Signature check failed.\n(%s)\n", reason);
 	CL_ServerDisconnected(text);
-	ShowFailure("Server Disconnected", text);
 }
 
 // The exchange within a level ---------------------------------------------------
@@ -660,7 +659,7 @@ void CL_SendJoin()
 		const char *text = verdict == 1 ? "External server sent a message with an unusual timestamp.\nMake sure "
 										  "your system time is set correctly.\n"
 										: "External server IP didn't match the message it sent.\n";
-		CL_ServerDisconnected(text);
+		CL_LeaveServer(text);
 		ShowFailure(CONNECTIONFAILURE, text);
 		return;
 	}

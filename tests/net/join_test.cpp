@@ -1155,6 +1155,38 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 	}
 }
 
+// A client in a level whose server shuts down or stops answering leaves the
+// level with it (left running, the level played on alone): its players go, the
+// title screen comes back and a box says why.
+TEST_F(ClientJoin, ALostServerEndsTheClientsLevelWithABox)
+{
+	const std::pair<uint8_t, std::string> losses[] = {
+		{PT_SERVERSHUTDOWN, "Server has shutdown\n"}, {PT_NODETIMEOUT, "Server Timeout\n"}};
+	for (const auto &[type, reason] : losses)
+	{
+		SCOPED_TRACE(reason);
+		FakeNetDriver driver;
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		yrvo::test::JoinPlayer(0);
+		gamestate = GS_LEVEL;
+		boxes.clear();
+		driver.Deliver(1, type, 0, 0, {1}); // (a time-out report names the node)
+		const std::string output = yrvo::test::Captured([] { GetPackets(); });
+		EXPECT_NE(output.find(reason), std::string::npos) << output;
+		EXPECT_NE(gamestate, GS_LEVEL) << "the level went with the server";
+		EXPECT_FALSE(playeringame[0]) << "the client's player went";
+		EXPECT_TRUE(server) << "the machine is back on its own";
+		ASSERT_EQ(boxes.size(), 1u);
+		EXPECT_EQ(boxes[0].header, "Server Disconnected");
+		EXPECT_EQ(boxes[0].text, reason);
+		EXPECT_EQ(boxes[0].button, "Back to Menu");
+		gamestate = GS_NULL;
+	}
+}
+
 // The game state on the wire ----------------------------------------------------
 
 TEST(SaveGamePayload, ABodyTravelsPackedOrAsItStandsAndBadHeadersAreRefused)
