@@ -1160,8 +1160,8 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 // title screen comes back and a box says why.
 TEST_F(ClientJoin, ALostServerEndsTheClientsLevelWithABox)
 {
-	const std::pair<uint8_t, std::string> losses[] = {
-		{PT_SERVERSHUTDOWN, "Server has shutdown\n"}, {PT_NODETIMEOUT, "Server Timeout\n"}};
+	const std::pair<uint8_t, std::string> losses[] = {{PT_SERVERSHUTDOWN, "Server has shutdown\n"},
+		{PT_NODETIMEOUT, "Server Timeout\n"}};
 	for (const auto &[type, reason] : losses)
 	{
 		SCOPED_TRACE(reason);
