@@ -64,9 +64,10 @@ std::string Addon(const TempDir &home, const std::string &scripts)
 ProgramOptions ServerOptions(const TempDir &home, const std::string &addon, const std::string &port)
 {
 	ProgramOptions options;
-	options.args = Offline(
-		{"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr", "127.0.0.1",
-			"-debugfile", "-file", addon, "+wait " + std::to_string(ScaledTics(kServerTics)), "+quit"});
+	// On the slowed client's clock: a windowed client that loads for longer than the tic ring holds is dropped.
+	options.args = WithTheClientsClock(
+		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
+			"127.0.0.1", "-debugfile", "-file", addon, "+wait " + std::to_string(kServerTics), "+quit"}));
 	options.home = home.path().string();
 	return options;
 }
