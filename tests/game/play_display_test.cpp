@@ -36,6 +36,7 @@
 #include "support/png_read.h"
 #include "temp_dir.hpp"
 #include "game_process.h"
+#include "race_clock.h"
 #include "x_session.h"
 
 namespace unity_game_play_display_test
@@ -544,7 +545,9 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	std::this_thread::sleep_for(Scaled(kAfterTheStartSignal));
+	// Accelerating before the signal is a fault (a spin-out): the race clock runs first, however slow the program.
+	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(kAfterTheStartSignal + 15s))) << "the race clock never ran\n"
+																					<< game.output();
 
 	// Straight ahead from the pole of the cup's grid the kart drives through the row of boxes after the finish
 	// line (a few seconds: until the item box shows, however fast the program runs); the roulette spins while

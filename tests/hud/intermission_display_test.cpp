@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -27,6 +26,7 @@
 #include "fixtures/route_driver.h"
 #include "game/frame_plates.h"
 #include "game/game_process.h"
+#include "game/race_clock.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
@@ -122,39 +122,6 @@ ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &
 
 // "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
 constexpr auto kBeforeTheStartSignal = 12s;
-
-// The race clock's digits (right of the time sticker at (172, 9)) differ between two frames.
-bool ClockMoved(const RgbFrame &a, const RgbFrame &b)
-{
-	if (a.empty() || b.empty() || a.width != b.width || a.height != b.height)
-		return false;
-	int changed = 0;
-	for (int y = 9 * a.height / 200; y < 21 * a.height / 200; y++)
-		for (int x = 205 * a.width / 320; x < 310 * a.width / 320; x++)
-			changed += std::memcmp(a.at(x, y), b.at(x, y), 3) != 0;
-	return changed > 0;
-}
-
-// The race clock's yellow time sticker stands in its place (it slides in from the right before the start, and
-// its digits change as it moves).
-bool TimeStickerInPlace(const RgbFrame &frame)
-{
-	if (frame.empty())
-		return false;
-	const uint8_t *p = frame.at(176 * frame.width / 320, 12 * frame.height / 200);
-	return p[0] > 180 && p[1] > 160 && p[2] < 90;
-}
-
-// Waits until the race clock's digits change from one capture to the next, its sticker in place in both.
-bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game, std::chrono::steady_clock::duration limit)
-{
-	RgbFrame previous = x.Capture(window);
-	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
-		const bool moved = TimeStickerInPlace(previous) && TimeStickerInPlace(frame) && ClockMoved(previous, frame);
-		previous = frame;
-		return moved;
-	}).found;
-}
 
 } // namespace
 
