@@ -31,13 +31,16 @@ inline bool TimeStickerInPlace(const RgbFrame &frame)
 	return p[0] > 180 && p[1] > 160 && p[2] < 90;
 }
 
-// Waits until the race clock's digits change from one capture to the next, its sticker in place in both.
+// Waits until the race clock's digits change from one capture to the next, its sticker in place in both and no
+// title card over the view (the card steps once a drawn frame: a slowed program shows it long after the wall's
+// clock says it went, and its moving plates change the clock's pixels).
 inline bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game,
 	std::chrono::steady_clock::duration limit)
 {
 	RgbFrame previous = x.Capture(window);
 	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
-		const bool moved = TimeStickerInPlace(previous) && TimeStickerInPlace(frame) && ClockMoved(previous, frame);
+		const bool moved = !TitleCardShown(frame) && TimeStickerInPlace(previous) && TimeStickerInPlace(frame) &&
+			ClockMoved(previous, frame);
 		previous = frame;
 		return moved;
 	}).found;
