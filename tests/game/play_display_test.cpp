@@ -546,8 +546,8 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// Accelerating before the signal is a fault (a spin-out): the race clock runs first, however slow the program.
-	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(kAfterTheStartSignal + 15s))) << "the race clock never ran\n"
-																					<< game.output();
+	ASSERT_TRUE(StartSignalSeen(x, window, game, Scaled(kAfterTheStartSignal + 15s))) << "no start signal\n"
+																					  << game.output();
 
 	// Straight ahead from the pole of the cup's grid the kart drives through the row of boxes after the finish
 	// line (a few seconds: until the item box shows, however fast the program runs); the roulette spins while

@@ -33,7 +33,8 @@ inline bool TimeStickerInPlace(const RgbFrame &frame)
 
 // Waits until the race clock's digits change from one capture to the next, its sticker in place in both and no
 // title card over the view (the card steps once a drawn frame: a slowed program shows it long after the wall's
-// clock says it went, and its moving plates change the clock's pixels).
+// clock says it went, and its moving plates change the clock's pixels). The sticker's last steps as it slides in
+// change the digits too: a test that must not act before the start signal waits for StartSignalSeen.
 inline bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game,
 	std::chrono::steady_clock::duration limit)
 {
@@ -43,5 +44,32 @@ inline bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game,
 			ClockMoved(previous, frame);
 		previous = frame;
 		return moved;
+	}).found;
+}
+
+// Before the start signal of "-warp" the race clock stands at rest at 00'00"00, its sticker in place and no title
+// card over the view, for about ten seconds. Waits for that rest, the clock's pixels unchanged for a second of the
+// wall's clock (the sticker has stopped sliding in, its digits with it; a second, not a scaled one, since a test on
+// a quickened game clock has under three of rest), and then for the digits to change: the signal has gone.
+inline bool StartSignalSeen(XSession &x, unsigned long window, GameProcess &game,
+	std::chrono::steady_clock::duration limit)
+{
+	const auto settle = std::chrono::seconds(1);
+	RgbFrame still = x.Capture(window);
+	auto still_since = std::chrono::steady_clock::now();
+	bool at_rest = false;
+	return WatchWindow(x, window, game, limit, [&](const RgbFrame &frame) {
+		const auto now = std::chrono::steady_clock::now();
+		const bool shown = !TitleCardShown(frame) && TimeStickerInPlace(frame) && TimeStickerInPlace(still);
+		if (at_rest)
+			return shown && ClockMoved(still, frame);
+		if (!shown || ClockMoved(still, frame))
+		{
+			still = frame;
+			still_since = now;
+			return false;
+		}
+		at_rest = now - still_since >= settle;
+		return false;
 	}).found;
 }

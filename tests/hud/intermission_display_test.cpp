@@ -121,7 +121,7 @@ ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &
 }
 
 // "-warp MAP01" waits for the cup's start signal: the intro and eleven bulbs, 13.6 s of game time.
-constexpr auto kBeforeTheStartSignal = 12s;
+constexpr auto kToTheStartSignal = 14s;
 
 } // namespace
 
@@ -135,9 +135,9 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// Accelerating before the signal is a fault: wait for the race clock to run, however slow the machine.
-	std::this_thread::sleep_for(Scaled(kBeforeTheStartSignal));
-	ASSERT_TRUE(RaceClockRuns(x, window, game, Scaled(20s))) << "the race clock never ran\n" << game.output();
+	// Accelerating before the signal is a fault: wait for the race clock to start, however slow the machine.
+	ASSERT_TRUE(StartSignalSeen(x, window, game, Scaled(kToTheStartSignal + 30s))) << "no start signal\n"
+																				   << game.output();
 	const RgbFrame racing = x.Capture(window);
 	KeepFrame(racing, "intermission-racing.png");
 	EXPECT_FALSE(ShowsStandings(racing)) << "the level shows no standings";
