@@ -244,6 +244,22 @@ auto HoldKeyUntil(XSession &x, unsigned long window, Program &game, const std::s
 	return watch;
 }
 
+// Presses the key as HoldKeyUntil does, up to `presses` times, the window given `wait` after each press to answer.
+// Only a press no answer followed is made again: a key that acts once a press never acts twice.
+template <typename Program, typename Answered>
+auto PressUntilAnswered(XSession &x, unsigned long window, Program &game, const std::string &key, int presses,
+	std::chrono::steady_clock::duration hold, std::chrono::steady_clock::duration wait, const Answered &answered)
+{
+	decltype(HoldKeyUntil(x, window, game, key, hold, answered)) watch{};
+	for (int press = 0; press < presses && !watch.found; press++)
+	{
+		watch = HoldKeyUntil(x, window, game, key, hold, answered);
+		if (!watch.found)
+			watch = WatchWindow(x, window, game, wait, answered);
+	}
+	return watch;
+}
+
 // Polls until done says so or the time is up; done's last answer.
 inline bool Waited(const std::function<bool()> &done, std::chrono::steady_clock::duration limit)
 {

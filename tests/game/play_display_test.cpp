@@ -587,13 +587,7 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	const auto holds = [&](const RgbFrame &frame) {
 		return !frame.empty() && at(frame, 8, 8) == shade(9) && at(frame, 30, 30) == shade(9);
 	};
-	Watch stopped;
-	for (int press = 0; press < 3 && !stopped.found; press++)
-	{
-		stopped = HoldKeyUntil(x, window, game, "space", Scaled(1s), holds);
-		if (!stopped.found)
-			stopped = WatchWindow(x, window, game, Scaled(1500ms), holds);
-	}
+	const Watch stopped = PressUntilAnswered(x, window, game, "space", 3, Scaled(1s), Scaled(1500ms), holds);
 	EXPECT_TRUE(stopped.found) << "the item button did not stop the roulette on the banana";
 	// The stopped reel blinks for a second (white every other tic): the held item is read after it.
 	Pause(Scaled(1500ms));
@@ -602,17 +596,9 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	EXPECT_EQ(at(held, 8, 8), shade(9)) << "the held banana does not fill the box";
 	EXPECT_EQ(at(held, 30, 30), shade(9));
 	EXPECT_EQ(at(held, 5, 30), shade(0)) << "the banana's picture is not at the box's corner";
-	int banana = 0;
-	RgbFrame after;
-	for (int press = 0; press < 2 && banana < kBananaPixels; press++)
-	{
-		const auto out = [&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; };
-		Watch seen = HoldKeyUntil(x, window, game, "space", Scaled(1s), out);
-		if (!seen.found)
-			seen = WatchWindow(x, window, game, Scaled(1500ms), out);
-		after = seen.frame;
-		banana = NewYellow(before, after);
-	}
+	const auto out = [&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; };
+	const RgbFrame after = PressUntilAnswered(x, window, game, "space", 2, Scaled(1s), Scaled(1500ms), out).frame;
+	const int banana = NewYellow(before, after);
 	KeepFrame(after, "itemtest-banana.png");
 	EXPECT_GE(banana, kBananaPixels) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
 									 << "/itemtest-banana.png)";
@@ -880,12 +866,8 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 	// The button is held until the banana shows (a slowed program reads its keys once a frame: a tap between two
 	// reads was lost), and pressed again only when it did not; using an item takes a fresh press.
 	Watch held = WatchWindow(x, window, game, Scaled(500ms), holds);
-	for (int press = 0; press < 4 && !held.found; press++)
-	{
-		held = HoldKeyUntil(x, window, game, "space", Scaled(1s), holds);
-		if (!held.found)
-			held = WatchWindow(x, window, game, Scaled(2s), holds);
-	}
+	if (!held.found)
+		held = PressUntilAnswered(x, window, game, "space", 4, Scaled(1s), Scaled(2s), holds);
 	KeepFrame(held.frame, "boxrow-held.png");
 	EXPECT_TRUE(held.found) << "player 1's kart holds no banana (see " << YRVO_PLAYTEST_DIR << "/boxrow-held.png)";
 

@@ -172,24 +172,13 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	// The first press shows the total rankings, the second starts the three-second countdown to the next round.
 	// Each press is held until the window answers or a second has passed, and made again only when no answer came
 	// in the time after it: a slowed program reads its keys once a frame, and a tap between two reads was lost.
-	Watch totals;
-	for (int press = 0; press < 6 && !totals.found; press++)
-	{
-		totals = HoldKeyUntil(x, window, game, "Return", Scaled(1s), ShowsPointsCountingUp);
-		if (!totals.found)
-			totals = WatchWindow(x, window, game, Scaled(4s), ShowsPointsCountingUp);
-	}
+	const Watch totals = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(4s),
+		ShowsPointsCountingUp);
 	KeepFrame(totals.frame, "intermission-totals.png");
 	EXPECT_TRUE(totals.found) << "no total rankings after the first confirm (see " << YRVO_PLAYTEST_DIR
 							  << "/intermission-totals.png)";
 	const auto gone = [](const RgbFrame &frame) { return !frame.empty() && !ShowsStandings(frame); };
-	Watch left;
-	for (int press = 0; press < 6 && !left.found; press++)
-	{
-		left = HoldKeyUntil(x, window, game, "Return", Scaled(1s), gone);
-		if (!left.found)
-			left = WatchWindow(x, window, game, Scaled(5s), gone);
-	}
+	const Watch left = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(5s), gone);
 	std::this_thread::sleep_for(Scaled(1s));
 	KeepFrame(x.Capture(window), "intermission-after.png");
 	EXPECT_TRUE(left.found) << "the intermission never went on";
@@ -207,13 +196,7 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
 	// Confirm is held until the results show, and pressed again only when they did not (a slowed program reads
 	// its keys once a frame: a tap between two reads was lost); a held key is one press.
-	Watch results;
-	for (int press = 0; press < 6 && !results.found; press++)
-	{
-		results = HoldKeyUntil(x, window, game, "Return", Scaled(1s), ShowsGradeLetter);
-		if (!results.found)
-			results = WatchWindow(x, window, game, Scaled(4s), ShowsGradeLetter);
-	}
+	const Watch results = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(4s), ShowsGradeLetter);
 	KeepFrame(results.frame, "intermission-podium-results.png");
 	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
 							   << "/intermission-podium-results.png)\n"

@@ -686,6 +686,16 @@ protected:
 		RaceArchiveTest::TearDown();
 		std::memcpy(yrvohome, savedhome_, sizeof yrvohome);
 	}
+	// This machine a client in a level of the server on node 1, with player 0 its own.
+	static void EnterALevelAsClient()
+	{
+		server = false;
+		servernode = 1;
+		nodeingame[1] = true;
+		cl_mode = CL_CONNECTED;
+		yrvo::test::JoinPlayer(0);
+		gamestate = GS_LEVEL;
+	}
 	// The game state as the server (node 1) sends it, in fragments onto the wire.
 	static void SendGameState(FakeNetDriver &driver, const std::vector<uint8_t> &payload)
 	{
@@ -1095,15 +1105,10 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 	{
 		SCOPED_TRACE(results);
 		FakeNetDriver driver;
-		server = false;
-		servernode = 1;
-		nodeingame[1] = true;
-		cl_mode = CL_CONNECTED;
 		const profile_t *profile = PR_GetProfile(1);
 		ASSERT_NE(profile, nullptr);
-		yrvo::test::JoinPlayer(0);
+		EnterALevelAsClient();
 		std::memcpy(players[0].public_key, profile->publickey, 32);
-		gamestate = GS_LEVEL;
 		leveltime = 100;
 		UpdateChallenges();
 
@@ -1166,12 +1171,7 @@ TEST_F(ClientJoin, ALostServerEndsTheClientsLevelWithABox)
 	{
 		SCOPED_TRACE(reason);
 		FakeNetDriver driver;
-		server = false;
-		servernode = 1;
-		nodeingame[1] = true;
-		cl_mode = CL_CONNECTED;
-		yrvo::test::JoinPlayer(0);
-		gamestate = GS_LEVEL;
+		EnterALevelAsClient();
 		boxes.clear();
 		driver.Deliver(1, type, 0, 0, {1}); // (a time-out report names the node)
 		const std::string output = yrvo::test::Captured([] { GetPackets(); });
