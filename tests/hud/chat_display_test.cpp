@@ -90,7 +90,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	// Past the title card and the start's camera sweep, the view stands still: two frames a second apart agree
-	// (a slower build runs the game's clock behind the wall's).
+	// with no card over either (a slower build runs the game's clock behind the wall's, and the card, which steps
+	// once a drawn frame, rests between its slides for longer than a second there).
 	std::this_thread::sleep_for(Scaled(9s));
 	x.Focus(window);
 	RgbFrame before = x.Capture(window);
@@ -100,7 +101,8 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 	{
 		std::this_thread::sleep_for(Scaled(1s));
 		RgbFrame later = x.Capture(window);
-		still = Differ(before, later, 0, 0, 0, 0).outsideshare < 0.02;
+		still = !TitleCardShown(before) && !TitleCardShown(later) &&
+			Differ(before, later, 0, 0, 0, 0).outsideshare < 0.02;
 		before = std::move(later);
 	}
 	x.Tap("t");
