@@ -1792,7 +1792,9 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 	const std::filesystem::path addon = home.path() / "quelvarine" / "song.pk3";
 	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());
 	const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-	ProgramOptions options = WindowedOptions(home, {"-skipintro", "-file", addon.string()});
+	// The deck's steps are blind and a held direction repeats after six tics: on a slowed build the game's clock is
+	// slowed as much as its frames, so a hold one frame long stays short of the repeat.
+	ProgramOptions options = WindowedOptions(home, OnTheTestsClock({"-skipintro", "-file", addon.string()}));
 	options.args.erase(std::find(options.args.begin(), options.args.end(), "-nosound"));
 	Game game(options);
 	const unsigned long window = WaitForWindow(x, game);
