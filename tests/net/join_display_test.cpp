@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 // The server's tics: the clients join its first level, "map" starts the race,
 // the race runs a minute, then the server lists its nodes and quits a little later.
-// The server draws nothing and keeps the wall's pace: its wait for the joins
-// stretches as the windowed clients' start does in a slower build.
+// A slowed build's game runs on the slowed clients' clock (a windowed client
+// that fell out of the tic ring was dropped), and these waits stretch with it.
 constexpr int kJoinTics = 700, kRaceTics = 2100, kAfterListTics = 350;
 // Holding accelerate changes at least this share of the view's blocks.
 constexpr double kViewMoved = 0.3;
@@ -47,9 +47,9 @@ ProgramOptions ServerOptions(const TempDir &home, const std::string &port)
 {
 	ProgramOptions options;
 	options.args = PatientWithSlowClients(
-		Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port, "-bindaddr",
-			"127.0.0.1", "-debugfile", "+wait " + std::to_string(ScaledTics(kJoinTics)), "+map MAP01",
-			"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"}));
+		WithTheClientsClock(Offline({"-dedicated", "-server", "-nolog", "-home", home.path().string(), "-port", port,
+			"-bindaddr", "127.0.0.1", "-debugfile", "+wait " + std::to_string(kJoinTics), "+map MAP01",
+			"+wait " + std::to_string(kRaceTics), "+numnodes", "+wait " + std::to_string(kAfterListTics), "+quit"})));
 	options.home = home.path().string();
 	return options;
 }
