@@ -50,7 +50,8 @@ inline RgbFrame SettledView(XSession &x, unsigned long window,
 	{
 		std::this_thread::sleep_for(Scaled(apart));
 		RgbFrame next = x.Capture(window);
-		const bool settled = FewPixelsDiffer(next, frame);
+		// (The title card rests between its slides, for longer than `apart` where a slowed build draws slowly.)
+		const bool settled = FewPixelsDiffer(next, frame) && !TitleCardShown(next);
 		frame = std::move(next);
 		if (settled)
 			break;
