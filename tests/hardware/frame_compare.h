@@ -50,8 +50,7 @@ inline RgbFrame SettledView(XSession &x, unsigned long window,
 	{
 		std::this_thread::sleep_for(Scaled(apart));
 		RgbFrame next = x.Capture(window);
-		// (The title card rests between its slides, for longer than `apart` where a slowed build draws slowly.)
-		const bool settled = FewPixelsDiffer(next, frame) && !TitleCardShown(next);
+		const bool settled = FewPixelsDiffer(next, frame);
 		frame = std::move(next);
 		if (settled)
 			break;
