@@ -49,8 +49,9 @@ inline bool RaceClockRuns(XSession &x, unsigned long window, GameProcess &game,
 
 // Before the start signal of "-warp" the race clock stands at rest at 00'00"00, its sticker in place and no title
 // card over the view, for about ten seconds. Waits for that rest, the clock's pixels unchanged for a second of the
-// wall's clock (the sticker has stopped sliding in, its digits with it; a second, not a scaled one, since a test on
-// a quickened game clock has under three of rest), and then for the digits to change: the signal has gone.
+// wall's clock (the sticker has stopped sliding in, its digits with it; a second, not a scaled one, since a slowed
+// build's game may keep its own pace, and its ten seconds of rest would not hold a scaled one), and then for the digits
+// to change: the signal has gone.
 inline bool StartSignalSeen(XSession &x, unsigned long window, GameProcess &game,
 	std::chrono::steady_clock::duration limit)
 {
