@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "blua/lauxlib.h"
 #include "blua/liolib.h"
 #include "sdl/i_folderfile.h"
@@ -16,7 +17,7 @@
 namespace {
 
 struct BenchFolder final : FileHost {
-  std::string folder = (std::filesystem::temp_directory_path() / "yrvo_bench_io").string();
+  std::string folder = BenchScratch().string();
   bool isServer() override { return true; }
   std::FILE* openLocal(const char* name, const char* mode) override {
     return I_OpenInFolder(folder.c_str(), name, mode, true);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -53,12 +54,7 @@ ticcmd_t Command(int t, int p)
 
 std::string Scratch()
 {
-	static const std::string folder = [] {
-		const auto path = std::filesystem::temp_directory_path() / "bench-replay-playback";
-		std::filesystem::create_directories(path);
-		return path.string();
-	}();
-	return folder;
+	return BenchScratch().string();
 }
 
 // The engine, the generated MAP01 for Race, the base characters and four players; once.

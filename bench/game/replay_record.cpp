@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
@@ -93,7 +94,7 @@ void BM_RecordRound(benchmark::State &state)
 {
 	LoadRoom();
 	JoinPlayers();
-	const std::string name = (std::filesystem::temp_directory_path() / "bench-replay-record").string();
+	const std::string name = (BenchScratch() / "bench-replay-record").string();
 	std::size_t bytes = 0;
 	for (auto _ : state)
 	{

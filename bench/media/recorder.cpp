@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "core/i_time.h"
 #include "media/m_avrecorder.h"
 #include "media/m_webm.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kWidth = 1920, kHeight = 1080;
 
 std::string Scratch(const char *name)
 {
-	return (std::filesystem::temp_directory_path() / name).string();
+	return (BenchScratch() / name).string();
 }
 
 std::vector<uint8_t> Bytes(std::size_t size, uint32_t seed)

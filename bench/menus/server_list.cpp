@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "bench_scratch.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "menus/k_menu_online.h"
@@ -100,7 +101,7 @@ BENCHMARK(BM_SortReference)->DenseRange(0, 6);
 const std::filesystem::path &Folder()
 {
 	static const std::filesystem::path folder = [] {
-		std::filesystem::path path = std::filesystem::temp_directory_path() / "yrvo_bench_addons";
+		std::filesystem::path path = BenchScratch() / "addons";
 		std::filesystem::create_directories(path);
 		for (int32_t i = 0; i < 5000; i++)
 		{

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_scratch.h"
 #include "game/d_main.h"
 #include "game/k_profiles.h"
 #include "net/d_netxcmd.h"
@@ -48,10 +49,9 @@ void LoadBansOnce()
 	if (loaded)
 		return;
 	loaded = true;
-	char pattern[] = "/tmp/yrvo_bench_bans_XXXXXX";
-	if (!mkdtemp(pattern))
+	if (BenchScratch().empty())
 		return;
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", pattern);
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", BenchScratch().c_str());
 	nlohmann::json list = nlohmann::json::array();
 	for (int32_t i = 0; i < kBans; i++)
 	{
@@ -63,7 +63,7 @@ void LoadBansOnce()
 			{{"public_key", GetPrettyQVID(key.data(), false)}, {"ip_address", text}, {"subnet_mask", i % 3 ? 32 : 24},
 				{"expires", i % 5 ? 0 : 4102444800}, {"username", "Racer"}, {"reason", "benchmark"}});
 	}
-	std::ofstream(std::string(pattern) + "/" + BANFILE) << nlohmann::json{{"version", 1}, {"bans", list}}.dump();
+	std::ofstream((BenchScratch() / BANFILE).string()) << nlohmann::json{{"version", 1}, {"bans", list}}.dump();
 	server = true;
 	SV_LoadBans();
 }

@@ -61,23 +61,19 @@ const std::vector<uint8_t> &Bytes()
 	return bytes;
 }
 
-// The add-on written once to a scratch file, removed at exit.
+// The add-on written once into the scratch folder, removed with it at exit.
 const std::string &AddonPath()
 {
 	static const std::string path = [] {
-		char name[] = "/tmp/yrvo_bench_addon_XXXXXX";
-		const int fd = mkstemp(name);
+		const std::string name = (BenchScratch() / "addon.pk3").string();
+		std::FILE *file = std::fopen(name.c_str(), "wb");
 		const std::vector<uint8_t> &bytes = Bytes();
-		for (std::size_t at = 0; fd >= 0 && at < bytes.size();)
+		if (file)
 		{
-			const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
-			if (written <= 0)
-				break;
-			at += static_cast<std::size_t>(written);
+			std::fwrite(bytes.data(), 1, bytes.size(), file);
+			std::fclose(file);
 		}
-		close(fd);
-		std::atexit([] { std::remove(AddonPath().c_str()); });
-		return std::string(name);
+		return name;
 	}();
 	return path;
 }

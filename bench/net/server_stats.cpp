@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "math/m_fixed.h"
@@ -51,10 +52,9 @@ void LoadStatsOnce()
 	if (loaded)
 		return;
 	loaded = true;
-	char pattern[] = "/tmp/yrvo_bench_stats_XXXXXX";
-	if (!mkdtemp(pattern))
+	if (BenchScratch().empty())
 		return;
-	std::snprintf(yrvohome, sizeof yrvohome, "%s", pattern);
+	std::snprintf(yrvohome, sizeof yrvohome, "%s", BenchScratch().c_str());
 	std::string bytes = "Quelvarine Racing League Server Statistics";
 	bytes.push_back(2);
 	PutLE32(bytes, kRecords);
@@ -66,7 +66,7 @@ void LoadStatsOnce()
 		PutLE32(bytes, 1000u | 1000u << 16);
 		PutLE32(bytes, static_cast<uint32_t>(i % 50));
 	}
-	std::ofstream(std::string(pattern) + "/" + SERVERSTATSFILE, std::ios::binary) << bytes;
+	std::ofstream((BenchScratch() / SERVERSTATSFILE).string(), std::ios::binary) << bytes;
 	server = true;
 	SV_LoadStats();
 }

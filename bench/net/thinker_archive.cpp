@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "app/d_startup_settings.h"
 #include "console/command.h"
 #include "core/savebuffer.h"
@@ -48,7 +49,7 @@ void StartOnce()
 {
 	static const bool started = [] {
 		StartEngineQuietly();
-		const auto folder = std::filesystem::temp_directory_path() / "bench-thinker-archive";
+		const auto folder = BenchScratch() / "thinker-archive";
 		std::filesystem::create_directories(folder);
 		yrvo::fixtures::LevelPk3 level;
 		level.headerkeys = "TYPEOFLEVEL = Race\n";

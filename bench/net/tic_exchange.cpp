@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
@@ -111,12 +112,7 @@ BENCHMARK(BM_ServerTicsAssemble)->Name("ServerTics/assemble");
 
 std::string Scratch()
 {
-	static const std::string folder = [] {
-		const auto path = std::filesystem::temp_directory_path() / "bench-tic-exchange";
-		std::filesystem::create_directories(path);
-		return path.string();
-	}();
-	return folder;
+	return BenchScratch().string();
 }
 
 // The engine, the base data's MAP01 for Race and one player, in the level; once.
