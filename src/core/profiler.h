@@ -7,8 +7,9 @@
 namespace yrvo::profiler
 {
 
-// Stand-in (foundation): naming a thread has no effect; the profiler, once built in, shows this name for the calling
-// thread in its timeline.
+// Names the calling thread in the profiler's timeline. No profiler is built
+// into the game, so the name goes nowhere; the thread pool's workers still hand
+// theirs in, so that a profiler build needs no change at the callers.
 inline void set_thread_name(std::string_view name)
 {
 	(void)name;
