@@ -386,8 +386,6 @@ void G_ClearRecords()
 	FreeUnloadedCups();
 }
 
-bool g_timeattackstart;
-
 bool G_TimeAttackStart()
 {
 	return modeattacking && (gametyperules & GTR_CIRCUIT) && !(gametyperules & GTR_CATCHER);
@@ -489,7 +487,7 @@ void G_ResetGame()
 	gametype = 0;
 	gamespeed = 1;
 	gametyperules = 0;
-	g_timeattackstart = stoppedclock = false;
+	stoppedclock = false;
 	nextmapoverride = skipstats = 0;
 	cursaveslot = -1;
 	encoremode = prevencoremode = titlemapinaction = g_attractnowipe = g_reloadingMap = false;

@@ -198,8 +198,6 @@ void G_ResetMainConfig();
 // True while a time-attack start is in effect (the clock waits for the first
 // crossing of the finish line).
 bool G_TimeAttackStart();
-// Stand-in (menus): sets what G_TimeAttackStart answers; time attack brings the real answer.
-extern bool g_timeattackstart;
 
 // Rebuilds the player record for a new level, keeping what lasts between maps.
 void G_PlayerReborn(int32_t playernum, bool betweenmaps);

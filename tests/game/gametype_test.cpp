@@ -5,6 +5,8 @@
 #include "game/g_game.h"
 #include "info/info.h"
 #include "kart/k_color.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
 
 namespace unity_game_gametype_test
 {
@@ -35,6 +37,31 @@ TEST(Gametypes, LookupByNameAndConstants)
 
 namespace
 {
+// The clock waits for the first crossing of the finish line only in an attack
+// mode of a circuit gametype, and never where a catcher is chased.
+TEST(Gametypes, ATimeAttackStartNeedsAnAttackModeOnACircuitWithoutACatcher)
+{
+	struct Case
+	{
+		uint8_t attacking;
+		uint32_t rules;
+		bool start;
+	} cases[] = {
+		{0, GTR_CIRCUIT, false},
+		{1, GTR_CIRCUIT, true},
+		{ATTACKING_SPB, GTR_CIRCUIT | GTR_BOTS, true},
+		{1, GTR_BUMPERS, false},
+		{1, GTR_CIRCUIT | GTR_CATCHER, false},
+		{1, 0, false},
+	};
+	for (const Case &c : cases)
+	{
+		yrvo::test::Scoped<uint8_t> mode(modeattacking, c.attacking);
+		yrvo::test::Scoped<uint32_t> rules(gametyperules, c.rules);
+		EXPECT_EQ(G_TimeAttackStart(), c.start) << "attacking " << int(c.attacking) << ", rules " << c.rules;
+	}
+}
+
 TEST(GameSettings, ColourTablesFollowTheColourNames)
 {
 	G_LoadGameSettings();
