@@ -37,6 +37,9 @@ void StartOnce()
 		return;
 	started = true;
 	setenv("HOME", BenchScratch().c_str(), 1);
+	// The frames are measured without sound: the sound library would leave its
+	// runtime folder in the temporary folder.
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	// Before the first context: Mesa reads it when the driver starts. The pool
 	// counts the processors the run may use (a pinned run has fewer).
 	const std::size_t workers = yrvo::thread_pool_worker_count(platform_hooks.usable_processors());

@@ -38,6 +38,9 @@ void StartOnce()
 		return;
 	started = true;
 	setenv("HOME", BenchScratch().c_str(), 1);
+	// The frames are measured without sound: the sound library would leave its
+	// runtime folder in the temporary folder.
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	if (chdir(YRVO_DATA_DIR) != 0)
 		std::abort();
 	static shot::Options options;
