@@ -8,6 +8,7 @@
 #include "console/con_input.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
+#include "core/i_time.h"
 #include "core/z_zone.h"
 #include "app/d_hooks.h"
 #include "game/d_main.h"
@@ -28,6 +29,32 @@ const std::string &fuzz_home()
 		return std::string(made);
 	}();
 	return home;
+}
+
+namespace
+{
+// Starts at the system clock's reading, so that the game clock's next update
+// sees no jump; a sleep moves it at once by its length, and every reading by a
+// microsecond, so that a loop that spins on the clock ends too.
+struct InstantClock
+{
+	static inline uint64_t now = 0;
+	static inline uint64_t frequency = 1;
+	static uint64_t Read() { return now += frequency / 1'000'000 + 1; }
+	static void Sleep(uint32_t ms) { now += (ms ? ms : 1) * frequency / 1000; }
+};
+} // namespace
+
+void fuzz_use_instant_clock()
+{
+	static const bool installed = [] {
+		InstantClock::frequency = I_GetPrecisePrecision();
+		InstantClock::now = I_GetPreciseTime();
+		static const precisetimer_t clock{InstantClock::Read, InstantClock::frequency, InstantClock::Sleep};
+		I_SetPreciseTimer(&clock);
+		return true;
+	}();
+	(void)installed;
 }
 
 void fuzz_start_console()

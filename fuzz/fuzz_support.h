@@ -9,6 +9,10 @@
 
 // The console language with the built-in settings registered; once per process.
 void fuzz_start_console();
+// Puts the precise timer on a clock that only sleeping moves, at once: code
+// that waits out seconds on the wall clock (the acknowledgements a closing
+// connection waits for) then costs no real time. Once per process.
+void fuzz_use_instant_clock();
 // The scratch folder (the home folder and the working folder).
 const std::string &fuzz_home();
 // Writes bytes to a file of the scratch folder and returns its path.

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	if (size < 1)
 		return 0;
 	fuzz_start_console();
+	fuzz_use_instant_clock();
 	{
 		yrvo::test::FakeNetDriver wire;
 		const bool sign = (data[0] & 2) != 0;
