@@ -500,6 +500,24 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 	}
 }
 
+// An installation: the program in PREFIX/bin, its data in
+// PREFIX/share/games/Quelvarine, found with no variable set.
+TEST_F(BaseDataStartup, AnInstalledProgramFindsItsData)
+{
+	const std::string program = ProgramWithoutData();
+	const fs::path shared = install_.path() / "share/games/Quelvarine";
+	fs::create_directories(shared);
+	for (const std::string &name : kQueue)
+		fs::copy_file(ArchivePath(YRVO_DATA_DIR, name), ArchivePath(shared.string(), name));
+	ProgramOptions options{{"-dedicated", "-nolog", "-home", home_.path().string(), "+stunserver", "",
+							   "+holepunchserver", "", "+masterserver", "", "+quit"},
+		home_.path().string(), "", "", program};
+	options.no_datadir = true;
+	const ProgramRun run = run_program(options);
+	EXPECT_EQ(ExitCode(run), 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("," + shared.string() + "\n"));
+}
+
 // A program without data says where it looked and how to name the folder.
 TEST_F(BaseDataStartup, MissingDataNamesEveryFolderTried)
 {
