@@ -87,7 +87,8 @@ constexpr commandlineparm_t kParameters[] = {
 
 bool Anchors(parmtakes_t takes, const char *word, bool first)
 {
-	if (!*word || M_IsPathAbsolute(word))
+	// A join link after the add-ons is no file.
+	if (!*word || M_IsPathAbsolute(word) || std::strstr(word, "://"))
 		return false;
 	switch (takes)
 	{

@@ -78,17 +78,17 @@ TEST(CommandLineParameters, RelativePathsBecomeTheStartingFolders)
 	ScopedWorkingFolder keep_cwd;
 	fs::current_path(start.path());
 	const std::string at = start.path().string();
-	ScopedArgs args({"quelvarine", "-home", "h1", "-file", "a.wad", "/abs/b.wad", "sub/../c.pk3", "-playdemo", "my",
-		"run", "-OGLlib", "libGL.so.1", "-GLUlib", "./glu.so", "-record", "rec", "-logdir", "logs", "-config",
-		"mine.cfg", "-warp", "MAP01", "+map", "MAP02"});
+	ScopedArgs args({"quelvarine", "-home", "h1", "-file", "a.wad", "/abs/b.wad", "sub/../c.pk3",
+		"quelvarine://127.0.0.1", "-playdemo", "my", "run", "-OGLlib", "libGL.so.1", "-GLUlib", "./glu.so", "-record",
+		"rec", "-logdir", "logs", "-config", "mine.cfg", "-warp", "MAP01", "+map", "MAP02"});
 	D_AnchorRelativePaths();
+	const std::vector<std::string> anchored(myargv, myargv + myargc);
+	M_ReleaseArguments(); // the list the anchoring made
 	const std::vector<std::string> expected = {"quelvarine", "-home", at + "/h1", "-file", at + "/a.wad", "/abs/b.wad",
-		at + "/c.pk3", "-playdemo", "my", "run", "-OGLlib", "libGL.so.1", "-GLUlib", at + "/glu.so", "-record", "rec",
-		"-logdir", "logs", "-config", at + "/mine.cfg", "-warp", "MAP01", "+map", "MAP02"};
-	ASSERT_EQ(myargc, static_cast<int>(expected.size()));
-	for (int i = 0; i < myargc; i++)
-		EXPECT_EQ(myargv[i], expected[i]) << i;
-	M_ReleaseArguments();
+		at + "/c.pk3", "quelvarine://127.0.0.1", "-playdemo", "my", "run", "-OGLlib", "libGL.so.1", "-GLUlib",
+		at + "/glu.so", "-record", "rec", "-logdir", "logs", "-config", at + "/mine.cfg", "-warp", "MAP01", "+map",
+		"MAP02"};
+	EXPECT_EQ(anchored, expected);
 }
 
 } // namespace
