@@ -6,7 +6,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,8 @@ std::set<std::string> TableNames()
 	return names;
 }
 
-// The text of every source file under src/ but the table's own.
+// The lines that quote a parameter ("-name") in every source file under src/
+// but the table's own.
 std::vector<std::pair<std::string, std::string>> Sources()
 {
 	std::vector<std::pair<std::string, std::string>> files;
@@ -42,9 +42,11 @@ std::vector<std::pair<std::string, std::string>> Sources()
 		if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h") || entry.path().filename() == "d_parameters.cpp")
 			continue;
 		std::ifstream in(entry.path());
-		std::stringstream text;
-		text << in.rdbuf();
-		files.emplace_back(entry.path().string(), text.str());
+		std::string quoting;
+		for (std::string line; std::getline(in, line);)
+			if (line.find("\"-") != std::string::npos)
+				quoting += line + '\n';
+		files.emplace_back(entry.path().string(), quoting);
 	}
 	return files;
 }
@@ -56,7 +58,8 @@ TEST(CommandLineParameters, TheTableHoldsEveryParameterTheProgramReads)
 	static const std::regex read(
 		R"re((?:\bM_CheckParm|\bOptionValue|\bNumberParm|\bBindFamily\(\w+,)\s*\(?\s*"(-[A-Za-z0-9]+)")re");
 	std::set<std::string> seen;
-	for (const auto &[path, text] : Sources())
+	const auto sources = Sources();
+	for (const auto &[path, text] : sources)
 		for (std::sregex_iterator it(text.begin(), text.end(), read), end; it != end; ++it)
 		{
 			const std::string name = (*it)[1].str();
@@ -66,7 +69,7 @@ TEST(CommandLineParameters, TheTableHoldsEveryParameterTheProgramReads)
 	EXPECT_GT(seen.size(), 50u);
 	// And each row is a parameter some module names.
 	std::string all;
-	for (const auto &[path, text] : Sources())
+	for (const auto &[path, text] : sources)
 		all += text;
 	for (const std::string &name : table)
 		EXPECT_NE(all.find('"' + name + '"'), std::string::npos) << name << " is in the table but read nowhere";
