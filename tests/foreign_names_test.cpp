@@ -77,7 +77,7 @@ void CollectWords(const fs::path &path, std::set<std::string> &words)
 std::set<std::string> ForbiddenWordsUnder(const fs::path &root)
 {
 	std::set<std::string> words;
-	for (const char *top : {"src", "tests", "bench", "fuzz", "tools", "data", ".ci"})
+	for (const char *top : {"src", "tests", "bench", "fuzz", "tools", "data", "docs", ".ci"})
 	{
 		if (!fs::exists(root / top))
 			continue;

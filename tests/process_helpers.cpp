@@ -24,7 +24,10 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		close(pipefd[0]);
 		if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
 			_exit(127);
-		setenv("QUELVARINEWADDIR", options.datadir.empty() ? YRVO_DATA_DIR : options.datadir.c_str(), 1);
+		if (options.no_datadir)
+			unsetenv("QUELVARINEWADDIR");
+		else
+			setenv("QUELVARINEWADDIR", options.datadir.empty() ? YRVO_DATA_DIR : options.datadir.c_str(), 1);
 		if (!options.display)
 		{
 			unsetenv("DISPLAY");

@@ -37,6 +37,7 @@ struct ProgramOptions
 	std::string datadir = {}; // QUELVARINEWADDIR; empty: the base archives this build made
 	std::string program = {}; // the program to run; empty: the game
 	bool display = false;     // keeps DISPLAY (display tests under Xvfb)
+	bool no_datadir = false;  // QUELVARINEWADDIR unset: the program finds its own data
 };
 
 // Starts the program with stdin from /dev/null, DISPLAY unset unless asked, the data

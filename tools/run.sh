@@ -15,8 +15,8 @@ if ! tools/build.sh >"$log" 2>&1; then
   exit 1
 fi
 rm -f "$log"
-# The base archives the build made, unless the caller names other ones.
-export QUELVARINEWADDIR="${QUELVARINEWADDIR:-$PWD/build/data}"
+# The program finds the base archives the build made beside itself
+# (build/data), unless $QUELVARINEWADDIR names other ones.
 if [ $# -eq 0 ]; then
   set -- -dedicated -bindaddr 127.0.0.1 -home "${YRVO_HOME:-$PWD/build/home}" +stunserver "" +holepunchserver "" \
     +"wait 105" +quit

@@ -27,6 +27,7 @@
 #include "core/m_joinedips.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
+#include "app/d_parameters.h"
 #include "app/d_startup.h"
 #include "acs/acs_interface.h"
 #include "app/d_startup_settings.h"
@@ -157,7 +158,9 @@ std::string DataPath(const char *name)
 std::vector<std::string> QueueBaseArchives()
 {
 	if (!FIL_ReadFileOK(DataPath("bios.pk3").c_str()))
-		I_Error("\"bios.pk3\" not found! Expected in %s\n", yrvopath);
+		I_Error("\"bios.pk3\" not found! Expected in %s\nLooked in: %s\nSet QUELVARINEWADDIR to the folder "
+				"that holds the base archives.\n",
+			yrvopath, I_TriedWadFolders().c_str());
 	std::vector<std::string> files;
 	for (const char *name : kBaseArchives)
 		files.push_back(DataPath(name));
@@ -568,6 +571,8 @@ void StartFolders(startplan_t &plan)
 	M_StartupLocale();
 	P_ClearRandom(0);
 	M_FindResponseFile();
+	// Before the data folder becomes the working folder.
+	D_AnchorRelativePaths();
 	G_LoadGameSettings();
 	DEH_TableCheck();
 	ChangeToProgramFolder();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -19,6 +21,8 @@ int myargmalloc = 0;
 static int found = 0;
 // The response file's text, which its words in myargv point into.
 static char *response_text = nullptr;
+// The replaced arguments' texts, which myargv points into.
+static std::list<std::string> replaced_args;
 
 static constexpr int MAXARGVS = 256;
 static constexpr const char URL_PREFIX[] = "quelvarine://";
@@ -46,6 +50,32 @@ const char *M_GetNextParm()
 	if (!M_IsNextParm())
 		return nullptr;
 	return myargv[++found];
+}
+
+int M_NextParmIndex()
+{
+	return M_IsNextParm() ? found + 1 : 0;
+}
+
+// The list becomes one this module allocated, so that it may point at its texts.
+static void own_arguments()
+{
+	if (myargmalloc)
+		return;
+	char **copy = static_cast<char **>(std::calloc(static_cast<size_t>(myargc) + 1, sizeof(char *)));
+	if (!copy)
+		Platform_Error("Not enough memory for the command line");
+	std::copy(myargv, myargv + myargc, copy);
+	myargv = copy;
+	myargmalloc = 1;
+}
+
+void M_ReplaceArgument(int index, const std::string &text)
+{
+	if (index < 1 || index >= myargc)
+		return;
+	own_arguments();
+	myargv[index] = replaced_args.emplace_back(text).data();
 }
 
 const char *M_GetUrlProtocolArg()
@@ -132,6 +162,7 @@ void M_ReleaseArguments()
 	std::free(myargv);
 	std::free(response_text);
 	response_text = nullptr;
+	replaced_args.clear();
 	myargv = nullptr;
 	myargc = 0;
 	myargmalloc = 0;

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "game/d_main.h"
@@ -26,19 +28,25 @@
 
 static char returnWadPath[256];
 static char tempsw[256];
+// Every folder the last search tried, in order, for the missing-data error.
+static std::string triedfolders;
+
+static void NoteTried(const std::string &folder)
+{
+	triedfolders += triedfolders.empty() ? "" : ", ";
+	triedfolders += folder;
+}
 
 // A candidate holds the data when "folder/bios.pk3" can be read; a joined path
 // too long for the path buffer never does.
 static bool HoldsWad(const char *folder)
 {
+	char current[sizeof returnWadPath];
+	NoteTried(std::strcmp(folder, ".") == 0 && getcwd(current, sizeof current) ? current : folder);
 	char path[256];
 	const int length = std::snprintf(path, sizeof path, pandf, folder, WADKEYWORD);
 	return length >= 0 && length < static_cast<int>(sizeof path) && FIL_ReadFileOK(path);
 }
-
-// Where the game would run from an application bundle it reads the bundle's
-// resources folder; this platform has no bundles, so the buffer stays as it is.
-static void GetResourcesPath(char *) {}
 
 // Cuts the found file's path back to its folder.
 static void CutToFolder(char *path)
@@ -61,6 +69,7 @@ static void CutToFolder(char *path)
 
 static const char *DeepSearch(const char *start)
 {
+	NoteTried(std::string("below ") + start);
 	std::strcpy(tempsw, WADKEYWORD);
 	if (filesearch(tempsw, start, nullptr, true, 20) != FS_FOUND)
 		return nullptr;
@@ -75,9 +84,14 @@ static const char *TryFolder(const char *folder)
 
 static const char *SearchWad(const wadsearchplaces_t &places)
 {
+	triedfolders.clear();
 	I_OutputMsg("Looking for WADs in: " WADDIR_ENV);
 	const char *env = std::getenv(WADDIR_ENV);
-	if (env && std::strlen(env) < sizeof returnWadPath && HoldsWad(env))
+	if (!env)
+		NoteTried(WADDIR_ENV " (not set)");
+	else if (std::strlen(env) >= sizeof returnWadPath)
+		NoteTried(WADDIR_ENV " (too long)");
+	else if (HoldsWad(env))
 		return std::strcpy(returnWadPath, env);
 
 	I_OutputMsg(",.");
@@ -99,10 +113,13 @@ static const char *SearchWad(const wadsearchplaces_t &places)
 		}
 	}
 
-	GetResourcesPath(returnWadPath);
-	I_OutputMsg(",%s", returnWadPath);
-	if (HoldsWad(returnWadPath))
-		return returnWadPath;
+	// The program's own data: the build tree's or the installation's.
+	for (const std::string &folder : places.beside)
+	{
+		I_OutputMsg(",%s", folder.c_str());
+		if (folder.size() < sizeof returnWadPath && TryFolder(folder.c_str()))
+			return std::strcpy(returnWadPath, folder.c_str());
+	}
 
 	for (const char *folder : places.fixed)
 	{
@@ -137,6 +154,18 @@ const char *I_LocateWadIn(const wadsearchplaces_t &places)
 	return found;
 }
 
+std::vector<std::string> I_ProgramDataFolders()
+{
+	char *base = SDL_GetBasePath();
+	if (!base)
+		return {};
+	const std::filesystem::path program(base);
+	SDL_free(base);
+	// The program is build/src/quelvarine beside build/data, or PREFIX/bin/quelvarine.
+	const std::filesystem::path parent = program.parent_path().parent_path();
+	return {(parent / "data").string(), (parent / "share/games/Quelvarine").string()};
+}
+
 const char *I_LocateWad()
 {
 	static const char *const fixed[] = {
@@ -146,7 +175,13 @@ const char *I_LocateWad()
 		"/usr/games/Quelvarine",
 	};
 	static const char *const deep[] = {"/usr/local/games", "/usr/games", "/usr/local"};
-	return I_LocateWadIn({fixed, deep});
+	const std::vector<std::string> beside = I_ProgramDataFolders();
+	return I_LocateWadIn({fixed, deep, beside});
+}
+
+const std::string &I_TriedWadFolders()
+{
+	return triedfolders;
 }
 
 const char *I_GetEnv(const char *name)

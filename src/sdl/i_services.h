@@ -5,20 +5,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 // Searches for the folder holding "bios.pk3", makes it the working folder and
 // returns it; nullptr means the current folder (it holds the archive, or
 // nothing was found).
 const char *I_LocateWad();
 
-// The system folders the search tries after the user's: folders tried as they
-// stand, then folders walked in depth.
+// The folders the search tries after the user's: the program's own data
+// folders, the system folders tried as they stand, then folders walked in depth.
 struct wadsearchplaces_t
 {
 	std::span<const char *const> fixed;
 	std::span<const char *const> deep;
+	std::span<const std::string> beside = {};
 };
 const char *I_LocateWadIn(const wadsearchplaces_t &places);
+// The data folders that belong to the program: "data" beside the build's
+// "src" folder, and "share/games/Quelvarine" of the installation's prefix.
+std::vector<std::string> I_ProgramDataFolders();
+// The folders the last search tried, joined by ", ", QUELVARINEWADDIR first.
+const std::string &I_TriedWadFolders();
 
 const char *I_GetEnv(const char *name);
 int32_t I_PutEnv(const char *text);

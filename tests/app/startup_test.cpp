@@ -161,6 +161,27 @@ TEST_F(StartupProgram, ADedicatedServerStartsEverythingInOrderThenItsFirstMap)
 	EXPECT_TRUE(fs::is_directory(home_.path() / "quelvarine" / "addons"));
 }
 
+// Relative paths on the command line are the shell's, though the program
+// works in its data folder: a home with its server script, an add-on script,
+// and the configuration written back into that home.
+TEST_F(StartupProgram, RelativePathsAreTakenFromTheStartingFolder)
+{
+	TempDir shell;
+	fs::create_directories(shell.path() / "h1/quelvarine");
+	write_file((shell.path() / "h1/quelvarine/quelserv.cfg").string(), "echo served from h1\n");
+	write_file((shell.path() / "x.lua").string(), "print(\"script from the shell\")\n");
+	const ProgramRun run = run_program(
+		{{"-dedicated", "-home", "h1", "-file", "x.lua", "-config", "mine.cfg", "+masterserver", "", "+quit"},
+			home_.path().string(), shell.path().string()});
+	ASSERT_EQ(ExitCode(run), 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("served from h1"));
+	EXPECT_THAT(run.output, HasSubstr("script from the shell"));
+	EXPECT_THAT(run.output, Not(HasSubstr("not found")));
+	EXPECT_TRUE(fs::exists(shell.path() / "mine.cfg")) << run.output;
+	EXPECT_TRUE(fs::is_directory(shell.path() / "h1/quelvarine/logs"));
+	EXPECT_FALSE(fs::exists(fs::path(YRVO_DATA_DIR) / "h1"));
+}
+
 TEST_F(StartupProgram, WarpAndMapOptionsOnADedicatedServer)
 {
 	// The add-on that names a map for "-warp WADNAME"... is absent here.

@@ -1,6 +1,6 @@
 // Stand-in markers: every "Stand-in" comment under src/ names its owner, the
 // work that will replace it, as "Stand-in (owner): …" (or "Stand-ins (owner):
-// …"), with an owner from the list in the README's "Stand-in owners".
+// …"), with an owner from the list in standin_owners.txt beside this test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,26 +14,20 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The owners the README lists: each `owner` before the colon of the
-// "- `owner`: …" lines that follow its "Stand-in owners" line.
-std::set<std::string> ReadmeOwners(const fs::path &readme)
+// The owners the list names: each `owner` before the colon of its
+// "`owner`: …" lines ("#" starts a comment line).
+std::set<std::string> ListedOwners(const fs::path &list)
 {
-	std::ifstream in(readme);
+	std::ifstream in(list);
 	std::set<std::string> owners;
-	bool in_list = false;
 	static const std::regex owner("`([^`]+)`");
 	for (std::string line; std::getline(in, line);)
 	{
-		if (line.starts_with("Stand-in owners"))
-			in_list = true;
-		else if (in_list && line.starts_with("- `"))
-		{
-			const std::string names = line.substr(0, line.find(": "));
-			for (std::sregex_iterator it(names.begin(), names.end(), owner), end; it != end; ++it)
-				owners.insert((*it)[1].str());
-		}
-		else if (in_list && !owners.empty())
-			break;
+		if (!line.starts_with("`"))
+			continue;
+		const std::string names = line.substr(0, line.find(": "));
+		for (std::sregex_iterator it(names.begin(), names.end(), owner), end; it != end; ++it)
+			owners.insert((*it)[1].str());
 	}
 	return owners;
 }
@@ -50,7 +44,7 @@ std::string MarkerFault(const std::string &line, const std::set<std::string> &ow
 		if (!std::regex_search(rest, match, form))
 			return "not in the form \"Stand-in (owner): ...\"";
 		if (!owners.contains(match[1].str()))
-			return "owner \"" + match[1].str() + "\" is not in the README's list";
+			return "owner \"" + match[1].str() + "\" is not in the owners' list";
 	}
 	return "";
 }
@@ -61,10 +55,10 @@ bool IsSource(const fs::path &path)
 	return extensions.contains(path.extension().string());
 }
 
-TEST(StandInMarkers, TheReadmeListsTheOwners)
+TEST(StandInMarkers, TheListNamesTheOwners)
 {
-	const std::set<std::string> owners = ReadmeOwners(YRVO_README);
-	EXPECT_GE(owners.size(), 10u) << "no \"Stand-in owners\" list found in " << YRVO_README;
+	const std::set<std::string> owners = ListedOwners(YRVO_STANDIN_OWNERS);
+	EXPECT_GE(owners.size(), 10u) << "no owners found in " << YRVO_STANDIN_OWNERS;
 	for (const char *owner : {"netplay", "audio", "menus", "scripts", "legacy renderer", "game flow"})
 		EXPECT_TRUE(owners.contains(owner)) << owner;
 }
@@ -95,7 +89,7 @@ TEST(StandInMarkers, TheCheckTellsTheFormAndTheOwner)
 
 TEST(StandInMarkers, EveryMarkerNamesAListedOwner)
 {
-	const std::set<std::string> owners = ReadmeOwners(YRVO_README);
+	const std::set<std::string> owners = ListedOwners(YRVO_STANDIN_OWNERS);
 	ASSERT_FALSE(owners.empty());
 	std::vector<std::string> faults;
 	size_t markers = 0;

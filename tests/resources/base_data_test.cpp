@@ -418,15 +418,32 @@ TEST_F(BaseData, TheFirstMapsGrassIsOffroad)
 class BaseDataStartup : public TestWorld
 {
 protected:
-	ProgramRun Run(const std::string &datadir, std::vector<std::string> extra = {})
+	ProgramRun Run(const std::string &datadir, std::vector<std::string> extra = {}, const std::string &program = "")
 	{
 		std::vector<std::string> args = {"-dedicated", "-nolog", "-home", home_.path().string()};
 		args.insert(args.end(), extra.begin(), extra.end());
 		args.push_back("+quit");
-		return run_program({args, home_.path().string(), "", datadir});
+		return run_program({args, home_.path().string(), "", datadir, program});
+	}
+
+	// The program as an installation of its own without data: it would find
+	// the build's data beside the build's program.
+	std::string ProgramWithoutData()
+	{
+		const fs::path program = install_.path() / "bin/quelvarine";
+		if (!fs::exists(program))
+		{
+			fs::create_directories(program.parent_path());
+			std::error_code failed;
+			fs::create_hard_link(YRVO_PROGRAM_PATH, program, failed);
+			if (failed)
+				fs::copy_file(YRVO_PROGRAM_PATH, program);
+		}
+		return program.string();
 	}
 
 	TempDir home_;
+	TempDir install_;
 };
 
 TEST_F(BaseDataStartup, LoadsTheGeneratedArchivesThenAddOns)
@@ -456,6 +473,7 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 	const std::vector<Case> cases = {
 		{"no bios.pk3", [](const std::string &dir) { fs::remove(ArchivePath(dir, "bios")); },
 			"\"bios.pk3\" not found! Expected in"},
+
 		{"another shaders.pk3",
 			[](const std::string &dir) {
 				yrvo::fixtures::Pk3Builder().File("DATAINFO", "changed").Write(ArchivePath(dir, "shaders"));
@@ -476,10 +494,43 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 		for (const std::string &name : kQueue)
 			fs::copy_file(ArchivePath(YRVO_DATA_DIR, name), ArchivePath(data.path().string(), name));
 		c.change(data.path().string());
-		const ProgramRun run = Run(data.path().string());
+		const ProgramRun run = Run(data.path().string(), {}, ProgramWithoutData());
 		EXPECT_EQ(ExitCode(run), 255) << c.what << "\n" << run.output;
 		EXPECT_THAT(run.output, HasSubstr(c.message)) << c.what;
 	}
+}
+
+// An installation: the program in PREFIX/bin, its data in
+// PREFIX/share/games/Quelvarine, found with no variable set.
+TEST_F(BaseDataStartup, AnInstalledProgramFindsItsData)
+{
+	const std::string program = ProgramWithoutData();
+	const fs::path shared = install_.path() / "share/games/Quelvarine";
+	fs::create_directories(shared);
+	for (const std::string &name : kQueue)
+		fs::copy_file(ArchivePath(YRVO_DATA_DIR, name), ArchivePath(shared.string(), name));
+	ProgramOptions options{{"-dedicated", "-nolog", "-home", home_.path().string(), "+stunserver", "",
+							   "+holepunchserver", "", "+masterserver", "", "+quit"},
+		home_.path().string(), "", "", program};
+	options.no_datadir = true;
+	const ProgramRun run = run_program(options);
+	EXPECT_EQ(ExitCode(run), 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("," + shared.string() + "\n"));
+}
+
+// A program without data says where it looked and how to name the folder.
+TEST_F(BaseDataStartup, MissingDataNamesEveryFolderTried)
+{
+	TempDir empty;
+	const std::string program = ProgramWithoutData();
+	const ProgramRun run = Run(empty.path().string(), {}, program);
+	EXPECT_EQ(ExitCode(run), 255) << run.output;
+	const std::string own = (install_.path() / "data").string();
+	const std::string installed = (install_.path() / "share/games/Quelvarine").string();
+	EXPECT_THAT(run.output, HasSubstr("Looked in: " + empty.path().string() + ", ")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr(", " + own + ", " + installed + ", ")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr(", below /usr/local\n")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("Set QUELVARINEWADDIR to the folder that holds the base archives."));
 }
 
 } // namespace

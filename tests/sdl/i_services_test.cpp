@@ -38,6 +38,7 @@ protected:
 	std::string deep_folder = (root.path() / "games").string();
 	const char *fixed[1] = {fixed_folder.c_str()};
 	const char *deep[1] = {deep_folder.c_str()};
+	std::string beside[2] = {(root.path() / "build/data").string(), (root.path() / "usr/share/games/Q").string()};
 
 	void SetUp() override
 	{
@@ -50,7 +51,7 @@ protected:
 	std::pair<std::string, std::string> Locate()
 	{
 		::testing::internal::CaptureStderr();
-		const char *found = I_LocateWadIn({fixed, deep});
+		const char *found = I_LocateWadIn({fixed, deep, beside});
 		const std::string output = ::testing::internal::GetCapturedStderr();
 		return {found ? found : "(null)", output};
 	}
@@ -84,8 +85,8 @@ TEST_F(DataFolderSearch, RunningFromTheDataFolderKeepsIt)
 TEST_F(DataFolderSearch, CandidatesAreTriedInOrder)
 {
 	const std::string user_part = "Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine";
-	// Without an application bundle the previous candidate is tried again.
-	const std::string prefix = user_part + "," + Home() + "/quelvarine,";
+	const std::string program_part = user_part + "," + beside[0] + "," + beside[1];
+	const std::string prefix = program_part + ",";
 	struct Case
 	{
 		const char *archive; // where bios.pk3 lies below the test tree
@@ -94,6 +95,9 @@ TEST_F(DataFolderSearch, CandidatesAreTriedInOrder)
 	};
 	const std::vector<Case> cases = {
 		{"home/quelvarine/bios.pk3", "home/quelvarine", user_part + "\n"},
+		// The program's own data folders come before the system's.
+		{"build/data/bios.pk3", "build/data", user_part + "," + beside[0] + "\n"},
+		{"usr/share/games/Q/bios.pk3", "usr/share/games/Q", program_part + "\n"},
 		{"share/Quelvarine/bios.pk3", "share/Quelvarine", prefix + fixed_folder + "\n"},
 		{"home/a/b/c/d/e/f/g/h/i/j/BIOS.PK3", "home/a/b/c/d/e/f/g/h/i/j", prefix + fixed_folder + ",HOME\n"},
 		{"games/kart/bios.pk3", "games/kart", prefix + fixed_folder + ",HOME, in:" + deep_folder + "\n"},
@@ -120,9 +124,13 @@ TEST_F(DataFolderSearch, NothingFoundLeavesTheWorkingFolder)
 	const auto [found, output] = Locate();
 	EXPECT_EQ(found, "(null)");
 	EXPECT_EQ(output,
-		"Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine," + Home() + "/quelvarine," + fixed_folder +
+		"Looking for WADs in: QUELVARINEWADDIR,.,HOME/quelvarine," + beside[0] + "," + beside[1] + "," + fixed_folder +
 			",HOME, in:" + deep_folder + "\n");
 	EXPECT_EQ(fs::current_path(), root.path() / "cwd");
+	// The missing-data error names them all, the variable first.
+	EXPECT_EQ(I_TriedWadFolders(),
+		"QUELVARINEWADDIR (not set), " + (root.path() / "cwd").string() + ", " + Home() + "/quelvarine, " + beside[0] +
+			", " + beside[1] + ", " + fixed_folder + ", below " + Home() + ", below " + deep_folder);
 }
 
 TEST_F(DataFolderSearch, OverlongFoldersAreSkippedSafely)
@@ -132,8 +140,21 @@ TEST_F(DataFolderSearch, OverlongFoldersAreSkippedSafely)
 	ScopedEnv long_home("HOME", ("/" + long_name).c_str());
 	const auto [found, output] = Locate();
 	EXPECT_EQ(found, "(null)");
-	// Without a usable home folder the bundle step tries the current folder again.
-	EXPECT_NE(output.find(",HOME/quelvarine,.," + fixed_folder + ",HOME, in:"), std::string::npos) << output;
+	EXPECT_NE(output.find(",HOME/quelvarine," + beside[0] + "," + beside[1] + "," + fixed_folder + ",HOME, in:"),
+		std::string::npos)
+		<< output;
+	EXPECT_EQ(I_TriedWadFolders().rfind("QUELVARINEWADDIR (too long), ", 0), 0u) << I_TriedWadFolders();
+}
+
+// The build's program, build/src/quelvarine, finds build/data.
+TEST(DataFolder, TheProgramsOwnDataFolderIsTheBuildsData)
+{
+	ASSERT_EQ(fs::path(YRVO_PROGRAM_PATH).parent_path().parent_path() / "data", fs::path(YRVO_DATA_DIR));
+	const std::vector<std::string> folders = I_ProgramDataFolders();
+	ASSERT_EQ(folders.size(), 2u);
+	// The test program lives in build/tests, a sibling of build/src.
+	EXPECT_EQ(fs::path(folders[0]), fs::path(YRVO_DATA_DIR));
+	EXPECT_EQ(fs::path(folders[1]), fs::path(YRVO_DATA_DIR).parent_path() / "share/games/Quelvarine");
 }
 
 TEST(DataFolder, BaseArchiveInTheDataFolderIsReadable)

@@ -1,5 +1,5 @@
 // The project's limits on script modules: a module past any of them is refused
-// (ReadError). The README states them; tests/acs checks the figures.
+// (ReadError). docs/addons.md states them; tests/acs checks the figures.
 #pragma once
 
 #include <cstdint>
