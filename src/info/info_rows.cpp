@@ -163,7 +163,7 @@ constexpr type_row kTypeRows[] = {
 	{MT_EERIEFOG, Effect(S_EERIEFOG1, 32, 32)},
 	// Falling pieces: a mole's and a rock spawner's rubble breaks on the floor, a lava fall's rocks lie a while;
 	// its falling lava settles on the floor or the water and smokes away.
-	{MT_ROCKCRUMBLE1, Row(S_ROCKCRUMBLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY | MF_DONTENCOREMAP)},
+	{MT_ROCKCRUMBLE1, Row(S_ROCKCRUMBLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_LAVAFALLROCK, Row(S_ROCKCRUMBLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_LAVAFALL_LAVA, Row(S_LAVAFALL_LAVA1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	// Objects that hold: pickups and map things, items and what rides on karts.
@@ -1039,7 +1039,8 @@ void P_FillBuiltinRows()
 
 bool P_IsPlaceholderType(int32_t type)
 {
-	if (type < 0 || type >= MT_FIRSTFREESLOT)
+	// The unknown object stands for things nothing else fits: the unknown picture is its own look.
+	if (type < 0 || type >= MT_FIRSTFREESLOT || type == MT_UNKNOWN)
 		return false;
 	mobjinfo_t row = mobjinfo[type];
 	row.doomednum = kPlaceholderType.doomednum;
