@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 
 #include "core/z_zone.h"
@@ -85,6 +86,9 @@ void FillBuiltinSprites()
 	for (int32_t i = 0; i < SPR_FIRSTFREESLOT; i++)
 		NameSprite(i, kBuiltinSprites[i]);
 }
+
+// The placeholder types whose spawn was reported.
+std::bitset<MT_FIRSTFREESLOT> placeholders_reported;
 
 const bool builtin_rows_filled = [] {
 	FillBuiltinSprites();
@@ -171,7 +175,18 @@ void P_ResetData(int32_t flags)
 		if (flags & (1 << i))
 			RestoreBackup(backups[i]);
 	if (flags & RESET_MOBJINFO)
+	{
 		P_InvalidateMobjtypeIndex();
+		placeholders_reported.reset();
+	}
+}
+
+bool P_FirstPlaceholderSpawn(int32_t type)
+{
+	if (!P_IsPlaceholderType(type) || placeholders_reported.test(static_cast<std::size_t>(type)))
+		return false;
+	placeholders_reported.set(static_cast<std::size_t>(type));
+	return true;
 }
 
 void P_ResetInfo()

@@ -132,6 +132,9 @@ enum resetdata_e : int32_t
 };
 // Restores the chosen tables from their pristine copies; other bits are ignored.
 void P_ResetData(int32_t flags);
+// True the first time a built-in type with the placeholder row is asked about since the object-type table
+// was last reset: a spawn of such a type is reported once.
+bool P_FirstPlaceholderSpawn(int32_t type);
 // Every table of this module as after start-up: the four tables from their
 // pristine copies (once taken), the animation sets and the colour count.
 void P_ResetInfo();

@@ -16,6 +16,7 @@
 // - Editor numbers (kEditorNumbers): every other type has none (-1).
 #include "info/info_rows.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -106,6 +107,7 @@ constexpr type_row kTypeRows[] = {
 	{MT_DRIFTELECTRICSPARK, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
 	{MT_DRIFTCLIPSPARK, Effect(S_DRIFTCLIPSPARK, 8, 8)},
 	{MT_SPARK, Effect(S_SPARK, 8, 8)},
+	{MT_HITLAG, Effect(S_HITLAG_1, 8, 8)},
 	{MT_JANKSPARK, Effect(S_JANKSPARK1, 8, 8)},
 	{MT_BANANA_SPARK, Effect(S_BANANA_SPARK, 8, 8)},
 	{MT_SNEAKERTRAIL, Effect(S_SNEAKERTRAIL, 8, 8)},
@@ -148,6 +150,22 @@ constexpr type_row kTypeRows[] = {
 	{MT_AIZDRIFTSTRAT, Effect(S_KARTAIZDRIFTSTRAT, 8, 8)},
 	{MT_CHARGEFLICKER, Effect(S_INVULNFLASH, 16, 16)},
 	{MT_CHARGESPARK, Effect(S_DRIFTELECTRICSPARK, 8, 8)},
+	// Effects of explosions, enemies and the course, with no look of their own yet: drawn for their states' tics,
+	// then gone. The versus boss's and the mines' blasts, above or under water; the dust of the vulture and the
+	// grinder; the splash of an object meeting water or lava; the fog of a fog generator.
+	{MT_VELKO3KBOSSEXPLODE, Effect(S_BOSSEXPLODE, 16, 16)},
+	{MT_UWEXPLODE, Effect(S_XPLD1, 16, 16)},
+	{MT_VTRAXBOOM, Effect(S_VTRAXBOOM1, 16, 16)},
+	{MT_ARIDDUST, Effect(S_DRIFTDUST, 8, 8)},
+	{MT_SPINDUST, Effect(S_DRIFTDUST, 8, 8)},
+	{MT_SPLISH, Effect(S_SPLISH, 16, 8)},
+	{MT_LAVASPLISH, Effect(S_SPLISH, 16, 8)},
+	{MT_EERIEFOG, Effect(S_EERIEFOG1, 32, 32)},
+	// Falling pieces: a mole's and a rock spawner's rubble breaks on the floor, a lava fall's rocks lie a while;
+	// its falling lava settles on the floor or the water and smokes away.
+	{MT_ROCKCRUMBLE1, Row(S_ROCKCRUMBLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_LAVAFALLROCK, Row(S_ROCKCRUMBLE1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
+	{MT_LAVAFALL_LAVA, Row(S_LAVAFALL_LAVA1, 8, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	// Objects that hold: pickups and map things, items and what rides on karts.
 	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
@@ -201,6 +219,17 @@ constexpr type_row kTypeRows[] = {
 	{MT_BATTLEUFO_LEG, Held(S_BATTLEUFO_LEG, 8, 16, kAttachedFlags)},
 	{MT_BATTLEUFO_BEAM, Effect(S_BATTLEUFO, 16, 4)},
 	{MT_BATTLEUFO_SPAWNER, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY)},
+	// A broken prison's drop falls and waits to be collected; the turret's and the snail's cork flies until it hits;
+	// a karma hitbox's wheels ride on it.
+	{MT_PRISONBLZDROP, Held(S_PRISONBLZDROP, 16, 32, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_CORK, Held(S_CORK, 8, 16, MF_NOBLOCKMAP | MF_MISSILE | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_KARMAWHEEL, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	// A follower floats through everything beside its kart, drawn just in front of it, its bubble around it; the
+	// horn's note hangs over it (or marks a shrine).
+	{MT_FOLLOWER, Held(S_INVISIBLE, 8, 16, MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
+	{MT_FOLLOWERBUBBLE_FRONT, Held(S_FOLLOWERBUBBLE_FRONT, 8, 16, MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
+	{MT_FOLLOWERBUBBLE_BACK, Held(S_FOLLOWERBUBBLE_BACK, 8, 16, MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
+	{MT_HORNCODE, Held(S_HORNCODE, 36, 36, MF_NOCLIP | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
 	// A battle's item spot: an unseen mark on the floor that holds its monitor; nothing touches it.
 	{MT_PAPERITEMSPOT, Held(S_INVISIBLE, 16, 32, MF_NOBLOCKMAP | MF_SCENERY)},
 	// The special stage's catcher flies its route through walls; its parts ride on it, the emerald's flare and
@@ -358,8 +387,8 @@ constexpr type_row kTypeRows[] = {
 	{MT_VOVARUV, Held(S_VOVARUV, 32, 48, MF_NOBLOCKMAP | MF_NOGRAVITY)},
 	{MT_VOVARUVBOMB, Held(S_VOVARUVBOMB, 16, 24, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_EMFAUCET, Held(S_EMFAUCET, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SCENERY)},
-	{MT_EMFAUCET_DRIP, Held(S_EMFAUCET_DRIP, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
-	{MT_EMFAUCET_PARTICLE, Held(S_EMFAUCET_PARTICLE, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
+	{MT_EMFAUCET_DRIP, Held(S_EMFAUCET_DRIP, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_EMFAUCET_PARTICLE, Held(S_EMFAUCET_PARTICLE, 4, 8, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING | MF_SCENERY)},
 	{MT_EMRAINGEN, Held(S_EMRAINGEN, 16, 16, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SCENERY)},
 	// Ice gimmicks: the vents and nozzles blow dust that a kart touches and is frozen by; the cube's pieces, the
 	// nozzle's parts and the shards are drawn only.
@@ -432,6 +461,16 @@ constexpr state_run kTypeStates[] = {
 	{S_DRIFTSPARK_A1, S_DRIFTSPARK_A1, SPR_SPRK, 0, 8, S_NULL},
 	{S_TRIPWIREBOOST_BOTTOM, S_TRIPWIREBOOST_BOTTOM, SPR_LINE, 0, -1, S_TRIPWIREBOOST_BOTTOM},
 	{S_SPARK, S_SPARK, SPR_SPRK, 0, 8, S_NULL},
+	// A hit's sparks: state n of a burst of n sparks, the larger bursts a larger look, each gone after its tics.
+	{S_HITLAG_1, S_HITLAG_1, SPR_SPRK, FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_2, S_HITLAG_2, SPR_SPRK, 1 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_3, S_HITLAG_3, SPR_SPRK, 2 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_4, S_HITLAG_4, SPR_SPRK, 3 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_5, S_HITLAG_5, SPR_SPRK, 4 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_6, S_HITLAG_6, SPR_SPRK, 5 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_7, S_HITLAG_7, SPR_SPRK, 6 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_8, S_HITLAG_8, SPR_SPRK, 7 | FF_FULLBRIGHT, 10, S_NULL},
+	{S_HITLAG_9, S_HITLAG_9, SPR_SPRK, 8 | FF_FULLBRIGHT, 10, S_NULL},
 	{S_BANANA_SPARK, S_BANANA_SPARK, SPR_SPRK, 0, 10, S_NULL},
 	{S_SNEAKERTRAIL, S_SNEAKERTRAIL, SPR_TRAL, 0, 10, S_NULL},
 	{S_SPARKLETRAIL, S_SPARKLETRAIL, SPR_TRAL, 0, 10, S_NULL},
@@ -448,6 +487,20 @@ constexpr state_run kTypeStates[] = {
 	{S_INVULNFLASH, S_INVULNFLASH, SPR_SPRK, 0, 8, S_NULL},
 	{S_FIREDITEM, S_FIREDITEM, SPR_SPRK, 0, 6, S_NULL},
 	{S_SPBEXPLOSION, S_SPBEXPLOSION, SPR_BOOM, 0, 20, S_NULL},
+	{S_VTRAXBOOM1, S_VTRAXBOOM12, SPR_BOOM, FF_FULLBRIGHT, 2, S_NULL},
+	{S_SPLISH, S_SPLISH, SPR_DUST, 0, 10, S_NULL},
+	{S_EERIEFOG1, S_EERIEFOG5, SPR_SMOK, 0, 7, S_NULL},
+	{S_ROCKCRUMBLE1, S_ROCKCRUMBLE1, SPR_ROCK, 9, 105, S_NULL},
+	{S_LAVAFALL_LAVA1, S_LAVAFALL_LAVA1, SPR_FLAM, FF_FULLBRIGHT, 1, S_LAVAFALL_LAVA1},
+	// The prison's drop: plain, then shining once the first tic finds the reward it stands for; its flare fades.
+	{S_PRISONBLZDROP, S_PRISONBLZDROP, SPR_ITMO, 0, -1, S_PRISONBLZDROP},
+	{S_PRISONBLZDROP_CD, S_PRISONBLZDROP_CD, SPR_ITMO, FF_FULLBRIGHT, -1, S_PRISONBLZDROP_CD},
+	{S_PRISONBLZDROP_FLAREA1, S_PRISONBLZDROP_FLAREA1, SPR_SPRK, FF_FULLBRIGHT, 2, S_NULL},
+	{S_PRISONBLZDROP_FLAREB1, S_PRISONBLZDROP_FLAREB1, SPR_SPRK, 1 | FF_FULLBRIGHT, 12, S_NULL},
+	{S_CORK, S_CORK, SPR_ROCK, 9, -1, S_CORK},
+	{S_FOLLOWERBUBBLE_FRONT, S_FOLLOWERBUBBLE_FRONT, SPR_BUBL, 0, -1, S_FOLLOWERBUBBLE_FRONT},
+	{S_FOLLOWERBUBBLE_BACK, S_FOLLOWERBUBBLE_BACK, SPR_BUBL, 1, -1, S_FOLLOWERBUBBLE_BACK},
+	{S_HORNCODE, S_HORNCODE, SPR_SPRK, 2 | FF_FULLBRIGHT, -1, S_HORNCODE},
 	{S_SMOKE, S_SMOKE, SPR_SMOK, 0, 20, S_NULL},
 	{S_SMOLDERING, S_SMOLDERING, SPR_SMOK, 0, 70, S_NULL},
 	{S_BOOMEXPLODE, S_BOOMEXPLODE, SPR_BOOM, 0, 20, S_NULL},
@@ -821,6 +874,14 @@ void FillKartType()
 // Fields beyond the spawn state, size and flags.
 void FillTypeDetails()
 {
+	// Falling lava smokes away where it settles; a cork flies at 20 units a tic and bursts where it hits.
+	mobjinfo[MT_LAVAFALL_LAVA].deathstate = S_SMOKE;
+	mobjinfo[MT_CORK].speed = 20 * FRACUNIT;
+	mobjinfo[MT_CORK].damage = 1;
+	mobjinfo[MT_CORK].deathstate = S_XPLD1;
+	mobjinfo[MT_FOLLOWER].dispoffset = 1;
+	mobjinfo[MT_FOLLOWERBUBBLE_FRONT].dispoffset = 2;
+	mobjinfo[MT_FOLLOWERBUBBLE_BACK].dispoffset = -2;
 	// After-images fade out within this many tics (their fuse).
 	mobjinfo[MT_GHOST].damage = 8;
 	// A loose ring that a pull lets go becomes a flung ring (which slows to its
@@ -974,4 +1035,14 @@ void P_FillBuiltinRows()
 	FillVersusDetails();
 	for (const editor_number &entry : kEditorNumbers)
 		mobjinfo[entry.type].doomednum = entry.number;
+}
+
+bool P_IsPlaceholderType(int32_t type)
+{
+	// The unknown object stands for things nothing else fits: the unknown picture is its own look.
+	if (type < 0 || type >= MT_FIRSTFREESLOT || type == MT_UNKNOWN)
+		return false;
+	mobjinfo_t row = mobjinfo[type];
+	row.doomednum = kPlaceholderType.doomednum;
+	return std::memcmp(&row, &kPlaceholderType, sizeof row) == 0;
 }

@@ -119,6 +119,8 @@ Heading BestLink(player_t *player, waypoint_t *from, bool backwards, binangle_t 
 }
 
 // The current and next waypoints; true when a forward next waypoint was found.
+// A human-driven zuda also weighs the previous waypoints, even when nothing
+// ahead fits: one driving backwards has no next waypoint within 90 degrees.
 bool UpdateWaypoints(player_t *player)
 {
 	mobj_t *mo = player->mo;
@@ -131,16 +133,15 @@ bool UpdateWaypoints(player_t *player)
 	}
 	const binangle_t momentum = K_MomentumAngleEx(mo, 6 * mo->scale);
 	const Heading ahead = BestLink(player, best, false, momentum);
-	if (!ahead.wp)
+	player->nextwaypoint = best;
+	if (ahead.wp)
 	{
-		player->nextwaypoint = best;
-		return false;
+		player->nextwaypoint = ahead.wp;
+		player->nextwaypointangle = ahead.angle;
+		player->pflags &= ~PF_WRONGWAY;
 	}
-	player->nextwaypoint = ahead.wp;
-	player->nextwaypointangle = ahead.angle;
-	player->pflags &= ~PF_WRONGWAY;
 	if (user_hooks.uses_bot_movement(player))
-		return true;
+		return ahead.wp != nullptr;
 	const Heading behind = BestLink(player, best, true, momentum);
 	if (behind.wp && behind.offfacing < ahead.offfacing && behind.offmomentum < ahead.offmomentum)
 	{
@@ -149,7 +150,7 @@ bool UpdateWaypoints(player_t *player)
 		player->pflags |= PF_WRONGWAY;
 		return false;
 	}
-	return true;
+	return ahead.wp != nullptr;
 }
 
 vector3_t Position(const mobj_t *mo)

@@ -350,11 +350,11 @@ void Obj_ItemSpotUpdate(mobj_t *spot)
 		spot->threshold = static_cast<int32_t>(leveltime);
 }
 
-// A hit takes at most what health is left, so the health stops at 0 and the monitor breaks once.
+// The whole damage of the hit, even past the health left: it sets the hit-lag. A monitor at 0 health or less
+// takes no further hits, so it breaks once.
 int32_t Obj_MonitorGetDamage(mobj_t *monitor, mobj_t *inflictor, uint8_t damagetype)
 {
-	const fixed16_t damage = HitDamage(monitor, Gone(inflictor) ? nullptr : inflictor, damagetype);
-	return std::clamp(damage, 0, std::max(monitor->health, 0));
+	return HitDamage(monitor, Gone(inflictor) ? nullptr : inflictor, damagetype);
 }
 
 void Obj_MonitorOnDamage(mobj_t *monitor, mobj_t *inflictor, mobj_t *, int32_t damage)

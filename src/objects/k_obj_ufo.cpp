@@ -417,9 +417,9 @@ Hit HitBy(mobj_t *inflictor, uint8_t damagetype)
 	{
 	case MT_PLAYER:
 	{
-		// More boost never does less damage: the count is held at the byte's top.
+		// The damage is a byte: past 17 stacked sneakers it wraps round.
 		const int32_t sneakers = inflictor->player ? inflictor->player->numsneakers : 0;
-		return {true, static_cast<uint8_t>(sneakers ? std::min(15 * sneakers, 255) : 15), 2};
+		return {true, static_cast<uint8_t>(sneakers ? 15 * sneakers : 15), 2};
 	}
 	case MT_INSTAWHIP: inflictor->extravalue2 = 1; return {true, 10, 4};
 	case MT_BANANA: return {true, static_cast<uint8_t>(inflictor->health >= 2 ? 30 : 10), 8};

@@ -41,11 +41,13 @@ binangle_t TurnToward(binangle_t from, binangle_t toward, int32_t share)
 	return from + static_cast<binangle_t>(diff / share);
 }
 
-// The links hanging from a claw through target, first to last; a link met twice ends the walk.
+// The links hanging from a claw through target, first to last; a link met twice ends the walk. The
+// crab is never a link of its own claw's chain, even when a script points the claw's target at it.
 std::vector<mobj_t *> ChainOf(const mobj_t *claw)
 {
 	std::vector<mobj_t *> links;
-	for (mobj_t *link = claw->target; P_ActionLive(link) && link != claw && links.size() < MAXCHAINLINKS;
+	for (mobj_t *link = claw->target;
+		 P_ActionLive(link) && link != claw && link != claw->tracer && links.size() < MAXCHAINLINKS;
 		 link = link->target)
 	{
 		if (std::find(links.begin(), links.end(), link) != links.end())
@@ -203,7 +205,7 @@ void A_CrushclawLaunch(mobj_t *actor)
 			actor->extravalue1 = pulling ? -1 : 32;
 		}
 	}
-	if (!P_ActionLive(actor->target))
+	if (ChainOf(actor).empty())
 	{
 		const int32_t linktype = actor->info->raisestate;
 		if (!P_ActionType("A_CrushclawLaunch", linktype))

@@ -18,6 +18,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "render/r_fps.h"
+#include "resources/deh_tables.h"
 #include "resources/r_skins.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
@@ -575,6 +576,9 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 		CONS_Debug(DBG_GAMELOGIC, "Tried to spawn MT_NULL, using MT_RAY\n");
 		type = MT_RAY;
 	}
+	if (P_FirstPlaceholderSpawn(type))
+		CONS_Alert(ALERT_WARNING, "Object type %s has no row of its own; it shows as an unknown object.\n",
+			MOBJTYPE_LIST[static_cast<std::size_t>(type)]);
 	mobj_t *mo = TakeRecord();
 	P_CountActionSpawn(mo);
 	FillFromRow(mo, x, y, type);

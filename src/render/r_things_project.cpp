@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -50,8 +51,9 @@ vissprite_t *visspritechunks[MAXVISSPRITES / CHUNKSIZE];
 vissprite_t overflowsprite;
 // Per sector: the validcount of the view that last projected its objects.
 std::vector<std::size_t> sectorvalid;
-// Objects whose invalid frame was reported.
-std::unordered_set<const mobj_t *> badframes;
+// The sprites, and the skins' sprite sets, whose invalid frame was reported: each is reported once, however many
+// objects show it and however often they are drawn.
+std::set<std::pair<const void *, int32_t>> badframes;
 uint16_t objectsdrawn;
 
 // FixedDiv that saturates instead of overflowing.
@@ -302,18 +304,16 @@ bool R_ChooseSpriteFrame(const mobj_t *thing, spritechoice_t *choice)
 		return false;
 	}
 	const uint32_t index = thing->frame & FF_FRAMEMASK;
-	const bool firsttime = badframes.size() < 4096 && badframes.insert(thing).second;
 	if (thing->skin && thing->sprite == SPR_PLAY)
 	{
 		skin_t *skin = thing->skin;
 		spritedefinition_t &def = skin->sprites[thing->sprite2];
 		if (index < def.numframes)
 		{
-			badframes.erase(thing);
 			*choice = {&def.framelist[index], index, skin->sprinfo ? &skin->sprinfo[thing->sprite2] : nullptr};
 			return true;
 		}
-		if (firsttime)
+		if (badframes.insert({skin, thing->sprite2}).second)
 			CONS_Alert(ALERT_ERROR, "R_ProjectSprite: invalid skins[\"%s\"].sprites[%sSPR2_%s] frame %s\n", skin->name,
 				(thing->sprite2 & 0x80) ? "FF_SPR2SUPER|" : "", spr2names[thing->sprite2 & 0x7F], sizeu1(index));
 		return UnknownFrame(choice);
@@ -321,11 +321,10 @@ bool R_ChooseSpriteFrame(const mobj_t *thing, spritechoice_t *choice)
 	spritedefinition_t &def = sprites[thing->sprite];
 	if (index < def.numframes)
 	{
-		badframes.erase(thing);
 		*choice = {&def.framelist[index], index, &spriteinfo[thing->sprite]};
 		return true;
 	}
-	if (firsttime)
+	if (badframes.insert({nullptr, thing->sprite}).second)
 		CONS_Alert(ALERT_ERROR, "R_ProjectSprite: invalid sprite frame %s/%s for %s\n", sizeu1(index),
 			sizeu2(def.numframes), sprnames[thing->sprite]);
 	return UnknownFrame(choice);

@@ -965,6 +965,49 @@ TEST(ThePlayerMeetsTheGame, BotsFillTheGridOfMap01)
 		<< "see " << YRVO_PLAYTEST_DIR << "/grid-bots.png";
 }
 
+// Split screen with only the keyboard: player 1 holds accelerate ('a') and drives off; player 2, who has no
+// device, reads nothing: its commands stay empty and its kart stays on its spot for three seconds of the race.
+TEST(ThePlayerMeetsTheGame, InSplitScreenPlayerTwoWithoutADeviceStandsStill)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	const std::string script = home.file("still.lua");
+	write_file(script,
+		"local x2, y2, moved, pressed, since = nil, nil, false, false, nil\n"
+		"addHook('PlayerCmd', function(p, cmd)\n"
+		"	if #p == 1 and not pressed and (cmd.forwardmove ~= 0 or cmd.turning ~= 0 or cmd.buttons ~= 0) then\n"
+		"		pressed = true; print('player 2 pressed '..cmd.forwardmove..' '..cmd.buttons)\n"
+		"	end\n"
+		"end)\n"
+		"addHook('ThinkFrame', function()\n"
+		"	local p, q = players[0], players[1]\n"
+		"	if not p or not p.mo or not q or not q.mo or leveltime < starttime then return end\n"
+		"	if x2 == nil then x2, y2 = q.mo.x, q.mo.y; print('racing') end\n"
+		"	if not moved and R_PointToDist2(q.mo.x, q.mo.y, x2, y2) > 4*FRACUNIT then\n"
+		"		moved = true; print('player 2 moved')\n"
+		"	end\n"
+		"	if p.speed > 10*FRACUNIT and since == nil then since = leveltime; print('player 1 drives') end\n"
+		"	if since ~= nil and leveltime == since + 3*TICRATE then print('player 1 drove on') end\n"
+		"end)\n");
+	// "debugstart" 0 (a cheat) drops the intro and the countdown of a race of two.
+	GameProcess game(GameOptions(home,
+		{"-server", "-warp", "MAP01", "-splitscreen", "2", "+cheats", "On", "+debugstart", "0", "-file", script}));
+	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	ASSERT_TRUE(Waited([&] { return game.output().find("racing") != std::string::npos; }, Scaled(30s)))
+		<< game.output();
+	x.Focus(window);
+	x.KeyDown("a");
+	// Three seconds of driving on the game's own clock.
+	const bool drove = Waited([&] { return game.output().find("player 1 drove on") != std::string::npos; },
+		Scaled(20s));
+	x.KeyUp("a");
+	ASSERT_TRUE(drove) << "holding accelerate did not drive player 1's kart\n" << game.output();
+	EXPECT_THAT(game.output(), Not(HasSubstr("player 2 pressed")));
+	EXPECT_THAT(game.output(), Not(HasSubstr("player 2 moved")));
+}
+
 } // namespace
 
 } // namespace unity_game_play_display_test

@@ -176,6 +176,25 @@ TEST_F(HitLag, NoSparksWithoutSparkFramesThatEnd)
 	EXPECT_TRUE(Sparks().empty()) << "they would never leave";
 }
 
+// With the game's own spark row: a 30-tic damage hit bursts its crosses in the sizes of their counts (9, 9, 9 and
+// 3 sparks), each frozen by its level, then drawn for its state's tics and gone.
+class HitLagSparks : public ZudaTest
+{
+};
+
+TEST_F(HitLagSparks, AHitBurstsTheSparksOfItsStrengthAndTheyLeave)
+{
+	mobj_t *victim = kart->mo;
+	K_SetHitLagForObjects(victim, nullptr, nullptr, 30, true);
+	std::vector<int32_t> sizes;
+	for (const mobj_t *spark : OfType(MT_HITLAG))
+		sizes.push_back(static_cast<int32_t>(spark->state - states) - S_HITLAG_1 + 1);
+	EXPECT_EQ(sizes, (std::vector<int32_t>{9, 9, 9, 9, 9, 9, 3, 3}));
+	for (int tic = 0; tic < 60 && !OfType(MT_HITLAG).empty(); tic++)
+		P_Ticker(true);
+	EXPECT_TRUE(OfType(MT_HITLAG).empty()) << "the sparks leave";
+}
+
 TEST_F(HitLag, ARemovedInflictorLeavesTheVictimAlone)
 {
 	mobj_t *victim = Body(100);

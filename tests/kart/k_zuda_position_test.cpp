@@ -257,8 +257,9 @@ TEST_F(WaypointProgress, TheNextWaypointFitsTheFacingOrTheMomentum)
 	};
 	const Case cases[] = {
 		{"ahead", 90, 64, 0, 0, 2, false},
-		{"nothing ahead within 90 degrees: the one it is at", 90, 64, ANGLE_180 + ANGLE_45 / 2, -20 * FRACUNIT, 1,
-			false},
+		{"driving backwards: the previous one, the wrong way", 90, 64, ANGLE_180 + ANGLE_45 / 2, -20 * FRACUNIT, 0,
+			true},
+		{"nothing within 90 degrees either way: the one it is at", 96, 110, ANGLE_90, 0, 1, false},
 		{"the facing ahead, the momentum back", 90, 64, ANGLE_45, -20 * FRACUNIT, 2, false},
 		{"the momentum ahead, the facing back", 90, 64, ANGLE_180, 20 * FRACUNIT, 2, false},
 		{"a previous waypoint fits better", 90, 110, ANGLE_270, 0, 0, true},
@@ -268,10 +269,45 @@ TEST_F(WaypointProgress, TheNextWaypointFitsTheFacingOrTheMomentum)
 		MoveTo(c.x, c.y);
 		kart->mo->angle = c.facing;
 		kart->mo->momx = c.momx;
+		kart->pflags &= ~PF_WRONGWAY;
 		K_UpdateAllPlayerPositions();
 		EXPECT_EQ(kart->currentwaypoint, Node(1)) << c.what;
 		EXPECT_EQ(kart->nextwaypoint, Node(c.next)) << c.what;
 		EXPECT_EQ((kart->pflags & PF_WRONGWAY) != 0, c.wrongway) << c.what;
+	}
+}
+
+// Driving along the route, the flag shows at every step taken
+// backwards and at none taken forwards, whatever the speed.
+TEST_F(WaypointProgress, TheWrongWayFlagFollowsTheDirectionOfTravel)
+{
+	struct Case
+	{
+		const char *what;
+		binangle_t facing;
+		fixed16_t momx;
+		bool wrongway;
+	};
+	const Case cases[] = {
+		{"forwards", 0, 20 * FRACUNIT, false},
+		{"forwards, slowly", 0, FRACUNIT, false},
+		{"backwards", ANGLE_180, -20 * FRACUNIT, true},
+		{"backwards, slowly", ANGLE_180, -FRACUNIT, true},
+		{"reversing while facing forwards", 0, -20 * FRACUNIT, false},
+	};
+	for (const Case &c : cases)
+	{
+		kart->pflags &= ~PF_WRONGWAY;
+		kart->mo->angle = c.facing;
+		kart->mo->momx = c.momx;
+		// Between the first and the last waypoint: the straight fixture route's ends link back across it.
+		const int from = c.momx > 0 ? 68 : 188, step = c.momx > 0 ? 4 : -4;
+		for (int x = from; x >= 68 && x <= 188; x += step)
+		{
+			MoveTo(x, 66);
+			K_UpdateAllPlayerPositions();
+			EXPECT_EQ((kart->pflags & PF_WRONGWAY) != 0, c.wrongway) << c.what << " at x " << x;
+		}
 	}
 }
 

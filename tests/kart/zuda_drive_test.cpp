@@ -554,7 +554,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x6f6a9f8d2d31c610ull);
+	trace.Finish(addWorld, 0x7172563e4cce81feull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

@@ -45,8 +45,8 @@ protected:
 };
 
 // A hit with no inflictor takes a quarter, a voltage hit leaves exactly 16383, a whip a third (everything from the
-// wanted player's), an item everything; a second hit within 35 tics takes all that is left. A hit never takes more
-// than the health left.
+// wanted player's), an item everything; a second hit within 35 tics takes a whole monitor's worth. The share stands
+// even past the health left: it sets the hit-lag.
 TEST_F(Monitors, EachKindOfHitTakesItsShare)
 {
 	mobj_t *monitor = Monitor();
@@ -64,10 +64,10 @@ TEST_F(Monitors, EachKindOfHitTakesItsShare)
 	const row rows[] = {
 		{"nothing", nullptr, 0, FRACUNIT, 100, FRACUNIT / 4},
 		{"voltage", nullptr, DMG_VOLTAGE, FRACUNIT, 100, FRACUNIT - 16383},
-		{"voltage, weak", nullptr, DMG_VOLTAGE, 1000, 100, 1000},
+		{"voltage, weak", nullptr, DMG_VOLTAGE, 1000, 100, FRACUNIT / 4},
 		{"an item", item, 0, FRACUNIT, 100, FRACUNIT},
-		{"again soon", nullptr, 0, 40000, 10, 40000},
-		{"a quarter of a little", nullptr, 0, 100, 100, 100},
+		{"again soon", nullptr, 0, 40000, 10, FRACUNIT},
+		{"a quarter of a little", nullptr, 0, 100, 100, FRACUNIT / 4},
 	};
 	for (const row &r : rows)
 	{
@@ -106,6 +106,24 @@ TEST_F(Monitors, FractionalHitsBreakItOnceAndFreeItsSpot)
 	EXPECT_FALSE(Obj_ItemSpotIsAvailable(spot));
 	leveltime += 1;
 	EXPECT_TRUE(Obj_ItemSpotIsAvailable(spot));
+}
+
+// A quick second hit takes the whole share: the monitor breaks, frozen by the whole share's hit-lag of 12 tics.
+TEST_F(Monitors, AQuickSecondHitBreaksItWithTheWholeHitLag)
+{
+	const Odds odds(zuda_item_hooks.item_odds, SomeOdds);
+	mobj_t *monitor = Monitor();
+	leveltime += 40;
+	InMap([&] { P_DamageMobj(monitor, nullptr, nullptr, 1, 0); });
+	ASSERT_EQ(monitor->health, 49152);
+	const int32_t quarter = monitor->hitlag; // a quarter's 3 tics on top of the damage's own
+	monitor->hitlag = 0;
+	leveltime += 10;
+	InMap([&] { P_DamageMobj(monitor, nullptr, nullptr, 1, 0); });
+	EXPECT_LE(monitor->health, 0);
+	EXPECT_EQ(monitor->extravalue2, FRACUNIT);
+	EXPECT_EQ(monitor->hitlag, quarter - 3 + 12) << "the whole share's 12 tics, not the 9 of the three quarters left";
+	EXPECT_FALSE(OfType(MT_FLOATINGITEM).empty()) << "it broke open";
 }
 
 // Two machines with the same seeds spawn the same monitor: its three sides show three of its items at once, rotate

@@ -249,14 +249,20 @@ TEST_F(Catcher, HitsTakeTheirTablesDamage)
 
 	mobj_t *ufo = Create();
 	player_t *player = AddPlayer(0, 300, 64);
-	for (const uint8_t sneakers : {uint8_t{0}, uint8_t{3}})
+	// 15 a sneaker, the sum kept to a byte: 17 sneakers do 255, 18 wrap round to 14.
+	const struct
 	{
-		player->numsneakers = sneakers;
+		uint8_t sneakers;
+		int32_t damage;
+	} rams[] = {{0, 15}, {3, 45}, {18, 14}};
+	for (const auto &ram : rams)
+	{
+		player->numsneakers = ram.sneakers;
 		const int32_t before = ufo->health;
 		ASSERT_TRUE(Hurt(ufo, player->mo));
-		EXPECT_EQ(before - ufo->health, sneakers ? 45 : 15);
+		EXPECT_EQ(before - ufo->health, ram.damage) << int{ram.sneakers};
 	}
-	player->numsneakers = 20; // 300 points of boost, held at 255
+	player->numsneakers = 17;
 	ASSERT_TRUE(Hurt(ufo, player->mo));
 	EXPECT_EQ(ufo->health, 1);
 	EXPECT_FALSE(Hurt(ufo, player->mo)) << "a broken catcher takes no more hits";
@@ -347,7 +353,7 @@ TEST_F(Catcher, CaughtItsEmeraldIsWonByWhoeverTakesIt)
 	mobj_t *emerald = ufo->tracer;
 	ASSERT_FALSE(Gone(emerald));
 
-	rammer->numsneakers = 20;
+	rammer->numsneakers = 7;
 	ASSERT_TRUE(Hurt(ufo, rammer->mo));
 	ASSERT_EQ(ufo->health, 1) << "broken at one ram";
 	EXPECT_EQ(activators(), std::vector<mobj_t *>{rammer->mo});

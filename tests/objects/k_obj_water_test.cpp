@@ -4,8 +4,10 @@
 // a player is near; the faucet drips and the rain falls only under open sky.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
+#include "core/i_time.h"
 #include "kart/k_zuda.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_inter.h"
@@ -13,6 +15,7 @@
 #include "playsim/behave_fixture.h"
 #include "playsim/mobj_fixture.h"
 #include "world/p_specials.h"
+#include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/p_setup.h"
 #include "world/r_geometry.h"
@@ -265,6 +268,31 @@ TEST_F(WaterGimmicks, RainFallsOnlyUnderOpenSky)
 	ASSERT_EQ(OfType(MT_EMFAUCET_PARTICLE).size(), 1u);
 	mobj_t *drop = OfType(MT_EMFAUCET_PARTICLE)[0];
 	EXPECT_GE(drop->z + drop->height, R_PointInSubsector(drop->x, drop->y)->sector->ceilingheight - 1);
+}
+
+// Under open sky for five minutes of tics: the rain's drops and the faucet's drips fall through the floor and leave
+// (a drip bursting into splashes that leave too), so the count of them stays that of a few seconds' fall.
+TEST_F(WaterGimmicks, RainAndDripsLeaveOnTheirOwn)
+{
+	row_ = yrvo::fixtures::MakeRoomRow(2);
+	row_.map.text.Set("sector", 1, "textureceiling", "\"F_SKY1\"");
+	UseTextures({"WALL", "FLOOR1", "CEIL1"});
+	LoadMap(row_.map);
+	mobj_t *rain = InMap([&] { return P_SpawnMobj(192 * U, 64 * U, 0, MT_EMRAINGEN); });
+	rain->scale = FRACUNIT / 256;
+	InMap([&] { return P_SpawnMobj(192 * U, 64 * U, 64 * U, MT_EMFAUCET); });
+	std::size_t most = 0;
+	bool splashed = false;
+	for (int tic = 0; tic < 5 * 60 * TICRATE; tic++)
+	{
+		P_Ticker(true);
+		const std::vector<mobj_t *> drops = OfType(MT_EMFAUCET_PARTICLE);
+		most = std::max(most, drops.size() + OfType(MT_EMFAUCET_DRIP).size());
+		for (const mobj_t *drop : drops)
+			splashed |= drop->momz > 0;
+	}
+	EXPECT_LT(most, 100u) << "one drop every other tic, each gone within seconds";
+	EXPECT_TRUE(splashed) << "a drip that reaches the floor bursts into splashes";
 }
 
 // In a room holding water from 0 to 64 units (a swimmable 3D floor): a fountain under the surface rests and one above

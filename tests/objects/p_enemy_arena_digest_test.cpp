@@ -135,7 +135,7 @@ TEST_F(ArenaDigest, BossEnemiesAndCreaturesFor1400TicsGiveTheRecordedDigest)
 	}
 	EXPECT_GT(bolts, 0u) << "the shooters fired";
 	EXPECT_TRUE(pinched) << "the boss reached its pinch volleys";
-	trace.Finish(yrvo::digest::AddWorld, 0xec8e53114b69bb66ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x30719afe787fe862ull);
 }
 
 } // namespace unity_objects_p_enemy_arena_digest_test

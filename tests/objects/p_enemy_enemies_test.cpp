@@ -568,6 +568,42 @@ TEST_F(EnemyActions, ClawChainShootsOutAndComesBack)
 	EXPECT_EQ(crab->target, nullptr);
 }
 
+// A script may point a claw's target at its own crab: the crab is no link of
+// the chain, so neither pulling back nor shooting out removes or drags it.
+TEST_F(EnemyActions, ClawWhoseTargetIsItsCrabKeepsTheCrab)
+{
+	MakeState(S_JUMP, -1, S_FLEE);
+	struct Case
+	{
+		const char *what;
+		int32_t linktype, pull;
+	};
+	const Case cases[] = {
+		{"pulling back", T_SHOT, 1},
+		{"shooting out", T_SHOT, 0},
+		{"pulling back without a link type", 0, 1},
+	};
+	for (const Case &c : cases)
+	{
+		Info(T_BALL).raisestate = c.linktype;
+		mobj_t *crab = Make(T_ENEMY, 64, 128, 8);
+		mobj_t *claw = Make(T_BALL, 80, 128, 8);
+		P_SetTarget2(&crab->tracer, claw);
+		P_SetTarget2(&claw->tracer, crab);
+		P_SetTarget2(&claw->target, crab);
+		P_SetMobjState(crab, S_JUMP);
+		for (int tic = 0; tic < 40 && !P_MobjWasRemoved(claw); tic++)
+			Run(A_CrushclawLaunch, claw, c.pull, S_IDLE);
+		ASSERT_FALSE(P_MobjWasRemoved(crab)) << c.what;
+		EXPECT_EQ(crab->x, 64 * FRACUNIT) << c.what << ": the crab is not dragged along the chain";
+		for (mobj_t *link : OfType(T_SHOT))
+			P_RemoveMobj(link);
+		if (!P_MobjWasRemoved(claw))
+			P_RemoveMobj(claw);
+		P_RemoveMobj(crab);
+	}
+}
+
 // A Pippit let out under water jumps slower by the square root of three; a
 // repeat count grows with the damage a boss took, plus its pinch bonus.
 TEST_F(EnemyActions, PippitsUnderWaterAndBossRepeats)

@@ -171,7 +171,7 @@ TEST_F(MovementDigest, AThousandObjectsMovingSevenHundredTicsGiveTheRecordedDige
 	EXPECT_GT(LiveObjects().size(), 100u);
 	EXPECT_GT(entries, 1) << "the rider leaves the loop and comes back";
 	EXPECT_GT(orbiting, 20) << "the rider spends tics on the loop";
-	trace.Finish(AddWorld, 0x360344dbfe7cce77ull);
+	trace.Finish(AddWorld, 0xec05a85a5ec574f1ull);
 }
 
 } // namespace

@@ -340,7 +340,7 @@ TEST_F(SpriteView, HitLagShakesTheSpriteByHalfATicOfItsMomentum)
 	EXPECT_EQ(mo->y, 64 * FRACUNIT) << "the object itself stays";
 }
 
-TEST_F(SpriteView, AnInvalidFrameShowsTheUnknownPictureAndLeavesTheObjectAlone)
+TEST_F(SpriteView, AnInvalidFrameShowsTheUnknownPictureOnceASpriteAndLeavesTheObjectAlone)
 {
 	Room(OneRoom(TextmapWriter::Room()));
 	mobj_t *mo = Object(100 * FRACUNIT, 64 * FRACUNIT, 0);
@@ -350,7 +350,12 @@ TEST_F(SpriteView, AnInvalidFrameShowsTheUnknownPictureAndLeavesTheObjectAlone)
 	std::vector<uint8_t> screen;
 	const std::string second = yrvo::test::Captured([&] { screen = Frame(); });
 	EXPECT_NE(first.find("R_ProjectSprite: invalid sprite frame 5/1 for THOK"), std::string::npos) << first;
-	EXPECT_EQ(second.find("invalid sprite frame"), std::string::npos) << "alerted once per object";
+	EXPECT_EQ(second.find("invalid sprite frame"), std::string::npos) << "alerted once per sprite";
+	// Another object of the sprite, with another missing frame, is drawn the same way without a further alert.
+	mobj_t *other = Object(120 * FRACUNIT, 80 * FRACUNIT, 0);
+	other->frame = 7;
+	const std::string third = yrvo::test::Captured([&] { Frame(); });
+	EXPECT_EQ(third.find("invalid sprite frame"), std::string::npos) << third;
 	// The built-in state table has no unknown-object row yet: nothing is drawn, never garbage.
 	EXPECT_FALSE(std::any_of(screen.begin(), screen.end(), [](uint8_t p) { return InBand(p, kThok); }));
 	EXPECT_EQ(mo->frame, 5u);

@@ -3,6 +3,8 @@
 // its state after a few hundred tics is fixed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 
 #include "level_specials_fixture.h"
@@ -158,12 +160,16 @@ TEST_F(LevelSpecialsRun, StateAfterThreeHundredTicsIsFixed)
 	P_ShatterFakeFloors(shatter.data());
 	run(150);
 	EXPECT_FALSE(bust->fofflags & FOF_EXISTS);
-	EXPECT_EQ(Objects().size(), 1u)
+	// Besides the sparks of the floor's latest hits on it.
+	const std::vector<mobj_t *> left = Objects();
+	const auto sparks = std::count_if(left.begin(), left.end(), [](const mobj_t *mo) { return mo->type == MT_HITLAG; });
+	EXPECT_GT(sparks, 0) << "the floor's hits make sparks";
+	EXPECT_EQ(left.size() - static_cast<std::size_t>(sparks), 1u)
 		<< "the debris is gone (landed pieces enter their death state, S_NULL); the hurt object stays";
 	EXPECT_NE(sectors[6].floorheight, 128 * FRACUNIT) << "the thwomp is on its way";
 	EXPECT_EQ(fade->alpha, 40);
 	// The same in every build type and compiler.
-	trace.Finish(AddLevel, 0xbdb1eac4b76aa777ull);
+	trace.Finish(AddLevel, 0xd1e87cd295b9554full);
 }
 
 } // namespace

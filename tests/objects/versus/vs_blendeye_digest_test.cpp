@@ -52,7 +52,7 @@ TEST_F(BossDigest, TheBossArenaFor2100TicsGivesTheRecordedDigest)
 		trace.Tic(yrvo::digest::AddWorld);
 	}
 	EXPECT_EQ(deepest, 10) << "the boss fell apart";
-	trace.Finish(yrvo::digest::AddWorld, 0x08a47ff7c8268e62ull);
+	trace.Finish(yrvo::digest::AddWorld, 0x0fe2f631427777a4ull);
 }
 
 } // namespace unity_objects_versus_vs_blendeye_digest_test
