@@ -164,6 +164,40 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 	}
 }
 
+// The title has its own song: the title tune plays O__TITLE from its start, and the device plays it out at the
+// song's loudness under the music volume.
+TEST_F(MusicProgram, TheTitlePlaysItsOwnSong)
+{
+	ASSERT_TRUE(LoadBaseArchive("music")) << log;
+	const lumpnum_t lump = W_CheckNumForLongName("O__TITLE");
+	ASSERT_NE(lump, LUMPERROR);
+	const std::vector<float> song = ReferenceDecode(W_CacheLumpNum(lump, ZT_STATIC), W_LumpLength(lump));
+	ASSERT_GE(song.size(), 2u * 10 * 44100) << "ten seconds at least";
+	const auto peak = [](const std::vector<float> &frames) {
+		float most = 0;
+		for (float f : frames)
+			most = std::max(most, std::fabs(f));
+		return most;
+	};
+
+	TempDir home;
+	const std::string file = home.file("device.raw");
+	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+	ProgramOptions options{{"-nolog", "-nosound", "-skipintro", "+wait 350", "+tunes -show", "+quit"},
+		home.path().string(), ""};
+	options.display = true;
+	const ProgramRun run = run_program(options);
+	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_NE(run.output.find("The current tune is: _TITLE\nTitle:  Quelvarine\nAuthor: Quelvarine\n"),
+		std::string::npos)
+		<< run.output;
+	const std::string bytes = read_file(file);
+	std::vector<float> played(bytes.size() / 4);
+	std::memcpy(played.data(), bytes.data(), played.size() * 4);
+	EXPECT_GT(peak(played), 0.5f * peak(song) * kMusicGain) << "the title's song heard";
+}
+
 } // namespace
 
 } // namespace unity_audio_music_program_display_test

@@ -34,7 +34,7 @@ struct TrackLayout
 	const char *outer_wall, *second_wall; // the outer wall's textures, taken in turn
 };
 
-// The courses of the first cup after MAP01, in their order in the cup.
+// The generated courses of the first cup after MAP01.
 const std::vector<TrackLayout> &CupTrackLayouts();
 
 // The map text of a course: the road as one sector between its outer wall
