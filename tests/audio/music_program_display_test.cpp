@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/z_zone.h"
+#include "game/g_gamedata.h"
+#include "game/m_cond.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "resources/w_wad.h"
@@ -180,7 +183,14 @@ TEST_F(MusicProgram, TheTitlePlaysItsOwnSong)
 		return most;
 	};
 
+	// The title tune plays once the first run is done: the home's progress file, written by the game's own writer,
+	// says so.
 	TempDir home;
+	std::filesystem::create_directories(home.path() / "quelvarine");
+	M_NewGameDataStruct();
+	gamedata->gonerlevel = GDGONER_DONE;
+	const std::vector<uint8_t> progress = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
+	write_file(home.file("quelvarine/queldata.dat"), std::string(progress.begin(), progress.end()));
 	const std::string file = home.file("device.raw");
 	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
 	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
@@ -189,7 +199,7 @@ TEST_F(MusicProgram, TheTitlePlaysItsOwnSong)
 	options.display = true;
 	const ProgramRun run = run_program(options);
 	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-	EXPECT_NE(run.output.find("The current tune is: _TITLE\nTitle:  Quelvarine\nAuthor: Quelvarine\n"),
+	EXPECT_NE(run.output.find("The current tune is: _title\nTitle:  Quelvarine\nAuthor: Quelvarine\n"),
 		std::string::npos)
 		<< run.output;
 	const std::string bytes = read_file(file);
