@@ -494,40 +494,22 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 // texture they name exists. Each course's and the title's song is in the
 // music archive.
 #include <map>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "basedata/mapcheck.h"
-#include "resources/w_wad.h"
-#include "wad_test_util.h"
 
-namespace unity_resources_base_courses_test
+namespace unity_resources_base_data_test
 {
 
 namespace
 {
 
-const char *const kArchives[] = {"bios", "scripts", "gfx", "textures_general", "textures_quonzones",
-	"textures_originalzones", "chars", "followers", "maps", "unlocks", "staffghosts", "shaders", "music"};
-
-class BaseCourses : public wadtest::WadTest
+class BaseCourses : public BaseData
 {
 protected:
 	void SetUp() override
 	{
-		WadTest::SetUp();
-		std::vector<std::string> paths;
-		for (const char *name : kArchives)
-			paths.push_back(std::string(YRVO_DATA_DIR) + "/" + name + ".pk3");
-		std::vector<const char *> list;
-		for (const std::string &path : paths)
-			list.push_back(path.c_str());
-		list.push_back(nullptr);
-		testing::internal::CaptureStderr();
-		W_InitMultipleFiles(list.data(), false);
-		testing::internal::GetCapturedStderr();
-		ASSERT_EQ(numwadfiles, std::size(kArchives));
+		BaseData::SetUp();
+		ASSERT_TRUE(LoadBaseArchive("music")) << log;
 	}
 
 	// The map's text, checked as the generator checks it; its nodes must be there too.
@@ -566,14 +548,7 @@ protected:
 	{
 		std::string definitions;
 		for (uint16_t wad = 0; wad < numwadfiles; wad++)
-		{
-			const uint16_t lump = W_CheckNumForNamePwad("TEXTURES", wad, 0);
-			if (lump == MAX_LUMPS_PER_FILE)
-				continue;
-			std::string text(W_LumpLengthPwad(wad, lump), '\0');
-			W_ReadLumpPwad(wad, lump, text.data());
-			definitions += text;
-		}
+			definitions += Lump(wad, "TEXTURES");
 		for (const basedata::TextmapBlock &block : blocks)
 			for (const auto &[key, value] : block.fields)
 			{
@@ -649,4 +624,4 @@ TEST_F(BaseCourses, TheTitleAndEveryCourseHaveTheirSongs)
 
 } // namespace
 
-} // namespace unity_resources_base_courses_test
+} // namespace unity_resources_base_data_test
