@@ -1,7 +1,8 @@
 // The base archives this build made in build/data: their load order and
 // digests, their forms as zip files, the colour tables, the missing-picture
-// patch, the textures the first map needs and the map itself; the
-// generator's reproducibility and the faults it refuses; the start-up check
+// patch, the textures the first map needs and the map itself, the first
+// cup's generated courses, the battle arena and the songs; the generator's
+// reproducibility and the faults it refuses; the start-up check
 // that loads them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "support/test_world.h"
 #include "base_digests.h"
+#include "basedata/mapcheck.h"
 #include "fixtures/textmap_writer.h"
 #include "core/i_time.h"
 #include "info/info.h"
@@ -493,10 +496,6 @@ TEST_F(BaseDataStartup, RefusesMissingOrChangedArchives)
 // the arena has sixteen battle starts, item spots and UFO spawners; every
 // texture they name exists. Each course's and the title's song is in the
 // music archive.
-#include <map>
-
-#include "basedata/mapcheck.h"
-
 namespace unity_resources_base_data_test
 {
 
