@@ -13,6 +13,8 @@ add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/tracks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/track_layouts.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
 target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(gen_basedata PRIVATE yrvo_mapcheck yrvo_fixtures yrvo_fixtures_ogg)

@@ -270,8 +270,8 @@ TEST_F(StartupOptions, ALocalWarpIsACheatedGrandPrixAtTheSecondGear)
 	EXPECT_FALSE(grandprixinfo.wonround);
 }
 
-// A warp to the first level of the base cup "Ring" runs the cup (its one round queued, so that it ends on the
-// podium); a warp to another level, or a second call, takes no cup.
+// A warp to the first level of the base cup "Ring" runs the cup (its four rounds queued, the warp's the one being
+// played, so that it ends on the podium); a warp to another level, or a second call, takes no cup.
 TEST_F(StartupOptions, ALocalWarpToACupsFirstLevelRunsThatCup)
 {
 	const uint16_t podium = static_cast<uint16_t>(G_FindMapByNameOrCode("PODIUM", nullptr));
@@ -286,8 +286,9 @@ TEST_F(StartupOptions, ALocalWarpToACupsFirstLevelRunsThatCup)
 	D_TakeCupOfWarpedLevel(1);
 	ASSERT_NE(grandprixinfo.cup, nullptr);
 	EXPECT_STREQ(grandprixinfo.cup->name, "RING");
-	ASSERT_EQ(roundqueue.size, 1);
+	ASSERT_EQ(roundqueue.size, 4);
 	EXPECT_EQ(roundqueue.entries[0].mapnum, 0);
+	EXPECT_STREQ(G_BuildMapName(roundqueue.entries[1].mapnum + 1), "CANYONHP");
 	EXPECT_EQ(roundqueue.position, 1);
 	EXPECT_EQ(roundqueue.roundnum, 1);
 

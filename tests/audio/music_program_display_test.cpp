@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/z_zone.h"
+#include "game/g_gamedata.h"
+#include "game/m_cond.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "resources/w_wad.h"
@@ -162,6 +165,47 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 		EXPECT_TRUE(SongFromBefore(played, start + followed, song, followed, 441))
 			<< "after frame " << followed << ", the song sought back";
 	}
+}
+
+// The title has its own song: the title tune plays O__TITLE from its start, and the device plays it out at the
+// song's loudness under the music volume.
+TEST_F(MusicProgram, TheTitlePlaysItsOwnSong)
+{
+	ASSERT_TRUE(LoadBaseArchive("music")) << log;
+	const lumpnum_t lump = W_CheckNumForLongName("O__TITLE");
+	ASSERT_NE(lump, LUMPERROR);
+	const std::vector<float> song = ReferenceDecode(W_CacheLumpNum(lump, ZT_STATIC), W_LumpLength(lump));
+	ASSERT_GE(song.size(), 2u * 10 * 44100) << "ten seconds at least";
+	const auto peak = [](const std::vector<float> &frames) {
+		float most = 0;
+		for (float f : frames)
+			most = std::max(most, std::fabs(f));
+		return most;
+	};
+
+	// The title tune plays once the first run is done: the home's progress file, written by the game's own writer,
+	// says so.
+	TempDir home;
+	std::filesystem::create_directories(home.path() / "quelvarine");
+	M_NewGameDataStruct();
+	gamedata->gonerlevel = GDGONER_DONE;
+	const std::vector<uint8_t> progress = yrvo::gamedata_file_bytes(yrvo::gamedata_document());
+	write_file(home.file("quelvarine/queldata.dat"), std::string(progress.begin(), progress.end()));
+	const std::string file = home.file("device.raw");
+	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+	ProgramOptions options{{"-nolog", "-nosound", "-skipintro", "+wait 350", "+tunes -show", "+quit"},
+		home.path().string(), ""};
+	options.display = true;
+	const ProgramRun run = run_program(options);
+	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_NE(run.output.find("The current tune is: _title\nTitle:  Quelvarine\nAuthor: Quelvarine\n"),
+		std::string::npos)
+		<< run.output;
+	const std::string bytes = read_file(file);
+	std::vector<float> played(bytes.size() / 4);
+	std::memcpy(played.data(), bytes.data(), played.size() * 4);
+	EXPECT_GT(peak(played), 0.5f * peak(song) * kMusicGain) << "the title's song heard";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // the view (its header band, then its time line), then the intermission (the
 // header band and the standings' row plates of the base data) until confirm
 // is pressed, and twice pressed it goes on. "-warp MAP01" runs the base cup
-// "Ring", whose one round this was: the podium level follows, confirm skips
+// "Ring", which an add-on cuts to this one round: the podium level follows, confirm skips
 // its scene, and the results screen shows the cup's grade letter. Then the
 // whole round of the cup: seven bots race MAP01's three laps beside the
 // player (driven by an add-on script), the round ends and the intermission
@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/archive_builder.h"
 #include "fixtures/route_driver.h"
 #include "game/frame_plates.h"
 #include "game/game_process.h"
@@ -130,7 +131,12 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	GameProcess game(GameOptions(home));
+	// The base cup cut to its first course by an add-on, so that its one round ends on the podium.
+	yrvo::fixtures::Pk3Builder cut;
+	cut.File("VDL/cup.vdl", yrvo::fixtures::ToBytes("CUP Ring\nLEVELLIST = MAP01\n"));
+	const std::string addon = home.file("onecourse.pk3");
+	yrvo::fixtures::WriteBytes(addon, cut.Build());
+	GameProcess game(GameOptions(home, {"-file", addon, "+numlaps", "0"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);

@@ -1787,7 +1787,8 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 	for (std::size_t i = 0; i < tone.size(); i++)
 		tone[i] = 0.25f * static_cast<float>(std::sin(static_cast<double>(i) * 0.05));
 	yrvo::fixtures::Pk3Builder pk3;
-	pk3.File("MUSICDEF", yrvo::fixtures::ToBytes("Lump WINDOW\nTitle = Window Song\n"));
+	// Important: the deck's first song, ahead of the base data's songs that no level locks (the title's).
+	pk3.File("MUSICDEF", yrvo::fixtures::ToBytes("Lump WINDOW\nTitle = Window Song\nImportant = true\n"));
 	pk3.File("O_WINDOW", yrvo::fixtures::OggVorbis(tone, 1, 44100));
 	const std::filesystem::path addon = home.path() / "quelvarine" / "song.pk3";
 	yrvo::fixtures::WriteBytes(addon.string(), pk3.Build());

@@ -90,4 +90,21 @@ TEST(BattleProgram, BumpersOrbitTheZudasAndTheRoundEndsByBumpers)
 		EXPECT_THAT(run.output, HasSubstr(line)) << run.output;
 }
 
+// The base data's arena hosts a battle: the dedicated server warps to it in the Battle gametype and its bots join,
+// with no complaint about the map.
+TEST(BattleProgram, TheBaseArenaHostsABattleWithBots)
+{
+	TempDir home;
+	const std::string port = std::to_string(UdpSocket().port()); // a port free a moment ago
+	const ProgramRun run = run_program({Offline({"-dedicated", "-nolog", "-bindaddr", "127.0.0.1", "-port", port,
+											"-gametype", "Battle", "-warp", "BTLARENA", "+cheats", "On", "+forcebots",
+											"Yes", "+maxplayers", "5", "+bots", "Lv.5", "+wait", "70", "+quit"}),
+		home.path().string(), "", ""});
+	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("Map is now \"BTLARENA: Bumper Arena Zone\"\n")) << run.output;
+	EXPECT_THAT(run.output, HasSubstr("*Bot 5 has been added to the game\n")) << run.output;
+	for (const char *complaint : {"ERROR:", "WARNING:"})
+		EXPECT_THAT(run.output, testing::Not(HasSubstr(complaint))) << run.output;
+}
+
 } // namespace unity_race_k_battle_program_test

@@ -320,7 +320,7 @@ TEST_F(PodiumPlaces, EachPlaceDrivesToItsWaypointsInTurn)
 	EXPECT_EQ(players[0].nextwaypoint, nullptr);
 }
 
-// The base data's cup "Ring" played headless to its end: the round, the grade,
+// The base data's cup "Ring" played headless to its end: its four rounds, the grade,
 // the eight karts on their podium places (the top three on the steps), the
 // progress kept, and the same text from a second run.
 TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
@@ -334,6 +334,7 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
 	EXPECT_NE(run.output.find("round 1: MAP01"), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("round 4: COASTBND"), std::string::npos) << run.output;
 	EXPECT_TRUE(std::regex_search(run.output, std::regex("\ngrade: [EDCBAS] "))) << run.output;
 	const std::regex place("\n *([0-9]+) +[0-9]+ .* at -?[0-9]+, -?[0-9]+, (-?[0-9]+)");
 	int32_t places = 0;
@@ -351,16 +352,16 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	const auto from_round = [](const std::string &output) { return output.substr(output.find("round 1:")); };
 	EXPECT_EQ(from_round(play().output), from_round(run.output));
 	// The simulation is the same in every build type and with both compilers: so are the grade and the places.
-	const std::string recorded = "grade: A (score 417)\n"
-								 "podium: PODIUM at tic 247\n"
-								 " 1  0 Guest            at 1222, 513, 24 (player)\n"
-								 " 2  6 Tinvarro         at 1217, 318, 16\n"
-								 " 3  7 Tinvarro         at 1214, 704, 8\n"
-								 " 4  1 Tinvarro         at 258, 99, 0\n"
-								 " 5  2 Tinvarro         at 562, 65, 0\n"
-								 " 6  4 Tinvarro         at 353, 125, 0\n"
-								 " 7  3 Tinvarro         at 204, 151, 0\n"
-								 " 8  5 Tinvarro         at 506, 99, 0\n";
+	const std::string recorded = "grade: B (score 337)\n"
+								 "podium: PODIUM at tic 168\n"
+								 " 1  0 Guest            at 1209, 512, 24 (player)\n"
+								 " 2  3 Tinvarro         at 1217, 318, 16\n"
+								 " 3  2 Tinvarro         at 1214, 704, 8\n"
+								 " 4  6 Tinvarro         at 279, 129, 0\n"
+								 " 5  5 Tinvarro         at 324, 99, 0\n"
+								 " 6  1 Tinvarro         at 385, 98, 0\n"
+								 " 7  7 Tinvarro         at 448, 99, 0\n"
+								 " 8  4 Tinvarro         at 512, 100, 0\n";
 	EXPECT_NE(run.output.find(recorded), std::string::npos) << run.output;
 }
 

@@ -370,14 +370,17 @@ TEST(VoteProgram, RacesimsBotsVoteAndTheNextLevelLoadsAlikeInEveryRun)
 	const ProgramRun run = play();
 	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
 	ASSERT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-	EXPECT_NE(run.output.find("offered 3: MAP01"), std::string::npos) << run.output;
+	// The base data's race courses but the one being raced; the last offer is a random one of them.
+	EXPECT_NE(run.output.find("offered 0: CANYONHP\noffered 1: THREECRN\noffered 2: COASTBND\noffered 3: CANYONHP\n"),
+		std::string::npos)
+		<< run.output;
 	const std::regex vote("\nvote: slot ([0-9]+) for level [0-3]\n");
 	int32_t votes = 0;
 	for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), vote); it != std::sregex_iterator(); ++it)
 		votes++;
 	EXPECT_GE(votes, 1) << run.output;
 	EXPECT_TRUE(std::regex_search(run.output, std::regex("\npick: slot [0-9]+, level [0-3]\n"))) << run.output;
-	EXPECT_NE(run.output.find("next map: MAP01"), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("next map: CANYONHP"), std::string::npos) << run.output;
 	const auto from_offer = [](const std::string &output) { return output.substr(output.find("offered 0:")); };
 	EXPECT_EQ(from_offer(play().output), from_offer(run.output));
 	// The same ballots and pick in every build type and with both compilers.

@@ -2,7 +2,7 @@
 // seed: the field through the finish within its bound, the order changing,
 // few respawns, and one world digest in every build; the race's replay plays
 // back to the same standings and digest. Its Grand Prix: the base data's cup
-// and a generated cup of five rounds, each round to one world digest and the
+// of four courses and a generated cup of five rounds, each round to one world digest and the
 // cup to one grade in every build.
 #include <gtest/gtest.h>
 
@@ -150,9 +150,41 @@ TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 	EXPECT_NE(replay.output.find("world digest: a5be25a1bfd21525 (level tic 798)"), std::string::npos) << replay.output;
 }
 
+// A race of eight on each generated course of the base data's first cup: every racer but the last finishes its three
+// laps within a minute and a half without a respawn, so the route's waypoints lead the bots round the road.
+TEST(RaceSimulator, BotsRaceEveryGeneratedCourseOfTheFirstCupToTheFinish)
+{
+	constexpr int kCourseFinishBound = 35 * 90;
+	for (const char *course : {"COASTBND", "CANYONHP", "THREECRN"})
+	{
+		SCOPED_TRACE(course);
+		TempDir home;
+		const ProgramRun race = RunRaceSim(home.path().string(),
+			{"-map", course, "-bots", "8", "-seed", "5", "-tics", "9000"});
+		ASSERT_TRUE(WIFEXITED(race.status)) << race.output;
+		ASSERT_EQ(WEXITSTATUS(race.status), 0) << race.output;
+		const std::regex standing("\\n *[0-9]+ +[0-9]+ .* (yes|no ) ([0-9]+)");
+		int32_t racers = 0, finished = 0;
+		for (auto it = std::sregex_iterator(race.output.begin(), race.output.end(), standing);
+			 it != std::sregex_iterator(); ++it)
+		{
+			racers++;
+			if ((*it)[1].str() == "yes")
+			{
+				finished++;
+				EXPECT_LE(std::stoi((*it)[2].str()), kCourseFinishBound) << race.output;
+			}
+		}
+		EXPECT_EQ(racers, 8) << race.output;
+		EXPECT_EQ(finished, 7) << "the round ends on the last racer" << race.output;
+		EXPECT_EQ(Field(race.output, "respawns"), "0") << race.output;
+	}
+}
+
 // Each cup plays from its start through its rounds to the podium: eight karts
 // a round, the player's points adding up, each round's world and the grade as
-// recorded. The generated cup is five copies of the base data's circuit.
+// recorded. The base data's first cup is four courses, MAP01 and the three generated ones; the generated cup is five
+// copies of the base data's circuit.
 TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 {
 	struct Case
@@ -163,7 +195,8 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"a2b6f00c3e08e544"}, "A"},
+		{"Ring", false, {"MAP01", "CANYONHP", "THREECRN", "COASTBND"},
+			{"a2b6f00c3e08e544", "a7b0095beb6f5845", "e0a8070e6b82e859", "b102cf15ec625401"}, "B"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
 			{"a2b6f00c3e08e544", "04cf537284445471", "bd19c5fdcc520d8a", "7e6ee5e271afadb9", "118a9df3f98962ed"}, "A"},
 	};

@@ -1,7 +1,8 @@
 // The base archives this build made in build/data: their load order and
 // digests, their forms as zip files, the colour tables, the missing-picture
-// patch, the textures the first map needs and the map itself; the
-// generator's reproducibility and the faults it refuses; the start-up check
+// patch, the textures the first map needs and the map itself, the first
+// cup's generated courses, the battle arena and the songs; the generator's
+// reproducibility and the faults it refuses; the start-up check
 // that loads them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "support/test_world.h"
 #include "base_digests.h"
+#include "basedata/mapcheck.h"
 #include "fixtures/textmap_writer.h"
 #include "core/i_time.h"
 #include "info/info.h"
@@ -531,6 +534,142 @@ TEST_F(BaseDataStartup, MissingDataNamesEveryFolderTried)
 	EXPECT_THAT(run.output, HasSubstr(", " + own + ", " + installed + ", ")) << run.output;
 	EXPECT_THAT(run.output, HasSubstr(", below /usr/local\n")) << run.output;
 	EXPECT_THAT(run.output, HasSubstr("Set QUELVARINEWADDIR to the folder that holds the base archives."));
+}
+
+} // namespace
+
+} // namespace unity_resources_base_data_test
+
+// The generated courses of the base data's first cup and its battle arena, as
+// the maps archive holds them: each map's text passes the generator's map
+// checks and has its nodes; a course's waypoints make one route round the lap
+// through its finish line, with sixteen starts, item boxes and course objects;
+// the arena has sixteen battle starts, item spots and UFO spawners; every
+// texture they name exists. Each course's and the title's song is in the
+// music archive.
+namespace unity_resources_base_data_test
+{
+
+namespace
+{
+
+class BaseCourses : public BaseData
+{
+protected:
+	void SetUp() override
+	{
+		BaseData::SetUp();
+		ASSERT_TRUE(LoadBaseArchive("music")) << log;
+	}
+
+	// The map's text, checked as the generator checks it; its nodes must be there too.
+	static std::vector<basedata::TextmapBlock> MapBlocks(const char *map)
+	{
+		vres_t *vres = vres_GetMap(W_CheckNumForMap(map, true));
+		if (!vres)
+			return {};
+		const vreslump_t *textmap = vres_Find(vres, "TEXTMAP");
+		const vreslump_t *znodes = vres_Find(vres, "ZNODES");
+		std::vector<basedata::TextmapBlock> blocks;
+		if (textmap && znodes && znodes->size >= 4 && std::string(reinterpret_cast<char *>(znodes->data), 4) == "XGLN")
+			blocks = basedata::ParseTextmap(std::string(reinterpret_cast<char *>(textmap->data), textmap->size));
+		vres_Free(vres);
+		basedata::CheckMapGeometry(blocks);
+		return blocks;
+	}
+
+	static int Field(const basedata::TextmapBlock &block, const char *key)
+	{
+		const auto it = block.fields.find(key);
+		return it == block.fields.end() ? 0 : std::stoi(it->second);
+	}
+
+	static std::multiset<int> ThingTypes(const std::vector<basedata::TextmapBlock> &blocks)
+	{
+		std::multiset<int> types;
+		for (const basedata::TextmapBlock &block : blocks)
+			if (block.kind == "thing")
+				types.insert(Field(block, "type"));
+		return types;
+	}
+
+	// Every texture and flat the map names is a composite of some TEXTURES lump or a flat.
+	static void ExpectTexturesExist(const std::vector<basedata::TextmapBlock> &blocks)
+	{
+		std::string definitions;
+		for (uint16_t wad = 0; wad < numwadfiles; wad++)
+			definitions += Lump(wad, "TEXTURES");
+		for (const basedata::TextmapBlock &block : blocks)
+			for (const auto &[key, value] : block.fields)
+			{
+				const bool composite = definitions.find("WallTexture \"" + value + "\"") != std::string::npos;
+				const bool flat = W_CheckNumForNameInFolder(value.c_str(), "Flats/") != LUMPERROR;
+				EXPECT_TRUE(key.rfind("texture", 0) != 0 || composite || flat) << value;
+			}
+	}
+};
+
+TEST_F(BaseCourses, EachCourseHasOneRouteRoundItsLapStartsForSixteenAndItsObjects)
+{
+	for (const char *course : {"COASTBND", "CANYONHP", "THREECRN"})
+	{
+		SCOPED_TRACE(course);
+		const std::vector<basedata::TextmapBlock> blocks = MapBlocks(course);
+		ASSERT_FALSE(blocks.empty());
+		const std::multiset<int> types = ThingTypes(blocks);
+		for (int start = 1; start <= 16; start++)
+			EXPECT_EQ(types.count(start), 1u) << "start " << start;
+		EXPECT_GE(types.count(301), 10u) << "two rows of item boxes";
+		for (int object : {300, 402, 2010, 500, 502})
+			EXPECT_GE(types.count(object), 1u) << "object type " << object;
+		int finishlines = 0;
+		for (const basedata::TextmapBlock &block : blocks)
+			finishlines += block.kind == "linedef" && Field(block, "special") == 2001;
+		EXPECT_EQ(finishlines, 1);
+
+		// From the finish line's waypoint, each waypoint's next one leads through all of them and back.
+		std::map<int, int> next;
+		int finishes = 0;
+		for (const basedata::TextmapBlock &block : blocks)
+			if (block.kind == "thing" && Field(block, "type") == 2001)
+			{
+				EXPECT_TRUE(next.emplace(Field(block, "id"), Field(block, "arg0")).second) << "one ID each";
+				EXPECT_GT(Field(block, "arg1"), 0) << "a radius";
+				if (Field(block, "arg2") == 8)
+				{
+					finishes++;
+					EXPECT_EQ(Field(block, "id"), 1);
+				}
+			}
+		EXPECT_EQ(finishes, 1);
+		ASSERT_GE(next.size(), 16u);
+		std::set<int> seen;
+		for (int id = 1; seen.insert(id).second && next.count(id);)
+			id = next[id];
+		EXPECT_EQ(seen.size(), next.size()) << "one route through every waypoint";
+		ExpectTexturesExist(blocks);
+	}
+}
+
+TEST_F(BaseCourses, TheBattleArenaHasBattleStartsItemSpotsAndUfoSpawners)
+{
+	const std::vector<basedata::TextmapBlock> blocks = MapBlocks("BTLARENA");
+	ASSERT_FALSE(blocks.empty());
+	const std::multiset<int> types = ThingTypes(blocks);
+	EXPECT_EQ(types.count(33), 16u);
+	EXPECT_GE(types.count(301), 5u);
+	EXPECT_EQ(types.count(3786), 4u);
+	ExpectTexturesExist(blocks);
+}
+
+TEST_F(BaseCourses, TheTitleAndEveryCourseHaveTheirSongs)
+{
+	for (const char *song : {"O__TITLE", "O_RINGRC", "O_COASTB", "O_CANYHR", "O_TRICRN", "O_ARENAB"})
+	{
+		const lumpnum_t lump = W_CheckNumForLongName(song);
+		ASSERT_NE(lump, LUMPERROR) << song;
+		EXPECT_GT(W_LumpLength(lump), 20000u) << song;
+	}
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Builds the twelve base archives of the game from the text sources in data/
 // and pictures drawn by code, and writes the table of their MD5 digests that
 // the start-up check compiles in; then the optional sounds.pk3 of synthesised
-// effects and music.pk3 of MAP01's song, which hold only sound and music
-// lumps and no digest checks.
+// effects and music.pk3 of the songs of the title and the courses, which
+// hold only sound and music lumps and no digest checks.
 //
 //   gen_basedata DATA_DIR OUT_DIR DIGEST_HEADER NODEBUILDER
 //
@@ -27,6 +27,7 @@
 #include "basedata/mapcheck.h"
 #include "basedata/music.h"
 #include "basedata/sounds.h"
+#include "basedata/tracks.h"
 #include "core/md5.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
@@ -780,9 +781,8 @@ Bytes MinimapLump(const std::vector<basedata::TextmapBlock> &blocks)
 	return yrvo::fixtures::PatchLump(picture);
 }
 
-Bytes MapFile(const Sources &sources, const std::string &mapname, bool minimap = false)
+Bytes MapFile(const Sources &sources, const std::string &mapname, const std::string &text, bool minimap)
 {
-	const std::string text = ReadText(sources.data / "maps" / (mapname + ".textmap"));
 	const std::vector<basedata::TextmapBlock> blocks = basedata::ParseTextmap(text);
 	basedata::CheckMapGeometry(blocks);
 	const basedata::BuiltMap built = basedata::BuildNodes(mapname, text, sources.nodebuilder, sources.work.string());
@@ -792,11 +792,21 @@ Bytes MapFile(const Sources &sources, const std::string &mapname, bool minimap =
 	return yrvo::fixtures::MapWad(mapname, lumps);
 }
 
+Bytes MapFile(const Sources &sources, const std::string &mapname, bool minimap = false)
+{
+	return MapFile(sources, mapname, ReadText(sources.data / "maps" / (mapname + ".textmap")), minimap);
+}
+
 Pk3Builder Maps(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "maps");
 	pk3.File("maps/MAP01.wad", MapFile(sources, "MAP01", true), kMethod);
 	pk3.File("maps/PODIUM.wad", MapFile(sources, "PODIUM"), kMethod);
+	// The generated courses of the first cup and the battle arena.
+	for (const basedata::TrackLayout &layout : basedata::CupTrackLayouts())
+		pk3.File(std::string("maps/") + layout.lump + ".wad",
+			MapFile(sources, layout.lump, basedata::TrackTextmap(layout), true), kMethod);
+	pk3.File("maps/BTLARENA.wad", MapFile(sources, "BTLARENA", basedata::BattleArenaTextmap(), true), kMethod);
 	// Named apart from the maps, so a lookup of a map name never finds it.
 	pk3.File("VDL/maps.vdl", ReadText(sources.data / "maps" / "VDL" / "maps.vdl"), kMethod);
 	pk3.File("TERRAIN", ReadText(sources.data / "maps" / "TERRAIN"), kMethod);
@@ -852,12 +862,14 @@ Pk3Builder Sounds(const Sources &sources)
 	return pk3;
 }
 
-// MAP01's song as its "O_" lump and the MUSICDEF naming it; nothing else,
+// The songs as their "O_" lumps and the MUSICDEF naming them; nothing else,
 // like sounds.pk3.
 Pk3Builder Music(const Sources &sources)
 {
 	Pk3Builder pk3;
 	pk3.File(std::string("O_") + basedata::kMap01Song, basedata::Map01Song());
+	for (const basedata::GeneratedSong &song : basedata::GeneratedSongs())
+		pk3.File("O_" + song.lump, song.ogg);
 	pk3.File("MUSICDEF", ReadText(sources.data / "music" / "MUSICDEF"), kMethod);
 	return pk3;
 }
