@@ -139,9 +139,9 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 	EXPECT_NE(lump.find("Failed to read lump 'NOSUCHREPLAY'."), std::string::npos) << lump;
 }
 
-// A replay "-playdemo" or "-timedemo" asks for and that is refused (missing,
-// cut short, or of a course not loaded) is told in a box over the title screen, as one refused from the menu, from the
-// bare start-up state or the intro: nothing is left to quit after or to time, and the title's press opens the menu.
+// A replay "-playdemo" or "-timedemo" asks for and that is refused (missing, cut short, or of a course not loaded)
+// is told in a box over the title screen, as one refused from the menu, from the bare start-up state or the intro:
+// nothing is left to quit after or to time, and the title's first press closes the box.
 TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 {
 	const Bytes good = ShortRound();
