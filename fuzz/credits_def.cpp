@@ -1,8 +1,9 @@
-// Fuzz target: a "credits_def" lump of an archive added while the game runs,
-// read into the credits' slides (refused with a warning when bad), then every
+// Fuzz target: a "credits_def" lump read into the credits' slides, then every
 // slide paged and measured as the credits would.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "hud/f_credits.h"
@@ -10,8 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	fuzz_start_console();
-	if (F_TakeRuntimeCreditsDefinitions(reinterpret_cast<const char *>(data), size))
-		for (const credits_slide_s &slide : g_credits_slides)
+	std::string error;
+	std::vector<credits_slide_s> slides;
+	if (F_ParseCreditsDefinitions(reinterpret_cast<const char *>(data), size, slides, error))
+		for (const credits_slide_s &slide : slides)
 		{
 			(void)F_CreditsPages(slide.strings);
 			(void)F_CreditsScrollMax(slide.height);

@@ -61,6 +61,7 @@
 #include "resources/r_skins.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
+#include "world/p_setup.h"
 
 using yrvo::hwr2::capture_hooks;
 
@@ -613,6 +614,8 @@ using yrvo::hwr2::capture_hooks;
 	F(script_hud_hooks, replay) \
 	F(script_hud_hooks, profile_overlay) \
 	F(script_hud_hooks, clear_lists)
+#define ADDON_HOOKS(F) F(addon_hooks, file_added)
+
 #define INTERMISSION_HOOKS(F) \
 	F(intermission_hooks, confirm_pressed) \
 	F(intermission_hooks, confirm_held) \
@@ -758,6 +761,7 @@ using yrvo::hwr2::capture_hooks;
 	T(hud_hooks_t, HUD_HOOKS) \
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(intermission_hooks_t, INTERMISSION_HOOKS) \
+	T(addon_hooks_t, ADDON_HOOKS) \
 	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \

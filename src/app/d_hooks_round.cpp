@@ -222,6 +222,7 @@ void D_InstallRoundHooks()
 		.menu_foreground = M_DrawMenuForeground,
 		.character_sprite = M_DrawCharacterSprite,
 	};
+	addon_hooks = {.file_added = F_RefuseAddedCreditsDefinitions};
 	credits_hooks = {
 		.start_music =
 			[] {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -206,8 +207,8 @@ void SetUpHomeFolder()
 	const std::string probe = std::string(yrvohome) + "/file.tmp";
 	std::FILE *file = std::fopen(probe.c_str(), "w");
 	if (!file)
-		I_Error("Couldn't write game config.\nMake sure you've installed the game somewhere it has write "
-				"permissions.");
+		I_Error("Couldn't write in the home folder %s: %s.\nMake it writable, or name another with \"-home\".",
+			yrvohome, std::strerror(errno));
 	std::fclose(file);
 	std::remove(probe.c_str());
 

@@ -224,6 +224,7 @@ Ogg &Ogg::operator=(Ogg &&other) noexcept
 	std::swap(data_, other.data_);
 	std::swap(heap_, other.heap_);
 	std::swap(decoder_, other.decoder_);
+	std::swap(seeks_, other.seeks_);
 	return *this;
 }
 
@@ -324,6 +325,7 @@ void Ogg::seek(std::size_t sample)
 	if (!decoder_)
 		return;
 	HeapScope scope(heap_.get());
+	seeks_++;
 	stb_vorbis_seek(decoder_, static_cast<unsigned int>(sample));
 }
 
@@ -386,10 +388,66 @@ uint64_t OggPlayer<C>::loop_target() const
 }
 
 template <std::size_t C>
+bool OggPlayer<C>::cache_short_loop()
+{
+	cache_tried_ = true;
+	const uint64_t target = loop_target();
+	const std::size_t total = ogg_.duration_samples();
+	if (total <= target || total - target > kShortLoopFrames)
+		return false;
+	ogg_.seek(target);
+	loop_cache_.resize(total - target);
+	std::size_t filled = 0;
+	while (filled < loop_cache_.size())
+	{
+		const std::size_t got = ogg_.get_samples(std::span(loop_cache_).subspan(filled));
+		if (got == 0)
+			break;
+		filled += got;
+	}
+	loop_cache_.resize(filled);
+	return filled > 0;
+}
+
+template <std::size_t C>
+std::size_t OggPlayer<C>::play_cached_loop(std::span<Sample<C>> buffer)
+{
+	std::size_t total = 0;
+	while (total < buffer.size())
+	{
+		const std::size_t n = std::min(buffer.size() - total, loop_cache_.size() - cache_at_);
+		std::copy_n(loop_cache_.begin() + static_cast<std::ptrdiff_t>(cache_at_), n, buffer.begin() + total);
+		total += n;
+		cache_at_ += n;
+		if (cache_at_ < loop_cache_.size())
+			continue;
+		if (!looping_)
+		{
+			playing_ = false;
+			from_cache_ = false;
+			break;
+		}
+		cache_at_ = 0;
+	}
+	return total;
+}
+
+template <std::size_t C>
+void OggPlayer<C>::drop_loop_cache()
+{
+	loop_cache_.clear();
+	from_cache_ = false;
+	cache_tried_ = false;
+	cache_at_ = 0;
+}
+
+template <std::size_t C>
 std::size_t OggPlayer<C>::generate(std::span<Sample<C>> buffer)
 {
 	if (!playing_)
 		return 0;
+	if (from_cache_)
+		return play_cached_loop(buffer);
 	std::size_t total = 0;
 	bool just_sought = false;
 	while (total < buffer.size())
@@ -407,6 +465,14 @@ std::size_t OggPlayer<C>::generate(std::span<Sample<C>> buffer)
 			playing_ = false;
 			break;
 		}
+		if (!cache_tried_)
+			cache_short_loop();
+		if (!loop_cache_.empty())
+		{
+			from_cache_ = true;
+			cache_at_ = 0;
+			return total + play_cached_loop(buffer.subspan(total));
+		}
 		ogg_.seek(loop_target());
 		just_sought = true;
 	}
@@ -414,8 +480,31 @@ std::size_t OggPlayer<C>::generate(std::span<Sample<C>> buffer)
 }
 
 template <std::size_t C>
+void OggPlayer<C>::reset()
+{
+	from_cache_ = false;
+	ogg_.seek(0);
+}
+
+template <std::size_t C>
+int64_t OggPlayer<C>::position() const
+{
+	if (from_cache_)
+		return static_cast<int64_t>(loop_target() + cache_at_);
+	return ogg_.position();
+}
+
+template <std::size_t C>
+float OggPlayer<C>::position_seconds() const
+{
+	const std::size_t rate = ogg_.sample_rate();
+	return rate ? static_cast<float>(position()) / static_cast<float>(rate) : 0.f;
+}
+
+template <std::size_t C>
 void OggPlayer<C>::seek(float seconds)
 {
+	from_cache_ = false;
 	ogg_.seek(SampleIndex(ogg_.sample_rate(), seconds));
 }
 
@@ -431,6 +520,7 @@ template <std::size_t C>
 void OggPlayer<C>::loop_point_seconds(float seconds)
 {
 	loop_point_ = SampleIndex(ogg_.sample_rate(), seconds);
+	drop_loop_cache();
 }
 
 template class OggPlayer<1>;

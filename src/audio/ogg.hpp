@@ -68,6 +68,8 @@ public:
 	std::size_t channels() const;
 	// Failures are not reported.
 	void seek(std::size_t sample);
+	// Seeks made so far: each one decodes from the page before the target.
+	std::size_t seeks() const { return seeks_; }
 	// -1 while the decoder knows no position.
 	int64_t position() const;
 	float position_seconds() const;
@@ -82,6 +84,7 @@ private:
 	std::vector<std::byte> data_;
 	std::unique_ptr<yrvo_stb_heap> heap_;
 	stb_vorbis *decoder_ = nullptr;
+	std::size_t seeks_ = 0;
 };
 
 template <std::size_t C>
@@ -99,6 +102,9 @@ public:
 	// At the end a looping player seeks back to the loop point (the start when
 	// there is none, or when it lies outside the stream) and goes on; one that
 	// yields nothing right after that seek stops, as a non-looping one does.
+	// A loop of at most kShortLoopFrames is decoded once and then repeated from
+	// memory: a seek for every few frames would cost the audio thread more
+	// than the device's time.
 	std::size_t generate(std::span<Sample<C>> buffer) override;
 
 	bool looping() const { return looping_; }
@@ -106,24 +112,36 @@ public:
 	bool playing() const { return playing_; }
 	void playing(bool on) { playing_ = on; }
 	void seek(float seconds);
-	void reset() { ogg_.seek(0); }
+	void reset();
 
 	std::size_t sample_rate() const { return ogg_.sample_rate(); }
 	float duration_seconds() const { return ogg_.duration_seconds(); }
 	std::size_t duration_samples() const { return ogg_.duration_samples(); }
-	float position_seconds() const { return ogg_.position_seconds(); }
-	int64_t position() const { return ogg_.position(); }
+	float position_seconds() const;
+	int64_t position() const;
 	std::optional<float> loop_point_seconds() const;
 	void loop_point_seconds(float seconds);
 	std::optional<uint64_t> loop_point() const { return loop_point_; }
+	// Seeks the decoder has made (a short loop repeated from memory makes one).
+	std::size_t decoder_seeks() const { return ogg_.seeks(); }
+
+	static constexpr std::size_t kShortLoopFrames = 1u << 16;
 
 private:
 	uint64_t loop_target() const;
+	// Decodes the loop into memory when it is short; true when it was.
+	bool cache_short_loop();
+	std::size_t play_cached_loop(std::span<Sample<C>> buffer);
+	void drop_loop_cache();
 
 	bool playing_ = false;
 	bool looping_ = false;
 	std::optional<uint64_t> loop_point_;
 	Ogg ogg_;
+	std::vector<Sample<C>> loop_cache_;
+	std::size_t cache_at_ = 0;
+	bool cache_tried_ = false;
+	bool from_cache_ = false;
 };
 
 // The loop point named by the first comment that gives one, in samples at the

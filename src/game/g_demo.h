@@ -294,6 +294,9 @@ bool G_RewindToPoint(uint32_t tic);
 // A replay refused: what it was asked to do after it (quit, be timed) is dropped, and a
 // replay the start-up asked for goes on to the title screen instead of the intro.
 void G_ReplayRefused();
+// A replay file that could not be opened or read as a replay: the error line (the text), then, as a
+// refusal does, the title when the start-up asked for it and a message box that names the file.
+void G_ReplayFileRefused(const char *text, const char *path);
 // Plays the named replay once the current tic is done (the "-playdemo" option and "playdemo").
 void G_DeferedPlayDemo(const char *name);
 // Plays the named replay as fast as it can and reports the frame rate (the "-timedemo" option and "timedemo").

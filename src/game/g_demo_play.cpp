@@ -1098,6 +1098,15 @@ void G_ReplayRefused()
 		D_StartTitle();
 }
 
+void G_ReplayFileRefused(const char *text, const char *path)
+{
+	CONS_Alert(ALERT_ERROR, "%s", text);
+	G_ReplayRefused();
+	const std::string box = Format("%s could not be played: the file is missing, unreadable or not a replay.\n",
+		BaseName(path));
+	M_StartMessage("Demo Playback", box.c_str(), nullptr, MM_NOTHING, nullptr, "Return to Menu");
+}
+
 bool G_IsPlainReplayName(const char *name)
 {
 	if (!name || !*name)

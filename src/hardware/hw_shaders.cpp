@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -81,9 +82,16 @@ void LoadNamedShader(const char *name, const char *target, int type, const char 
 		std::optional<std::string> source;
 		if (M_IsPlainFileName(target))
 			source = io.read_source(lumpname);
-		if (!source || source->size() > kMaxShaderLumpSize)
+		if (!source)
 		{
 			MissingSource(lumpname, filename, line);
+			continue;
+		}
+		if (source->size() > kMaxShaderLumpSize)
+		{
+			CONS_Alert(ALERT_ERROR,
+				"HWR_LoadCustomShadersFromFile: Shader source %s is too large, over %zu bytes (file %s, line %d)\n",
+				lumpname.c_str(), kMaxShaderLumpSize, filename, line);
 			continue;
 		}
 		io.load(row.number, *source, type == 2);
@@ -164,6 +172,16 @@ std::optional<std::string> ReadLump(uint16_t wadnum, uint16_t lump)
 	W_ReadLumpPwad(wadnum, lump, text.data());
 	return text;
 }
+
+// A shader source, or, when it is over the limit, its first bytes past the limit (so that it is told as too large
+// without reading it all).
+std::string ReadSource(uint16_t wadnum, uint16_t lump)
+{
+	const std::size_t size = std::min(W_LumpLengthPwad(wadnum, lump), kMaxShaderLumpSize + 1);
+	std::string text(size, '\0');
+	text.resize(W_ReadLumpHeaderPwad(wadnum, lump, text.data(), size, 0));
+	return text;
+}
 } // namespace
 
 void HWR_LoadCustomShadersFromFile(uint16_t wadnum, bool pk3)
@@ -186,7 +204,7 @@ void HWR_LoadCustomShadersFromFile(uint16_t wadnum, bool pk3)
 									: W_CheckNumForNamePwad(lumpname.c_str(), wadnum, 0);
 		if (source == INT16_MAX)
 			return std::nullopt;
-		return ReadLump(wadnum, source);
+		return ReadSource(wadnum, source);
 	};
 	io.load = [](int32_t number, const std::string &text, bool fragment) {
 		HWD(LoadCustomShader)(number, text.c_str(), text.size(), fragment);

@@ -90,17 +90,13 @@ bool F_ParseCreditsDefinitions(const char *text, std::size_t size, std::vector<c
 	return false;
 }
 
-bool F_TakeRuntimeCreditsDefinitions(const char *text, std::size_t size)
+void F_RefuseAddedCreditsDefinitions(uint16_t wadnum)
 {
-	std::string error;
-	std::vector<credits_slide_s> slides;
-	if (!F_ParseCreditsDefinitions(text, size, slides, error))
-	{
-		CONS_Alert(ALERT_WARNING, "credits_def parse error: %s\n", error.c_str());
-		return false;
-	}
-	g_credits_slides = std::move(slides);
-	return true;
+	if (wadnum >= numwadfiles || !wadfiles[wadnum] || W_CheckNumForLongNamePwad("credits_def", wadnum, 0) == INT16_MAX)
+		return;
+	CONS_Alert(ALERT_WARNING,
+		"%s: credits_def is read only from the files loaded at start-up; the credits stay as they were\n",
+		wadfiles[wadnum]->filename.c_str());
 }
 
 std::vector<std::vector<std::string>> F_CreditsPages(const std::vector<std::string> &lines)

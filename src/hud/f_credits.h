@@ -35,10 +35,9 @@ extern std::vector<credits_slide_s> g_credits_slides;
 // message (or the lump format's) in error.
 bool F_ParseCreditsDefinitions(const char *text, std::size_t size, std::vector<credits_slide_s> &slides,
 	std::string &error);
-// Takes a "credits_def" lump of an archive added while the game runs: a bad
-// one is refused with a warning and the slides stay as they were; true when
-// taken.
-bool F_TakeRuntimeCreditsDefinitions(const char *text, std::size_t size);
+// An archive added while the game runs: its "credits_def", if it has one, is
+// refused with a warning (the credits are read once, at start-up).
+void F_RefuseAddedCreditsDefinitions(uint16_t wadnum);
 // The pages of a "slide" slide's lines: at most four lines a page.
 std::vector<std::vector<std::string>> F_CreditsPages(const std::vector<std::string> &lines);
 // The scroll steps at which a "scroll" slide of that height stops.

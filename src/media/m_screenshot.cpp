@@ -13,6 +13,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/build_info.h"
 #include "core/i_time.h"
 #include "core/version.h"
 #include "game/d_main.h"
@@ -138,8 +139,8 @@ using PngTexts = std::array<std::string, std::size(kTextKeys)>;
 PngTexts TextsNow()
 {
 	return {APPLICATION " " VERSIONSTRING, APPLICATION " Screenshot", cv_playername[0].string, "Unknown", MapnameText(),
-		LocationText(), "SDL", RenderModeText(), std::string(VERSIONSTRING).substr(0, 39),
-		std::string(__DATE__).substr(0, 39), std::string(__TIME__).substr(0, 39)};
+		LocationText(), "SDL", RenderModeText(), std::string(BUILD_Revision()).substr(0, 39),
+		std::string(BUILD_Date()).substr(0, 39), std::string(BUILD_Time()).substr(0, 39)};
 }
 
 // libpng's write of one picture into an open file. A library error jumps back

@@ -57,21 +57,42 @@ WebmContainer::WebmContainer(Config config)
 
 WebmContainer::~WebmContainer()
 {
+	bool written = false;
 	{
 		const std::lock_guard lock(queue_mutex_);
 		// A track that never delivered a frame holds nothing back: the others' frames are all written.
 		for (auto &[track, entry] : queues_)
 			if (entry.data_size == 0 && entry.queue.empty() && entry.last_queued_timestamp == 0)
 				entry.last_queued_timestamp = entry.track_timestamp = latest_timestamp_;
-		flush_queue();
-		if (!muxer_.finalize())
+		try
+		{
+			flush_queue();
+		}
+		catch (const std::exception &error)
+		{
+			// A refused write is told below; another failure loses only the frames still queued.
+			if (!muxer_.write_error())
+				CONS_Alert(ALERT_WARNING, "%s\n", error.what());
+		}
+		written = muxer_.finalize();
+		if (!written && !muxer_.write_error())
 			CONS_Alert(ALERT_WARNING, "mkvmuxer::Segment::Finalize has failed\n");
 		finalized_ = true;
 		duration_ = static_cast<float>(muxer_.duration() * static_cast<double>(WebmMuxer::kTimecodeScale) / 1e9);
 		size_ = muxer_.position();
 	}
+	if (muxer_.write_error())
+	{
+		CONS_Alert(ALERT_ERROR, "Video not saved: %s\n", write_error_text().c_str());
+		return;
+	}
 	if (dtor_cb_)
 		dtor_cb_(*this);
+}
+
+std::string WebmContainer::write_error_text() const
+{
+	return fmt::format("{}: {}", file_.path(), std::strerror(muxer_.write_error()));
 }
 
 uint64_t WebmContainer::bind_track(uint64_t track, const char *call)
@@ -134,8 +155,12 @@ void WebmContainer::write_frame(std::span<const std::byte> buffer, uint64_t trac
 {
 	if (!muxer_.add_frame({reinterpret_cast<const uint8_t *>(buffer.data()), buffer.size()}, track, timestamp,
 			is_key_frame))
+	{
+		if (muxer_.write_error())
+			throw std::runtime_error(write_error_text());
 		throw std::runtime_error(fmt::format("mkvmuxer::Segment::AddFrame, size={}, track={}, ts={}, key={}",
 			buffer.size(), track, timestamp, is_key_frame));
+	}
 	queues_.at(track).data_size += buffer.size();
 }
 

@@ -76,6 +76,8 @@ private:
 	const TrackState &state(uint64_t track) const;
 	// A new track's empty state; a track the muxer refused (0) throws with the call's name.
 	uint64_t bind_track(uint64_t track, const char *call);
+	// The file's name and why the system refused a write to it.
+	std::string write_error_text() const;
 	void write_frame(std::span<const std::byte> buffer, uint64_t track, uint64_t timestamp, bool is_key_frame);
 	uint64_t flush_queue();
 	uint64_t flush_single_queue(uint64_t track, uint64_t max);

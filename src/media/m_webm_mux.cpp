@@ -1,6 +1,7 @@
 #include "media/m_webm_mux.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 namespace yrvo::media
@@ -138,12 +139,19 @@ void PutMaster(std::vector<uint8_t> &out, uint32_t id, std::span<const uint8_t> 
 
 WebmMuxer::WebmMuxer(std::FILE *file) : file_(file) {}
 
+void WebmMuxer::refused()
+{
+	if (ok_)
+		write_error_ = errno ? errno : EIO;
+	ok_ = false;
+}
+
 bool WebmMuxer::write(std::span<const uint8_t> bytes)
 {
 	if (!ok_)
 		return false;
 	if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-		ok_ = false;
+		refused();
 	else
 		end_ += bytes.size();
 	return ok_;
@@ -156,7 +164,7 @@ bool WebmMuxer::write_at(uint64_t offset, std::span<const uint8_t> bytes)
 	if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
 		std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
 		std::fseek(file_, static_cast<long>(end_), SEEK_SET) != 0)
-		ok_ = false;
+		refused();
 	return ok_;
 }
 
@@ -382,7 +390,9 @@ bool WebmMuxer::finalize()
 	PutBigEndian(duration, std::bit_cast<uint64_t>(duration_), 8);
 	write_at(duration_at_, duration);
 	write_at(segment_size_at_, SizeField8(end_ - segment_data_));
-	return ok_ && std::fflush(file_) == 0;
+	if (ok_ && std::fflush(file_) != 0)
+		refused();
+	return ok_;
 }
 
 } // namespace yrvo::media

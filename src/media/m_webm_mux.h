@@ -38,6 +38,9 @@ public:
 	// and the segment size; false when a write or seek failed.
 	bool finalize();
 
+	// The system's error number of the first write the file refused (a full
+	// disk: ENOSPC); 0 while every write went through.
+	int write_error() const { return write_error_; }
 	// Bytes written so far (the file's end).
 	uint64_t position() const { return end_; }
 	// The segment's duration in timecode-scale ticks (milliseconds).
@@ -58,6 +61,7 @@ private:
 	};
 
 	bool write(std::span<const uint8_t> bytes);
+	void refused();
 	bool write_at(uint64_t offset, std::span<const uint8_t> bytes);
 	bool write_tracks();
 	bool start_cluster(uint64_t timecode);
@@ -67,6 +71,7 @@ private:
 
 	std::FILE *file_;
 	bool ok_ = true;
+	int write_error_ = 0;
 	uint64_t end_ = 0;
 	uint64_t segment_data_ = 0; // first byte inside the segment
 	uint64_t segment_size_at_ = 0;

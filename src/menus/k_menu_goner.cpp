@@ -639,8 +639,14 @@ void M_GonerTutorial(int32_t)
 	levellist.levelsearch.checklocked = true;
 	levellist.levelsearch.grandprix = false;
 	levellist.levelsearch.timeattack = false;
-	if (M_LevelListFromGametype(GT_TUTORIAL) || Stage() > 5)
+	if (M_LevelListFromGametype(GT_TUTORIAL))
 		return;
+	if (Stage() > 5)
+	{
+		// Nothing else would answer the press.
+		M_StartMessage("Tutorial", "No tutorial course is loaded, so the tutorial is not there to begin.");
+		return;
+	}
 	M_StartMessage("Agreement", "YOU ACCEPT EVERYTHING THAT WILL HAPPEN FROM NOW ON.", M_GonerSurveyResponse, MM_YESNO,
 		"I agree", "Cancel");
 }

@@ -34,7 +34,9 @@ std::string ResolveReplay(const char *name, const char *refusal)
 		info.type = MD_INVALID; // a longer path would name another file
 	if (info.type == MD_INVALID)
 	{
-		CONS_Alert(ALERT_ERROR, refusal, info.filepath);
+		char text[sizeof info.filepath + 64];
+		std::snprintf(text, sizeof text, refusal, info.filepath);
+		G_ReplayFileRefused(text, info.filepath);
 		return {};
 	}
 	return info.filepath;
@@ -55,9 +57,9 @@ void Command_Playdemo_f()
 		CONS_Printf("You can't play a demo while in a netgame.\n");
 		return;
 	}
-	const std::string name = ResolveReplay(COM_Argv(1), "Unable to playdemo %s");
+	const std::string name = ResolveReplay(COM_Argv(1), "Unable to playdemo %s\n");
 	if (name.empty())
-		return G_ReplayRefused();
+		return;
 	if (demo.playback)
 		G_StopDemo();
 	CONS_Printf("Playing back demo '%s'.\n", name.c_str());
@@ -78,7 +80,7 @@ void Command_Timedemo_f()
 		CONS_Printf("You can't play a demo while in a netgame.\n");
 		return;
 	}
-	const std::string name = ResolveReplay(COM_Argv(1), "Unable to timedemo %s");
+	const std::string name = ResolveReplay(COM_Argv(1), "Unable to timedemo %s\n");
 	if (name.empty())
 		return;
 	timedemo.name = name.substr(0, 255);

@@ -12,6 +12,7 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/build_info.h"
 #include "core/version.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
@@ -120,14 +121,14 @@ void Command_Version_f()
 #else
 	constexpr const char *buildtype = "Debug";
 #endif
-	CONS_Printf("Quelvarine %s (%s %s %s %s) ", VERSIONSTRING, YRVO_BUILD_DATE, YRVO_BUILD_TIME, YRVO_BUILD_REVISION,
-		YRVO_BUILD_BRANCH);
+	CONS_Printf("Quelvarine %s (%s %s %s %s) ", VERSIONSTRING, BUILD_Date(), BUILD_Time(), BUILD_Revision(),
+		BUILD_Branch());
 	CONS_Printf("SDL ");
 	CONS_Printf("%s ", I_GetPlatformName());
 	if (sizeof(void *) == 8)
 		CONS_Printf("64-bit ");
 	CONS_Printf("%s ", buildtype);
-	if (YRVO_BUILD_UNCOMMITTED)
+	if (BUILD_Uncommitted())
 		CONS_Printf("\x85! UNCOMMITTED CHANGES ! \x80");
 	CONS_Printf("\n");
 }

@@ -529,7 +529,14 @@ void SCR_CheckDefaultMode()
 		width = cv_scr_width.value;
 		height = cv_scr_height.value;
 	}
-	setmodeneeded = VID_GetModeForSize(width, height) + 1;
+	int32_t mode = VID_GetModeForSize(width, height);
+	if (mode < 0)
+	{
+		mode = VID_GetNearestModeForSize(width, height);
+		CONS_Alert(ALERT_WARNING, "%d x %d is not a listed video mode; using %s instead\n", width, height,
+			VID_GetModeName(mode));
+	}
+	setmodeneeded = mode + 1;
 
 	if (cv_renderer.value == rendermode)
 		return;

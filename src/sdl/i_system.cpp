@@ -438,7 +438,7 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 		"The following information is for a programmer (please be nice to them!) but\n"
 		"may also be useful for server hosts and add-on creators.\n\n%s",
 		crashed ? "crash-log.txt (very important!) and " : "",
-		logfilename[0] ? logfilename : "uh oh, one wasn't made!?", message);
+		logfilename[0] && logstream ? logfilename : "none could be written!?", message);
 	I_WrapErrorText(finalmessage);
 	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Error", finalmessage, nullptr);
 }

@@ -173,6 +173,9 @@ static void SDLSetMode(int32_t width, int32_t height, bool fullscreen, bool repo
 	{
 		if (fullscreen)
 		{
+			// Sized first: where the display cannot make it full screen (no
+			// window manager) the window still shows the whole picture.
+			SDL_SetWindowSize(window, width, height);
 			wasfullscreen = true;
 			SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 			return;

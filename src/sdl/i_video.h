@@ -57,6 +57,8 @@ int32_t VID_NumModes();
 const char *VID_GetModeName(int32_t modenum);
 // The mode of exactly that size, or -1.
 int32_t VID_GetModeForSize(int32_t width, int32_t height);
+// The listed mode closest in size (the first of equals), for a size no mode has.
+int32_t VID_GetNearestModeForSize(int32_t width, int32_t height);
 // Permits full screen.
 void VID_PrepareModeList();
 void VID_Command_NumModes_f();

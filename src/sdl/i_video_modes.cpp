@@ -45,6 +45,23 @@ int32_t VID_GetModeForSize(int32_t width, int32_t height)
 	return -1;
 }
 
+int32_t VID_GetNearestModeForSize(int32_t width, int32_t height)
+{
+	int32_t nearest = 0;
+	int64_t best = INT64_MAX;
+	for (int32_t mode = 0; mode < MAXWINMODES; mode++)
+	{
+		const int64_t dw = windowedModes[mode][0] - static_cast<int64_t>(width);
+		const int64_t dh = windowedModes[mode][1] - static_cast<int64_t>(height);
+		if (dw * dw + dh * dh < best)
+		{
+			best = dw * dw + dh * dh;
+			nearest = mode;
+		}
+	}
+	return nearest;
+}
+
 void VID_PrepareModeList()
 {
 	allow_fullscreen = 1;

@@ -190,6 +190,14 @@ std::size_t P_PrecacheLevelFlats();
 extern int8_t partadd_stage;
 extern bool partadd_important;
 
+// What an archive added while the game runs means to the modules above the
+// map: installed at start-up; each is told the archive's number.
+struct addon_hooks_t
+{
+	void (*file_added)(uint16_t wadnum); // the credits refuse the archive's definitions
+};
+extern addon_hooks_t addon_hooks;
+
 // Registers one file and what can be registered per file: its sounds and
 // music, sprites, textures, brightmaps, skins, music definitions and sprite
 // information. False when the file could not be loaded.

@@ -38,6 +38,7 @@
 #include "world/p_specials.h"
 
 int8_t partadd_stage = -1;
+addon_hooks_t addon_hooks;
 bool partadd_important = false;
 int32_t wadnamemap = 0;
 
@@ -241,6 +242,8 @@ bool P_PartialAddWadFile(const char *name)
 	Patch_FreeTags(ZT_SPRITE, ZT_SPRITE);
 	Patch_FreeTags(ZT_PATCH_ROTATED, ZT_PATCH_ROTATED);
 	RegisterFileContents(wadnum);
+	if (addon_hooks.file_added)
+		addon_hooks.file_added(wadnum);
 	refreshdirmenu &= static_cast<uint8_t>(~REFRESHDIR_GAMEDATA);
 	return true;
 }

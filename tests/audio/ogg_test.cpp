@@ -345,6 +345,45 @@ TEST(AudioOgg, LoopingGoesBackToTheLoopPointOrTheStart)
 	}
 }
 
+// A loop of a few frames is decoded once and repeated from memory: a second of
+// sound from a 4-frame loop (and from a short loop after a longer intro) costs
+// the decoder one seek, not one a loop, and every pass is the loop's frames.
+TEST(AudioOgg, AShortLoopIsDecodedOnceAndRepeatedFromMemory)
+{
+	struct Case
+	{
+		long frames;
+		std::vector<std::string> comments;
+		std::size_t loop_start;
+	};
+	for (const Case &c : {Case{4, {}, 0}, Case{3000, {"LOOPPOINT=2990"}, 2990}})
+	{
+		const Bytes bytes = ToneOgg(44100, c.frames, c.comments, 2);
+		Ogg reference(AsBytes(bytes));
+		const std::vector<Sample<2>> whole = PullAll<2>(reference, 10000);
+		ASSERT_EQ(whole.size(), static_cast<std::size_t>(c.frames));
+
+		OggPlayer<2> player(Ogg(AsBytes(bytes)));
+		player.looping(true);
+		player.playing(true);
+		std::vector<Sample<2>> out;
+		for (int call = 0; call < 44; call++) // the device's buffers of a second
+		{
+			const std::vector<Sample<2>> got = Generate(player, 1024);
+			ASSERT_EQ(got.size(), 1024u) << c.frames;
+			out.insert(out.end(), got.begin(), got.end());
+		}
+		EXPECT_EQ(player.decoder_seeks(), 1u) << c.frames;
+		const std::size_t loop = static_cast<std::size_t>(c.frames) - c.loop_start;
+		for (std::size_t i = static_cast<std::size_t>(c.frames); i < out.size(); i += 97)
+		{
+			const std::size_t source = c.loop_start + (i - static_cast<std::size_t>(c.frames)) % loop;
+			ASSERT_NEAR(out[i][0], whole[source][0], 1e-4f) << c.frames << " frame " << i;
+		}
+		EXPECT_TRUE(player.playing());
+	}
+}
+
 TEST(AudioOgg, ALoopingStreamWithNothingToPlayStops)
 {
 	// Headers and no audio: the seek back yields nothing either.

@@ -139,10 +139,9 @@ TEST_F(ReplayPlayback, RepliesThisProgramCantRepeatAreRefused)
 	EXPECT_NE(lump.find("Failed to read lump 'NOSUCHREPLAY'."), std::string::npos) << lump;
 }
 
-// A replay "-playdemo" or "-timedemo" asks for and that is refused goes on to
-// the title screen, as one refused from the menu, from the bare start-up state
-// or the intro: nothing is left to quit after or to time, and the title's
-// press opens the menu.
+// A replay "-playdemo" or "-timedemo" asks for and that is refused (missing, cut short, or of a course not loaded)
+// is told in a box over the title screen, as one refused from the menu, from the bare start-up state or the intro:
+// nothing is left to quit after or to time, and the title's first press closes the box.
 TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 {
 	const Bytes good = ShortRound();
@@ -181,6 +180,8 @@ TEST_F(ReplayPlayback, ARefusedStartupReplayGoesOnToTheTitle)
 		EXPECT_FALSE(demo.quitafterplaying);
 		EXPECT_FALSE(demo.timedrun);
 		EXPECT_EQ(g_singletics, 0);
+		// A missing or damaged file is told in a box too, as every refusal is.
+		EXPECT_TRUE(menumessage.active) << "no message box";
 		// The title takes the first key once it is ready: a box over it closes instead of the menu opening.
 		g_finale.finalecount = 105;
 		if (menumessage.active)

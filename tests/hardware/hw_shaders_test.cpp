@@ -124,7 +124,8 @@ TEST_F(ShaderLumps, ASourceOverTheSizeLimitIsRefused)
 {
 	const std::string printed = ReadWad({{"SHADERS", "GLSL FRAGMENT\nFog = big\nSky = small\n"},
 		{"SH_big", std::string(kMaxShaderLumpSize + 1, 'x')}, {"SH_small", "ok"}});
-	EXPECT_THAT(printed, HasSubstr("Missing shader source SH_big"));
+	EXPECT_THAT(printed, HasSubstr("Shader source SH_big is too large, over 65536 bytes"));
+	EXPECT_THAT(printed, testing::Not(HasSubstr("Missing shader source")));
 	ASSERT_EQ(Loaded().size(), 1u);
 	EXPECT_EQ(Loaded()[0].values[0], 9);
 }

@@ -20,6 +20,8 @@
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
+#include "world/p_setup.h"
+#include "fixtures/archive_builder.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -87,15 +89,23 @@ TEST_F(CreditsDefinitions, ABadDocumentIsRefusedInTheLibrarysWords)
 	}
 }
 
-TEST_F(CreditsDefinitions, AnAddedArchivesBadLumpLeavesTheCreditsAsTheyWere)
+// The credits are read once at start-up: an archive added while the game runs
+// has its "credits_def" refused with a warning, good or bad, and the slides stay.
+TEST_F(CreditsDefinitions, AnAddedArchivesDefinitionsAreRefusedWithAWarning)
 {
-	const std::string good = R"([{"type": "slide", "strings": ["A"]}])", bad = R"([{"type": 5}])";
-	ASSERT_TRUE(F_TakeRuntimeCreditsDefinitions(good.data(), good.size()));
-	const std::string log = yrvo::test::Captured(
-		[&] { EXPECT_FALSE(F_TakeRuntimeCreditsDefinitions(bad.data(), bad.size())); });
-	EXPECT_NE(log.find("credits_def parse error: "), std::string::npos) << log;
-	ASSERT_EQ(g_credits_slides.size(), 1u);
-	EXPECT_EQ(g_credits_slides[0].type, CRED_TYPE_SLIDE);
+	std::string error;
+	ASSERT_TRUE(Parse(R"([{"type": "slide", "strings": ["A"]}])", g_credits_slides, error)) << error;
+	for (const char *lump : {R"([{"type": "scroll", "strings": ["B", "C"]}])", R"([{"type": 5}])"})
+	{
+		yrvo::fixtures::Pk3Builder pk3;
+		pk3.File("credits_def", std::string_view(lump));
+		const std::string path = Write("credits" + std::to_string(std::string_view(lump).size()) + ".pk3", pk3.Build());
+		const std::string log = yrvo::test::Captured([&] { EXPECT_TRUE(P_AddWadFile(path.c_str())); });
+		EXPECT_NE(log.find(path + ": credits_def is read only from the files loaded at start-up"), std::string::npos)
+			<< log;
+		ASSERT_EQ(g_credits_slides.size(), 1u) << lump;
+		EXPECT_EQ(g_credits_slides[0].type, CRED_TYPE_SLIDE);
+	}
 }
 
 TEST_F(CreditsDefinitions, SlideLinesArePagedByFourAtMost)

@@ -455,6 +455,29 @@ private:
 	int fail_at_;
 };
 
+// The game's frame path in movie mode 4 with the recorder made from the
+// settings: each frame offered with a tic of sound, and the expired recorder
+// stopped by the next one, until movie mode ends or the tics are up.
+void RecordInMovieMode(const AVRecorder::Config &config, int tics)
+{
+	g_av_recorder = std::make_shared<AVRecorder>(config);
+	I_UpdateAudioRecorder();
+	std::vector<yrvo::audio::Sample<2>> sound(1260, {{0.2f, -0.2f}});
+	const std::vector<uint8_t> screen = Noise(64 * 40 * 3, 7);
+	for (int tic = 0; tic < tics && moviemode == 4; tic++)
+	{
+		g_time.time = 1000 + static_cast<uint32_t>(tic);
+		if (g_av_recorder)
+			g_av_recorder->push_audio_samples(sound);
+		M_SaveFrame(64, 40, screen.data());
+		for (int wait = 0;
+			 wait < 5000 && g_av_recorder && g_av_recorder->queued_video_frames() > 0 && !g_av_recorder->invalid();
+			 wait++)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	M_AVRecorder_WaitForFinishing();
+}
+
 TEST_F(Recording, AFailingEncoderEndsMovieModeWithItsMessageAndKeepsTheFramesBeforeIt)
 {
 	const std::string path = File("failing.webm");
@@ -465,23 +488,7 @@ TEST_F(Recording, AFailingEncoderEndsMovieModeWithItsMessageAndKeepsTheFramesBef
 		config.make_container = [](MediaContainer::Config container) {
 			return std::make_unique<ContainerWithFailingVideo>(std::move(container), 10);
 		};
-		g_av_recorder = std::make_shared<AVRecorder>(config);
-		I_UpdateAudioRecorder();
-		std::vector<yrvo::audio::Sample<2>> sound(1260, {{0.2f, -0.2f}});
-		const std::vector<uint8_t> screen = Noise(64 * 40 * 3, 7);
-		// The game's frame path: each frame offered, and the expired recorder stopped by the next one.
-		for (int tic = 0; tic < 200 && moviemode == 4; tic++)
-		{
-			g_time.time = 1000 + static_cast<uint32_t>(tic);
-			if (g_av_recorder)
-				g_av_recorder->push_audio_samples(sound);
-			M_SaveFrame(64, 40, screen.data());
-			for (int wait = 0;
-				 wait < 5000 && g_av_recorder && g_av_recorder->queued_video_frames() > 0 && !g_av_recorder->invalid();
-				 wait++)
-				std::this_thread::sleep_for(std::chrono::microseconds(200));
-		}
-		M_AVRecorder_WaitForFinishing();
+		RecordInMovieMode(config, 200);
 	});
 	EXPECT_EQ(moviemode, 0);
 	EXPECT_EQ(g_av_recorder, nullptr);
@@ -496,6 +503,36 @@ TEST_F(Recording, AFailingEncoderEndsMovieModeWithItsMessageAndKeepsTheFramesBef
 	EXPECT_FALSE(read.blocks_of(read.track_of_type(kAudioType)->number).empty());
 	EXPECT_EQ(read.segment_data + read.segment_size, read.file_size);
 	EXPECT_TRUE(yrvo::test::MkvinfoAccepts(path));
+}
+
+// A full disk (/dev/full refuses every write with ENOSPC) stops the recording
+// with the system's reason; nothing is said to be saved and the program goes on.
+TEST_F(Recording, AFullDiskEndsTheRecordingWithItsReasonAndTheGameGoesOn)
+{
+	if (!std::filesystem::exists("/dev/full"))
+		GTEST_SKIP() << "no /dev/full";
+	{
+		// Pictures held back for a sound track that never came are written when the container closes.
+		const std::string printed = yrvo::test::Captured([&] {
+			WebmContainer container({"/dev/full", {}});
+			auto audio = container.make_audio_encoder({2, 44100});
+			auto video = container.make_video_encoder({64, 40, 60});
+			for (int v = 1; v <= 40; v++)
+				container.queue_frame(AsBytes(Noise(1000, static_cast<uint32_t>(v))), 2,
+					static_cast<uint64_t>(v) * 16700000, v == 1);
+		});
+		EXPECT_THAT(printed, HasSubstr("Video not saved: /dev/full: No space left on device"));
+	}
+	yrvo::test::Scoped<int32_t> mode(moviemode, 4);
+	const std::string printed = yrvo::test::Captured([&] {
+		g_time.time = 1000;
+		RecordInMovieMode(Config("/dev/full"), 400);
+	});
+	EXPECT_EQ(moviemode, 0) << printed;
+	EXPECT_EQ(g_av_recorder, nullptr);
+	EXPECT_THAT(printed, HasSubstr("/dev/full: No space left on device"));
+	EXPECT_THAT(printed, HasSubstr("Movie mode disabled."));
+	EXPECT_THAT(printed, testing::Not(HasSubstr("Video saved")));
 }
 
 TEST_F(Recording, ASizeLimitBelowTheHeadersEndsAtOnceAndWarnsThatTheFileExceededIt)

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/build_info.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "core/i_time.h"
@@ -187,6 +188,11 @@ TEST_F(Media, AScreenshotIsAPngOfTheFrameWithItsTexts)
 	EXPECT_EQ(png.texts.at("Location"), "Unknown");
 	EXPECT_EQ(png.texts.at("Render Mode"), "Software");
 	EXPECT_EQ(png.texts.at("Playername"), cv_playername[0].string);
+	// The build's revision and the time it was built, not the version's number or one file's compile.
+	EXPECT_EQ(png.texts.at("Revision"), BUILD_Revision());
+	EXPECT_THAT(png.texts.at("Build Date"), testing::MatchesRegex("[A-Z][a-z][a-z] [0-9][0-9] [0-9][0-9][0-9][0-9]"));
+	EXPECT_EQ(png.texts.at("Build Date"), BUILD_Date());
+	EXPECT_EQ(png.texts.at("Build Time"), BUILD_Time());
 
 	// A second shot takes the next number; the folders are there already.
 	yrvo::test::Captured([&] { M_DoScreenShot(vid.width, vid.height, rgb.data()); });

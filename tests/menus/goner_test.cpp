@@ -282,6 +282,10 @@ TEST_F(FirstRun, WithoutATutorialCourseTheAgreementLeadsToStartGame)
 	EXPECT_EQ(gamedata->gonerlevel, 6);
 	ASSERT_TRUE(TicUntil([] { return MAIN_GonerDef.itemcount == 7; }));
 	EXPECT_STREQ(MAIN_Goner[itemOn].text, "START GAME");
+	// Past the agreement, with still no course, the row says that the tutorial is not there.
+	M_GonerTutorial(0);
+	ASSERT_TRUE(menumessage.active) << "the press went unanswered";
+	EXPECT_STREQ(menumessage.header, "Tutorial");
 }
 
 TEST_F(FirstRun, TheSpeedrunPasswordsSwapTheLinesAndSkipToTheTutorial)

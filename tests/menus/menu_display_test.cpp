@@ -10,7 +10,9 @@
 // cup grid: the Ring Cup's Grand Prix starts MAP01, where its bots race off
 // through the item boxes ahead of the waiting player, and a match race
 // reaches MAP01 through the cup's level list. In a level the menu key opens
-// the pause wheel, Back closes it, and EXIT GAME with its box returns to the title.
+// the pause wheel, Back closes it, and EXIT GAME with its box returns to the title;
+// with the wheel's pictures its icons stand and turn where the menu's layout
+// puts them, beside the row's large name, the level's title and thumbnail.
 // Online, an address typed into "Direct Join" and the server browser's row
 // (the server's name and "1 server found" read from the window) each join a
 // dedicated server on 127.0.0.1 and reach its level. A host's pause wheel
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <filesystem>
@@ -1277,6 +1280,127 @@ bool TurnTheWheel(MenuRoad &road, XSession &x, unsigned long window, const std::
 		KeepFrame(back.frame, "pause-back.png");
 	}
 	return ::testing::AssertionFailure() << "the game never left the level\n" << game.output();
+}
+
+// The colour of a block of menu pixels when the whole block is one colour.
+std::optional<std::array<uint8_t, 3>> BlockColour(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	if (frame.empty())
+		return std::nullopt;
+	const uint8_t *first = MenuPixel(frame, x0, y0);
+	for (int y = y0; y < y1; y++)
+		for (int x = x0; x < x1; x++)
+			if (Distance(MenuPixel(frame, x, y), first) > 12)
+				return std::nullopt;
+	return std::array<uint8_t, 3>{first[0], first[1], first[2]};
+}
+
+bool Near(const uint8_t *pixel, const std::array<uint8_t, 3> &colour)
+{
+	return Distance(pixel, colour.data()) <= 12;
+}
+
+// The wheel's pictures, each one palette colour: 40 x 40 icons, the track, and the level thumbnail of a course
+// without a picture of its own.
+std::string PausePicturesWad(const TempDir &home)
+{
+	yrvo::fixtures::WadBuilder wad;
+	int16_t index = 112;
+	for (const char *icon :
+		{"M_ICOADD", "M_ICOSTM", "M_ICOGAM", "M_ICOMAP", "M_ICODIS", "M_ICOADM", "M_ICOVOT", "M_ICOGUP", "M_ICORE",
+			"M_ICOR2A", "M_ICOR2B", "M_ICOUNP", "M_ICOSPC", "M_ICOENT", "M_ICOCHR", "M_ICOCHT", "M_ICOOPT", "M_ICOEXT"})
+		wad.Lump(icon, yrvo::fixtures::SolidPatch(40, 40, index++));
+	wad.Lump("M_PTIP", yrvo::fixtures::SolidPatch(8, 8, 200));
+	wad.Lump("M_PFILL", yrvo::fixtures::SolidPatch(16, 8, 200));
+	wad.Lump("BLANKLVL", yrvo::fixtures::SolidPatch(320, 200, 176)); // thumbnails are 320 wide
+	const std::string path = (home.path() / "pausewheel.wad").string();
+	wad.Write(path);
+	return path;
+}
+
+// The wheel as it stands between turns: the icons above and below the cursor's row at x 261, 50 pixels apart,
+// the cursor's own icon standing out at x 294, each with the game's view beside it.
+struct Wheel
+{
+	std::array<uint8_t, 3> above2, above, cursor, below;
+};
+
+std::optional<Wheel> SettledWheel(const RgbFrame &frame)
+{
+	const auto icon = [&](int x, int y) { return BlockColour(frame, x + 2, y + 2, x + 38, y + 38); };
+	// (The round queue's strip lies over the lower part of the icon below.)
+	const auto above2 = icon(261, 0), above = icon(261, 50), below = BlockColour(frame, 263, 152, 299, 164);
+	const auto cursor = BlockColour(frame, 296, 102, 318, 138);
+	if (!above2 || !above || !below || !cursor)
+		return std::nullopt;
+	// Left and right of the plain icons, and left of the cursor's, the view shows: the icons stand where told.
+	for (const auto &[colour, y] : {std::pair{*above, 70}, {*below, 158}})
+		if (Near(MenuPixel(frame, 257, y), colour) || Near(MenuPixel(frame, 305, y), colour))
+			return std::nullopt;
+	if (Near(MenuPixel(frame, 290, 120), *cursor))
+		return std::nullopt;
+	return Wheel{*above2, *above, *cursor, *below};
+}
+
+// A round's pause menu with the wheel's pictures: the icons turn on the wheel at the right, the row under the
+// cursor is named large beside it (RESUME over GAME, a one-word row alone a line lower), and at the left the
+// level's title stands in aqua over its dark underline, after the level's thumbnail.
+TEST(ThePlayerPausesARound, TheWheelTurnsItsIconsBesideTheRowsNameAndTheLevelsTitle)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	const std::string wad = PausePicturesWad(home);
+	Game game(WindowedOptions(home, {"-skipintro", "-file", wad, "-warp", "MAP01"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
+	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
+
+	// The wheel's track, one colour from x 150 across to the icons at y 100.
+	const auto track = [](const RgbFrame &f) { return BlockColour(f, 152, 101, 258, 107).has_value(); };
+	Watch open;
+	for (int press = 0; press < 4 && !open.found; press++)
+		open = road.Press("Escape", track);
+	KeepFrame(open.frame, "wheel-open.png");
+	ASSERT_TRUE(open.found) << "no wheel's track (see " << YRVO_PLAYTEST_DIR << "/wheel-open.png)\n" << game.output();
+	const Watch still = WatchWindow(x, window, game, Scaled(5s),
+		[](const RgbFrame &f) { return SettledWheel(f).has_value(); });
+	KeepFrame(still.frame, "wheel-icons.png");
+	ASSERT_TRUE(still.found) << "no icons where the wheel stands (see " << YRVO_PLAYTEST_DIR << "/wheel-icons.png)";
+	const RgbFrame first = still.frame;
+	const std::optional<Wheel> before = SettledWheel(first);
+
+	// The level's title: the dark underline from x 1 (under the thumbnail) at y 75, aqua letters over it from
+	// x 19, and the thumbnail, 16 pixels wide, at (1, 66).
+	const auto underline = BlockColour(first, 20, 76, 40, 78);
+	ASSERT_TRUE(underline) << "no underline under the title (see " << YRVO_PLAYTEST_DIR << "/wheel-open.png)";
+	EXPECT_LT((*underline)[0] + (*underline)[1] + (*underline)[2], 120);
+	int aqua = 0;
+	for (int y = 67; y < 75; y++)
+		for (int px = 19; px < 120; px++)
+		{
+			const uint8_t *p = MenuPixel(first, px, y);
+			aqua += p[0] + p[1] + p[2] > 500 && p[2] > p[0] + 10 && p[1] > p[0] + 10;
+		}
+	EXPECT_GT(aqua, 10) << "no aqua title at (19, 67)";
+	const auto thumbnail = BlockColour(first, 2, 67, 16, 75);
+	ASSERT_TRUE(thumbnail) << "no thumbnail at (1, 66)";
+	EXPECT_FALSE(Near(MenuPixel(first, 18, 70), *thumbnail)) << "the thumbnail is wider than 16";
+
+	// Down turns the wheel a row: the icon above the cursor climbs to the top, the next row's icon takes the
+	// cursor's place, and the name beside it changes from two lines to the next row's.
+	Watch turned = road.Press("Down", [&](const RgbFrame &f) {
+		const std::optional<Wheel> now = SettledWheel(f);
+		return now && now->above2 == before->above;
+	});
+	KeepFrame(turned.frame, "wheel-turned.png");
+	ASSERT_TRUE(turned.found) << "Down did not turn the wheel (see " << YRVO_PLAYTEST_DIR << "/wheel-turned.png)";
+	WatchWindow(x, window, game, Scaled(1s), [](const RgbFrame &) { return false; });
+	const RgbFrame second = x.Capture(window);
+	EXPECT_GT(ChangedShare(first, second, 160, 20, 258, 75), 0.2) << "the name beside the wheel stayed";
 }
 
 // MAP01 started from the command line (a Grand Prix's first round), with the first run done.

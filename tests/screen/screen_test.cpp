@@ -52,8 +52,13 @@ TEST_F(ScreenModes, StartUpResolution)
 		{{"-width", "1280", "-height", "0"}, "Default resolution: 640 x 400 (16 bits)\n", 16},
 		{{"-width", "1280", "-height", "800"}, "Using resolution: 1280 x 800\n", 10},
 		{{"-height", "1080", "-width", "1920"}, "Using resolution: 1920 x 1080\n", 2},
-		// A size the mode table lacks requests nothing.
-		{{"-width", "1000", "-height", "700"}, "Using resolution: 1000 x 700\n", 0},
+		// A size the mode table lacks requests the nearest listed mode, and says so.
+		{{"-width", "1000", "-height", "700"},
+			"Using resolution: 1000 x 700\nWARNING: 1000 x 700 is not a listed video mode; using 1024x768 instead\n",
+			13},
+		{{"-width", "2560", "-height", "1440"},
+			"Using resolution: 2560 x 1440\nWARNING: 2560 x 1440 is not a listed video mode; using 1920x1200 instead\n",
+			1},
 	};
 	StartGraphics();
 	for (const Case &c : cases)

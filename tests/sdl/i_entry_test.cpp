@@ -237,6 +237,23 @@ TEST_F(ProgramLog, RelativeHomeGivesALinkThatResolves)
 	EXPECT_TRUE(fs::exists(link)) << "dangling link to " << fs::read_symlink(link);
 }
 
+// A home the program cannot write in (here its "quelvarine" is a file, which
+// even a superuser cannot make a folder of) is named with the system's reason,
+// not blamed on the installation.
+TEST_F(ProgramLog, AnUnwritableHomeIsNamedWithItsReason)
+{
+	write_file(dir.file("quelvarine"), "not a folder");
+	ProgramRun result = run_program({{"-dedicated", "-home", dir.path().string(), "+quit"}, "", dir.path().string()});
+	ASSERT_TRUE(WIFEXITED(result.status)) << result.output;
+	EXPECT_EQ(WEXITSTATUS(result.status), 255);
+	EXPECT_NE(result.output.find("I_Error(): Couldn't write in the home folder " + quel() +
+				  ": Not a directory.\n"
+				  "Make it writable, or name another with \"-home\"."),
+		std::string::npos)
+		<< result.output;
+	EXPECT_EQ(result.output.find("installed"), std::string::npos) << result.output;
+}
+
 TEST_F(ProgramLog, WithoutAnyHomeTheLogGoesToTheCurrentFolder)
 {
 	// Start-up then stops for the missing home, after the log was made.

@@ -55,6 +55,11 @@ TEST(VideoModes, TableQueries)
 			 Size{1920, 1000, -1}, Size{0, 0, -1}})
 		EXPECT_EQ(VID_GetModeForSize(s.width, s.height), s.mode) << s.width << "x" << s.height;
 
+	// The nearest listed mode for a size none has; the first of equally near ones.
+	for (Size s : {Size{1000, 700, 12}, Size{2560, 1440, 0}, Size{0, 0, 17}, Size{1920, 1000, 1}, Size{320, 220, 16},
+			 Size{-5, 100000, 3}})
+		EXPECT_EQ(VID_GetNearestModeForSize(s.width, s.height), s.mode) << s.width << "x" << s.height;
+
 	EXPECT_STREQ(VID_GetModeName(-1), "Fallback");
 	EXPECT_EQ(VID_GetModeName(18), nullptr);
 	EXPECT_EQ(VID_GetModeName(-2), nullptr);
