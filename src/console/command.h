@@ -152,7 +152,7 @@ struct consvar_t
 	char *ownedstring = nullptr;
 	uint8_t revertowned = 0;
 	char *revertstring = nullptr; // value to restore after the network game
-	uint16_t netid = 0; // the game's from 1 in registration order; add-ons' after all the game declares
+	uint16_t netid = 0;           // the game's from 1 in registration order; add-ons' after all the game declares
 	uint8_t changed = 0;
 	consvar_t *next = nullptr;
 

@@ -52,8 +52,7 @@ TEST_F(ScriptHost, ScriptFilesPrintTheirLinesAfterTheLoadingLines)
 {
 	std::string output;
 	ASSERT_NE(AddArchive("hello.lua", ToBytes("print('hello') print('world', 2)"), &output), INT16_MAX);
-	const std::string expected =
-		"Loading Lua script from " + scratch_.file("hello.lua") +
+	const std::string expected = "Loading Lua script from " + scratch_.file("hello.lua") +
 		"\nPardon me while I initialize the Lua scripting interface...\nhello\nworld\n2\n";
 	EXPECT_THAT(output, HasSubstr(expected));
 	EXPECT_TRUE(modifiedgame);

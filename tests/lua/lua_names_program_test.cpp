@@ -168,8 +168,8 @@ TEST_P(ScriptNamesAtEitherTime, NoWayOfRegisteringANameTakesOverTheGames)
 		const namecase_t &c = kNameCases[i];
 		SCOPED_TRACE(c.label);
 		const std::size_t from = host.loading.find(std::string("<") + c.label + ">\n");
-		const std::size_t to =
-			host.loading.find(std::string("<") + (i + 1 < std::size(kNameCases) ? kNameCases[i + 1].label : "end") + ">\n");
+		const std::size_t to = host.loading.find(
+			std::string("<") + (i + 1 < std::size(kNameCases) ? kNameCases[i + 1].label : "end") + ">\n");
 		ASSERT_NE(from, std::string::npos) << host.loading;
 		ASSERT_NE(to, std::string::npos) << host.loading;
 		const std::string said = host.loading.substr(from, to - from);

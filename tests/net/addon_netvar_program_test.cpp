@@ -58,8 +58,9 @@ TEST(AddonNetVarProgram, AJoinerHoldsTheSettingsOfAHostWhoseAddOnLoadedAtStartUp
 	const std::string addon = serverhome.file("laps.wad");
 	yrvo::fixtures::WriteBytes(addon,
 		yrvo::fixtures::WadBuilder()
-			.Lump("LUA_LAPS", "CV_RegisterVar({name = 'pack_laps', defaultvalue = '3', flags = CV_NETVAR, "
-							  "PossibleValue = CV_Unsigned})\n")
+			.Lump("LUA_LAPS",
+				"CV_RegisterVar({name = 'pack_laps', defaultvalue = '3', flags = CV_NETVAR, "
+				"PossibleValue = CV_Unsigned})\n")
 			.Build());
 	const std::string dump = serverhome.file("dump.cfg");
 	write_file(dump, DumpFile());
