@@ -136,6 +136,8 @@ const namecase_t kNameCases[] = {
 		{"Variable servername is already defined\n", "failed to register cvar"}},
 	{"setting a dedicated server lacks", "CV_RegisterVar({name = 'con_height', defaultvalue = '1'})",
 		{"Variable con_height is already defined\n", "failed to register cvar"}},
+	{"setting of the video recorder", "CV_RegisterVar({name = 'vorbis_quality', defaultvalue = '1'})",
+		{"Variable vorbis_quality is already defined\n", "failed to register cvar"}},
 	{"setting named as a command", "CV_RegisterVar({name = 'kick', defaultvalue = '0'})",
 		{"kick is a command name\n", "failed to register cvar"}},
 	{"net var", "CV_RegisterVar({name = 'maxplayers', defaultvalue = '2', flags = CV_NETVAR})",
@@ -160,7 +162,8 @@ TEST_P(ScriptNamesAtEitherTime, NoWayOfRegisteringANameTakesOverTheGames)
 	script += "print('<end>')\n";
 	TempDir home;
 	const ProgramRun run = RunHost(home, script, GetParam(),
-		{"+password", "hunter2", "+login", "hunter2", "+servername", "+maxplayers", "+kick", "+wait 2"});
+		{"+password", "hunter2", "+login", "hunter2", "+servername", "+maxplayers", "+vorbis_quality", "+kick",
+			"+wait 2"});
 	ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
 	const hostrun_t host = Split(run);
 	for (std::size_t i = 0; i < std::size(kNameCases); i++)
@@ -189,6 +192,7 @@ TEST_P(ScriptNamesAtEitherTime, NoWayOfRegisteringANameTakesOverTheGames)
 	EXPECT_EQ(QueriedValue(host.after, "servername"),
 		(std::pair<std::string, std::string>{"Quelvarine server", "Quelvarine server"}));
 	EXPECT_EQ(QueriedValue(host.after, "maxplayers"), (std::pair<std::string, std::string>{"8", "8"}));
+	EXPECT_EQ(QueriedValue(host.after, "vorbis_quality"), (std::pair<std::string, std::string>{"0", "0"}));
 	EXPECT_THAT(host.after, HasSubstr("kick <playername/playernum> <reason>"));
 	EXPECT_THAT(run.output, Not(HasSubstr("captured")));
 }
