@@ -3,6 +3,7 @@
 // (the game, the tools, the tests, the fuzz targets and the benchmarks) takes
 // first thing.
 #include "app/d_hooks.h"
+#include "app/d_gamenames.h"
 #include "app/d_loop.h"
 
 #include <algorithm>
@@ -271,6 +272,7 @@ void install_scripts()
 	con_hooks.script_command = COM_Lua_f;
 	con_hooks.script_command_flags = LUA_ScriptCommandFlags;
 	con_hooks.var_changed = LUA_CVarChanged;
+	con_hooks.game_name = D_GameName;
 }
 
 void install_hud_and_menus()

@@ -122,6 +122,7 @@ using yrvo::hwr2::capture_hooks;
 	F(con_hooks, script_command) \
 	F(con_hooks, script_command_flags) \
 	F(con_hooks, var_changed) \
+	F(con_hooks, game_name) \
 	F(con_hooks, cecho) \
 	F(con_hooks, cecho_flags) \
 	F(con_hooks, cecho_duration) \

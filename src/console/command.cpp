@@ -494,9 +494,15 @@ conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 		Platform_Error("%s is a variable name\n", name);
 	if (conscommand_t *existing = find_command(name))
 	{
-		if (existing->function == run_script_command)
-			return nullptr;
-		Platform_Error("Command %s already exists\n", name);
+		if (existing->function != run_script_command)
+			Platform_Error("Command %s already exists\n", name);
+		// The game's names stay the game's: a script that got this one first, which only a name the game did not
+		// name up front allows, gives it back.
+		CONS_Alert(ALERT_WARNING, "Couldn't add a new console command \"%s\"\n", existing->name);
+		taken_over_commands.erase(existing);
+		existing->function = func;
+		existing->flags = 0;
+		return existing;
 	}
 	return new_command(name, func);
 }
@@ -546,6 +552,14 @@ bool COM_IsScriptCommand(const char *name)
 {
 	const conscommand_t *cmd = find_command(name);
 	return cmd && cmd->function == run_script_command;
+}
+
+bool COM_IsGameCommandName(const char *name)
+{
+	const conscommand_t *cmd = find_command(name);
+	if (cmd && cmd->function != run_script_command)
+		return true;
+	return con_hooks.game_name(name) == CON_NAME_COMMAND;
 }
 
 bool COM_IsDebugCommand(const char *name)

@@ -60,6 +60,11 @@ int32_t COM_AddLuaCommand(const char *name);
 bool COM_CommandExists(const char *name);
 // True when the command is one a script registered.
 bool COM_IsScriptCommand(const char *name);
+// True when the name is one of the game's own commands: one the game registered, or one it registers at start-up
+// (the game names them before any add-on loads). No script may register such a name, whatever the order.
+bool COM_IsGameCommandName(const char *name);
+// The same for the game's own settings: registered by the game, declared into a list, or named up front.
+bool CV_IsGameVarName(const char *name);
 // Drops every command a script registered, as the script state that runs them closes.
 void COM_RemoveScriptCommands();
 // The flags a script gives its command: admin-only, run here alone, left out of
@@ -147,7 +152,7 @@ struct consvar_t
 	char *ownedstring = nullptr;
 	uint8_t revertowned = 0;
 	char *revertstring = nullptr; // value to restore after the network game
-	uint16_t netid = 0;
+	uint16_t netid = 0;           // the game's from 1 in registration order; add-ons' after all the game declares
 	uint8_t changed = 0;
 	consvar_t *next = nullptr;
 

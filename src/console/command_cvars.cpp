@@ -294,6 +294,50 @@ void store_value(consvar_t *var, const char *text, const char *row_name, int32_t
 // Every registered variable in registration order, hidden ones included.
 std::vector<consvar_t *> registered_vars;
 
+// The registered network variables by id, hidden ones included; slot 0 is never used.
+std::vector<consvar_t *> netvars_by_id(1, nullptr);
+// Ids handed to the game's own variables, counted in their registration order.
+uint16_t builtin_netids = 0;
+
+// The next network id, 0 when none is left. The game's variables take theirs in their registration order from 1;
+// an add-on's come after every network variable the game declares, whenever the add-on loads, so that a machine
+// that loaded it at start-up (before the game registered its own) numbers them as one that added it later. A
+// game variable declared after add-ons took the numbers beyond it gets the next free one.
+uint16_t next_netid(const consvar_t *var)
+{
+	if (var->flags & CV_ADDEDBYLUA)
+	{
+		const uint32_t id = std::max(consvar_number_of_netids, CV_DeclaredNetVarCount()) + 1u;
+		return id > UINT16_MAX ? 0 : static_cast<uint16_t>(id);
+	}
+	if (builtin_netids == UINT16_MAX)
+		return 0;
+	const uint16_t id = ++builtin_netids;
+	if (id >= netvars_by_id.size() || !netvars_by_id[id])
+		return id;
+	return consvar_number_of_netids == UINT16_MAX ? 0 : static_cast<uint16_t>(consvar_number_of_netids + 1);
+}
+
+// False, with the variable left unregistered, when no id is left for an add-on's network variable; the game's own
+// running out of ids is fatal.
+bool take_netid(consvar_t *var)
+{
+	const uint16_t id = next_netid(var);
+	if (!id)
+	{
+		if (!(var->flags & CV_ADDEDBYLUA))
+			Platform_Error("Way too many netvars");
+		CONS_Alert(ALERT_WARNING, "Way too many netvars\n");
+		return false;
+	}
+	var->netid = id;
+	if (netvars_by_id.size() <= id)
+		netvars_by_id.resize(static_cast<size_t>(id) + 1, nullptr);
+	netvars_by_id[id] = var;
+	consvar_number_of_netids = std::max(consvar_number_of_netids, id);
+	return true;
+}
+
 // Puts the default back without a word, a hook or a handler; true when the
 // value moved. A value set aside for after a network game is dropped.
 bool restore_default(consvar_t *var)
@@ -325,22 +369,20 @@ void CV_SetChangeHandler(consvar_t &var, void (*handler)())
 
 void CV_RegisterVar(consvar_t *var)
 {
-	if (CV_FindVarAny(var->name))
+	// A script's variable never takes one of the game's names, also before the game registers it.
+	const bool script = var->flags & CV_ADDEDBYLUA;
+	if (CV_FindVarAny(var->name) || (script && CV_IsGameVarName(var->name)))
 	{
 		CONS_Printf("Variable %s is already defined\n", var->name);
 		return;
 	}
-	if (COM_CommandExists(var->name))
+	if (COM_CommandExists(var->name) || (script && COM_IsGameCommandName(var->name)))
 	{
 		CONS_Printf("%s is a command name\n", var->name);
 		return;
 	}
-	if (var->flags & CV_NETVAR)
-	{
-		if (consvar_number_of_netids == UINT16_MAX)
-			Platform_Error("Way too many netvars");
-		var->netid = ++consvar_number_of_netids;
-	}
+	if ((var->flags & CV_NETVAR) && !take_netid(var))
+		return;
 	registered_vars.push_back(var);
 	if (!(var->flags & CV_HIDDEN))
 	{
@@ -361,6 +403,12 @@ void CV_RegisterVar(consvar_t *var)
 		var->flags |= CV_CALL;
 }
 
+consvar_t *CV_FindNetVar(uint16_t netid)
+{
+	consvar_t *var = netid < netvars_by_id.size() ? netvars_by_id[netid] : nullptr;
+	return var && !(var->flags & CV_HIDDEN) ? var : nullptr;
+}
+
 consvar_t *CV_FindVarAny(const char *name)
 {
 	auto it = var_index.find(std::string_view(name));
@@ -379,6 +427,14 @@ consvar_t *CV_FindVarForLine(const char *name)
 	if (var && (var->flags & CV_NOLUA) && (COM_Flags() & COM_FROMLUA))
 		return nullptr;
 	return var;
+}
+
+bool CV_IsGameVarName(const char *name)
+{
+	const consvar_t *var = CV_FindVarAny(name);
+	if (var && !(var->flags & CV_ADDEDBYLUA))
+		return true;
+	return CV_IsDeclaredName(name) || con_hooks.game_name(name) == CON_NAME_SETTING;
 }
 
 bool CV_NameTakenByVar(const char *name)

@@ -41,6 +41,12 @@ bool CV_Command();
 bool CV_NameTakenByVar(const char *name);
 // A listed variable with this name, CV_NOSHOWHELP ones included.
 consvar_t *CV_FindVarAny(const char *name);
+// The listed network variable holding the id; nullptr for none (a hidden one holds its id but is never found).
+consvar_t *CV_FindNetVar(uint16_t netid);
+// True when the name is one of the variables declared into a list, registered yet or not.
+bool CV_IsDeclaredName(const char *name);
+// How many of the variables declared into lists are network variables.
+uint16_t CV_DeclaredNetVarCount();
 // Lookup as the console's commands do it: not CV_NOSHOWHELP, and not CV_NOLUA
 // for a line queued by a script.
 consvar_t *CV_FindVarForLine(const char *name);

@@ -18,6 +18,7 @@ conhooks_t con_hooks = {
 	.script_command = [] {},
 	.script_command_flags = [](const char *) { return int32_t{0}; },
 	.var_changed = [](consvar_t *) {},
+	.game_name = [](const char *) { return CON_NAME_NONE; },
 	.cecho = [](const char *) {},
 	.cecho_flags = [](int32_t) {},
 	.cecho_duration = [](int32_t) {},

@@ -19,6 +19,14 @@ enum conunlock_t : int32_t
 	CON_UNLOCK_ENCORE,    // encore mode
 };
 
+// A name the game registers for itself.
+enum congamename_t : int32_t
+{
+	CON_NAME_NONE,
+	CON_NAME_COMMAND,
+	CON_NAME_SETTING,
+};
+
 struct conhooks_t
 {
 	// Scripts. Runs a command a script registered; its name is COM_Argv(0). Default: nothing.
@@ -27,6 +35,9 @@ struct conhooks_t
 	int32_t (*script_command_flags)(const char *name);
 	// A variable took a new value. Default: nothing.
 	void (*var_changed)(consvar_t *var);
+	// The game's own names, known before any add-on loads, registered yet or not: its commands, and the settings
+	// it declares outside the console's lists. Default: none.
+	congamename_t (*game_name)(const char *name);
 
 	// HUD centre messages ("cecho", "cechoflags", "cechoduration"). Defaults: nothing.
 	void (*cecho)(const char *text);

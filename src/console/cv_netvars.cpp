@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/command.h"
+#include "console/command_internal.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
@@ -53,22 +54,6 @@ bool read_u8(const uint8_t **p, const uint8_t *end, uint8_t *out)
 	return true;
 }
 
-// Listed network variables by netid; rebuilt whenever more ids were handed out.
-consvar_t *find_netid(uint16_t netid)
-{
-	static std::vector<consvar_t *> by_netid;
-	if (netid == 0 || netid > consvar_number_of_netids)
-		return nullptr;
-	if (by_netid.size() != static_cast<size_t>(consvar_number_of_netids) + 1)
-	{
-		by_netid.assign(static_cast<size_t>(consvar_number_of_netids) + 1, nullptr);
-		for (consvar_t *var = consvar_vars; var; var = var->next)
-			if ((var->flags & CV_NETVAR) && var->netid < by_netid.size())
-				by_netid[var->netid] = var;
-	}
-	return by_netid[netid];
-}
-
 void set_aside(consvar_t *var)
 {
 	if (var->revertstring)
@@ -97,7 +82,7 @@ consvar_t *ReadNetVar(const uint8_t **p, const uint8_t *end, const char **text, 
 		*p = nullptr;
 		return nullptr;
 	}
-	consvar_t *var = find_netid(netid);
+	consvar_t *var = CV_FindNetVar(netid);
 	if (!var)
 	{
 		CONS_Alert(ALERT_WARNING, "Netvar not found with netid %hu\n", netid);

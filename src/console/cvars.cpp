@@ -1,6 +1,10 @@
 #include "console/cvars.h"
 
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
+
+#include "console/command_internal.h"
 
 // The lists and presets are constant-initialised, so declarations in any
 // translation unit may use them during static initialisation.
@@ -77,6 +81,44 @@ consvar_t &consvar_t::operator=(const Builder &builder)
 	if (builder.values_collect)
 		builder.values_collect->array = nullptr;
 	return *this;
+}
+
+namespace
+{
+// Every variable declared into a list, and how many of them are network variables.
+struct declared_t
+{
+	std::unordered_set<const consvar_t *> vars;
+	std::unordered_set<std::string_view, NameHash, NameEqual> names;
+	uint16_t netvars = 0;
+};
+
+// Declarations run during static initialisation, in any order of the translation units.
+declared_t &declared()
+{
+	static declared_t all;
+	return all;
+}
+} // namespace
+
+void CVarList::add(consvar_t &var)
+{
+	vars_.push_back(&var);
+	declared_t &all = declared();
+	if (var.name)
+		all.names.insert(var.name);
+	if (all.vars.insert(&var).second && (var.flags & CV_NETVAR) && all.netvars < UINT16_MAX)
+		all.netvars++;
+}
+
+bool CV_IsDeclaredName(const char *name)
+{
+	return declared().names.contains(name);
+}
+
+uint16_t CV_DeclaredNetVarCount()
+{
+	return declared().netvars;
 }
 
 void CVarList::finish()

@@ -19,7 +19,8 @@
 class CVarList
 {
 public:
-	void add(consvar_t &var) { vars_.push_back(&var); }
+	// Also notes the variable as one of the game's: no script may take its name, registered yet or not.
+	void add(consvar_t &var);
 	// Registers every variable in declaration order and empties the list.
 	void finish();
 	// Declares the palette variables into the player list (run by the first finish).

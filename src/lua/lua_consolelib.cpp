@@ -75,8 +75,9 @@ int lib_comAddCommand(lua_State *L)
 			"Using a boolean for admin commands is deprecated and will be removed.\nUse \"COM_ADMIN\" instead.\n");
 	else if (hasflags)
 		luaL_checknumber(L, 3);
-	// A built-in command stays the game's: a script that took "login" over would read the passwords typed into it.
-	if (COM_CommandExists(lower.c_str()) && !COM_IsScriptCommand(lower.c_str()))
+	// The game's names stay the game's, also before the game registers them at start-up: a script that took "login"
+	// over would read the passwords typed into it. Every machine refuses the same names, so the script runs on as far.
+	if (COM_IsGameCommandName(lower.c_str()) || CV_IsGameVarName(lower.c_str()))
 		return luaL_error(L, "Couldn't add a new console command \"%s\"", name);
 	lua_getfield(L, LUA_REGISTRYINDEX, "COM_Command");
 	lua_createtable(L, 2, 0);
@@ -510,8 +511,10 @@ void Got_Luacmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		return IllegalCommand(playernum);
 	lua_settop(gL, 0);
 	lua_pushcfunction(gL, LUA_GetErrorMessage);
-	PushCommandEntry(gL, Lower(strings[0].c_str()));
-	if (!lua_istable(gL, -1))
+	const std::string name = Lower(strings[0].c_str());
+	PushCommandEntry(gL, name);
+	// A name the console no longer runs for the scripts (the game took it back) is no script command.
+	if (!lua_istable(gL, -1) || !COM_IsScriptCommand(name.c_str()))
 		return IllegalCommand(playernum);
 	// Every flag bit counts: a local command is never sent, an admin command only by an admin.
 	const int32_t flags = EntryFlags(gL, 2);

@@ -262,9 +262,9 @@ void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults)
 		return;
 	const std::string text = ReadLump(wad, lump);
 	const std::string name = DisplayName(wad, lump);
-	if (!gL)
-		LUA_ClearState(); // its line comes first, then the script's
 	CONS_Printf("Loading Lua script from %s\n", name.c_str());
+	if (!gL)
+		LUA_ClearState();
 	lua_pushnumber(gL, wad);
 	lua_setfield(gL, LUA_REGISTRYINDEX, "WAD");
 	RunTopLevel(text, name, noresults);

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 #include <cstring>
+#include <strings.h>
 
 namespace yrvo::media
 {
@@ -94,6 +96,12 @@ template <>
 consvar_t Options::values<float>(const char *default_value, Range<float> range, std::map<std::string, float> named)
 {
 	return MakeValues(default_value, range, named, CV_SAVE | CV_FLOAT);
+}
+
+bool Options::is_pending(const char *name)
+{
+	return std::any_of(pending().begin(), pending().end(),
+		[name](const consvar_t *var) { return strcasecmp(var->name, name) == 0; });
 }
 
 void Options::register_all()

@@ -38,6 +38,8 @@ public:
 
 	// Registers every variable made so far, in order, and forgets them.
 	static void register_all();
+	// True when a variable made and not yet registered has the name (in any case).
+	static bool is_pending(const char *name);
 
 private:
 	const char *prefix_;

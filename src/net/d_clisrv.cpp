@@ -364,6 +364,7 @@ void SV_StopServer()
 		gamestate = GS_NULL;
 	for (uint8_t k = 0; k < MAXSPLITSCREEN; k++)
 		D_ClearLocalTextcmd(k);
+	HoldLuaFileTransfers();
 	for (uint32_t tic = firstticstosend; tic < firstticstosend + BACKUPTICS; tic++)
 		D_Clearticcmd(tic);
 	consoleplayer = 0;

@@ -694,7 +694,7 @@ void AddFileToSendQueue(int32_t node, const char *path, uint8_t fileid)
 
 void FileSendTicker()
 {
-	SV_LuaFileTimeouts();
+	LuaFileTicker();
 	const uint32_t now = I_GetTime();
 	for (int32_t step = 0; step < std::max(cv_downloadspeed.value, 1); step++)
 	{

@@ -189,6 +189,11 @@ void SV_HandleLuaFileSent(int32_t node);
 void SV_AbortLuaFileTransfer(int32_t node);
 // Server: nodes that neither ask nor finish within 30 seconds are timed out.
 void SV_LuaFileTimeouts();
+// Each network update: a request made before the game had a session starts once it has one; then the timeouts.
+void LuaFileTicker();
+// The session ends: the first request, if it had begun, begins again in the next one (its result, not yet run,
+// went with the session's net commands).
+void HoldLuaFileTransfers();
 // Client: PT_SENDINGLUAFILE, or its own script's request after it.
 void CL_PrepareDownloadLuaFile();
 // Whether the download at path is the first request's file.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "console/console.h"
@@ -60,6 +61,37 @@ void AskNextNode()
 	SendLuaFileCommand(1);
 }
 
+// The request's copy of the file on this machine: the server's own, or the client's download. Chosen when the
+// request is first served, for a machine may only then know which of the two it is.
+void ChooseLocalCopy(luafiletransfer_t &t)
+{
+	if (!t.realfilename.empty())
+		return;
+	if (server)
+		t.realfilename = LuaFileFolder() + "/" + t.filename;
+	else
+		t.realfilename = LuaFileFolder() + "/client/$$$" + std::to_string(t.id) + ".tmp";
+}
+
+// Starts the first request once this machine's game can carry its result: a server's session runs, or a client
+// is in a network game. A request made before (a start-up add-on's, before the game has a session) waits for it.
+void ServeFirst()
+{
+	if (luafiletransfers.empty() || !luafiletransfers.front().realfilename.empty())
+		return;
+	if (server && serverrunning)
+		SV_PrepareSendLuaFile();
+	else if (!server && netgame)
+	{
+		ChooseLocalCopy(luafiletransfers.front());
+		if (waitingforluafiletransfer)
+		{
+			waitingforluafiletransfer = false;
+			CL_PrepareDownloadLuaFile();
+		}
+	}
+}
+
 bool SameNameFolded(const std::string &a, const char *b)
 {
 	const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
@@ -93,27 +125,37 @@ bool AddLuaFileTransfer(const char *filename, const char *mode, uint32_t *id)
 	t.filename = filename;
 	t.mode = std::string(mode).substr(0, 3);
 	t.id = nextluafileid++;
-	if (server)
-		t.realfilename = LuaFileFolder() + "/" + filename;
-	else
-		t.realfilename = LuaFileFolder() + "/client/$$$" + std::to_string(t.id) + ".tmp";
 	*id = t.id;
 	luafiletransfers.push_back(std::move(t));
-	if (luafiletransfers.size() > 1)
-		return true;
-	if (server)
-		SV_PrepareSendLuaFile();
-	else if (waitingforluafiletransfer)
-	{
-		waitingforluafiletransfer = false;
-		CL_PrepareDownloadLuaFile();
-	}
+	if (luafiletransfers.size() == 1)
+		ServeFirst();
 	return true;
+}
+
+void LuaFileTicker()
+{
+	ServeFirst();
+	SV_LuaFileTimeouts();
+}
+
+void HoldLuaFileTransfers()
+{
+	waitingforluafiletransfer = waitingforluafilecommand = false;
+	if (luafiletransfers.empty())
+		return;
+	luafiletransfer_t &t = luafiletransfers.front();
+	t.realfilename.clear();
+	t.ongoing = false;
+	std::fill(std::begin(t.nodestatus), std::end(t.nodestatus), uint8_t{LFTNS_NONE});
+	std::fill(std::begin(t.nodetimeouts), std::end(t.nodetimeouts), 0u);
 }
 
 void SV_PrepareSendLuaFile()
 {
+	if (luafiletransfers.empty())
+		return;
 	luafiletransfer_t &t = luafiletransfers.front();
+	ChooseLocalCopy(t);
 	t.ongoing = true;
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		t.nodestatus[node] = node > 0 && nodeingame[node] ? LFTNS_WAITING : LFTNS_NONE;
@@ -181,6 +223,7 @@ void CL_PrepareDownloadLuaFile()
 		return;
 	}
 	luafiletransfer_t &t = luafiletransfers.front();
+	ChooseLocalCopy(t);
 	if (t.ongoing)
 	{
 		waitingforluafilecommand = true;

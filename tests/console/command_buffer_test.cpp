@@ -310,7 +310,7 @@ TEST_F(CommandBuffer, ImmediateExecution)
 TEST_F(CommandBuffer, CommandRegistry)
 {
 	EXPECT_EXIT(COM_AddCommand("echo", Record_f), ::testing::ExitedWithCode(255), "Command echo already exists");
-	// Names of their own for each run: commands cannot be taken back.
+	// Names of their own for each run: commands stay registered.
 	static int run = 0;
 	const std::string luacmd = "test_luacmd" + std::to_string(run);
 	const std::string takeover = "test_takeover" + std::to_string(run++);
@@ -318,9 +318,16 @@ TEST_F(CommandBuffer, CommandRegistry)
 	std::string upper = luacmd;
 	for (char &c : upper)
 		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-	EXPECT_EQ(COM_AddCommand(upper.c_str(), Record_f), nullptr);
-	COM_AddDebugCommand(luacmd.c_str(), Record_f);
-	EXPECT_FALSE(COM_IsDebugCommand(luacmd.c_str()));
+	// The game registering a name that a script got first takes it back, and says the script's is refused.
+	testing::internal::CaptureStderr();
+	COM_AddDebugCommand(upper.c_str(), Record_f);
+	EXPECT_THAT(testing::internal::GetCapturedStderr(),
+		HasSubstr("Couldn't add a new console command \"" + luacmd + "\"\n"));
+	EXPECT_FALSE(COM_IsScriptCommand(luacmd.c_str()));
+	EXPECT_TRUE(COM_IsDebugCommand(luacmd.c_str()));
+	recorded_argv.clear();
+	Run(luacmd + " mine\n");
+	EXPECT_EQ(recorded_argv, (std::vector<std::string>{luacmd, "mine"}));
 	EXPECT_TRUE(COM_IsDebugCommand("help"));
 	// The registry keeps the name's address for the whole run.
 	static auto *const kept_names = new std::deque<std::string>;

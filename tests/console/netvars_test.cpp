@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,6 +116,48 @@ TEST_F(NetVars, SnapshotRoundTripInBothForms)
 		server = true;
 		ResetAll();
 	}
+}
+
+// An add-on's network variables are numbered after every one the game declares, whenever they register; a game
+// variable registered between two of them still gets a number of its own, and each record reaches its variable.
+TEST_F(NetVars, AddOnNumbersComeAfterTheGamesWheneverTheyRegister)
+{
+	static int run = 0;
+	const auto named = [](const char *stem) -> const char * { return strdup((stem + std::to_string(run)).c_str()); };
+	const auto addon = [&](const char *stem) {
+		auto *var = new consvar_t();
+		var->name = named(stem);
+		var->defaultvalue = "0";
+		var->flags = CV_NETVAR | CV_ADDEDBYLUA;
+		return var;
+	};
+	consvar_t *first = addon("zz_addon_first"), *second = addon("zz_addon_second");
+	CVarList list;
+	consvar_t &game = *new consvar_t(UnsavedNetVar.name(named("zz_game_late")).defaultvalue("0").list(&list));
+	run++;
+	uint16_t highest_game = 0;
+	for (const consvar_t *var = consvar_vars; var; var = var->next)
+		if ((var->flags & CV_NETVAR) && !(var->flags & CV_ADDEDBYLUA))
+			highest_game = std::max(highest_game, var->netid);
+
+	CV_RegisterVar(first);
+	CV_RegisterList(&list);
+	CV_RegisterVar(second);
+	EXPECT_GT(first->netid, highest_game);
+	EXPECT_GT(second->netid, first->netid);
+	EXPECT_NE(game.netid, 0);
+	EXPECT_NE(game.netid, first->netid);
+	EXPECT_NE(game.netid, second->netid);
+	EXPECT_EQ(consvar_number_of_netids, std::max({first->netid, second->netid, game.netid}));
+
+	const Bytes records = snapshot(
+		{net_record(first->netid, "1"), net_record(game.netid, "2"), net_record(second->netid, "3")});
+	EXPECT_EQ(load(records, false), records.size());
+	EXPECT_STREQ(first->string, "1");
+	EXPECT_STREQ(game.string, "2");
+	EXPECT_STREQ(second->string, "3");
+	for (consvar_t *var : {first, &game, second})
+		CV_StealthSet(var, "0");
 }
 
 TEST_F(NetVars, SecondLoadKeepsTheFirstValueSetAside)

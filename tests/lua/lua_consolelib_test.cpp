@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,14 @@ TEST_F(ScriptConsole, ForgedCommandsGetTheirSenderKicked)
 	RunScript("COM_AddCommand('plain', function() print('plain ran') end)"
 			  "COM_AddCommand('localonly', function() print('local ran') end, COM_LOCAL)"
 			  "COM_AddCommand('adminonly', function() print('admin ran') end, COM_ADMIN)");
+	// A name the game registers after a script got it is the game's again; the script's entry stays behind.
+	static auto *const kept_names = new std::deque<std::string>;
+	const std::string &taken = kept_names->emplace_back("takenback" + std::to_string(kept_names->size()));
+	RunScript("COM_AddCommand('" + taken + "', function() print('script ran') end)");
+	Captured([&] { COM_AddCommand(taken.c_str(), [] {}); });
+	Bytes takenback{1};
+	takenback.insert(takenback.end(), taken.begin(), taken.end());
+	takenback.push_back(0);
 	server = true;
 	serverplayer = 0;
 	struct forged_case
@@ -168,6 +177,7 @@ TEST_F(ScriptConsole, ForgedCommandsGetTheirSenderKicked)
 		{"unknown command", {1, 'n', 'o', 'p', 'e', 0}},
 		{"local command", {1, 'l', 'o', 'c', 'a', 'l', 'o', 'n', 'l', 'y', 0}},
 		{"admin command from a player", {1, 'a', 'd', 'm', 'i', 'n', 'o', 'n', 'l', 'y', 0}},
+		{"a command the game took back", takenback},
 	};
 	for (const forged_case &c : cases)
 	{

@@ -49,6 +49,31 @@ TEST(ScriptFilesProgram, ADedicatedServerSavesAScoreAndRefusesAPathOutOfItsFolde
 	EXPECT_FALSE(std::filesystem::exists(home.file("quelvarine/x.txt")));
 }
 
+// A start-up add-on asks for a file while it loads, before the game has a session; a command asks again later.
+TEST(ScriptFilesProgram, AStartUpScriptsSharedFileArrivesAndALaterOneToo)
+{
+	TempDir home;
+	std::filesystem::create_directories(home.file("quelvarine/luafiles"));
+	write_file(home.file("quelvarine/luafiles/greeting.txt"), "hello from the file");
+	const std::string script = home.file("greet.lua");
+	write_file(script,
+		"local function show(label) return function(f, name)\n"
+		"  print(label .. ' ' .. name .. ': ' .. (f and f:read('*a') or 'nothing'))\n"
+		"end end\n"
+		"io.open('greeting.txt', 'r', show('at start-up'))\n"
+		"COM_AddCommand('greetagain', function() io.open('greeting.txt', 'r', show('later')) end)\n");
+	const ProgramRun run = run_program(
+		{Offline({"-dedicated", "-nolog", "-home", home.path().string(), "-bindaddr", "127.0.0.1", "-file", script,
+			 "+map", "MAP01", "+wait 5", "+greetagain", "+wait 5", "+quit"}),
+			home.path().string(), ""});
+	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+	const std::size_t first = run.output.find("at start-up greeting.txt: hello from the file\n");
+	const std::size_t later = run.output.find("later greeting.txt: hello from the file\n");
+	EXPECT_NE(first, std::string::npos) << run.output;
+	EXPECT_NE(later, std::string::npos) << run.output;
+	EXPECT_LT(first, later);
+}
+
 // The forger's chat line with the marker becomes the shared file's result command ("readable") on the wire: what a
 // client forging the answer only the server may give would send.
 bool ForgeLuaFileResult(yrvo::netproxy::Bytes &bytes)

@@ -16,6 +16,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 
@@ -43,6 +44,7 @@ protected:
 			std::snprintf(player_names[i], sizeof player_names[i], "racer%d", i);
 		LUA_ClearState();
 		netxcmd_sent.clear();
+		yrvo::test::UsePlaying(true); // the server's session runs: its requests begin at once
 	}
 	~SharedFiles() override { luafiledir[0] = 0; }
 

@@ -48,13 +48,12 @@ protected:
 	}
 };
 
-TEST_F(ScriptHost, ScriptFilesPrintTheirLinesAfterTheHostsInOrder)
+TEST_F(ScriptHost, ScriptFilesPrintTheirLinesAfterTheLoadingLines)
 {
 	std::string output;
 	ASSERT_NE(AddArchive("hello.lua", ToBytes("print('hello') print('world', 2)"), &output), INT16_MAX);
-	const std::string expected =
-		"Pardon me while I initialize the Lua scripting interface...\nLoading Lua script from " +
-		scratch_.file("hello.lua") + "\nhello\nworld\n2\n";
+	const std::string expected = "Loading Lua script from " + scratch_.file("hello.lua") +
+		"\nPardon me while I initialize the Lua scripting interface...\nhello\nworld\n2\n";
 	EXPECT_THAT(output, HasSubstr(expected));
 	EXPECT_TRUE(modifiedgame);
 

@@ -42,9 +42,8 @@ TEST_F(ScriptProgram, AScriptPrintsAfterTheHostsLines)
 		"print('hello') print(APPLICATION) addHook('GameQuit', function(q) print('leaving', q) end)", {"+quit"});
 	EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
 	EXPECT_THAT(run.output,
-		HasSubstr("Pardon me while I initialize the Lua scripting interface...\nLoading Lua script "
-				  "from " +
-			home_.file("addon.lua") + "\nhello\nQuelvarine\n"));
+		HasSubstr("Loading Lua script from " + home_.file("addon.lua") +
+			"\nPardon me while I initialize the Lua scripting interface...\nhello\nQuelvarine\n"));
 	EXPECT_THAT(run.output, HasSubstr("leaving\ntrue\n")) << "the quit command runs the GameQuit hooks";
 }
 

@@ -641,6 +641,7 @@ protected:
 TEST_F(ScriptFiles, TheServerHandsTheFileToEachClientInTurn)
 {
 	server = true;
+	yrvo::test::UsePlaying(true);
 	nodeingame[2] = nodeingame[3] = true;
 	Open("data.txt");
 	for (const int32_t node : {2, 3})
@@ -680,6 +681,41 @@ TEST_F(ScriptFiles, TheServerHandsTheFileToEachClientInTurn)
 	uint32_t id;
 	EXPECT_FALSE(AddLuaFileTransfer("../quelvarine.cfg", "r", &id));
 	EXPECT_FALSE(AddLuaFileTransfer("sub/../../x", "r", &id));
+	EXPECT_EQ(LuaFileTransfer(), nullptr);
+}
+
+// A request made before the server's session (a start-up add-on's) waits for it, and one whose result went with
+// an ended session's net commands begins again in the next; the requests behind it follow in turn.
+TEST_F(ScriptFiles, ARequestWaitsForTheServersSessionAndBeginsAgainInTheNext)
+{
+	server = true;
+	nodeingame[2] = true;
+	Open("data.txt");
+	Open("data.txt");
+	FileSendTicker();
+	EXPECT_TRUE(TypesTo(2).empty()) << "no session yet";
+	EXPECT_FALSE(LuaFileQueued(1));
+
+	yrvo::test::UsePlaying(true);
+	FileSendTicker();
+	EXPECT_EQ(TypesTo(2), std::vector<uint8_t>{PT_SENDINGLUAFILE});
+	nodeingame[2] = false;
+	SV_AbortLuaFileTransfer(2);
+	EXPECT_TRUE(LuaFileQueued(1));
+
+	SV_StopServer(); // the result goes with the session's net commands
+	netxcmd_sent.clear();
+	FileSendTicker();
+	EXPECT_FALSE(LuaFileQueued(1)) << "no session";
+	yrvo::test::UsePlaying(true);
+	FileSendTicker();
+	ASSERT_TRUE(LuaFileQueued(1));
+	netxcmd_sent.clear();
+	RunLuaFile(1);
+	EXPECT_EQ(read_, "data.txt:shared contents");
+	EXPECT_TRUE(LuaFileQueued(1)) << "the second follows";
+	RunLuaFile(1);
+	EXPECT_EQ(read_, "data.txt:shared contentsdata.txt:shared contents");
 	EXPECT_EQ(LuaFileTransfer(), nullptr);
 }
 

@@ -482,6 +482,15 @@ TEST_F(WadTest, GameplayCheckAllowsOnlyMusicSoundAndGraphics)
 
 // ----------------------------------------------------------------- what files carry
 
+// The output without the script state's start, which follows the first script's loading line.
+std::string WithoutScriptStart(std::string output)
+{
+	const std::string start = "Pardon me while I initialize the Lua scripting interface...\n";
+	if (const std::size_t at = output.find(start); at != std::string::npos)
+		output.erase(at, start.size());
+	return output;
+}
+
 TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 {
 	const Bytes wad = WadBuilder()
@@ -495,6 +504,7 @@ TEST_F(WadTest, WadRunsScriptsFirstThenDefinitionsInDirectoryOrder)
 						  .Build();
 	std::string output;
 	ASSERT_EQ(Add("defs.wad", wad, &output), 7);
+	output = WithoutScriptStart(output);
 	const std::size_t one = output.find("Loading Lua script from " + scratch_.file("defs.wad") + "|LUA_ONE\none\n");
 	const std::size_t two = output.find("Loading Lua script from " + scratch_.file("defs.wad") + "|LUA_TWO\ntwo\n");
 	EXPECT_LT(one, two) << output;
@@ -524,6 +534,7 @@ TEST_F(WadTest, Pk3RunsInitLuaAloneOrElseTheLuaFolder)
 							 .Build();
 	std::string output;
 	ASSERT_EQ(Add("folder.pk3", folder, &output), 5);
+	output = WithoutScriptStart(output);
 	const std::string path = scratch_.file("folder.pk3");
 	EXPECT_NE(output.find("Loading Lua script from " + path + "|Lua/a.lua\na\nLoading Lua script from " + path +
 				  "|Lua/b.lua\nb\n"),
