@@ -7,6 +7,7 @@
 #
 #   tools/netsoak.sh [MINUTES] [BUILD]      (MINUTES 30 by default, BUILD the build folder, default build)
 #
+# NETSOAK_BOTS sets the server's "bots" (Lv.5 by default; Off leaves the free places empty).
 # Needs the game and the netproxy tool built: YRVO_TARGETS="quelvarine netproxy" tools/build.sh
 set -u
 
@@ -50,7 +51,7 @@ trap 'stop_all; exit 3' INT TERM
 echo "netsoak: $minutes minutes on 127.0.0.1:$port, logs in $work"
 mkdir -p "$work/server"
 "$game" -dedicated -server -nolog -noconsole -home "$work/server" -port "$port" -bindaddr 127.0.0.1 "${offline[@]}" \
-	+maxplayers 16 +bots Lv.5 +joindelay 0 +blamecfail On +inttime 8 +votetime 10 -warp MAP01 \
+	+maxplayers 16 +bots "${NETSOAK_BOTS:-Lv.5}" +joindelay 0 +blamecfail On +inttime 8 +votetime 10 -warp MAP01 \
 	</dev/null >"$work/server.log" 2>&1 &
 serverpid=$!
 

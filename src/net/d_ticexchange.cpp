@@ -886,7 +886,8 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 	case PT_SERVERINFO:
 	case PT_FILELIST:
 	case PT_PLAYERINFO:
-		if (server || node != servernode)
+		// A search of the local network takes the first server whose information answers it.
+		if (server || (node != servernode && !(type == PT_SERVERINFO && servernode == BROADCASTADDR)))
 			break;
 		if (type == PT_SERVERINFO)
 			CL_HandleServerInfo(node, netbuffer->payload, length);

@@ -43,7 +43,7 @@ TEST(HeadlessMemoryProgram, AHeadlessRaceKeepsItsMemoryFlat)
 	TempDir home;
 	TerminalProgram game({"-home", home.path().string(), "-nolog", "-noaudio", "-skipintro", "-warp", "MAP01"});
 	ASSERT_TRUE(game.started());
-	ASSERT_TRUE(game.WaitFor("Map is now \"MAP01", 60)) << game.output();
+	ASSERT_TRUE(game.WaitFor("Speeding off to level", 60)) << game.output();
 	// The level's pictures and sounds are cached in its first seconds; from then on a frame allocates nothing that
 	// it keeps. The batch grew by about 0.3 MB a second.
 	Watch(game, std::chrono::seconds(30));

@@ -148,7 +148,7 @@ TEST(TicExchangeProgram, BotsSetInTheSameTicAsAMapChangeKeepTheClientsInStep)
 TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelChanges)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
-	TempDir serverhome, alphahome;
+	TempDir serverhome, alphahome, bravohome;
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 	yrvo::netproxy::FaultPlan far;
 	far.delay = 100;
@@ -161,7 +161,10 @@ TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelCh
 	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
 	const auto alpha = NamedTerminalClient(alphahome, std::to_string(proxy.port()), "Alpha");
 	ASSERT_TRUE(WaitForDraining(host, "renamed to Alpha", 60, 0, {alpha.get()})) << host.output();
-	std::vector<TerminalProgram *> all = {alpha.get(), &host};
+	// A client close by keeps up meanwhile: the delay limit kicks only while some player is on time.
+	const auto bravo = NamedTerminalClient(bravohome, port, "Bravo");
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Bravo", 60, 0, {alpha.get(), bravo.get()})) << host.output();
+	std::vector<TerminalProgram *> all = {alpha.get(), bravo.get(), &host};
 	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 12 * TICRATE, all)) << "past the lag check's wait";
 
 	for (int change = 0; change < 3; change++)
@@ -169,7 +172,8 @@ TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelCh
 		SCOPED_TRACE(change);
 		const std::size_t seen = alpha->output().size();
 		host.Type("exitlevel\n");
-		ASSERT_TRUE(WaitForDraining(*alpha, "Map is now", 60, seen, {&host})) << alpha->output().substr(seen);
+		ASSERT_TRUE(WaitForDraining(*alpha, "Map is now", 60, seen, {&host, bravo.get()}))
+			<< alpha->output().substr(seen);
 		ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 5 * TICRATE, all));
 	}
 	for (const TerminalProgram *program : all)
@@ -181,7 +185,7 @@ TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelCh
 		program->Type("quit\n");
 	for (TerminalProgram *program : all)
 		EXPECT_TRUE(program->Finish(20)) << program->output();
-	ExpectClientsRanTheHostsTics(serverhome, {&alphahome});
+	ExpectClientsRanTheHostsTics(serverhome, {&alphahome, &bravohome});
 }
 
 } // namespace
