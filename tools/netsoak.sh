@@ -3,7 +3,9 @@
 # eight headless clients joining it (two of them through tools/netproxy with 5 % loss and 100 ms of delay each way),
 # rounds for MINUTES minutes. One client is killed with SIGKILL and started again, one is stopped for 20 seconds and
 # continued. Every 10 minutes (and at the end) a table: the server's and each client's memory, kicks, consistency
-# failures and rounds ended. Then the verdict; the exit status is 0 when it holds.
+# failures and rounds ended. Then the verdict; the exit status is 0 when it holds. The rounds have a time limit of 3
+# minutes, so that they end also where the headless clients stand still. The killed and the stopped client are
+# dropped by the server (for their delay or by the time-out) and start again; the others must stay in throughout.
 #
 #   tools/netsoak.sh [MINUTES] [BUILD]      (MINUTES 30 by default, BUILD the build folder, default build)
 #
@@ -51,7 +53,7 @@ trap 'stop_all; exit 3' INT TERM
 echo "netsoak: $minutes minutes on 127.0.0.1:$port, logs in $work"
 mkdir -p "$work/server"
 "$game" -dedicated -server -nolog -noconsole -home "$work/server" -port "$port" -bindaddr 127.0.0.1 "${offline[@]}" \
-	+maxplayers 16 +bots "${NETSOAK_BOTS:-Lv.5}" +joindelay 0 +blamecfail On +inttime 8 +votetime 10 -warp MAP01 \
+	+maxplayers 16 +bots "${NETSOAK_BOTS:-Lv.5}" +joindelay 0 +blamecfail On +inttime 8 +votetime 10 +timelimit 180 -warp MAP01 \
 	</dev/null >"$work/server.log" 2>&1 &
 serverpid=$!
 
@@ -93,22 +95,22 @@ count() { grep -c -- "$1" "$2" 2>/dev/null || true; }
 table() {
 	local minute=$1 line
 	printf '\n-- minute %d --\n' "$minute"
-	printf '%-8s %8s %6s %6s %6s %8s\n' who "RSS MiB" kicks delay synch rounds
+	printf '%-8s %8s %6s %6s %6s %8s\n' who "RSS MiB" left delay synch rounds
 	printf '%-8s %8s %6s %6s %6s %8s\n' server "$(resident "$serverpid")" \
 		"$(count 'left the game (' "$work/server.log")" "$(count 'Broke delay limit' "$work/server.log")" \
 		"$(count 'Synch failure' "$work/server.log")" "$(count 'The round has ended.' "$work/server.log")"
 	for i in $(seq $clients); do
 		line=$(resident "${pids[$i]}")
 		rss[$i]="${rss[$i]:-} $line"
-		printf '%-8s %8s %6s %6s %6s %8s\n' "Soak$i" "$line" "$(count 'Server closed connection' "$work/client$i.log")" \
-			"$(count 'Broke delay limit' "$work/client$i.log")" "$(count 'Game state reloaded' "$work/client$i.log")" \
-			"$(count 'Map is now' "$work/client$i.log")"
+		printf '%-8s %8s %6s %6s %6s %8s\n' "Soak$i" "$line" "$(count "Soak$i left the game" "$work/server.log")" \
+			"$(count "Soak$i left the game (Broke delay limit)" "$work/server.log")" \
+			"$(count 'Game state reloaded' "$work/client$i.log")" "$(count 'Map is now' "$work/client$i.log")"
 	done
 	serverrss="${serverrss:-} $(resident "$serverpid")"
 }
 
 start=$(date +%s)
-killed=0 stopped=0 first=1
+killed=0 stopped=0 first=1 rejoined4=0
 while :; do
 	elapsed=$(($(date +%s) - start))
 	[ "$elapsed" -ge "$seconds" ] && break
@@ -127,6 +129,15 @@ while :; do
 		sleep 20
 		kill -CONT "${pids[4]}"
 		stopped=1
+		sleep 10
+		# Dropped meanwhile, it joins again as a player would.
+		if grep -q 'Soak4 left the game' "$work/server.log"; then
+			kill -KILL "${pids[4]}" 2>/dev/null
+			wait "${pids[4]}" 2>/dev/null
+			echo "netsoak: client 4 was dropped while stopped and starts again"
+			start_client 4
+			rejoined4=1
+		fi
 	fi
 	# The memory after the first minute is the level the rest is measured against.
 	if [ $first -eq 1 ] && [ "$elapsed" -ge 60 ]; then
@@ -147,10 +158,15 @@ fail() { echo "FAIL: $*"; verdict=1; }
 for i in $(seq $clients); do
 	joins=1
 	[ "$i" -eq 3 ] && joins=2 # before and after its restart
+	[ "$i" -eq 4 ] && [ $rejoined4 -eq 1 ] && joins=2
 	[ "$(count 'Join accepted' "$work/client$i.log")" -ge $joins ] || fail "Soak$i did not get in"
 	kill -0 "${pids[$i]}" 2>/dev/null || fail "Soak$i is no longer running"
 done
-[ "$(count 'Broke delay limit' "$work/server.log")" -eq 0 ] || fail "a client was kicked for delay"
+for i in $(seq $clients); do
+	# The killed and the stopped client lag while they are gone: the server may drop them for it.
+	[ "$i" -eq 3 ] || [ "$i" -eq 4 ] && continue
+	[ "$(count "Soak$i left the game" "$work/server.log")" -eq 0 ] || fail "Soak$i was dropped"
+done
 [ "$(count 'Synch failure' "$work/server.log")" -eq 0 ] || fail "consistency failures"
 kill -0 "$serverpid" 2>/dev/null || fail "the server is no longer running"
 maps=$(count 'Map is now' "$work/server.log")
@@ -166,12 +182,12 @@ flat() {
 }
 flat server "$serverrss"
 for i in $(seq $clients); do
-	# The killed client's first figure is of its first run; the table shows its second.
-	[ "$i" -eq 3 ] && continue
+	# The restarted clients' first figures are of their first runs.
+	[ "$i" -eq 3 ] || [ "$i" -eq 4 ] && continue
 	flat "Soak$i" "${rss[$i]}"
 done
 stop_all
 if [ $verdict -eq 0 ]; then
-	echo "PASS: every client got in, none kicked for delay, no consistency failure, $ended rounds ended, memory flat"
+	echo "PASS: every client got in, none dropped, no consistency failure, $ended rounds ended, memory flat"
 fi
 exit $verdict
