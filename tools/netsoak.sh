@@ -3,13 +3,14 @@
 # eight headless clients joining it (two of them through tools/netproxy with 5 % loss and 100 ms of delay each way),
 # rounds for MINUTES minutes. One client is killed with SIGKILL and started again, one is stopped for 20 seconds and
 # continued. Every 10 minutes (and at the end) a table: the server's and each client's memory, kicks, consistency
-# failures and rounds ended. Then the verdict; the exit status is 0 when it holds. The rounds have a time limit of 3
-# minutes, so that they end also where the headless clients stand still. The killed and the stopped client are
+# failures and rounds ended. Then the verdict; the exit status is 0 when it holds. The headless clients stand still:
+# the bots finish the races, and the countdown they start ends each round. The killed and the stopped client are
 # dropped by the server (for their delay or by the time-out) and start again; the others must stay in throughout.
 #
 #   tools/netsoak.sh [MINUTES] [BUILD]      (MINUTES 30 by default, BUILD the build folder, default build)
 #
-# NETSOAK_BOTS sets the server's "bots" (Lv.5 by default; Off leaves the free places empty).
+# NETSOAK_BOTS sets the server's "bots" (Lv.5 by default; Off leaves the free places empty, and then the standing
+# headless clients never end a race).
 # Needs the game and the netproxy tool built: YRVO_TARGETS="quelvarine netproxy" tools/build.sh
 set -u
 
@@ -53,7 +54,7 @@ trap 'stop_all; exit 3' INT TERM
 echo "netsoak: $minutes minutes on 127.0.0.1:$port, logs in $work"
 mkdir -p "$work/server"
 "$game" -dedicated -server -nolog -noconsole -home "$work/server" -port "$port" -bindaddr 127.0.0.1 "${offline[@]}" \
-	+maxplayers 16 +bots "${NETSOAK_BOTS:-Lv.5}" +joindelay 0 +blamecfail On +inttime 8 +votetime 10 +timelimit 180 -warp MAP01 \
+	+maxplayers 16 +bots "${NETSOAK_BOTS:-Lv.5}" +joindelay 0 +blamecfail On +inttime 8 +votetime 10 -warp MAP01 \
 	</dev/null >"$work/server.log" 2>&1 &
 serverpid=$!
 
