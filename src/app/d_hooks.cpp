@@ -63,6 +63,7 @@
 #include "menus/m_menu.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"
@@ -266,8 +267,11 @@ void install_scripts()
 		LUA_ResetTicTimers();
 		LUA_HookVoid(HOOK_PreThinkFrame);
 	};
-	// Stand-in (netplay): the frame runs the scripts' ThinkFrame hooks alone; the net signature round joins it.
-	ticker_hooks.frame = LUA_HookThinkFrame;
+	// After the scripts' ThinkFrame hooks, the level tic's step of the net game's signature round.
+	ticker_hooks.frame = [] {
+		LUA_HookThinkFrame();
+		UpdateChallenges();
+	};
 	ticker_hooks.post_frame = [] { LUA_HookVoid(HOOK_PostThinkFrame); };
 	con_hooks.script_command = COM_Lua_f;
 	con_hooks.script_command_flags = LUA_ScriptCommandFlags;

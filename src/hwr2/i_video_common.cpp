@@ -166,8 +166,13 @@ void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 			capture_hooks.save_legacy_frame();
 		return;
 	}
+	// Without a device (no window: SDL's dummy driver) nothing draws the frame's 2D batch; it is dropped, or it
+	// would grow frame after frame.
 	if (!rhi)
+	{
+		yrvo::g_2d.clear();
 		return;
+	}
 	// A frame opened on a device that has since gone is not drawn.
 	if (g_main_context && g_hw_state && device == g_last_known_rhi)
 	{

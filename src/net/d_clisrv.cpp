@@ -509,7 +509,7 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason)
 	NameSlot(playernum);
 	player_name_changes[playernum] = 0;
 	G_ResetViews();
-	P_CheckRacers();
+	P_RacerLeftRace();
 }
 
 uint8_t D_MaxPlayers()

@@ -768,8 +768,15 @@ constexpr char BADLIST[] = "The server sent an add-on list\nthat cannot be read.
 void CL_HandleServerInfo(int32_t node, const uint8_t *payload, std::size_t length)
 {
 	serverinfo_t info;
-	if (server || node != servernode || cl_mode != CL_SEARCHING || !CL_ReadServerInfo(payload, length, info))
+	const bool searching = servernode == BROADCASTADDR && node > 0 && node < MAXNETNODES;
+	if (server || (node != servernode && !searching) || cl_mode != CL_SEARCHING ||
+		!CL_ReadServerInfo(payload, length, info))
 		return;
+	if (searching)
+	{
+		servernode = node;
+		CONS_Printf("Found, ");
+	}
 	serverisfull = info.refusal != 0;
 	std::memcpy(http_source, info.httpsource, sizeof http_source);
 	if (!D_ParseFileneeded(info.filecount, info.files, info.fileslength, 0))
@@ -1474,6 +1481,21 @@ void CL_ConnectToAddress(const char *address, const char *port)
 	CL_ConnectToServer();
 }
 
+// The search asks the local network (the broadcast node) for servers; the first that answers is the one joined.
+void CL_ConnectToAnyServer()
+{
+	if (!I_NetOpenSocket || !I_NetOpenSocket())
+	{
+		CONS_Alert(ALERT_ERROR, "There is no network driver\n");
+		return;
+	}
+	netgame = multiplayer = true;
+	server = false;
+	servernode = BROADCASTADDR;
+	joinedIP[0] = '\0';
+	CL_ConnectToServer();
+}
+
 bool CL_ConnectRefused()
 {
 	if ((server && serverrunning && netgame) || (!server && cl_mode == CL_CONNECTED))
@@ -1499,10 +1521,9 @@ void Command_connect()
 	}
 	if (CL_ConnectRefused())
 		return;
-	// Stand-in (netplay): "connect any" is refused; the real one asks the local network for its first server.
 	if (!strcasecmp(COM_Argv(1), "any"))
 	{
-		CONS_Printf("Name the server's address to connect.\n");
+		CL_ConnectToAnyServer();
 		return;
 	}
 	if (COM_Argc() > 2)
@@ -1525,6 +1546,11 @@ void CL_RunPendingConnect()
 	pendingconnect.clear();
 	if (CL_ConnectRefused())
 		return;
+	if (!strcasecmp(address.c_str(), "any"))
+	{
+		CL_ConnectToAnyServer();
+		return;
+	}
 	std::snprintf(joinedIP, sizeof joinedIP, "%s", address.c_str());
 	CL_ConnectToAddress(address.c_str(), nullptr);
 }

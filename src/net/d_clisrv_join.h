@@ -115,6 +115,8 @@ void Command_connect();
 // True, with the reason printed, while this machine is in a game or joining one.
 bool CL_ConnectRefused();
 void CL_ConnectToAddress(const char *address, const char *port);
+// "connect any": joins the first server of the local network that answers.
+void CL_ConnectToAnyServer();
 // "connect" with one address (its port after a ':'), for callers that hold it already, such as the menus: the
 // address is kept and contacted at the next tic, where the command buffer runs (a caller may hold the menus' lock,
 // which the connection screen takes), unless this machine is in a game or joining one by then.

@@ -337,7 +337,7 @@ void FinalisePlaystateChange(int32_t playernum)
 	G_ResetViews();
 	if (inter_hooks.check_bumpers)
 		inter_hooks.check_bumpers();
-	P_CheckRacers();
+	P_RacerLeftRace();
 }
 
 void Got_Pause(const uint8_t **p, const uint8_t *end, int32_t playernum)

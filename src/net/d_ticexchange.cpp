@@ -84,6 +84,14 @@ uint32_t spike_time = 0;
 uint32_t realpingtable[MAXPLAYERS];
 uint32_t pingtimeout[MAXPLAYERS];
 uint16_t pingmeasurecount = 1;
+// The clock value at which the last ping packet went: a long operation's keep-alives hold the clock still, and the
+// delay check runs once per interval all the same.
+uint32_t lastpingtime = UINT32_MAX;
+// A node busy with a long operation (loading a level, a screen wipe) sends basic keep-alives until it runs tics
+// again. The tics the server makes meanwhile are the node's pause, not its delay: its delay measure leaves them out
+// while it catches up, for at most as long as the pause lasted.
+bool nodebusy[MAXNETNODES + 1];
+uint32_t pausedtics[MAXNETNODES + 1];
 bool packetloss[MAXPLAYERS][2 * TICRATE];
 // The count of updates a dedicated server has gone without any node.
 uint32_t dedicatedidle = 0;
@@ -154,6 +162,9 @@ void D_ResetTicRunner()
 	std::fill(std::begin(realpingtable), std::end(realpingtable), 0u);
 	std::fill(std::begin(pingtimeout), std::end(pingtimeout), 0u);
 	std::memset(packetloss, 0, sizeof packetloss);
+	lastpingtime = UINT32_MAX;
+	std::memset(nodebusy, 0, sizeof nodebusy);
+	std::memset(pausedtics, 0, sizeof pausedtics);
 	lastholepunch = 0;
 	servermaxping = 20;
 	server_lagless = false;
@@ -318,6 +329,33 @@ void SendPingTable()
 	pingmeasurecount = 0;
 }
 
+// The node's delay without the tics it has still to make up from a pause.
+uint32_t DelayOfNode(int32_t node)
+{
+	const uint32_t lag = GetLag(node);
+	if (node < 0 || node > MAXNETNODES)
+		return lag;
+	pausedtics[node] = std::min(pausedtics[node], lag);
+	return lag - pausedtics[node];
+}
+
+// Tics made while a node was busy add to its pause; tics made while it runs again wear the pause down.
+void CountPauses(uint32_t tics)
+{
+	for (int32_t node = 1; node < MAXNETNODES; node++)
+	{
+		if (!nodeingame[node])
+		{
+			pausedtics[node] = 0;
+			nodebusy[node] = false;
+		}
+		else if (nodebusy[node])
+			pausedtics[node] += tics;
+		else
+			pausedtics[node] -= std::min(pausedtics[node], tics);
+	}
+}
+
 void MeasurePings()
 {
 	uint32_t fastest = 0;
@@ -325,7 +363,7 @@ void MeasurePings()
 	{
 		if (!playeringame[i] || playernode[i] == 0 || playernode[i] == 255)
 			continue;
-		realpingtable[i] += GetLag(playernode[i]);
+		realpingtable[i] += DelayOfNode(playernode[i]);
 		if (!players[i].spectator && playerpingtable[i] && (!fastest || playerpingtable[i] < fastest))
 			fastest = playerpingtable[i];
 	}
@@ -342,8 +380,11 @@ void UpdatePingTable()
 {
 	if (server)
 	{
-		if (serverrunning && netgame && gametime % 8 == 0)
+		if (serverrunning && netgame && gametime % 8 == 0 && gametime != lastpingtime)
+		{
+			lastpingtime = gametime;
 			SendPingTable();
+		}
 		MeasurePings();
 		return;
 	}
@@ -584,6 +625,7 @@ void HandleClientCmd(int32_t node, uint8_t type, std::size_t length)
 	if (!ValidSlot(console))
 		return;
 	freezetimeout[node] = I_GetTime() + connectiontimeout;
+	nodebusy[node] = false;
 	if (IsKeepAliveType(type))
 		return;
 	for (int32_t i = 0; i < cmd.numcmds; i++)
@@ -754,7 +796,10 @@ void HandleFromNodeInGame(int32_t node, uint8_t type, std::size_t length)
 	case PT_SAY: SV_HandleSay(node, netbuffer->payload, length); return;
 	case PT_BASICKEEPALIVE:
 		if (server && ValidSlot(NodeToPlayer(node, 0)))
+		{
 			freezetimeout[node] = I_GetTime() + connectiontimeout;
+			nodebusy[node] = true;
+		}
 		return;
 	case PT_TEXTCMD:
 	case PT_TEXTCMD2:
@@ -841,7 +886,8 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 	case PT_SERVERINFO:
 	case PT_FILELIST:
 	case PT_PLAYERINFO:
-		if (server || node != servernode)
+		// A search of the local network takes the first server whose information answers it.
+		if (server || (node != servernode && !(type == PT_SERVERINFO && servernode == BROADCASTADDR)))
 			break;
 		if (type == PT_SERVERINFO)
 			CL_HandleServerInfo(node, netbuffer->payload, length);
@@ -1031,8 +1077,10 @@ void ServerMakeAndSendTics(int32_t realtics)
 			Net_ConnectionTimeout(node);
 	}
 	doomcom->numslots = D_NumSlotsInUse();
+	const uint32_t made = maketic;
 	for (int32_t count = realtics; count > 0 && maketic < firstticstosend + BACKUPTICS - 1; count--)
 		MakeTic();
+	CountPauses(maketic - made);
 	for (; tictoclear < firstticstosend; tictoclear++)
 		D_Clearticcmd(tictoclear);
 	for (int32_t node = 1; node < MAXNETNODES; node++)
@@ -1219,8 +1267,6 @@ void RunTic(bool first)
 	const uint64_t start = I_GetPreciseTime();
 	G_Ticker(true);
 	ps_prevtictime = I_GetPreciseTime() - start;
-	if (gamestate == GS_LEVEL)
-		UpdateChallenges();
 	if ((serverrunning || (!server && netgame)) && gametic % TICRATE == 0)
 		Schedule_Run();
 	gametic++;

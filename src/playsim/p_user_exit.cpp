@@ -155,6 +155,12 @@ void P_DoPlayerExit(player_t *player, uint32_t flags)
 		round_hooks.finish_script(player);
 }
 
+void P_RacerLeftRace()
+{
+	if (P_CheckRacers() && gamestate == GS_LEVEL && P_RoundGame().circuit)
+		BeginLevelExitUnlessRunning();
+}
+
 void P_DoAllPlayersExit(uint32_t flags, bool givelife)
 {
 	const roundgame_t game = P_RoundGame();

@@ -83,6 +83,9 @@ void P_CheckPointLimit();
 // The end-of-race test after the set of racers changed; true when it ended
 // the race for the players still racing.
 bool P_CheckRacers();
+// The same test after a racer left the race (became a spectator or left the game) during a level: when no racer is
+// left to finish, the level exit begins, as after a finish.
+void P_RacerLeftRace();
 // A prison was broken by inflictor (may be none or removed) for source (may be none).
 void P_AddBrokenPrison(mobj_t *prison, mobj_t *inflictor, mobj_t *source);
 

@@ -359,7 +359,9 @@ TEST_F(Frame, NothingReachesADeviceWhereThereIsNoneOrNoPresenter)
 	StartDisplayUpdate(nullptr, {});
 	EXPECT_EQ(sys::main_hardware_state(), nullptr);
 	EXPECT_FALSE(sys::main_graphics_context());
+	RecordATriangle();
 	FinishDisplayUpdate(nullptr, {});
+	EXPECT_TRUE(g_2d.lists.empty()) << "a frame no device draws leaves no batch behind";
 	CaptureVideoFrame(nullptr, {});
 	DisplaySoftwareScreen(nullptr, {});
 	EXPECT_EQ(sys::main_hardware_state(), nullptr);

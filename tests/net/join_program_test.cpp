@@ -256,6 +256,36 @@ TEST(JoinProgram, AClientThatRefusesDownloadsIsToldWhatItLacks)
 	EXPECT_FALSE(std::filesystem::exists(client.file("quelvarine/addons/downloads/needed.wad")));
 }
 
+// "connect any" asks the local network: the first server that answers the broadcast is the one joined. Both programs
+// run in a network namespace of their own whose only device is the loopback one, with the broadcast address routed to
+// it, so the search reaches the server on this machine and nothing else.
+TEST(JoinProgram, ConnectAnyJoinsTheServerOfTheLocalNetwork)
+{
+	if (std::system("unshare -rn true 2>/dev/null") != 0)
+		GTEST_SKIP() << "no network namespace can be made here";
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir server, client;
+	// The server takes the broadcasts' port, 5029, which nothing else holds in the namespace.
+	const std::string script =
+		"ip link set lo up && ip route add 255.255.255.255/32 dev lo || exit 3\n"
+		"\"$1\" -dedicated -server -nolog -home \"$2\" +stunserver '' +holepunchserver '' +joindelay 0 "
+		"+wait 1050 +quit >\"$2/server.txt\" 2>&1 &\n"
+		"\"$1\" -nolog -home \"$3\" +stunserver '' +holepunchserver '' -connect any +wait 350 +quit\n"
+		"status=$?\nwait $! || exit 4\nexit $status\n";
+	ProgramOptions options;
+	options.program = "/usr/bin/unshare";
+	options.args = {"-rn", "sh", "-c", script, "netns", YRVO_PROGRAM_PATH, server.path().string(),
+		client.path().string()};
+	const ProgramRun run = run_program(options);
+	const std::string hosted = read_file(server.file("server.txt"));
+	ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+	EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output << hosted;
+	EXPECT_NE(run.output.find("Searching for a server...\n"), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("Found, "), std::string::npos) << run.output;
+	EXPECT_NE(run.output.find("Join accepted, waiting for complete game state...\n"), std::string::npos) << run.output;
+	EXPECT_NE(hosted.find("Guest has joined the game (player 1)"), std::string::npos) << hosted;
+}
+
 } // namespace
 
 } // namespace unity_net_join_program_test

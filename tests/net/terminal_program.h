@@ -53,6 +53,7 @@ public:
 	TerminalProgram &operator=(const TerminalProgram &) = delete;
 
 	bool started() const { return pid_ > 0; }
+	pid_t pid() const { return pid_; }
 	const std::string &output() const { return output_; }
 	void Type(const std::string &text)
 	{

@@ -142,6 +142,52 @@ TEST(TicExchangeProgram, BotsSetInTheSameTicAsAMapChangeKeepTheClientsInStep)
 	ExpectClientsRanTheHostsTics(serverhome, {&alphahome});
 }
 
+// A client 100 ms away each way (a 7-tic round trip) stays through level changes: the server does not count the
+// time the client spends in the round end's intermission and vote, loading the next level and in its screen wipes
+// against its delay limit, though the client falls behind the server's tics meanwhile.
+TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelChanges)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, alphahome, bravohome;
+	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	yrvo::netproxy::FaultPlan far;
+	far.delay = 100;
+	far.delay_ms = 100;
+	yrvo::netproxy::UdpProxy proxy(static_cast<uint16_t>(std::stoi(port)), far, far);
+	std::vector<std::string> args = DedicatedServerArgs(serverhome, port);
+	args.insert(args.end(), {"-debugfile", "+joindelay", "0", "+inttime", "4", "+votetime", "10"});
+	TerminalProgram host(args);
+	ASSERT_TRUE(host.started());
+	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();
+	const auto alpha = NamedTerminalClient(alphahome, std::to_string(proxy.port()), "Alpha");
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Alpha", 60, 0, {alpha.get()})) << host.output();
+	// A client close by keeps up meanwhile: the delay limit kicks only while some player is on time.
+	const auto bravo = NamedTerminalClient(bravohome, port, "Bravo");
+	ASSERT_TRUE(WaitForDraining(host, "renamed to Bravo", 60, 0, {alpha.get(), bravo.get()})) << host.output();
+	std::vector<TerminalProgram *> all = {alpha.get(), bravo.get(), &host};
+	ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 12 * TICRATE, all)) << "past the lag check's wait";
+
+	for (int change = 0; change < 3; change++)
+	{
+		SCOPED_TRACE(change);
+		const std::size_t seen = alpha->output().size();
+		host.Type("exitlevel\n");
+		ASSERT_TRUE(WaitForDraining(*alpha, "Map is now", 60, seen, {&host, bravo.get()}))
+			<< alpha->output().substr(seen);
+		ASSERT_TRUE(WaitForServerTic(serverhome, LastTic(serverhome) + 5 * TICRATE, all));
+	}
+	for (const TerminalProgram *program : all)
+		EXPECT_EQ(program->output().find("Broke delay limit"), std::string::npos) << program->output();
+	EXPECT_EQ(CountOf(host.output(), "left the game"), 0u) << host.output();
+	EXPECT_GT(proxy.Counts(yrvo::netproxy::Direction::ToServer).delayed, 0u);
+
+	for (TerminalProgram *program : all)
+		program->Type("quit\n");
+	for (TerminalProgram *program : all)
+		EXPECT_TRUE(program->Finish(20)) << program->output();
+	ExpectClientsRanTheHostsTics(serverhome, {&alphahome, &bravohome});
+}
+
 } // namespace
 
 } // namespace unity_net_tic_exchange_program_test

@@ -3,6 +3,7 @@
 // runner's edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "playsim/d_player.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "net/netcmd_test_util.h"
 
@@ -80,15 +82,15 @@ protected:
 		TryRunTics(static_cast<int32_t>(tics));
 	}
 
-	// Node 1 joins this server with player 1.
-	static void ConnectClient()
+	// The node joins this server with the player of its number (node 1, player 1 by default).
+	static void ConnectClient(int32_t node = 1)
 	{
-		yrvo::test::JoinPlayer(1);
-		nodeingame[1] = true;
-		nodetoplayer[0][1] = 1;
-		playernode[1] = 1;
-		nettics[1] = supposedtics[1] = gametic;
-		freezetimeout[1] = I_GetTime() + connectiontimeout;
+		yrvo::test::JoinPlayer(node);
+		nodeingame[node] = true;
+		nodetoplayer[0][node] = static_cast<int8_t>(node);
+		playernode[node] = static_cast<uint8_t>(node);
+		nettics[node] = supposedtics[node] = gametic;
+		freezetimeout[node] = I_GetTime() + connectiontimeout;
 	}
 
 	FakeNetDriver wire;
@@ -108,6 +110,15 @@ std::vector<uint8_t> ClientCmd(uint32_t tic, uint32_t needed, const ticcmd_t &cm
 	std::vector<uint8_t> payload(64);
 	payload.resize(EncodeClientCmd(PT_CLIENTCMD, c, payload.data(), payload.size()));
 	return payload;
+}
+
+// Whether a kick of the player was sent.
+bool Kicked(int32_t player)
+{
+	for (const auto &sent : netxcmd_sent)
+		if (sent.id == XD_KICK && !sent.payload.empty() && sent.payload[0] == player)
+			return true;
+	return false;
 }
 
 uint32_t CountArrived(const std::map<uint32_t, std::vector<ticcmd_t>> &ran, int32_t slot)
@@ -297,6 +308,80 @@ TEST_F(TicExchange, ServerTicsFromAClientOrAQuitCostThePlayer)
 	ASSERT_EQ(netxcmd_sent.size(), 1u);
 	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_PLAYER_QUIT}));
 	EXPECT_FALSE(nodeingame[1]);
+}
+
+// The delay limit ("maxdelay" 20 tics, "maxdelaytimeout" 8 checks) against player 2, while player 1 keeps up: a client
+// whose commands lag 40 tics is kicked; one that sends keep-alives through a long operation (a level load, a screen
+// wipe) while the server makes 100 tics, and then catches up, is not.
+TEST_F(TicExchange, TheDelayLimitKicksALaggingClientButNotOneInAPause)
+{
+	struct delaycase_t
+	{
+		const char *what;
+		bool busy; // node 2 sends keep-alives instead of commands
+		uint32_t behind;
+		bool kicked;
+	};
+	const delaycase_t cases[] = {
+		{"commands 40 tics behind", false, 40, true},
+		{"a pause of 100 tics", true, 0, false},
+	};
+	const yrvo::test::Scoped<int32_t> limit(cv_maxping.value, 20), checks(cv_pingtimeout.value, 8);
+	for (const delaycase_t &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		D_ResetTicRunner();
+		netgame = serverrunning = true;
+		ConnectClient(1);
+		ConnectClient(2);
+		players[1].jointime = players[2].jointime = 1000;
+		netxcmd_sent.clear();
+		uint32_t needed = 0; // the first tic node 2 lacks
+		for (uint32_t tic = 0; tic < 150; tic++)
+		{
+			wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}));
+			if (c.busy && tic < 100)
+				wire.Deliver(2, PT_BASICKEEPALIVE, 0, 0);
+			else
+			{
+				// Back from its pause a client catches up at most 16 tics an update.
+				needed = std::min(gametic > c.behind ? gametic - c.behind : 0, needed + 16);
+				wire.Deliver(2, PT_CLIENTCMD, 0, 0, ClientCmd(needed, needed, ticcmd_t{}));
+			}
+			Step();
+		}
+		EXPECT_EQ(Kicked(2), c.kicked);
+		EXPECT_FALSE(Kicked(1));
+	}
+}
+
+// A long operation's keep-alives run with the network update's clock held: the delay check still runs once per
+// interval of 8 clock tics, not at every keep-alive of a held interval.
+TEST_F(TicExchange, KeepAlivesOfALongOperationRunTheDelayCheckOncePerInterval)
+{
+	const yrvo::test::Scoped<int32_t> limit(cv_maxping.value, 20), checks(cv_pingtimeout.value, 8);
+	netgame = serverrunning = true;
+	ConnectClient(1);
+	ConnectClient(2);
+	players[1].jointime = players[2].jointime = 1000;
+	while (I_GetTime() % 8 != 7)
+		Step();
+	for (int32_t i = 0; i < 40; i++)
+	{
+		wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}));
+		Step();
+	}
+	nettics[2] = gametic - 40; // player 2 lags when the server's level load begins
+	while (I_GetTime() % 8 != 7)
+		Step();
+	Step(); // the clock of the update before the load: a multiple of 8
+	netxcmd_sent.clear();
+	for (int32_t i = 0; i < 20; i++)
+	{
+		FakeNetDriver::Advance(1);
+		NetKeepAlive();
+	}
+	EXPECT_FALSE(Kicked(2)) << "one check over the limit is not eight";
 }
 
 // The client side of a lock-step game, played by the test: it takes the

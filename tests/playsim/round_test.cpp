@@ -289,6 +289,25 @@ TEST_F(Round, FinishedRaceBeginsTheLevelExit)
 	EXPECT_EQ(exitcountdown, static_cast<uint32_t>(TICRATE)) << "the last racer finished";
 }
 
+// The griefing rule moves the last unfinished humans to the spectators while bots still race: the round ends as if
+// they had finished. A human still racing keeps it going.
+TEST_F(Round, TheLastRacerLeavingTheRaceBeginsTheLevelExit)
+{
+	gametyperules = GTR_CIRCUIT;
+	const Scoped<bool> griefed(spectateGriefed, true);
+	player_t *done = Racer(0);
+	player_t *idle = Racer(1);
+	player_t *other = Racer(2);
+	Racer(3)->bot = true;
+	done->exiting = 1;
+	idle->spectator = true;
+	P_RacerLeftRace();
+	EXPECT_EQ(exitcountdown, 0u) << "a human still races";
+	other->spectator = true;
+	P_RacerLeftRace();
+	EXPECT_EQ(exitcountdown, static_cast<uint32_t>(TICRATE)) << "only bots race on";
+}
+
 // In a special stage the kart of a player who finishes (not out with no contest) leaves the course and would come
 // back only a stage later; outside one, or out of it, it stays.
 TEST_F(Round, ASpecialStageFinisherLeavesTheCourse)
