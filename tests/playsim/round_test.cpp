@@ -294,6 +294,7 @@ TEST_F(Round, FinishedRaceBeginsTheLevelExit)
 TEST_F(Round, TheLastRacerLeavingTheRaceBeginsTheLevelExit)
 {
 	gametyperules = GTR_CIRCUIT;
+	const Scoped<gamestate_t> level(gamestate, GS_LEVEL);
 	const Scoped<bool> griefed(spectateGriefed, true);
 	player_t *done = Racer(0);
 	player_t *idle = Racer(1);
