@@ -163,6 +163,11 @@ fixed16_t R_FOV(int32_t view)
 	return cv_fov[view & 3].value;
 }
 
+fixed16_t R_PlayerFOV(int32_t view, const player_t *player)
+{
+	return R_FOV(view) + (player ? player->fovadd : 0);
+}
+
 void R_CheckFOV()
 {
 	for (int32_t view = 0; view <= r_splitscreen && view < 4; view++)
