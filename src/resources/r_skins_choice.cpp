@@ -366,10 +366,22 @@ void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant)
 		ShowDisguise(player, fast);
 }
 
+namespace
+{
+int32_t OwnSkin(const player_t *player)
+{
+	return demo.playback ? demo.currentskinid[PlayerNumber(player)] : player->skin;
+}
+} // namespace
+
+bool R_PlayerChangesSkins(const player_t *player)
+{
+	return (LookOf(OwnSkin(player)).flags & SF_IRONMAN) != 0;
+}
+
 void ClearFakePlayerSkin(player_t *player)
 {
-	const int32_t playernum = PlayerNumber(player);
-	const int32_t own = demo.playback ? demo.currentskinid[playernum] : player->skin;
+	const int32_t own = OwnSkin(player);
 	if ((LookOf(own).flags & SF_IRONMAN) && player->mo)
 	{
 		SetFakePlayerSkin(player, own);
