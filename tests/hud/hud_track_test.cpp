@@ -200,6 +200,12 @@ TEST_F(HudTracking, TheViewedPlayersExtraFieldOfViewWidensTheProjection)
 	Scoped<fixed16_t> extra(players[0].fovadd, 30 * FRACUNIT);
 	EXPECT_EQ(R_PlayerFOV(0, &players[0]), 120 * FRACUNIT);
 	EXPECT_EQ(R_PlayerFOV(0, nullptr), 90 * FRACUNIT) << "no player adds nothing";
+	for (const auto &[add, total] : {std::pair{INT32_MAX, 179 * FRACUNIT}, std::pair{INT32_MIN, 1 * FRACUNIT}})
+	{
+		Scoped<fixed16_t> wild(players[0].fovadd, add);
+		EXPECT_EQ(R_PlayerFOV(0, &players[0]), total) << "a script's wild value stays a field a view can have";
+		EXPECT_GT(Track(1000 * kUnit, 0, 0).fov_factor, 0);
+	}
 	screentrack_t t = Track(1000 * kUnit, 268 * kUnit, 0); // 15 degrees to the left
 	EXPECT_NEAR(t.fov_factor, FixedMul(37837, 160 * kUnit), kUnit / 4) << "the fine tangent of 30 degrees";
 	EXPECT_NEAR(FixedInt(t.x), 135, 1) << "a wider field draws the point nearer the centre";
