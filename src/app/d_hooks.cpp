@@ -1125,8 +1125,7 @@ intergame_t inter_game()
 		.replay = demo.playback != 0,
 		.netgame = netgame,
 		.debughuddrop = cv_kartdebughuddrop.value != 0,
-		// Stand-in (battle): the karma bomb's comeback time stays 0; the karma bombs' rules bring its length.
-		.comebacktime = 0,
+		.comebacktime = kKarmaComebackTics,
 		.overtime = battleovertime.enabled,
 	};
 }

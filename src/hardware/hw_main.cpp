@@ -194,7 +194,7 @@ void DrawSky()
 
 void HWR_RenderViewpoint(player_t *player, bool skypass, bool timed)
 {
-	const float fov = static_cast<float>(R_FOV(viewssnum)) / 65536.0f;
+	const float fov = static_cast<float>(R_PlayerFOV(viewssnum, player)) / 65536.0f;
 	dup_viewx = viewx;
 	dup_viewy = viewy;
 	dup_viewz = viewz;

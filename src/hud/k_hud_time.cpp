@@ -1,6 +1,7 @@
 // The race clock: the time limit's countdown with its warning shake, the time
 // sticker with the time-attack medal row, and the split-screen counters.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -13,16 +14,20 @@
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
 #include "hud/st_stuff.h"
+#include "info/info.h"
 #include "kart/k_color.h"
 #include "playsim/d_player.h"
+#include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
 #include "resources/r_patch.h"
+#include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/v_draw.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"
+#include "world/r_geometry.h"
 
 namespace
 {
@@ -68,6 +73,35 @@ void DrawMedals(int32_t x, int32_t y, uint32_t flags)
 			K_HudPatch(x, y, flags, W_CachePatchName("NEEDIT", ZT_HUDGFX));
 		x += 6;
 	}
+}
+
+// How far the SPB after the player is from its kart, centre to centre; 0 when none is after it.
+fixed16_t SPBDistance(const player_t &player)
+{
+	const mobj_t *kart = player.mo;
+	if (P_MobjWasRemoved(kart))
+		return 0;
+	for (const mobj_t *mo = trackercap; mo; mo = mo->trackernext)
+		if (!P_MobjWasRemoved(mo) && mo->type == MT_SPB && mo->health > 0 && mo->tracer == kart)
+			return FixedHypot(R_PointToDist2(mo->x, mo->y, kart->x, kart->y), kart->z - mo->z);
+	return 0;
+}
+
+// The SPB's icon closes in on the player's face along the progression bar as the gap between them shrinks.
+void DrawSPBAttackBar(const player_t &player)
+{
+	const fixed16_t distance = SPBDistance(player);
+	if (distance <= 0)
+		return;
+	constexpr uint32_t kFlags = V_SNAPTOBOTTOM | V_SLIDEIN;
+	K_HudPatch(100, 178, kFlags | V_60TRANS, kp_wouldyoustillcatchmeifiwereaworm);
+	constexpr int32_t kMinimapFace = 2;
+	if (player.skin >= 0 && player.skin < std::min<int32_t>(numskins, 255))
+		K_HudPatch(213, 173, kFlags, faceprefix[player.skin][kMinimapFace], K_HudColormap(player.skin, player.dye));
+	const int64_t gap = int64_t{FixedDiv(distance, mapobjectscale) / FRACUNIT} - mobjinfo[MT_PLAYER].radius / FRACUNIT -
+		mobjinfo[MT_SPB].radius / FRACUNIT;
+	const int64_t lead = gap > 0 ? std::min<int64_t>(static_cast<int64_t>(std::sqrt(6.0 * gap)), 120) : 0;
+	K_HudPatch(static_cast<int32_t>(215 - lead), 173, kFlags, kp_spbminimap);
 }
 
 void DrawMedalRow(int32_t x, int32_t y, uint32_t flags, uint8_t mode)
@@ -144,8 +178,8 @@ void K_drawZudaTimestamp(uint32_t tics, int32_t x, int32_t y, uint32_t flags, ui
 	}
 	if ((modeattacking || mode == 1) && !demo.playback)
 		DrawMedalRow(x, y, flags, mode);
-	// Stand-in (items): no SPB attack bar is drawn; the item roulette's record brings the player's SPB distance it
-	// is drawn from.
+	if ((modeattacking & ATTACKING_SPB) && stplyr)
+		DrawSPBAttackBar(*stplyr);
 }
 
 int32_t K_drawZudaMicroTime(const char *text, int32_t x, int32_t y, uint32_t flags)

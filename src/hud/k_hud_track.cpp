@@ -100,9 +100,8 @@ void K_ObjectTracking(screentrack_t *result, const vector3_t *point, bool revers
 	const int32_t height = r_splitscreen >= 1 ? baseheight / 2 : baseheight;
 	const fixed16_t hw = width * FRACUNIT / 2;
 
-	// Stand-in (playsim): no extra field of view is added; the zuda's boost effects bring the player's own.
-	const fixed16_t extrafov = 0;
-	fixed16_t f = Tangent(FixedAngle((180 * FRACUNIT - R_FOV(viewcontext & 3)) / 2 - extrafov / 2));
+	const fixed16_t fov = R_FOV(viewcontext & 3), extrafov = R_PlayerFOV(viewcontext & 3, stplyr) - fov;
+	fixed16_t f = Tangent(FixedAngle((180 * FRACUNIT - fov) / 2 - extrafov / 2));
 	if (r_splitscreen == 1)
 		f = f * 10 / 17;
 	result->fov_factor = FixedMul(f, hw);

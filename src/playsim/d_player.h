@@ -517,6 +517,7 @@ struct player_t
 	fixed16_t viewbob;               // the eye's bob on odd tics
 	binangle_t tilt;                 // the view's sideways tilt
 	binangle_t viewrollangle;        // the view's roll
+	fixed16_t fovadd;                // degrees scripts add to the view's field of view
 	binangle_t olddrawangle;         // drawangle of the previous tic
 	uint16_t flashcount;             // tics of the palette flash
 	uint16_t flashpal;               // its palette (PAL_)

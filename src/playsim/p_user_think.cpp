@@ -18,6 +18,8 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
+#include "resources/r_skins.h"
+#include "state/g_state.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
@@ -33,6 +35,7 @@ constexpr uint16_t kForever = 0xFFFF;
 constexpr int32_t kRebirthTics = 36;
 constexpr int32_t kJoinGuard = 18;
 constexpr binangle_t kTiltDeadZone = ANGLE_11hh;
+constexpr uint8_t kNoFakeSkin = 255;
 } // namespace
 
 usergame_t P_UserGame()
@@ -326,6 +329,37 @@ void ChooseMovement(player_t *player)
 		P_MovePlayer(player);
 }
 
+// The skin-changing character puts a disguise on once the race is under way, wears the one it was given,
+// and takes it off at the finish.
+void FakeSkins(player_t *player)
+{
+	if (!R_PlayerChangesSkins(player))
+		return;
+	mobj_t *mo = player->mo;
+	if (!(player->charflags & SF_IRONMAN))
+	{
+		if (player->exiting)
+			ClearFakePlayerSkin(player);
+		return;
+	}
+	const bool respawning = player->respawn.state && !(player->respawn.state == 2 && player->respawn.timer == 0);
+	if (leveltime < starttime || player->exiting || mo->health <= 0 || respawning || P_PlayerInPain(player))
+		return;
+	if (player->fakeskin == kNoFakeSkin)
+	{
+		if (!(gametyperules & GTR_CIRCUIT))
+			SetRandomFakePlayerSkin(player, false, false);
+		return;
+	}
+	SetFakePlayerSkin(player, player->fakeskin);
+	if (player->spectator)
+		return;
+	if (mobj_hooks.start_sound)
+		mobj_hooks.start_sound(mo, sfx_dsgs1);
+	if (skin_object_hooks.magician_particles)
+		skin_object_hooks.magician_particles(mo, 5);
+}
+
 bool InPain(const player_t *player)
 {
 	return P_PlayerInPain(player);
@@ -560,7 +594,7 @@ void P_PlayerThink(player_t *player)
 		user_hooks.ghost_color(player);
 	CountDownFlashing(player, game);
 	Blink(player);
-	// Stand-in (resources): no fake skins; fake skins of the skin-changing character come with the skins' set-up.
+	FakeSkins(player);
 	if (user_hooks.zuda_think)
 		user_hooks.zuda_think(player, &player->cmd);
 	if (!player->exiting && player->loopstate.radius == 0)

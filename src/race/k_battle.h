@@ -22,6 +22,10 @@ struct battleufo_t
 };
 extern battleufo_t g_battleufo;
 
+// How long a karma bomb waits after a hit before it may hit again: long enough
+// that it cannot burst through the pack it just blew up in.
+constexpr int32_t kKarmaComebackTics = 10 * 35;
+
 // The tic the emerald win ends the round (0: none).
 extern uint32_t g_emeraldWin;
 

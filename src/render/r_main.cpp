@@ -163,6 +163,13 @@ fixed16_t R_FOV(int32_t view)
 	return cv_fov[view & 3].value;
 }
 
+fixed16_t R_PlayerFOV(int32_t view, const player_t *player)
+{
+	// Scripts set the extra degrees freely: the sum stays a field a view can have.
+	const int64_t fov = int64_t{R_FOV(view)} + (player ? player->fovadd : 0);
+	return static_cast<fixed16_t>(std::clamp<int64_t>(fov, 1 * FRACUNIT, 179 * FRACUNIT));
+}
+
 void R_CheckFOV()
 {
 	for (int32_t view = 0; view <= r_splitscreen && view < 4; view++)

@@ -72,6 +72,9 @@ void R_CheckFOV();
 // The field of view of a view in fixed-point degrees: 90 on the title screen
 // and in the podium ceremony, else the view's "fov" setting.
 fixed16_t R_FOV(int32_t view);
+// The field of view a player's view is drawn with: the view's own plus the
+// degrees the player adds (none without a player), kept within 1 to 179 degrees.
+fixed16_t R_PlayerFOV(int32_t view, const player_t *player);
 // Change handler of the split-screen count.
 void SplitScreen_OnChange();
 

@@ -140,6 +140,9 @@ void SetSkin(player_t *player, int32_t skinnum);
 void SetFakePlayerSkin(player_t *player, int32_t skinnum);
 void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant);
 void ClearFakePlayerSkin(player_t *player);
+// Whether the player's own character (the replay's during playback) is the
+// skin-changing one, that wears the disguises.
+bool R_PlayerChangesSkins(const player_t *player);
 
 // The animation set the skin really draws for spr2.
 uint8_t P_GetSkinSprite2(const skin_t *skin, uint8_t spr2, const player_t *player);

@@ -358,18 +358,31 @@ void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant)
 	for (int32_t n = 0; n < ChoosableSkinCount(); n++)
 		if (n != player->lastfakeskin && !(LookOf(n).flags & SF_IRONMAN) && R_SkinUsable(playernum, n, true))
 			candidates.push_back(n);
+	// With nobody else to look like (the others locked, or an add-on's lone characters) the player stays itself.
 	if (candidates.empty())
-		I_Error("SetRandomFakePlayerSkin: No valid skins to pick from!?");
+		return;
 	const int32_t pick = P_RandomKey(PR_RANDOMSKIN, static_cast<int32_t>(candidates.size()));
 	SetFakePlayerSkin(player, candidates[static_cast<std::size_t>(pick)]);
 	if (!instant && !player->spectator && !(player->pflags & PF_VOID) && player->mo)
 		ShowDisguise(player, fast);
 }
 
+namespace
+{
+int32_t OwnSkin(const player_t *player)
+{
+	return demo.playback ? demo.currentskinid[PlayerNumber(player)] : player->skin;
+}
+} // namespace
+
+bool R_PlayerChangesSkins(const player_t *player)
+{
+	return (LookOf(OwnSkin(player)).flags & SF_IRONMAN) != 0;
+}
+
 void ClearFakePlayerSkin(player_t *player)
 {
-	const int32_t playernum = PlayerNumber(player);
-	const int32_t own = demo.playback ? demo.currentskinid[playernum] : player->skin;
+	const int32_t own = OwnSkin(player);
 	if ((LookOf(own).flags & SF_IRONMAN) && player->mo)
 	{
 		SetFakePlayerSkin(player, own);

@@ -21,6 +21,7 @@
 #include "hud/k_hud_elements.h"
 #include "hud/k_hud_slots.h"
 #include "hud/st_stuff.h"
+#include "info/info.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_position.h"
@@ -71,6 +72,7 @@ const std::vector<std::tuple<std::string, int32_t, int32_t>> &Pictures()
 		list.emplace_back("EMEMAP", 8, 8);
 		list.emplace_back("SUPMAP", 8, 8);
 		list.emplace_back("MINIPROG", 120, 6);
+		list.emplace_back("SPBMMAP", 8, 8);
 		for (const char *code : {"SHOE", "RSHE", "BANA", "BLZM", "RIDU", "SPB", "FLMS", "THNS", "SINK"})
 		{
 			list.emplace_back(std::string("K_IT") + code, 48, 48);
@@ -235,6 +237,60 @@ TEST_F(HudElements, TheMedalRowSkipsTheHiddenPlatinumMedal)
 			medals.push_back(d);
 	// The row's anchor is x + 129; the first medal stands 17 left of it.
 	EXPECT_EQ(medals, (std::vector<std::string>{"NEEDIT@212,38", "NEEDIT@218,38"}));
+}
+
+// SPB attack: under the clock the SPB's icon closes in along the bar on the
+// player's face by the square root of six times the gap between their edges.
+TEST_F(HudElements, TheSPBAttackBarShowsTheSPBClosingIn)
+{
+	constexpr uint8_t kTimeAttack = 1;
+	Racing(1);
+	Scoped<int32_t> skinsloaded(numskins, std::max(numskins, 1));
+	Scoped<patch_t *> face(faceprefix[0][2], W_CachePatchName("K_CHILI1", ZT_HUDGFX));
+	Scoped<fixed16_t> scale(mapobjectscale, FRACUNIT);
+	Scoped<fixed16_t> kart(mobjinfo[MT_PLAYER].radius, 16 * FRACUNIT), bomb(mobjinfo[MT_SPB].radius, 24 * FRACUNIT);
+	mobj_t spb{};
+	spb.thinker.function = P_MobjThinker;
+	spb.type = MT_SPB;
+	spb.health = 1;
+	spb.tracer = players[0].mo;
+	Scoped<mobj_t *> tracked(trackercap, &spb);
+	const auto bar = [&](uint8_t attacking, fixed16_t behind, fixed16_t below = 0) {
+		Scoped<uint8_t> mode(modeattacking, attacking);
+		spb.x = players[0].mo->x - behind;
+		spb.z = players[0].mo->z - below;
+		std::vector<std::string> drawn;
+		for (const std::string &d : Drawn([] { K_drawZudaTimestamp(35 * 20, 10, 10, 0, 0); }))
+			if (d.starts_with("MINIPROG") || d.starts_with("K_CHILI1") || d.starts_with("SPBMMAP"))
+				drawn.push_back(d);
+		return drawn;
+	};
+	const struct
+	{
+		const char *what;
+		fixed16_t behind, below;
+		const char *spb;
+	} rows[] = {
+		{"1000 behind: a gap of 960", 1000 * FRACUNIT, 0, "SPBMMAP@140,173"},
+		{"the gap counts height too", 600 * FRACUNIT, 800 * FRACUNIT, "SPBMMAP@140,173"},
+		{"touching: at the face", 30 * FRACUNIT, 0, "SPBMMAP@215,173"},
+		{"far off: at the bar's start", 20000 * FRACUNIT, 0, "SPBMMAP@95,173"},
+	};
+	for (const auto &row : rows)
+		EXPECT_EQ(bar(kTimeAttack | ATTACKING_SPB, row.behind, row.below),
+			(std::vector<std::string>{"MINIPROG@100,178", "K_CHILI1@213,173", row.spb}))
+			<< row.what;
+	const auto quads = Quads();
+	ASSERT_GE(quads.size(), 3u);
+	const auto *progress = quads[quads.size() - 3];
+	EXPECT_NEAR(progress->a, 0.4f, 0.01f) << "the bar is 60% translucent";
+	EXPECT_EQ(quads[quads.size() - 1]->a, 1.0f) << "the SPB is solid";
+
+	EXPECT_TRUE(bar(kTimeAttack, 1000 * FRACUNIT).empty()) << "plain time attack has no bar";
+	spb.tracer = &mobjs_[1];
+	EXPECT_TRUE(bar(kTimeAttack | ATTACKING_SPB, 1000 * FRACUNIT).empty()) << "an SPB after someone else";
+	spb.tracer = nullptr;
+	EXPECT_TRUE(bar(kTimeAttack | ATTACKING_SPB, 1000 * FRACUNIT).empty()) << "no SPB after the player";
 }
 
 TEST_F(HudElements, SplitScreenCountersShowWholeSeconds)

@@ -194,6 +194,28 @@ TEST_F(HudTracking, SplitViewsProjectIntoTheirOwnPart)
 	EXPECT_EQ(std::pair(FixedInt(t.x), FixedInt(t.y)), std::pair(80, 50));
 }
 
+TEST_F(HudTracking, TheViewedPlayersExtraFieldOfViewWidensTheProjection)
+{
+	// 90 degrees of the view and 30 the player adds: tan(30) of half the width per unit of tangent.
+	Scoped<fixed16_t> extra(players[0].fovadd, 30 * FRACUNIT);
+	EXPECT_EQ(R_PlayerFOV(0, &players[0]), 120 * FRACUNIT);
+	EXPECT_EQ(R_PlayerFOV(0, nullptr), 90 * FRACUNIT) << "no player adds nothing";
+	for (const auto &[add, total] : {std::pair{INT32_MAX, 179 * FRACUNIT}, std::pair{INT32_MIN, 1 * FRACUNIT}})
+	{
+		Scoped<fixed16_t> wild(players[0].fovadd, add);
+		EXPECT_EQ(R_PlayerFOV(0, &players[0]), total) << "a script's wild value stays a field a view can have";
+		EXPECT_GT(Track(1000 * kUnit, 0, 0).fov_factor, 0);
+	}
+	screentrack_t t = Track(1000 * kUnit, 268 * kUnit, 0); // 15 degrees to the left
+	EXPECT_NEAR(t.fov_factor, FixedMul(37837, 160 * kUnit), kUnit / 4) << "the fine tangent of 30 degrees";
+	EXPECT_NEAR(FixedInt(t.x), 135, 1) << "a wider field draws the point nearer the centre";
+	t = Track(1000 * kUnit, 1428 * kUnit, 0); // 55 degrees: beyond 90 degrees' edge, inside 120's
+	EXPECT_TRUE(t.on_screen);
+	// Another view's player keeps the view's own field.
+	Scoped<player_t *> other(stplyr, &players[1]);
+	EXPECT_EQ(Track(1000 * kUnit, 0, 0).fov_factor, 160 * kUnit);
+}
+
 TEST_F(HudTracking, TheViewsRollTurnsTheProjection)
 {
 	Scoped<binangle_t> roll(viewroll, ANGLE_90);

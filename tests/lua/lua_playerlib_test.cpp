@@ -87,6 +87,7 @@ TEST_F(ScriptPlayers, NumberFieldsKeepTheirWidthAndSign)
 		 "deadtimer dlzrocket dlzrocketangle dlzrocketanglev dlzrocketspd lasthover rdaddmomx rdaddmomy rdaddmomz "
 		 "rideroidangle rideroidrollangle rideroidspeed seasawangle seasawangleadd seasawcooldown seasawdist "
 		 "seasawmoreangle draftpower drawangle driftcharge exiting fastfall fastfallbase followerskin followitem "
+		 "fovadd "
 		 "griefvalue handleboost lastairtime lastpickupdistance lastspeed nullhitlag offroad oldguard onconveyor "
 		 "panim pflags playerstate realtime rmomx rmomy roundscore score spectatorreentry speed speedboost "
 		 "spheredigestion spindashspeed tilt topaccel trickboostpower turbine viewheight viewrollangle viewz "

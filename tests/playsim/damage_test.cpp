@@ -12,6 +12,7 @@
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
+#include "race/k_battle.h"
 #include "support/damage_seen.h"
 #include "support/scoped_value.h"
 #include "world/p_specials.h"
@@ -537,6 +538,21 @@ TEST_F(Touch, ACollectedMedalStays)
 }
 
 // Who may take what: the refusals of each kind of pickup.
+TEST_F(Touch, AKarmaBombWaitsItsComebackTimeAfterAHit)
+{
+	Type(MT_KARMAHITBOX, MF_SPECIAL);
+	mobj_t *bomb = At(MT_KARMAHITBOX, 64, 64);
+	P_SetTarget2(&bomb->target, rival->mo);
+	P_TouchSpecialThing(bomb, kart->mo, false);
+	EXPECT_EQ(rival->karmadelay, kKarmaComebackTics);
+	EXPECT_EQ(rival->karthud[khud_yougotem], 70);
+	EXPECT_EQ(Count(MT_BOOMEXPLODE), 1);
+	// A fresh kart the waiting bomb touches is left alone.
+	Recover(kart);
+	P_TouchSpecialThing(bomb, kart->mo, false);
+	EXPECT_EQ(Count(MT_BOOMEXPLODE), 1) << "no second blast while the bomb waits";
+}
+
 TEST_F(Touch, PickupRefusalsByKind)
 {
 	struct Case

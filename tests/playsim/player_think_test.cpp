@@ -7,6 +7,7 @@
 #include "math/m_random.h"
 #include "player_fixture.h"
 #include "playsim/p_user.h"
+#include "resources/r_skins.h"
 #include "support/scoped_value.h"
 #include "playsim/p_tick.h"
 #include "state/g_state.h"
@@ -350,6 +351,67 @@ TEST_F(Underwater, BubblesRiseWithoutSpendingTheirPlaces)
 	for (int tic = 0; tic < 200; tic++)
 		P_PlayerThink(kart);
 	EXPECT_EQ(Bubbles().size(), 1u);
+}
+
+// The skin-changing character (skin 0 here) against two others: in a battle it
+// takes a random disguise once the start has passed, wears one it was given,
+// and is itself again at the finish; races leave the disguises to the laps.
+TEST_F(PlayerThink, TheSkinChangerWearsADisguiseUntilTheFinish)
+{
+	yrvo::test::Scoped<int32_t> loaded(numskins, 3);
+	yrvo::test::Scoped<uint32_t> changer(skins[0].flags, SF_IRONMAN), plain1(skins[1].flags, 0),
+		plain2(skins[2].flags, 0);
+	yrvo::test::Scoped<uint8_t> speed0(skins[0].kartspeed, 5), speed1(skins[1].kartspeed, 2),
+		speed2(skins[2].kartspeed, 8);
+	const auto own = [&] {
+		kart->skin = 0;
+		kart->fakeskin = kart->lastfakeskin = 255;
+		kart->charflags = SF_IRONMAN;
+		kart->exiting = 0;
+		kart->mo->skin = &skins[0];
+	};
+	yrvo::test::WithStartTime(100);
+	gametyperules = GTR_BUMPERS;
+
+	own();
+	yrvo::test::AtLevelTime(50);
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->fakeskin, 255) << "not before the start";
+
+	yrvo::test::AtLevelTime(120);
+	P_PlayerThink(kart);
+	ASSERT_TRUE(kart->fakeskin == 1 || kart->fakeskin == 2) << int{kart->fakeskin};
+	const uint8_t disguise = kart->fakeskin;
+	EXPECT_EQ(kart->mo->skin, &skins[disguise]);
+	EXPECT_EQ(kart->kartspeed, skins[disguise].kartspeed);
+	EXPECT_EQ(kart->charflags, 0u);
+	EXPECT_EQ(kart->skin, 0) << "the player's own character stays";
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->fakeskin, disguise) << "a worn disguise is kept";
+
+	kart->exiting = 1;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->fakeskin, 255) << "the finish undoes it";
+	EXPECT_EQ(kart->mo->skin, &skins[0]);
+	EXPECT_EQ(kart->charflags, SF_IRONMAN);
+
+	own();
+	kart->fakeskin = 2; // given by the lap code, not yet worn
+	gametyperules = GTR_CIRCUIT;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->mo->skin, &skins[2]);
+	EXPECT_EQ(kart->kartspeed, 8);
+
+	own();
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->fakeskin, 255) << "a race picks no disguise by itself";
+
+	own();
+	kart->skin = 1;
+	kart->charflags = 0;
+	gametyperules = GTR_BUMPERS;
+	P_PlayerThink(kart);
+	EXPECT_EQ(kart->fakeskin, 255) << "other characters wear none";
 }
 
 } // namespace

@@ -272,8 +272,11 @@ TEST_F(SkinChoice, WithOneOtherCandidateTheDisguiseIsAlwaysIt)
 	player.fakeskin = 255;
 	M_NewGameDataStruct();
 	Lock(0, "c");
-	EXPECT_DEATH(SetRandomFakePlayerSkin(&player, true, true),
-		"SetRandomFakePlayerSkin: No valid skins to pick from!\\?");
+	constexpr randclass_t kSkinDraws = 9; // the synchronised stream disguises are drawn from
+	const uint32_t before = P_GetRandSeed(kSkinDraws);
+	SetRandomFakePlayerSkin(&player, true, true);
+	EXPECT_EQ(player.fakeskin, 255) << "with nobody else to look like the player stays itself";
+	EXPECT_EQ(P_GetRandSeed(kSkinDraws), before) << "and no number is drawn";
 }
 
 TEST_F(SkinChoice, SpriteSetsFallBackAlongTheirChain)
