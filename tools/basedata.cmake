@@ -11,6 +11,8 @@ target_link_libraries(yrvo_mapcheck PUBLIC yrvo_fixtures)
 add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/art_glyphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/art_karts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)

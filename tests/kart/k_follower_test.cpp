@@ -19,6 +19,7 @@
 #include "net/d_clisrv.h"
 #include "support/engine_states.h"
 #include "playsim/p_mobj.h"
+#include "playsim/p_mobj_think.h"
 #include "resources/r_skins.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"

@@ -67,9 +67,6 @@ IndexedPicture Sky(int width, int height);
 IndexedPicture Missing(int size);
 // The drop shadow: a filled disc, the same index all over (only its shape counts).
 IndexedPicture DropShadow(int size);
-// One sprite frame of a kart seen from direction rotation (1 front, counting
-// round by eighths), its body in the recolourable run; lean -1 left, 1 right.
-IndexedPicture Kart(int rotation, int lean, int body_shade);
 
 // Full-screen (320 x 200) pieces of the title and the intro, transparent
 // around what they show: a band of a ramp across rows top to bottom - 1.

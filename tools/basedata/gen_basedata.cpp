@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "basedata/art.h"
+#include "basedata/art_glyphs.h"
+#include "basedata/art_karts.h"
 #include "basedata/mapcheck.h"
 #include "basedata/music.h"
 #include "basedata/sounds.h"
@@ -97,6 +99,7 @@ Pk3Builder Bios(const Sources &sources)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
 	pk3.File("DSHADOW", PatchLump(basedata::DropShadow(32)), kMethod);
+	pk3.File("ENDOOM", basedata::EndText(), kMethod);
 	// The credits' slides.
 	pk3.File("credits_def", ReadText(sources.data / "bios" / "credits_def"), kMethod);
 	return pk3;
@@ -227,9 +230,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
 	{
-		const int ramp = 2 + kind % 13;
-		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0",
-			PatchLump(Blob(24, 24, ramp >= 11 ? ramp + 1 : ramp, 1 + kind / 13)), kMethod);
+		IndexedPicture icon = ItemIcon(ItemCode(kind), 24);
+		icon.leftoffset = icon.width / 2;
+		icon.topoffset = icon.height;
+		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0", PatchLump(icon), kMethod);
 	}
 }
 
@@ -658,9 +662,13 @@ Pk3Builder Gfx(const Sources &sources)
 	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds(), IntermissionKinds(), VoteKinds()})
 		for (const HudKind &kind : set)
 			for (std::size_t i = 0; i < kind.names.size(); i++)
-				pk3.File("Graphics/" + kind.names[i],
-					PatchLump(basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10))),
-					kMethod);
+			{
+				basedata::IndexedPicture picture;
+				if (!basedata::ReadablePicture(kind.names[i], kind.width, kind.height, kind.ramp, &picture))
+					picture = basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10));
+				pk3.File("Graphics/" + kind.names[i], PatchLump(picture), kMethod);
+			}
+	basedata::AddReadablePictures(pk3, kMethod);
 	AddTitleCard(pk3);
 	return pk3;
 }
@@ -706,34 +714,18 @@ Pk3Builder TexturesOriginalZones(const Sources &sources)
 
 // A skin: its S_SKIN text, then its sprites straight after it (a folder entry
 // in between would end the sprite range).
-void AddSkin(Pk3Builder &pk3, const Sources &sources, const std::string &name, int body_shade)
+void AddSkin(Pk3Builder &pk3, const Sources &sources, const basedata::CharacterLook &look)
 {
-	const std::string folder = "Skins/" + name + "/";
-	pk3.File(folder + "S_SKIN", ReadText(sources.data / "chars" / (name + ".skin")), kMethod);
-	const struct
-	{
-		const char *prefix;
-		int lean;
-	} sets[] = {{"STIN", 0}, {"STIL", -1}, {"STIR", 1}};
-	for (const auto &set : sets)
-		for (int rotation = 1; rotation <= 8; rotation++)
-			pk3.File(folder + set.prefix + "A" + std::to_string(rotation),
-				PatchLump(basedata::Kart(rotation, set.lean, body_shade)), kMethod);
-	// The HUD's faces: the rankings face, the wanted poster's and the minimap's.
-	const struct
-	{
-		const char *name;
-		int size;
-	} faces[] = {{"XTRAA0", 16}, {"XTRAB0", 32}, {"XTRAC0", 12}};
-	for (const auto &face : faces)
-		pk3.File(folder + face.name, PatchLump(basedata::Plate(face.size, face.size, body_shade, 7)), kMethod);
+	const std::string folder = std::string("Skins/") + look.name + "/";
+	pk3.File(folder + "S_SKIN", ReadText(sources.data / "chars" / (std::string(look.name) + ".skin")), kMethod);
+	basedata::AddSkinSprites(pk3, folder, look, kMethod);
 }
 
 Pk3Builder Chars(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "chars");
-	AddSkin(pk3, sources, "bolzan", 3);
-	AddSkin(pk3, sources, "tinvarro", 6);
+	for (const basedata::CharacterLook &look : basedata::Characters())
+		AddSkin(pk3, sources, look);
 	return pk3;
 }
 
