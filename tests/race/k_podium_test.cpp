@@ -351,16 +351,16 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	const auto from_round = [](const std::string &output) { return output.substr(output.find("round 1:")); };
 	EXPECT_EQ(from_round(play().output), from_round(run.output));
 	// The simulation is the same in every build type and with both compilers: so are the grade and the places.
-	const std::string recorded = "grade: A (score 417)\n"
-								 "podium: PODIUM at tic 247\n"
+	const std::string recorded = "grade: A (score 412)\n"
+								 "podium: PODIUM at tic 205\n"
 								 " 1  0 Guest            at 1222, 513, 24 (player)\n"
-								 " 2  6 Tinvarro         at 1217, 318, 16\n"
-								 " 3  7 Tinvarro         at 1214, 704, 8\n"
-								 " 4  1 Tinvarro         at 258, 99, 0\n"
-								 " 5  2 Tinvarro         at 562, 65, 0\n"
-								 " 6  4 Tinvarro         at 353, 125, 0\n"
-								 " 7  3 Tinvarro         at 204, 151, 0\n"
-								 " 8  5 Tinvarro         at 506, 99, 0\n";
+								 " 2  3 Moribel          at 1217, 318, 16\n"
+								 " 3  4 Tinvarro         at 1214, 704, 8\n"
+								 " 4  2 Dastrum          at 279, 126, 0\n"
+								 " 5  6 Tinvarro         at 340, 39, 0\n"
+								 " 6  1 Quenna           at 385, 98, 0\n"
+								 " 7  5 Tinvarro         at 448, 99, 0\n"
+								 " 8  7 Tinvarro         at 508, 103, 0\n";
 	EXPECT_NE(run.output.find(recorded), std::string::npos) << run.output;
 }
 

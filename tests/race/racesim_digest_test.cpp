@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "46c88029aeb3428a";
+constexpr const char *kRaceDigest = "990f894d715cc49b";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -163,9 +163,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 		const char *grade;
 	};
 	const Case cases[] = {
-		{"Ring", false, {"MAP01"}, {"a2b6f00c3e08e544"}, "A"},
+		{"Ring", false, {"MAP01"}, {"08fe649ccbb8dc56"}, "A"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"a2b6f00c3e08e544", "04cf537284445471", "bd19c5fdcc520d8a", "7e6ee5e271afadb9", "118a9df3f98962ed"}, "A"},
+			{"08fe649ccbb8dc56", "dab8e9c5f367a3f8", "c757040e70050021", "0ab55d5bace377fc", "9abfbcd3b58ccafa"}, "A"},
 	};
 	for (const Case &c : cases)
 	{

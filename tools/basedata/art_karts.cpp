@@ -246,11 +246,12 @@ void AddSkinSprites(yrvo::fixtures::Pk3Builder &pk3, const std::string &folder, 
 		const char *prefix;
 		int lean;
 	} sets[] = {{"STIN", 0}, {"STIL", -1}, {"STIR", 1}};
+	// One frame a set: the kart states step through a set's frames, and that
+	// step is part of the world every machine keeps alike.
 	for (const auto &set : sets)
-		for (int frame = 0; frame < 2; frame++)
-			for (int rotation = 1; rotation <= 8; rotation++)
-				pk3.File(folder + set.prefix + static_cast<char>('A' + frame) + std::to_string(rotation),
-					yrvo::fixtures::PatchLump(KartPicture(look, rotation, set.lean, frame)), method);
+		for (int rotation = 1; rotation <= 8; rotation++)
+			pk3.File(folder + set.prefix + "A" + std::to_string(rotation),
+				yrvo::fixtures::PatchLump(KartPicture(look, rotation, set.lean, 0)), method);
 	const struct
 	{
 		const char *name;

@@ -40,7 +40,7 @@ IndexedPicture KartPicture(const CharacterLook &look, int rotation, int lean, in
 IndexedPicture Portrait(const CharacterLook &look, int size);
 
 // The skin's sprites after its S_SKIN lump: the standing, left and right sets
-// in eight rotations and two frames each, and the faces (XTRA A, B, C).
+// in eight rotations (frame A), and the faces (XTRA A, B, C).
 void AddSkinSprites(yrvo::fixtures::Pk3Builder &pk3, const std::string &folder, const CharacterLook &look,
 	uint16_t method);
 
