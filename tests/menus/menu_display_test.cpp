@@ -46,6 +46,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "game/game_process.h"
+#include "game/readable_frame.h"
 #include "game/x_session.h"
 #include "net/ms_double.h"
 #include "net/net_program.h"
@@ -146,6 +147,13 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
 	write_file(std::string(YRVO_PLAYTEST_DIR) + "/" + name,
 		std::string(reinterpret_cast<const char *>(png.data()), png.size()));
+}
+
+// The screen as kept shows no missing-picture sign: every picture it asks for is in the data set.
+void ExpectReadable(const RgbFrame &frame, const std::string &name)
+{
+	KeepFrame(frame, name);
+	EXPECT_FALSE(ShowsMissingSign(frame)) << "a missing picture shows (see " << YRVO_PLAYTEST_DIR << "/" << name << ")";
 }
 
 int Distance(const uint8_t *a, const uint8_t *b)
@@ -855,10 +863,14 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
+	// The title, once its pictures are up.
+	const Watch title = WatchWindow(x, window, game, Scaled(30s),
+		[](const RgbFrame &f) { return DistinctColours(f) > 40; });
+	ExpectReadable(title.frame, "menus-title.png");
 
 	// The title takes a key: the profile select, its tooltip across the top.
 	const Watch select = TitleToProfileSelect(road);
-	KeepFrame(select.frame, "menus-profile-select.png");
+	ExpectReadable(select.frame, "menus-profile-select.png");
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
 							  << "/menus-profile-select.png)\n"
 							  << game.output();
@@ -917,6 +929,14 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		<< "no character select from the editor";
 	ASSERT_TRUE(road.WaitForStill(133, 10, 285, 162, "menus-character.png"))
 		<< "no character grid (see " << YRVO_PLAYTEST_DIR << "/menus-character.png)";
+	{
+		// The grid's faces and the "Default" prompt's button: the data set's glyph of C where the editor puts it.
+		const RgbFrame grid = x.Capture(window);
+		ExpectReadable(grid, "menus-character-readable.png");
+		const DataPicture glyph = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_C");
+		EXPECT_GT(PictureMatch(grid, glyph, 64 + 134, 5), 0.9)
+			<< "no glyph beside \"Default\" (see " << YRVO_PLAYTEST_DIR << "/menus-character-readable.png)";
+	}
 	for (const auto &[key, dx, dy] :
 		{std::tuple{"Right", 1, 0}, std::tuple{"Right", 1, 0}, std::tuple{"Up", 0, -1}, std::tuple{"Up", 0, -1}})
 		ASSERT_TRUE(road.PressFor(
@@ -941,6 +961,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main.png"))
 		<< "no main menu after confirming the profile (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 		<< "/menus-main.png)";
+	ExpectReadable(x.Capture(window), "menus-main-readable.png");
 
 	// "Play": player 1 joins with a key, takes the new profile and its set-up, and is ready.
 	EXPECT_TRUE(MainToPlayMenu(road, x, window, perCharacter, "menus-play.png"))
@@ -961,6 +982,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-quit-box.png"))
 		<< "no question after \"Quit\" (see " << YRVO_PLAYTEST_DIR << "/menus-quit-box.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-quit-box.png", true));
+	ExpectReadable(x.Capture(window), "menus-quit-readable.png");
 	// Yes: the window goes with the program.
 	for (int press = 0; press < 4 && game.Running(); press++)
 		road.Press(

@@ -401,7 +401,43 @@ bool ReadablePicture(const std::string &name, int width, int height, int ramp, I
 	}
 	if (const auto word = SignWords().find(name); word != SignWords().end())
 	{
-		*picture = WordPlate(width, height, ramp, word->second);
+		// The stickers' words sit at their left end, small: the HUD writes its numbers over the rest.
+		const bool sticker = StartsWith(name, "K_ST") || StartsWith(name, "K_SPT");
+		*picture = sticker ? Plate(width, height, ramp, 6) : WordPlate(width, height, ramp, word->second);
+		if (sticker)
+		{
+			IndexedPicture ink = Blank(width, height);
+			Stamp(ink, 2, (height - 5) / 2, word->second, 1, kWhite);
+			Outline(ink, kBlack);
+			for (std::size_t i = 0; i < ink.pixels.size(); i++)
+				if (ink.pixels[i] >= 0)
+					picture->pixels[i] = ink.pixels[i];
+		}
+		return true;
+	}
+	// The character grid's backing: the speed and weight blocks of three by three cells, open around them so the
+	// prompts above show.
+	if (name == "STATGRPH" || name == "PR_STGRPH")
+	{
+		*picture = Blank(width, height);
+		for (int bx = 0; bx < 3; bx++)
+			for (int by = 0; by < 3; by++)
+			{
+				const int x0 = 79 + bx * 52, y0 = 20 + by * 52;
+				FillRect(*picture, x0 - 1, y0 - 1, x0 + 49, y0 + 49, Shade(0, 10));
+				FillRect(*picture, x0, y0, x0 + 48, y0 + 48, Shade(0, 13 - (bx + by) % 2));
+			}
+		Stamp(*picture, 79, 180, "SPEED", 1, Shade(0, 4));
+		Stamp(*picture, 60, 20, "W", 1, Shade(0, 4));
+		return true;
+	}
+	// The start lights: a lamp in a dark housing, lit red, then yellow, then green as the frames go.
+	if ((StartsWith(name, "K_BULB") || StartsWith(name, "K_SBLB")) && EndsWithDigits(name, 6, &digits))
+	{
+		const int frame = std::stoi(digits);
+		*picture = Plate(width, height, 0, 12);
+		const int lamp = frame <= 5 ? 0 : frame <= 10 ? 2 : frame <= 13 ? 3 : 5;
+		FillDisc(*picture, width / 2.0, height / 2.0, std::min(width, height) * 0.4, lamp, lamp == 0 ? 10 : 1);
 		return true;
 	}
 	// The position digits: big or small, fill or outline layer.

@@ -116,7 +116,8 @@ void AddObjectSprites(Pk3Builder &pk3)
 		const char *lump;
 		IndexedPicture picture;
 	} sprites[] = {
-		{"UNKNA0", Missing(16)},
+		// An object of a kind without a look of its own: a grey box with a question mark.
+		{"UNKNA0", ItemBox(16, 0, 2)},
 		{"RNDMA0", ItemBox(48, 11, 3)},
 		{"RNDMB0", ItemBox(48, 3, 2)},
 		{"RINGA0", RingPicture(24, 3)},
