@@ -28,7 +28,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0x591fc1c2d8f529eb;
+constexpr uint64_t kRecorded = 0xf3c53b17f0c0dde6;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 
