@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/race_clock.h"
 #include "game/readable_frame.h"
 #include "game/x_session.h"
+#include "process_helpers.h"
 #include "temp_dir.hpp"
 
 namespace unity_game_readable_display_test
@@ -82,6 +84,45 @@ TEST(ThePlayerReadsTheScreen, ABattleWithBotsShowsEveryPicture)
 		{"a battle", 640, 400,
 			{"-server", "-gametype", "Battle", "-warp", "MAP01", "+maxplayers", "8", "+bots", "Lv.5"},
 			"readable-battle.png"});
+}
+
+// A replay's playback bar, opened with the menu key: its icons are the data set's pictures, the exit icon where the
+// bar ends, and no missing picture among them.
+TEST(ThePlayerReadsTheScreen, TheReplayBarShowsItsIcons)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	const std::filesystem::path folder = home.path() / "quelvarine";
+	std::filesystem::create_directories(folder);
+	const ProgramRun recording = run_program(
+		WindowedGame(home, OnTheTestsClock({"-warp", "MAP01", "-record", "bar", "+wait 500", "+quit"}), folder));
+	std::filesystem::path replay;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path()))
+		if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
+			entry.path().filename().string().rfind("bar", 0) == 0)
+			replay = entry.path();
+	ASSERT_FALSE(replay.empty()) << "-record left no replay\n" << recording.output;
+
+	GameProcess game(
+		WindowedGame(home, OnTheTestsClock({"-playdemo", replay.lexically_relative(folder).string()}), folder));
+	const unsigned long window = WaitForWindow(x, game, Scaled(60s));
+	ASSERT_NE(window, 0u) << "no window\n" << game.output();
+	const Watch level = WatchWindow(x, window, game, Scaled(60s),
+		[](const RgbFrame &frame) { return !TitleCardShown(frame) && DistinctColours(frame) > 60; });
+	ASSERT_TRUE(level.found) << "the playback never showed its level\n" << game.output();
+	const DataPicture exit = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/M_PEXIT");
+	ASSERT_FALSE(exit.empty());
+	x.Focus(window);
+	const Watch bar = PressUntilAnswered(x, window, game, "Escape", 3, Scaled(1s), Scaled(2s),
+		[&](const RgbFrame &frame) { return PictureMatch(frame, exit, 64 + 188, 2) > 0.9; });
+	KeepFrameIn(YRVO_PLAYTEST_DIR, bar.frame, "readable-replay-bar.png");
+	ASSERT_TRUE(bar.found) << "no playback bar with its exit icon (see " << YRVO_PLAYTEST_DIR
+						   << "/readable-replay-bar.png)\n"
+						   << game.output();
+	EXPECT_FALSE(ShowsMissingSign(bar.frame))
+		<< "a missing picture shows (see " << YRVO_PLAYTEST_DIR << "/readable-replay-bar.png)";
+	EXPECT_THAT(game.output(), Not(HasSubstr("invalid sprite frame")));
 }
 
 // The data set's glyph of a button is what a screen shows for it: read from
