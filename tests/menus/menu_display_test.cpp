@@ -921,6 +921,26 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		"menus-editor-named.png"))
 		<< "the text box never closed";
 
+	// Its controls page: each row's button glyph is the data set's, the controller drawn beside them whole; Back
+	// returns to the editor.
+	ASSERT_TRUE(road.EditorRowTo(2, "menus-editor-controls.png"))
+		<< "no \"Controls\" row (see " << YRVO_PLAYTEST_DIR << "/menus-editor-controls.png)";
+	const DataPicture accel = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_A");
+	const DataPicture lookback = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_B");
+	ASSERT_TRUE(road.PressFor(
+		"Return", [&](const RgbFrame &, const RgbFrame &now) { return PictureMatch(now, accel, 4, 51) > 0.9; },
+		"menus-controls.png"))
+		<< "no controls page with the glyph of A (see " << YRVO_PLAYTEST_DIR << "/menus-controls.png)";
+	{
+		const RgbFrame controls = x.Capture(window);
+		ExpectReadable(controls, "menus-controls-readable.png");
+		EXPECT_GT(PictureMatch(controls, lookback, 4, 85), 0.9)
+			<< "no glyph of B beside \"Look back\" (see " << YRVO_PLAYTEST_DIR << "/menus-controls-readable.png)";
+	}
+	ASSERT_TRUE(road.PressFor(
+		"Escape", [](const RgbFrame &, const RgbFrame &now) { return EditorShown(now); }, "menus-controls-back.png"))
+		<< "Back left the controls page standing";
+
 	// Its character page: the character at speed 7, weight 3, each step of the grid's cursor seen.
 	ASSERT_TRUE(road.EditorRowTo(4, "menus-editor-character.png"))
 		<< "no \"Character\" row (see " << YRVO_PLAYTEST_DIR << "/menus-editor-character.png)";
