@@ -97,27 +97,6 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
 }
 
-// The replay a run wrote: the file it names as recorded, else any file of
-// that name in the folders it may use.
-std::optional<std::filesystem::path> FindReplay(const std::string &output, const std::string &name,
-	const std::vector<std::filesystem::path> &folders)
-{
-	std::smatch match;
-	if (std::regex_search(output, match, std::regex("Demo (.+) recorded")))
-	{
-		std::filesystem::path path = match[1].str();
-		for (const std::filesystem::path &folder : folders)
-			if (std::filesystem::is_regular_file(path.is_absolute() ? path : folder / path))
-				return path.is_absolute() ? path : folder / path;
-	}
-	for (const std::filesystem::path &folder : folders)
-		for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-			if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
-				entry.path().filename().string().rfind(name, 0) == 0)
-				return entry.path();
-	return std::nullopt;
-}
-
 // The program's own folder in the home: it runs there, so a replay named
 // without a folder is written where playback looks for it.
 std::filesystem::path GameFolder(const TempDir &home)

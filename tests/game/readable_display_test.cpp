@@ -97,15 +97,11 @@ TEST(ThePlayerReadsTheScreen, TheReplayBarShowsItsIcons)
 	std::filesystem::create_directories(folder);
 	const ProgramRun recording = run_program(
 		WindowedGame(home, OnTheTestsClock({"-warp", "MAP01", "-record", "bar", "+wait 500", "+quit"}), folder));
-	std::filesystem::path replay;
-	for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path()))
-		if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
-			entry.path().filename().string().rfind("bar", 0) == 0)
-			replay = entry.path();
-	ASSERT_FALSE(replay.empty()) << "-record left no replay\n" << recording.output;
+	const std::optional<std::filesystem::path> replay = FindReplay(recording.output, "bar", {folder, home.path()});
+	ASSERT_TRUE(replay.has_value()) << "-record left no replay\n" << recording.output;
 
 	GameProcess game(
-		WindowedGame(home, OnTheTestsClock({"-playdemo", replay.lexically_relative(folder).string()}), folder));
+		WindowedGame(home, OnTheTestsClock({"-playdemo", replay->lexically_relative(folder).string()}), folder));
 	const unsigned long window = WaitForWindow(x, game, Scaled(60s));
 	ASSERT_NE(window, 0u) << "no window\n" << game.output();
 	const Watch level = WatchWindow(x, window, game, Scaled(60s),

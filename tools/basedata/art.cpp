@@ -89,6 +89,8 @@ uint32_t NextRandom(uint32_t &state)
 	return state >> 16;
 }
 
+} // namespace
+
 IndexedPicture Blank(int width, int height)
 {
 	IndexedPicture picture;
@@ -97,8 +99,6 @@ IndexedPicture Blank(int width, int height)
 	picture.pixels.assign(static_cast<std::size_t>(width) * height, -1);
 	return picture;
 }
-
-} // namespace
 
 Bytes Palette()
 {

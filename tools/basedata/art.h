@@ -26,6 +26,8 @@ constexpr int kRecolourStart = 96;
 constexpr int kLightRows = 32;
 
 Bytes Palette();
+// A width x height picture, transparent all over.
+IndexedPicture Blank(int width, int height);
 // Row 0 is the identity; row r maps each colour, darkened by r/32, to its
 // nearest palette entry.
 Bytes Colormap(const Bytes &palette);

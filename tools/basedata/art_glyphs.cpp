@@ -17,15 +17,6 @@ namespace
 constexpr int16_t kWhite = 0;
 constexpr int16_t kBlack = 31;
 
-IndexedPicture Blank(int width, int height)
-{
-	IndexedPicture picture;
-	picture.width = width;
-	picture.height = height;
-	picture.pixels.assign(static_cast<std::size_t>(width) * height, -1);
-	return picture;
-}
-
 void Put(IndexedPicture &picture, int x, int y, int16_t colour)
 {
 	if (x >= 0 && y >= 0 && x < picture.width && y < picture.height)

@@ -156,10 +156,7 @@ IndexedPicture Render(const std::vector<Part> &parts, int width, int height, dou
 	// Lit from the camera's upper left.
 	Vec light = up * 0.6 + toward * 0.6 - right * 0.5;
 	light = light * (1 / std::sqrt(Dot(light, light)));
-	IndexedPicture picture;
-	picture.width = width;
-	picture.height = height;
-	picture.pixels.assign(static_cast<std::size_t>(width) * height, -1);
+	IndexedPicture picture = Blank(width, height);
 	const double cr = std::cos(roll), sr = std::sin(roll);
 	for (int py = 0; py < height; py++)
 		for (int px = 0; px < width; px++)
