@@ -649,7 +649,9 @@ TEST_F(BaseCharacters, LookAndDriveApart)
 		colours.insert(skins[i].prefcolor);
 		stats.insert({skins[i].kartspeed, skins[i].kartweight});
 		if (skins[i].rivals[0][0])
+		{
 			EXPECT_GE(R_SkinAvailable(skins[i].rivals[0]), 0) << skins[i].name << "'s rival exists";
+		}
 	}
 	EXPECT_EQ(names.size(), 5u);
 	EXPECT_GE(colours.size(), 4u) << "the two first characters share green";

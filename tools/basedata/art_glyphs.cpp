@@ -771,6 +771,29 @@ void AddMenuPictures(Pk3Builder &pk3, uint16_t method)
 		Add(pk3, method, name, WordPlate(320, 200, 1, "PAGE " + std::to_string(page + 1)));
 	}
 	Add(pk3, method, "MANUAL99", WordPlate(320, 200, 1, "END"));
+	// The evaluation's finish banners, the locked cup monitors, the medals big and small.
+	for (const char *name : {"K_FINB02", "K_FINB03"})
+		Add(pk3, method, name, WordPlate(96, 24, 3, "FINISH"));
+	for (char icon : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+		Add(pk3, method, std::string("CUPMON") + icon + "C", WordPlate(32, 28, 0, "?"));
+	for (char letter = 'A'; letter <= 'Z'; letter++)
+	{
+		Add(pk3, method, std::string("EMBM") + letter + "0", Icon(32, 3, std::string(1, letter)));
+		if (letter != 'A')
+			Add(pk3, method, std::string("GOTIT") + letter, Icon(16, 3, std::string(1, letter)));
+	}
+	// The intro's notice: the maker's name brightening frame by frame over its backdrop.
+	for (int frame = 1; frame <= 40; frame++)
+	{
+		char name[16];
+		IndexedPicture notice = Blank(320, 200);
+		Stamp(notice, (320 - StampWidth("QUELVARINE", 4)) / 2, 90, "QUELVARINE", 4,
+			Shade(0, std::max(0, 15 - frame / 2)));
+		std::snprintf(name, sizeof name, "QVNOTA%02d", frame);
+		Add(pk3, method, name, notice);
+		std::snprintf(name, sizeof name, "QVNOTB%02d", frame);
+		Add(pk3, method, name, Plate(320, 200, 10, 12));
+	}
 }
 
 } // namespace
