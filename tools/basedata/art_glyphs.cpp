@@ -149,35 +149,34 @@ namespace
 // What a word sign reads, by lump name.
 const std::map<std::string, std::string> &SignWords()
 {
-	static const std::map<std::string, std::string> kWords = {{"K_STTIME", "TIME"}, {"K_STTIMW", "TIME"},
-		{"K_STTIMS", "TIME"}, {"K_STLAPS", "LAP"}, {"K_STLAPW", "LAP"}, {"K_STLAPN", "LAP"}, {"K_SPTLAP", "LAP"},
-		{"K_POINTS", "PTS"}, {"K_POINT4", "PTS"}, {"K_BWIN", "WIN"}, {"K_BCOOL", "COOL"}, {"K_BLOSE", "LOSE"},
-		{"K_BWAIT", "WAIT"}, {"K_BINFO", "INFO"}, {"K_WANTED", "WANTED"}, {"4PWANTED", "WANTED"}, {"K_CPU", "CPU"},
-		{"K_COOL1", "COOL"}, {"K_COOL2", "COOL"}, {"YOUGOTEM", "GOT EM"}, {"K_ITX", "X"}, {"K_FAULTA", "FAULT"},
-		{"K_FAULTB", "FAULT"}, {"K_SMFLTA", "FAULT"}, {"K_SMFLTB", "FAULT"}, {"K_2PFLTA", "FAULT"},
-		{"K_2PFLTB", "FAULT"}, {"K_FINA", "FINISH"}, {"K_FINB", "FINISH"}, {"K_SMFINA", "FINISH"},
-		{"K_SMFINB", "FINISH"}, {"K_2PFINA", "FINISH"}, {"K_2PFINB", "FINISH"}, {"K_DUEL1", "DUEL"},
-		{"K_DUEL2", "DUEL"}, {"K_SDUEL1", "DUEL"}, {"K_SDUEL2", "DUEL"}, {"K_CNTGOA", "GO!"}, {"K_CNTGOB", "GO!"},
-		{"K_SMCGOA", "GO!"}, {"K_SMCGOB", "GO!"}, {"K_SPDML1", "KMH"}, {"K_SPDML2", "MPH"}, {"K_SPDML3", "FU"},
-		{"K_SPDML4", "%"}, {"R_GTHRO", "GOT THROUGH"}, {"R_GTHR4", "GOT THROUGH"}, {"RANKCONT", "CONT"},
-		{"RANKRING", "RING"}, {"RANKLAPS", "LAPS"}, {"BESTTIME", "BEST TIME"}, {"4PSTART", "START"},
-		{"4PREADY", "READY"}, {"K_ITIMER", ""}, {"K_PL_P", "P"}, {"K_PL_O", "O"}, {"K_PL_S", "S"}, {"K_PL_I", "I"},
-		{"K_PL_T", "T"}, {"K_PL_N", "N"}, {"K_PL_EX", "!"}, {"K_SPL_P", "P"}, {"K_SPL_O", "O"}, {"K_SPL_S", "S"},
-		{"K_SPL_I", "I"}, {"K_SPL_T", "T"}, {"K_SPL_N", "N"}, {"K_SPL_EX", "!"}};
+	static const std::map<std::string, std::string> kWords = {{"K_POINTS", "PTS"}, {"K_POINT4", "PTS"},
+		{"K_BWIN", "WIN"}, {"K_BCOOL", "COOL"}, {"K_BLOSE", "LOSE"}, {"K_BWAIT", "WAIT"}, {"K_BINFO", "INFO"},
+		{"K_WANTED", "WANTED"}, {"4PWANTED", "WANTED"}, {"K_CPU", "CPU"}, {"K_COOL1", "COOL"}, {"K_COOL2", "COOL"},
+		{"YOUGOTEM", "GOT EM"}, {"K_ITX", "X"}, {"K_FAULTA", "FAULT"}, {"K_FAULTB", "FAULT"}, {"K_SMFLTA", "FAULT"},
+		{"K_SMFLTB", "FAULT"}, {"K_2PFLTA", "FAULT"}, {"K_2PFLTB", "FAULT"}, {"K_FINA", "FINISH"}, {"K_FINB", "FINISH"},
+		{"K_SMFINA", "FINISH"}, {"K_SMFINB", "FINISH"}, {"K_2PFINA", "FINISH"}, {"K_2PFINB", "FINISH"},
+		{"K_DUEL1", "DUEL"}, {"K_DUEL2", "DUEL"}, {"K_SDUEL1", "DUEL"}, {"K_SDUEL2", "DUEL"}, {"K_CNTGOA", "GO!"},
+		{"K_CNTGOB", "GO!"}, {"K_SMCGOA", "GO!"}, {"K_SMCGOB", "GO!"}, {"K_SPDML1", "KMH"}, {"K_SPDML2", "MPH"},
+		{"K_SPDML3", "FU"}, {"K_SPDML4", "%"}, {"R_GTHRO", "GOT THROUGH"}, {"R_GTHR4", "GOT THROUGH"},
+		{"RANKCONT", "CONT"}, {"RANKRING", "RING"}, {"RANKLAPS", "LAPS"}, {"BESTTIME", "BEST TIME"},
+		{"4PSTART", "START"}, {"4PREADY", "READY"}, {"K_ITIMER", ""}, {"K_PL_P", "P"}, {"K_PL_O", "O"}, {"K_PL_S", "S"},
+		{"K_PL_I", "I"}, {"K_PL_T", "T"}, {"K_PL_N", "N"}, {"K_PL_EX", "!"}, {"K_SPL_P", "P"}, {"K_SPL_O", "O"},
+		{"K_SPL_S", "S"}, {"K_SPL_I", "I"}, {"K_SPL_T", "T"}, {"K_SPL_N", "N"}, {"K_SPL_EX", "!"}};
 	return kWords;
 }
 
-// A plate with word centred on it in white with a black outline, scaled as
-// large as fits.
-IndexedPicture WordPlate(int width, int height, int ramp, const std::string &word)
+// A plate with word centred on it, scaled as large as fits, in colour (white)
+// with an edge of another (black).
+IndexedPicture WordPlate(int width, int height, int ramp, const std::string &word, int16_t colour = kWhite,
+	int16_t edge = kBlack)
 {
 	IndexedPicture picture = Plate(width, height, ramp, 6);
 	int scale = 1;
 	while (StampWidth(word, scale + 1) + 2 <= width && 5 * (scale + 1) + 2 <= height)
 		scale++;
 	IndexedPicture ink = Blank(width, height);
-	Stamp(ink, (width - StampWidth(word, scale)) / 2, (height - 5 * scale) / 2, word, scale, kWhite);
-	Outline(ink, kBlack);
+	Stamp(ink, (width - StampWidth(word, scale)) / 2, (height - 5 * scale) / 2, word, scale, colour);
+	Outline(ink, edge);
 	for (std::size_t i = 0; i < ink.pixels.size(); i++)
 		if (ink.pixels[i] >= 0)
 			picture.pixels[i] = ink.pixels[i];
@@ -392,18 +391,7 @@ bool ReadablePicture(const std::string &name, int width, int height, int ramp, I
 	}
 	if (const auto word = SignWords().find(name); word != SignWords().end())
 	{
-		// The stickers' words sit at their left end, small: the HUD writes its numbers over the rest.
-		const bool sticker = StartsWith(name, "K_ST") || StartsWith(name, "K_SPT");
-		*picture = sticker ? Plate(width, height, ramp, 6) : WordPlate(width, height, ramp, word->second);
-		if (sticker)
-		{
-			IndexedPicture ink = Blank(width, height);
-			Stamp(ink, 2, (height - 5) / 2, word->second, 1, kWhite);
-			Outline(ink, kBlack);
-			for (std::size_t i = 0; i < ink.pixels.size(); i++)
-				if (ink.pixels[i] >= 0)
-					picture->pixels[i] = ink.pixels[i];
-		}
+		*picture = WordPlate(width, height, ramp, word->second);
 		return true;
 	}
 	// The character grid's backing: the speed and weight blocks of three by three cells, open around them so the
@@ -453,7 +441,8 @@ bool ReadablePicture(const std::string &name, int width, int height, int ramp, I
 	if ((StartsWith(name, "K_CNT") || StartsWith(name, "K_SMC")) && name.size() == 7 && name[5] >= '1' &&
 		name[5] <= '3')
 	{
-		*picture = WordPlate(width, height * 2, ramp, name.substr(5, 1));
+		// Pink on the sign's teal, edged in dark blue: no grey, which the view behind it would take for debris.
+		*picture = WordPlate(width, height * 2, ramp, name.substr(5, 1), Shade(13, 0), Shade(10, 12));
 		return true;
 	}
 	if (StartsWith(name, "K_LAPN") && name.size() == 8)
