@@ -216,25 +216,18 @@ void AddObjectSprites(Pk3Builder &pk3)
 		pk3.File(std::string("Sprites/SPRK") + static_cast<char>('A' + frame) + "0",
 			PatchLump(Blob(6, 6, 3, frame % 4)), kMethod);
 	// The held-item icons with frames of their own: invincibility's seven-frame
-	// flash (A-G), the Zederovo's count of one to four (A-D) and the six battle
-	// power-ups (A-F), each frame a shade apart.
+	// flash (A-G), the Zederovo's count of one to four (A-D, the battle bumpers'
+	// orbs too, and the frames after them) and the six battle power-ups (A-F),
+	// each frame a shade apart.
 	const struct
 	{
 		const char *stem;
 		int frames, size, ramp;
-	} icons[] = {{"ITMI", 7, 32, 0}, {"PWRB", 6, 24, 9}};
+	} icons[] = {{"ITMI", 7, 32, 0}, {"ITMO", 9, 24, 15}, {"PWRB", 6, 24, 9}};
 	for (const auto &icon : icons)
 		for (int frame = 0; frame < icon.frames; frame++)
 			pk3.File(std::string("Sprites/") + icon.stem + static_cast<char>('A' + frame) + "0",
 				PatchLump(Blob(icon.size, icon.size, icon.ramp, 2 + frame % 4)), kMethod);
-	// The Zederovo's overlay: its orbs counted, the frames past four showing four.
-	for (int frame = 0; frame < 9; frame++)
-	{
-		IndexedPicture orbs = ItemIcon("ORB" + std::to_string(std::min(frame + 1, 4)), 24);
-		orbs.leftoffset = orbs.width / 2;
-		orbs.topoffset = orbs.height;
-		pk3.File(std::string("Sprites/ITMO") + static_cast<char>('A' + frame) + "0", PatchLump(orbs), kMethod);
-	}
 	// The item icon shows the item kind as its frame: one frame for each kind,
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
