@@ -11,6 +11,8 @@ target_link_libraries(yrvo_mapcheck PUBLIC yrvo_fixtures)
 add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/art_glyphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/basedata/art_karts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/tracks.cpp

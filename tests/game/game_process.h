@@ -15,6 +15,8 @@
 #include <set>
 #include <vector>
 #include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -297,4 +299,25 @@ inline bool ContinueIntoTheServer(XSession &x, GameProcess &client, unsigned lon
 				std::chrono::seconds(1));
 		},
 		limit);
+}
+
+// The replay a run wrote: the file it names as recorded, else any file of
+// that name in the folders it may use.
+inline std::optional<std::filesystem::path> FindReplay(const std::string &output, const std::string &name,
+	const std::vector<std::filesystem::path> &folders)
+{
+	std::smatch match;
+	if (std::regex_search(output, match, std::regex("Demo (.+) recorded")))
+	{
+		std::filesystem::path path = match[1].str();
+		for (const std::filesystem::path &folder : folders)
+			if (std::filesystem::is_regular_file(path.is_absolute() ? path : folder / path))
+				return path.is_absolute() ? path : folder / path;
+	}
+	for (const std::filesystem::path &folder : folders)
+		for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+			if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
+				entry.path().filename().string().rfind(name, 0) == 0)
+				return entry.path();
+	return std::nullopt;
 }

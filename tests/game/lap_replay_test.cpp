@@ -276,9 +276,10 @@ TEST_F(LapReplay, ALapOfTheFirstTrackCountsAndItsReplayRepeatsItToTheTic)
 	// the rainbow start's boost of the first kart over the line; the sneaker
 	// panel and the dash ring's launch over the grid bring the lap's end on.
 	// (A tic sooner since the kart collects MAP01's rings on its line and
-	// lands with the stumble check and splash.)
-	EXPECT_EQ(lap.tic, 609u);
-	EXPECT_EQ(lap.laptime, 134u);
+	// lands with the stumble check and splash; a tic later since the cup's
+	// bots drive the data set's other characters, whose weights differ.)
+	EXPECT_EQ(lap.tic, 610u);
+	EXPECT_EQ(lap.laptime, 135u);
 }
 
 // With one lap the second crossing finishes the race; the round ends, and

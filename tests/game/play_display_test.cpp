@@ -97,27 +97,6 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
 }
 
-// The replay a run wrote: the file it names as recorded, else any file of
-// that name in the folders it may use.
-std::optional<std::filesystem::path> FindReplay(const std::string &output, const std::string &name,
-	const std::vector<std::filesystem::path> &folders)
-{
-	std::smatch match;
-	if (std::regex_search(output, match, std::regex("Demo (.+) recorded")))
-	{
-		std::filesystem::path path = match[1].str();
-		for (const std::filesystem::path &folder : folders)
-			if (std::filesystem::is_regular_file(path.is_absolute() ? path : folder / path))
-				return path.is_absolute() ? path : folder / path;
-	}
-	for (const std::filesystem::path &folder : folders)
-		for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-			if (entry.is_regular_file() && entry.path().extension() == ".lmp" &&
-				entry.path().filename().string().rfind(name, 0) == 0)
-				return entry.path();
-	return std::nullopt;
-}
-
 // The program's own folder in the home: it runs there, so a replay named
 // without a folder is written where playback looks for it.
 std::filesystem::path GameFolder(const TempDir &home)
@@ -135,6 +114,45 @@ ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &
 void Pause(Clock::duration span)
 {
 	std::this_thread::sleep_for(span);
+}
+
+// The item box of player 1's view (upper left, in 320 x 200): its window (12, 12)-(48, 48) shows the item's icon;
+// the banana's is a crescent of the yellow ramp (3) in a black outline.
+constexpr int kBananaIcon = 150; // of the window's pixels at least
+
+std::array<uint8_t, 3> ItemBoxPixel(const RgbFrame &frame, int bx, int by)
+{
+	const uint8_t *p = frame.at(bx * frame.width / 320, by * frame.height / 200);
+	return {p[0], p[1], p[2]};
+}
+
+int BananaPixels(const RgbFrame &frame, const PngImage &palette)
+{
+	int n = 0;
+	for (int by = 12; by < 48; by++)
+		for (int bx = 12; bx < 48; bx++)
+		{
+			const std::array<uint8_t, 3> p = ItemBoxPixel(frame, bx, by);
+			for (int s = 0; s < 16; s++)
+				if (p == palette.palette[static_cast<std::size_t>(3 * 16 + s)])
+				{
+					n++;
+					break;
+				}
+		}
+	return n;
+}
+
+// A banana held in the box stands still: the window's pixels as in the look before.
+bool BananaHeld(const RgbFrame &frame, const RgbFrame &before, const PngImage &palette)
+{
+	if (frame.empty() || before.empty() || BananaPixels(frame, palette) <= kBananaIcon)
+		return false;
+	for (int by = 12; by < 48; by++)
+		for (int bx = 12; bx < 48; bx++)
+			if (ItemBoxPixel(frame, bx, by) != ItemBoxPixel(before, bx, by))
+				return false;
+	return true;
 }
 
 // Of the level's first frames in the window: one of them is player 1's view
@@ -520,8 +538,8 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	// "debugitem" is a cheat: every box rolls bananas alone.
 	const std::string replay_name = "itemtest";
 	// The item box in the upper left corner (5, 5), in 320 x 200: the reel's
-	// banana pictures (ramp 11, shade 9, framed in shade 0) scroll inside its
-	// window (12, 12)-(48, 48) over the box's own plate (shade 3).
+	// banana icons scroll inside its window (12, 12)-(48, 48) over the box's
+	// own plate (ramp 11, shade 3).
 	const PngImage palette = ReferencePalette();
 	ASSERT_EQ(palette.palette.size(), 256u);
 	const auto shade = [&](int s) { return palette.palette[static_cast<std::size_t>(11 * 16 + s)]; };
@@ -529,13 +547,7 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 		const uint8_t *p = frame.at(bx * frame.width / 320, by * frame.height / 200);
 		return std::array<uint8_t, 3>{p[0], p[1], p[2]};
 	};
-	const auto reel = [&](const RgbFrame &frame, int s) {
-		int n = 0;
-		for (int by = 12; by < 48; by++)
-			for (int bx = 12; bx < 48; bx++)
-				n += at(frame, bx, by) == shade(s);
-		return n;
-	};
+	const auto reel = [&](const RgbFrame &frame) { return BananaPixels(frame, palette); };
 
 	// Its holds are of game time: a slowed build's clock is slowed by the scale of the waits (and the replay keeps
 	// that clock).
@@ -562,14 +574,14 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	const RgbFrame before = x.Capture(window);
 	KeepFrame(before, "itemtest-before.png");
 	EXPECT_EQ(at(before, 8, 8), shade(3)) << "no item box around the spinning reel";
-	EXPECT_GT(reel(before, 9), 36 * 36 / 2) << "no bananas on the spinning reel";
-	// The reel moves: the banana pictures' frames cross the window.
+	EXPECT_GT(reel(before), kBananaIcon) << "no bananas on the spinning reel";
+	// The reel moves: the banana pictures' outlines cross the window.
 	std::vector<int> rows;
 	for (int look = 0; look < 10; look++)
 	{
 		const RgbFrame frame = x.Capture(window);
 		for (int by = 12; by < 48; by++)
-			if (at(frame, 30, by) == shade(0))
+			if (at(frame, 30, by) == palette.palette[31])
 			{
 				rows.push_back(by);
 				break;
@@ -584,8 +596,11 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	// held until the window answers (a slowed program reads its keys once a
 	// frame: a tap between two reads was lost), and made again only when no
 	// answer came; using an item takes a fresh press.
+	RgbFrame last;
 	const auto holds = [&](const RgbFrame &frame) {
-		return !frame.empty() && at(frame, 8, 8) == shade(9) && at(frame, 30, 30) == shade(9);
+		const bool held = BananaHeld(frame, last, palette);
+		last = frame;
+		return held;
 	};
 	const Watch stopped = PressUntilAnswered(x, window, game, "space", 3, Scaled(1s), Scaled(1500ms), holds);
 	EXPECT_TRUE(stopped.found) << "the item button did not stop the roulette on the banana";
@@ -593,9 +608,8 @@ TEST(ThePlayerMeetsTheGame, AnItemBoxOfMap01GivesABananaThatTrailsTheKart)
 	Pause(Scaled(1500ms));
 	const RgbFrame held = x.Capture(window);
 	KeepFrame(held, "itemtest-held.png");
-	EXPECT_EQ(at(held, 8, 8), shade(9)) << "the held banana does not fill the box";
-	EXPECT_EQ(at(held, 30, 30), shade(9));
-	EXPECT_EQ(at(held, 5, 30), shade(0)) << "the banana's picture is not at the box's corner";
+	EXPECT_EQ(at(held, 8, 8), shade(3)) << "no item box around the held banana";
+	EXPECT_GT(reel(held), kBananaIcon) << "the held banana does not show in the box";
 	const auto out = [&](const RgbFrame &frame) { return NewYellow(before, frame) >= kBananaPixels; };
 	const RgbFrame after = PressUntilAnswered(x, window, game, "space", 2, Scaled(1s), Scaled(1500ms), out).frame;
 	const int banana = NewYellow(before, after);
@@ -853,15 +867,13 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 	EXPECT_TRUE(again.found) << "the box back did not turn into an item box (see " << YRVO_PLAYTEST_DIR
 							 << "/boxrow-again.png)";
 
-	// Player 1's kart holds the box's item: in its view's item box (upper left, in 320 x 200) the banana's
-	// picture (ramp 11, shade 9) fills the window, once the item button has stopped the roulette if it still runs.
-	const auto shade = [&](int s) { return palette.palette[static_cast<std::size_t>(11 * 16 + s)]; };
+	// Player 1's kart holds the box's item: in its view's item box the banana's icon stands still, once the item
+	// button has stopped the roulette if it still runs.
+	RgbFrame last;
 	const auto holds = [&](const RgbFrame &frame) {
-		const auto at = [&](int bx, int by) {
-			const uint8_t *p = frame.at(bx * frame.width / 320, by * frame.height / 200);
-			return std::array<uint8_t, 3>{p[0], p[1], p[2]};
-		};
-		return at(8, 8) == shade(9) && at(30, 30) == shade(9);
+		const bool held = BananaHeld(frame, last, palette);
+		last = frame;
+		return held;
 	};
 	// The button is held until the banana shows (a slowed program reads its keys once a frame: a tap between two
 	// reads was lost), and pressed again only when it did not; using an item takes a fresh press.

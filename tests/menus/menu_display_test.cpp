@@ -49,6 +49,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "game/game_process.h"
+#include "game/readable_frame.h"
 #include "game/x_session.h"
 #include "net/ms_double.h"
 #include "net/net_program.h"
@@ -149,6 +150,13 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	const yrvo::fixtures::Bytes png = yrvo::fixtures::PngFile(picture);
 	write_file(std::string(YRVO_PLAYTEST_DIR) + "/" + name,
 		std::string(reinterpret_cast<const char *>(png.data()), png.size()));
+}
+
+// The screen as kept shows no missing-picture sign: every picture it asks for is in the data set.
+void ExpectReadable(const RgbFrame &frame, const std::string &name)
+{
+	KeepFrame(frame, name);
+	EXPECT_FALSE(ShowsMissingSign(frame)) << "a missing picture shows (see " << YRVO_PLAYTEST_DIR << "/" << name << ")";
 }
 
 int Distance(const uint8_t *a, const uint8_t *b)
@@ -858,10 +866,14 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
+	// The title, once its pictures are up.
+	const Watch title = WatchWindow(x, window, game, Scaled(30s),
+		[](const RgbFrame &f) { return DistinctColours(f) > 40; });
+	ExpectReadable(title.frame, "menus-title.png");
 
 	// The title takes a key: the profile select, its tooltip across the top.
 	const Watch select = TitleToProfileSelect(road);
-	KeepFrame(select.frame, "menus-profile-select.png");
+	ExpectReadable(select.frame, "menus-profile-select.png");
 	ASSERT_TRUE(select.found) << "no profile select after a key on the title (see " << YRVO_PLAYTEST_DIR
 							  << "/menus-profile-select.png)\n"
 							  << game.output();
@@ -912,6 +924,26 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		"menus-editor-named.png"))
 		<< "the text box never closed";
 
+	// Its controls page: each row's button glyph is the data set's, the controller drawn beside them whole; Back
+	// returns to the editor.
+	ASSERT_TRUE(road.EditorRowTo(2, "menus-editor-controls.png"))
+		<< "no \"Controls\" row (see " << YRVO_PLAYTEST_DIR << "/menus-editor-controls.png)";
+	const DataPicture accel = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_A");
+	const DataPicture lookback = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_B");
+	ASSERT_TRUE(road.PressFor(
+		"Return", [&](const RgbFrame &, const RgbFrame &now) { return PictureMatch(now, accel, 4, 51) > 0.9; },
+		"menus-controls.png"))
+		<< "no controls page with the glyph of A (see " << YRVO_PLAYTEST_DIR << "/menus-controls.png)";
+	{
+		const RgbFrame controls = x.Capture(window);
+		ExpectReadable(controls, "menus-controls-readable.png");
+		EXPECT_GT(PictureMatch(controls, lookback, 4, 85), 0.9)
+			<< "no glyph of B beside \"Look back\" (see " << YRVO_PLAYTEST_DIR << "/menus-controls-readable.png)";
+	}
+	ASSERT_TRUE(road.PressFor(
+		"Escape", [](const RgbFrame &, const RgbFrame &now) { return EditorShown(now); }, "menus-controls-back.png"))
+		<< "Back left the controls page standing";
+
 	// Its character page: the character at speed 7, weight 3, each step of the grid's cursor seen.
 	ASSERT_TRUE(road.EditorRowTo(4, "menus-editor-character.png"))
 		<< "no \"Character\" row (see " << YRVO_PLAYTEST_DIR << "/menus-editor-character.png)";
@@ -920,6 +952,14 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		<< "no character select from the editor";
 	ASSERT_TRUE(road.WaitForStill(133, 10, 285, 162, "menus-character.png"))
 		<< "no character grid (see " << YRVO_PLAYTEST_DIR << "/menus-character.png)";
+	{
+		// The grid's faces and the "Default" prompt's button: the data set's glyph of C where the editor puts it.
+		const RgbFrame grid = x.Capture(window);
+		ExpectReadable(grid, "menus-character-readable.png");
+		const DataPicture glyph = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_C");
+		EXPECT_GT(PictureMatch(grid, glyph, 64 + 134, 5), 0.9)
+			<< "no glyph beside \"Default\" (see " << YRVO_PLAYTEST_DIR << "/menus-character-readable.png)";
+	}
 	for (const auto &[key, dx, dy] :
 		{std::tuple{"Right", 1, 0}, std::tuple{"Right", 1, 0}, std::tuple{"Up", 0, -1}, std::tuple{"Up", 0, -1}})
 		ASSERT_TRUE(road.PressFor(
@@ -944,6 +984,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main.png"))
 		<< "no main menu after confirming the profile (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 		<< "/menus-main.png)";
+	ExpectReadable(x.Capture(window), "menus-main-readable.png");
 
 	// "Play": player 1 joins with a key, takes the new profile and its set-up, and is ready.
 	EXPECT_TRUE(MainToPlayMenu(road, x, window, perCharacter, "menus-play.png"))
@@ -964,6 +1005,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-quit-box.png"))
 		<< "no question after \"Quit\" (see " << YRVO_PLAYTEST_DIR << "/menus-quit-box.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-quit-box.png", true));
+	ExpectReadable(x.Capture(window), "menus-quit-readable.png");
 	// Yes: the window goes with the program.
 	for (int press = 0; press < 4 && game.Running(); press++)
 		road.Press(

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "playsim/p_tick.h"
 #include "process_helpers.h"
 #include "resources/r_patch.h"
+#include "resources/r_skins.h"
 #include "resources/r_textures.h"
 #include "vdl_test_util.h"
 #include "wad_test_util.h"
@@ -669,6 +673,216 @@ TEST_F(BaseCourses, TheTitleAndEveryCourseHaveTheirSongs)
 		const lumpnum_t lump = W_CheckNumForLongName(song);
 		ASSERT_NE(lump, LUMPERROR) << song;
 		EXPECT_GT(W_LumpLength(lump), 20000u) << song;
+	}
+}
+
+} // namespace
+
+} // namespace unity_resources_base_data_test
+
+// What a player sees of the base data: every lump the code draws, and the
+// characters.
+namespace unity_resources_base_data_test
+{
+
+namespace
+{
+
+// ---------------------------------------------------------------- what a player sees
+
+// The list in drawn_lumps.txt names every lump the code draws; the archives
+// must hold each one, and the characters their karts' frames in every state.
+constexpr const char *kListPath = YRVO_SOURCE_ROOT "/tests/resources/drawn_lumps.txt";
+
+// Expands the list's brace patterns: {A,B}, {01-15} and {A-T}.
+std::vector<std::string> Expand(const std::string &pattern)
+{
+	const std::size_t open = pattern.find('{');
+	if (open == std::string::npos)
+		return {pattern};
+	const std::size_t close = pattern.find('}', open);
+	if (close == std::string::npos)
+		return {pattern}; // left as it is: the lookup fails and names the line
+	const std::string inside = pattern.substr(open + 1, close - open - 1);
+	std::vector<std::string> choices;
+	const std::size_t dash = inside.find('-');
+	if (inside.find(',') == std::string::npos && dash != std::string::npos && dash > 0)
+	{
+		const std::string first = inside.substr(0, dash), last = inside.substr(dash + 1);
+		if (first.size() == 1 && last.size() == 1 && std::isalpha(first[0]))
+			for (char c = first[0]; c <= last[0]; c++)
+				choices.emplace_back(1, c);
+		else
+			for (int n = std::stoi(first); n <= std::stoi(last); n++)
+			{
+				std::string digits = std::to_string(n);
+				choices.push_back(
+					std::string(first.size() > digits.size() ? first.size() - digits.size() : 0, '0') + digits);
+			}
+	}
+	else
+	{
+		std::stringstream list(inside);
+		for (std::string choice; std::getline(list, choice, ',');)
+			choices.push_back(choice);
+	}
+	std::vector<std::string> names;
+	for (const std::string &choice : choices)
+		for (const std::string &rest : Expand(pattern.substr(close + 1)))
+			names.push_back(pattern.substr(0, open) + choice + rest);
+	return names;
+}
+
+TEST(DrawnLumpList, PatternsExpandAsTheCodeFormatsNames)
+{
+	EXPECT_THAT(Expand("K_BULB{01-03}"), testing::ElementsAre("K_BULB01", "K_BULB02", "K_BULB03"));
+	EXPECT_THAT(Expand("TLB_{A-C}B"), testing::ElementsAre("TLB_AB", "TLB_BB", "TLB_CB"));
+	EXPECT_THAT(Expand("{K_IT,K_IS}{SHOE,SPB}"), testing::ElementsAre("K_ITSHOE", "K_ITSPB", "K_ISSHOE", "K_ISSPB"));
+	EXPECT_THAT(Expand("FSMFG{009-010}"), testing::ElementsAre("FSMFG009", "FSMFG010"));
+	EXPECT_THAT(Expand("PR{_,2}CONT"), testing::ElementsAre("PR_CONT", "PR2CONT"));
+}
+
+struct Entry
+{
+	std::string folder, name;
+	int line;
+};
+
+std::vector<Entry> ReadList()
+{
+	std::ifstream in(kListPath);
+	std::vector<Entry> entries;
+	int number = 0;
+	for (std::string line; std::getline(in, line);)
+	{
+		number++;
+		if (line.empty() || line[0] == '#')
+			continue;
+		std::istringstream words(line);
+		std::string folder, pattern;
+		words >> folder >> pattern;
+		for (const std::string &name : Expand(pattern))
+			entries.push_back({folder, name, number});
+	}
+	return entries;
+}
+
+// As the code finds them: pictures by name in any folder, sprite frames and
+// a skin's lumps in their folder's range.
+lumpnum_t LookUp(const std::string &folder, const std::string &name)
+{
+	if (folder == "-" || folder == "Graphics")
+		return W_CheckNumForName(name.c_str());
+	return W_CheckNumForNameInFolder(name.c_str(), (folder + "/").c_str());
+}
+
+TEST_F(BaseData, EveryLumpTheCodeDrawsIsInTheArchives)
+{
+	const std::vector<Entry> entries = ReadList();
+	ASSERT_GT(entries.size(), 2000u) << "the list at " << kListPath << " was not read";
+	std::vector<std::string> missing;
+	for (const Entry &entry : entries)
+	{
+		std::string folder = entry.folder, name = entry.name;
+		if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+		{
+			folder += "/" + name.substr(0, slash);
+			name = name.substr(slash + 1);
+		}
+		if (LookUp(folder, name) == LUMPERROR)
+			missing.push_back(entry.folder + " " + entry.name + " (line " + std::to_string(entry.line) + ")");
+	}
+	EXPECT_THAT(missing, testing::IsEmpty());
+}
+
+// Every picture in the list reads as a picture (the text screen excepted),
+// and the prompts' button glyphs carry their symbol in white.
+TEST_F(BaseData, TheListsPicturesAreWholePatches)
+{
+	std::vector<std::string> broken;
+	for (const Entry &entry : ReadList())
+	{
+		if (entry.name == "ENDOOM" || entry.name.find("S_SKIN") != std::string::npos)
+			continue;
+		std::string folder = entry.folder, name = entry.name;
+		if (const std::size_t slash = name.rfind('/'); slash != std::string::npos)
+		{
+			folder += "/" + name.substr(0, slash);
+			name = name.substr(slash + 1);
+		}
+		const lumpnum_t lump = LookUp(folder, name);
+		if (lump == LUMPERROR)
+			continue; // the test above names it
+		patch_t *patch = W_CachePatchNum(lump, ZT_CACHE);
+		if (!patch || patch == missingpat || patch->width <= 0 || patch->height <= 0)
+			broken.push_back(entry.name);
+	}
+	EXPECT_THAT(broken, testing::IsEmpty());
+}
+
+TEST_F(BaseData, TheEndScreenIsAFullTextScreen)
+{
+	const lumpnum_t lump = W_CheckNumForName("ENDOOM");
+	ASSERT_NE(lump, LUMPERROR);
+	EXPECT_EQ(W_LumpLength(lump), 80u * 25 * 2);
+}
+
+class BaseCharacters : public BaseData
+{
+protected:
+	void SetUp() override
+	{
+		BaseData::SetUp();
+		output_ += yrvo::test::Captured([] { R_InitSkins(); });
+	}
+};
+
+// Five characters, each its own name, colour and statistics, so that a field
+// of bots beside any one player shows four others.
+TEST_F(BaseCharacters, LookAndDriveApart)
+{
+	ASSERT_EQ(numskins, 5) << output_;
+	std::set<std::string> names;
+	std::set<uint16_t> colours;
+	std::set<std::pair<int, int>> stats;
+	for (int32_t i = 0; i < numskins; i++)
+	{
+		names.insert(skins[i].realname);
+		colours.insert(skins[i].prefcolor);
+		stats.insert({skins[i].kartspeed, skins[i].kartweight});
+		if (skins[i].rivals[0][0])
+		{
+			EXPECT_GE(R_SkinAvailable(skins[i].rivals[0]), 0) << skins[i].name << "'s rival exists";
+		}
+	}
+	EXPECT_EQ(names.size(), 5u);
+	EXPECT_GE(colours.size(), 4u) << "the two first characters share green";
+	EXPECT_EQ(stats.size(), 5u);
+	EXPECT_STREQ(skins[0].name, "bolzan") << "the default character";
+	EXPECT_STREQ(skins[R_BotDefaultSkin()].name, "tinvarro");
+}
+
+// Every kart state draws a set the skin has (after the fallbacks), in all
+// eight rotations, and the three faces exist.
+TEST_F(BaseCharacters, EveryKartStateHasItsFramesInEverySkin)
+{
+	ASSERT_GT(numskins, 0) << output_;
+	for (int32_t i = 0; i < numskins; i++)
+	{
+		const skin_t &skin = skins[i];
+		for (int32_t state = S_ZUDA_STILL; state <= S_ZUDA_DEAD; state++)
+		{
+			const uint8_t spr2 = P_GetSkinSprite2(&skin, static_cast<uint8_t>(states[state].frame & FF_FRAMEMASK),
+				nullptr);
+			const spritedefinition_t &set = skin.sprites[spr2];
+			ASSERT_GT(set.numframes, 0u) << skin.name << " state " << state;
+			for (std::size_t frame = 0; frame < set.numframes; frame++)
+				for (int rotation = 0; rotation < 8; rotation++)
+					EXPECT_NE(set.framelist[frame].patchlump[rotation], UINT32_MAX)
+						<< skin.name << " " << spr2names[spr2] << " frame " << frame << " rotation " << rotation + 1;
+		}
+		const lumpnum_t face = W_CheckNumForNameInFolder("XTRAB0", (std::string("Skins/") + skin.name + "/").c_str());
+		EXPECT_NE(face, LUMPERROR) << skin.name;
 	}
 }
 

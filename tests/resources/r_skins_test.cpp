@@ -431,13 +431,13 @@ TEST_F(SkinTest, TheBaseDataHoldsTheDefaultCharacters)
 	testing::internal::GetCapturedStderr();
 	mainwads = 0;
 	R_InitSkins();
-	ASSERT_EQ(numskins, 2);
+	ASSERT_EQ(numskins, 5);
 	EXPECT_EQ(Skin("bolzan"), 0);
 	EXPECT_EQ(R_BotDefaultSkin(), 1);
 	EXPECT_STREQ(skins[1].name, "tinvarro");
 	EXPECT_STREQ(skins[1].rivals[0], "bolzan");
-	EXPECT_EQ(g_discord_skins, 2);
-	for (int32_t skin = 0; skin < 2; skin++)
+	EXPECT_EQ(g_discord_skins, 5);
+	for (int32_t skin = 0; skin < numskins; skin++)
 		for (int32_t set = 0; set < 3; set++)
 		{
 			ASSERT_EQ(skins[skin].sprites[set].numframes, 1u) << skin << " " << set;

@@ -331,14 +331,32 @@ TEST(Program, TerminalConsoleFallsBackWithoutATty)
 	for (const Case &c : cases)
 	{
 		TempDir dir;
+		// Without the text screen the base data prints at quitting, which any mode shows.
 		ProgramRun run = run_program(
-			{{"-dedicated", c.option, "-home", dir.path().string(), "+wait 1", "+quit"}, dir.path().string(), ""});
+			{{"-dedicated", c.option, "-noendtxt", "-home", dir.path().string(), "+wait 1", "+quit"},
+				dir.path().string(), ""});
 		EXPECT_TRUE(exited_with(run, 0)) << run.output;
 		EXPECT_EQ(run.output.find("stdin is not a tty, tty console mode failed\n") != std::string::npos, c.tty_message)
 			<< c.option << ": " << run.output;
 		EXPECT_EQ(!run.output.empty(), c.any_output) << c.option << ": " << run.output;
 		EXPECT_NE(read_file(dir.file("quelvarine/latest-log.txt")).find("Entering main game loop"), std::string::npos)
 			<< c.option;
+	}
+}
+
+// Quitting prints the base data's text screen, its lines in their colours; "-noendtxt" keeps it back.
+TEST(Program, QuittingPrintsTheEndScreenUnlessAskedNot)
+{
+	for (const bool shown : {true, false})
+	{
+		TempDir dir;
+		std::vector<std::string> args = {"-dedicated", "-framebuffer", "-home", dir.path().string(), "+quit"};
+		if (!shown)
+			args.insert(args.begin() + 2, "-noendtxt");
+		const ProgramRun run = run_program({args, dir.path().string(), ""});
+		EXPECT_TRUE(exited_with(run, 0)) << run.output;
+		EXPECT_EQ(run.output.find("Thanks for racing.") != std::string::npos, shown) << run.output;
+		EXPECT_EQ(run.output.find("\033[") != std::string::npos, shown) << run.output;
 	}
 }
 

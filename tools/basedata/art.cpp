@@ -89,6 +89,8 @@ uint32_t NextRandom(uint32_t &state)
 	return state >> 16;
 }
 
+} // namespace
+
 IndexedPicture Blank(int width, int height)
 {
 	IndexedPicture picture;
@@ -97,8 +99,6 @@ IndexedPicture Blank(int width, int height)
 	picture.pixels.assign(static_cast<std::size_t>(width) * height, -1);
 	return picture;
 }
-
-} // namespace
 
 Bytes Palette()
 {
@@ -282,37 +282,6 @@ IndexedPicture DropShadow(int size)
 		}
 	picture.leftoffset = size / 2;
 	picture.topoffset = size / 2;
-	return picture;
-}
-
-IndexedPicture Kart(int rotation, int lean, int body_shade)
-{
-	// Sine of the view angle in eighths of a turn, times 1000.
-	constexpr std::array<int, 8> kSine = {0, 707, 1000, 707, 0, -707, -1000, -707};
-	const int width = 48, height = 32, cx = width / 2;
-	IndexedPicture picture = Blank(width, height);
-	const int sine = kSine[(rotation - 1) & 7];
-	const int half = 10 + std::abs(sine) * 10 / 1000;
-	for (int y = 8; y < height - 4; y++)
-	{
-		const int shift = lean * (height - 4 - y) / 8;
-		for (int x = -half; x <= half; x++)
-			picture.at(cx + x + shift, y) = Shade(6, body_shade + (y - 8) / 5);
-	}
-	for (int wheel : {-half, half - 5})
-		for (int y = height - 8; y < height; y++)
-			for (int x = 0; x < 6; x++)
-				picture.at(cx + wheel + x, y) = Shade(0, 13);
-	// The nose marks the kart's heading; it hides behind the body from the back.
-	if (rotation != 5)
-	{
-		const int nose = cx + sine * (half - 3) / 1000;
-		for (int y = 12; y < 18; y++)
-			for (int x = -2; x <= 2; x++)
-				picture.at(nose + x, y) = Shade(3, 2);
-	}
-	picture.leftoffset = cx;
-	picture.topoffset = height;
 	return picture;
 }
 

@@ -26,6 +26,8 @@ constexpr int kRecolourStart = 96;
 constexpr int kLightRows = 32;
 
 Bytes Palette();
+// A width x height picture, transparent all over.
+IndexedPicture Blank(int width, int height);
 // Row 0 is the identity; row r maps each colour, darkened by r/32, to its
 // nearest palette entry.
 Bytes Colormap(const Bytes &palette);
@@ -67,9 +69,6 @@ IndexedPicture Sky(int width, int height);
 IndexedPicture Missing(int size);
 // The drop shadow: a filled disc, the same index all over (only its shape counts).
 IndexedPicture DropShadow(int size);
-// One sprite frame of a kart seen from direction rotation (1 front, counting
-// round by eighths), its body in the recolourable run; lean -1 left, 1 right.
-IndexedPicture Kart(int rotation, int lean, int body_shade);
 
 // Full-screen (320 x 200) pieces of the title and the intro, transparent
 // around what they show: a band of a ramp across rows top to bottom - 1.

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "basedata/art.h"
+#include "basedata/art_glyphs.h"
+#include "basedata/art_karts.h"
 #include "basedata/mapcheck.h"
 #include "basedata/music.h"
 #include "basedata/sounds.h"
@@ -98,6 +100,7 @@ Pk3Builder Bios(const Sources &sources)
 		pk3.File("TRANS" + std::to_string(level) + "0", basedata::Translucency(palette, level), kMethod);
 	pk3.File("MISSING", PatchLump(basedata::Missing(16)), kMethod);
 	pk3.File("DSHADOW", PatchLump(basedata::DropShadow(32)), kMethod);
+	pk3.File("ENDOOM", basedata::EndText(), kMethod);
 	// The credits' slides.
 	pk3.File("credits_def", ReadText(sources.data / "bios" / "credits_def"), kMethod);
 	return pk3;
@@ -114,7 +117,8 @@ void AddObjectSprites(Pk3Builder &pk3)
 		const char *lump;
 		IndexedPicture picture;
 	} sprites[] = {
-		{"UNKNA0", Missing(16)},
+		// An object of a kind without a look of its own: a grey box with a question mark.
+		{"UNKNA0", ItemBox(16, 0, 2)},
 		{"RNDMA0", ItemBox(48, 11, 3)},
 		{"RNDMB0", ItemBox(48, 3, 2)},
 		{"RINGA0", RingPicture(24, 3)},
@@ -213,13 +217,14 @@ void AddObjectSprites(Pk3Builder &pk3)
 		pk3.File(std::string("Sprites/SPRK") + static_cast<char>('A' + frame) + "0",
 			PatchLump(Blob(6, 6, 3, frame % 4)), kMethod);
 	// The held-item icons with frames of their own: invincibility's seven-frame
-	// flash (A-G), the Zederovo's count of one to four (A-D) and the six battle
-	// power-ups (A-F), each frame a shade apart.
+	// flash (A-G), the Zederovo's count of one to four (A-D, the battle bumpers'
+	// orbs too, and the frames after them) and the six battle power-ups (A-F),
+	// each frame a shade apart.
 	const struct
 	{
 		const char *stem;
 		int frames, size, ramp;
-	} icons[] = {{"ITMI", 7, 32, 0}, {"ITMO", 4, 24, 15}, {"PWRB", 6, 24, 9}};
+	} icons[] = {{"ITMI", 7, 32, 0}, {"ITMO", 9, 24, 15}, {"PWRB", 6, 24, 9}};
 	for (const auto &icon : icons)
 		for (int frame = 0; frame < icon.frames; frame++)
 			pk3.File(std::string("Sprites/") + icon.stem + static_cast<char>('A' + frame) + "0",
@@ -228,9 +233,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 	// in every ramp but the item box's.
 	for (int kind = 0; kind < 24; kind++)
 	{
-		const int ramp = 2 + kind % 13;
-		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0",
-			PatchLump(Blob(24, 24, ramp >= 11 ? ramp + 1 : ramp, 1 + kind / 13)), kMethod);
+		IndexedPicture icon = ItemIcon(ItemCode(kind), 24);
+		icon.leftoffset = icon.width / 2;
+		icon.topoffset = icon.height;
+		pk3.File(std::string("Sprites/ITEM") + static_cast<char>('A' + kind) + "0", PatchLump(icon), kMethod);
 	}
 }
 
@@ -659,9 +665,13 @@ Pk3Builder Gfx(const Sources &sources)
 	for (const std::vector<HudKind> &set : {HudKinds(), MenuKinds(), IntermissionKinds(), VoteKinds()})
 		for (const HudKind &kind : set)
 			for (std::size_t i = 0; i < kind.names.size(); i++)
-				pk3.File("Graphics/" + kind.names[i],
-					PatchLump(basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10))),
-					kMethod);
+			{
+				basedata::IndexedPicture picture;
+				if (!basedata::ReadablePicture(kind.names[i], kind.width, kind.height, kind.ramp, &picture))
+					picture = basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10));
+				pk3.File("Graphics/" + kind.names[i], PatchLump(picture), kMethod);
+			}
+	basedata::AddReadablePictures(pk3, kMethod);
 	AddTitleCard(pk3);
 	return pk3;
 }
@@ -707,34 +717,18 @@ Pk3Builder TexturesOriginalZones(const Sources &sources)
 
 // A skin: its S_SKIN text, then its sprites straight after it (a folder entry
 // in between would end the sprite range).
-void AddSkin(Pk3Builder &pk3, const Sources &sources, const std::string &name, int body_shade)
+void AddSkin(Pk3Builder &pk3, const Sources &sources, const basedata::CharacterLook &look)
 {
-	const std::string folder = "Skins/" + name + "/";
-	pk3.File(folder + "S_SKIN", ReadText(sources.data / "chars" / (name + ".skin")), kMethod);
-	const struct
-	{
-		const char *prefix;
-		int lean;
-	} sets[] = {{"STIN", 0}, {"STIL", -1}, {"STIR", 1}};
-	for (const auto &set : sets)
-		for (int rotation = 1; rotation <= 8; rotation++)
-			pk3.File(folder + set.prefix + "A" + std::to_string(rotation),
-				PatchLump(basedata::Kart(rotation, set.lean, body_shade)), kMethod);
-	// The HUD's faces: the rankings face, the wanted poster's and the minimap's.
-	const struct
-	{
-		const char *name;
-		int size;
-	} faces[] = {{"XTRAA0", 16}, {"XTRAB0", 32}, {"XTRAC0", 12}};
-	for (const auto &face : faces)
-		pk3.File(folder + face.name, PatchLump(basedata::Plate(face.size, face.size, body_shade, 7)), kMethod);
+	const std::string folder = std::string("Skins/") + look.name + "/";
+	pk3.File(folder + "S_SKIN", ReadText(sources.data / "chars" / (std::string(look.name) + ".skin")), kMethod);
+	basedata::AddSkinSprites(pk3, folder, look, kMethod);
 }
 
 Pk3Builder Chars(const Sources &sources)
 {
 	Pk3Builder pk3 = Archive(sources, "chars");
-	AddSkin(pk3, sources, "bolzan", 3);
-	AddSkin(pk3, sources, "tinvarro", 6);
+	for (const basedata::CharacterLook &look : basedata::Characters())
+		AddSkin(pk3, sources, look);
 	return pk3;
 }
 
