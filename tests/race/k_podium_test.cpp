@@ -352,16 +352,16 @@ TEST(PodiumProgram, TheRingCupEndsOnThePodiumAlikeInEveryRun)
 	const auto from_round = [](const std::string &output) { return output.substr(output.find("round 1:")); };
 	EXPECT_EQ(from_round(play().output), from_round(run.output));
 	// The simulation is the same in every build type and with both compilers: so are the grade and the places.
-	const std::string recorded = "grade: B (score 337)\n"
-								 "podium: PODIUM at tic 168\n"
-								 " 1  0 Guest            at 1209, 512, 24 (player)\n"
-								 " 2  3 Tinvarro         at 1217, 318, 16\n"
-								 " 3  2 Tinvarro         at 1214, 704, 8\n"
-								 " 4  6 Tinvarro         at 279, 129, 0\n"
+	const std::string recorded = "grade: B (score 316)\n"
+								 "podium: PODIUM at tic 229\n"
+								 " 1  0 Guest            at 1222, 513, 24 (player)\n"
+								 " 2  3 Moribel          at 1217, 318, 16\n"
+								 " 3  6 Tinvarro         at 1214, 704, 8\n"
+								 " 4  1 Quenna           at 283, 127, 0\n"
 								 " 5  5 Tinvarro         at 324, 99, 0\n"
-								 " 6  1 Tinvarro         at 385, 98, 0\n"
+								 " 6  4 Tinvarro         at 397, 36, 0\n"
 								 " 7  7 Tinvarro         at 448, 99, 0\n"
-								 " 8  4 Tinvarro         at 512, 100, 0\n";
+								 " 8  2 Tinvarro         at 511, 104, 0\n";
 	EXPECT_NE(run.output.find(recorded), std::string::npos) << run.output;
 }
 

@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "46c88029aeb3428a";
+constexpr const char *kRaceDigest = "990f894d715cc49b";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -196,9 +196,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 	};
 	const Case cases[] = {
 		{"Ring", false, {"MAP01", "CANYONHP", "THREECRN", "COASTBND"},
-			{"a2b6f00c3e08e544", "a7b0095beb6f5845", "e0a8070e6b82e859", "b102cf15ec625401"}, "B"},
+			{"08fe649ccbb8dc56", "696e434ba5adf755", "bba2ce7db0b9f970", "373392dcea939da7"}, "B"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"a2b6f00c3e08e544", "04cf537284445471", "bd19c5fdcc520d8a", "7e6ee5e271afadb9", "118a9df3f98962ed"}, "A"},
+			{"08fe649ccbb8dc56", "dab8e9c5f367a3f8", "c757040e70050021", "0ab55d5bace377fc", "e808a1d076e7bc28"}, "A"},
 	};
 	for (const Case &c : cases)
 	{
