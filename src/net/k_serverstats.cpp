@@ -54,7 +54,6 @@ struct StatsKeyHash
 
 std::vector<statsrecord_t> tracked;
 std::unordered_map<statskey_t, std::size_t, StatsKeyHash> trackedindex;
-bool fileread = false; // a file was read, so saving keeps it current even when empty
 
 statskey_t KeyText(const uint8_t *key)
 {
@@ -196,13 +195,13 @@ void SV_LoadStats()
 	tracked.clear();
 	trackedindex.clear();
 	ReadRecords(bytes, version);
-	fileread = true;
 }
 
 void SV_SaveStats()
 {
-	if (!server || (tracked.empty() && !fileread))
+	if (!server)
 		return;
+	// An empty table is written too: a fresh server's start leaves a valid file.
 	std::string bytes(kHeader, kHeaderLength);
 	bytes.reserve(kPreambleLength + kRecordLength * tracked.size());
 	bytes.push_back(static_cast<char>(kVersion));
@@ -268,5 +267,4 @@ void SV_ResetStats()
 {
 	tracked.clear();
 	trackedindex.clear();
-	fileread = false;
 }
