@@ -193,6 +193,37 @@ TEST(HostingJoinProgram, AKeyedPlayerWaitingOnAFullServerJoinsWhenAPlaceFrees)
 	EXPECT_TRUE(host.Finish(ScaledSeconds(20))) << host.output();
 }
 
+// A dedicated server started with bots filling every place: a joining player takes a bot's place and races,
+// where it was told "Join accepted" and then timed out.
+TEST(HostingJoinProgram, APlayerJoiningAServerFullOfBotsTakesABotsPlace)
+{
+	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+	TempDir serverhome, clienthome;
+	const std::string port = std::to_string(UdpSocket().port()); // free a moment ago
+	std::vector<std::string> serverargs = DedicatedServerArgs(serverhome, port);
+	serverargs.insert(serverargs.end(), {"+bots", "Lv.5", "+maxplayers", "16", "+wait 35", "+map MAP01"});
+	TerminalProgram host(serverargs);
+	ASSERT_TRUE(WaitForCount(host, "Map is now \"MAP01", 2, 0, ScaledSeconds(60), {})) << host.output();
+	host.Type("wait 70; nodes\n");
+	ASSERT_TRUE(host.WaitFor("15: ", ScaledSeconds(30))) << "bots fill every place\n" << host.output();
+	std::vector<std::string> args = JoiningClientArgs(clienthome, port);
+	args.insert(args.end(), {"-debugfile", "+name", "Joiner"});
+	TerminalProgram client(args);
+	ASSERT_TRUE(WaitForCount(host, "has joined the game (player 15)", 1, 0, ScaledSeconds(60), {&client}))
+		<< "in the highest bot's place\n"
+		<< host.output();
+	ASSERT_TRUE(WaitForCount(client, "Map is now", 1, 0, ScaledSeconds(60), {&host})) << client.output();
+	const std::size_t mark = host.output().size();
+	host.Type("wait 175; nodes\n");
+	ASSERT_TRUE(WaitForCount(host, "Joiner [node", 1, mark, ScaledSeconds(30), {&client})) << host.output();
+	client.Drain();
+	EXPECT_EQ(client.output().find("Server Timeout"), std::string::npos) << client.output();
+	client.Type("quit\n");
+	EXPECT_TRUE(client.Finish(ScaledSeconds(20))) << client.output();
+	host.Type("quit\n");
+	EXPECT_TRUE(host.Finish(ScaledSeconds(20))) << host.output();
+}
+
 // A second host on a port another program holds: a dedicated server ends with the error and status 1, a game
 // played from the command line says so and goes on alone.
 TEST(HostingJoinProgram, AHostOnAPortInUseSaysSo)
