@@ -73,6 +73,8 @@ namespace
 {
 // A spawned server's STUN request, sent at the next network update.
 bool publicaddresswanted = false;
+// What a game that could not host tells its player once its screen shows.
+std::string hostingfailure;
 
 // The ADDPLAYER payload: node, slot, name (21 bytes, terminated only when
 // shorter), key, two power levels, console slot, split-screen index, skins.
@@ -237,6 +239,7 @@ void D_ResetClientServer()
 	connectedservername[0] = connectedservercontact[0] = '\0';
 	ourIP = joindelay = 0;
 	publicaddresswanted = false;
+	hostingfailure.clear();
 	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
 	motd[0] = '\0';
 	discordInfo = {};
@@ -307,16 +310,22 @@ void CannotHost()
 {
 	char text[192];
 	std::snprintf(text, sizeof text,
-		"This machine cannot host on port %s:\nthe port is in use by another program,\nor the address cannot be "
-		"bound.\n",
-		SOCK_ServerPortName());
+		"Cannot host on port %s:\nanother program uses it,\nor the address cannot be bound.\n", SOCK_ServerPortName());
 	if (dedicated)
 		I_ErrorWithStatus(1, "%s", text);
 	CONS_Alert(ALERT_ERROR, "%s", text);
-	if (ticrunnerhooks.message_box)
-		ticrunnerhooks.message_box("Server Connection Failure", text, "OK");
+	hostingfailure = text;
 }
 } // namespace
+
+void SV_ShowHostingFailure()
+{
+	if (hostingfailure.empty() || (gamestate != GS_LEVEL && gamestate != GS_TITLESCREEN && gamestate != GS_MENU))
+		return;
+	if (ticrunnerhooks.message_box)
+		ticrunnerhooks.message_box("Server Connection Failure", hostingfailure.c_str(), "OK");
+	hostingfailure.clear();
+}
 
 // The STUN request waits for the first network update: a dedicated server
 // spawns before the command line and its configuration have set "stunserver".

@@ -81,6 +81,9 @@ void SV_SpawnServer();
 void GotOurIP(uint32_t address);
 // Sends the STUN request a spawned server of a network game still owes.
 void SV_AskPublicAddress();
+// A game that could not host says so in a box once its level or title shows (at
+// start-up no box can show yet).
+void SV_ShowHostingFailure();
 // A node's connection entries as when nothing of it is known.
 void D_FreeNode(int32_t node);
 // Full client reset: the connection closed, back to the idle server state.

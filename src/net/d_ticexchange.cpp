@@ -1174,6 +1174,7 @@ void NetUpdate()
 	GetPackets();
 	MasterClient_Ticker();
 	SV_AskPublicAddress();
+	SV_ShowHostingFailure();
 	RenewHolePunch();
 	if (!server)
 	{

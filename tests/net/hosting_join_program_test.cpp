@@ -231,7 +231,7 @@ TEST(HostingJoinProgram, AHostOnAPortInUseSaysSo)
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	const UdpSocket holder; // holds the port on 127.0.0.1
 	const std::string port = std::to_string(holder.port());
-	const std::string message = "cannot host on port " + port;
+	const std::string message = "Cannot host on port " + port;
 	{
 		TempDir home;
 		std::vector<std::string> args = DedicatedServerArgs(home, port);
