@@ -540,6 +540,14 @@ void Net_AckTicker()
 	for (int32_t node = 1; netgame && node < MAXNETNODES; node++)
 	{
 		node_t &n = nodes[node];
+		// A server's node whose packets were all refused (the resends of a client
+		// it closed) is forgotten once they stop.
+		if (server && !n.heard && n.lasttimepacketreceived && n.lasttimepacketreceived + connectiontimeout < now &&
+			Net_AckSlotsFor(node) == 0)
+		{
+			Net_CloseConnection(node | FORCECLOSE);
+			continue;
+		}
 		if (!n.firstacktosend)
 			continue;
 		if (n.lasttimeacktosend_sent + ACKTOSENDTIMEOUT < now)

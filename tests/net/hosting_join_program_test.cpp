@@ -275,9 +275,9 @@ TEST(HostingJoinProgram, AKickedPlayerIsToldWhyAndConnectsAgainFromItsConsole)
 	EXPECT_NE(client.output().find("has been kicked (Rude words)"), std::string::npos) << client.output();
 	EXPECT_EQ(client.output().find("Server Timeout"), std::string::npos) << client.output();
 	const std::size_t kicked = host.output().size();
-	// What the server sent it last may still wait for acknowledgements, a few seconds at most.
-	host.Type("wait 350; numnodes\n");
-	EXPECT_TRUE(WaitForCount(host, "Connected: 0", 1, kicked, ScaledSeconds(30), {&client}))
+	// The client's resends of its last packets, refused, end once it has left; their node goes a time-out later.
+	host.Type("wait 700; numnodes\n");
+	EXPECT_TRUE(WaitForCount(host, "Connected: 0", 1, kicked, ScaledSeconds(40), {&client}))
 		<< "the kicked node is freed\n"
 		<< host.output().substr(kicked);
 

@@ -1185,6 +1185,48 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 	}
 }
 
+// A listen server's own player, keyed, is challenged through node 0 like everyone else: its signature is in the
+// results the clients check (an all-zero slot there threw every client out).
+TEST_F(ClientJoin, AListenHostsOwnPlayerSignsTheLevelsChallengeThroughNodeZero)
+{
+	FakeNetDriver driver;
+	const profile_t *profile = PR_GetProfile(1);
+	ASSERT_NE(profile, nullptr);
+	const yrvo::test::Scoped<bool> net(netgame, true), running(serverrunning, true);
+	server = true;
+	servernode = 0;
+	for (int32_t slot : {0, 1})
+	{
+		yrvo::test::JoinPlayer(slot);
+		nodeingame[slot] = true;
+		nodetoplayer[0][slot] = static_cast<int8_t>(slot);
+		playernode[slot] = static_cast<uint8_t>(slot);
+	}
+	std::memcpy(players[0].public_key, profile->publickey, 32);
+	std::memset(players[1].public_key, 0, 32); // a guest on node 1
+	gamestate = GS_LEVEL;
+	leveltime = 175;
+	UpdateChallenges();
+	const std::vector<datagram_t> challenged = driver.TakeSent(1);
+	ASSERT_EQ(challenged.size(), 1u);
+	ASSERT_EQ(challenged[0].type(), PT_CHALLENGEALL);
+	const std::vector<uint8_t> challenge(challenged[0].packet().payload, challenged[0].packet().payload + 64);
+	GetPackets(); // the host's own client signs on node 0
+	GetPackets(); // and the server takes its answer
+	leveltime = 350;
+	UpdateChallenges();
+	leveltime = 525;
+	UpdateChallenges();
+	const std::vector<datagram_t> results = driver.TakeSent(1);
+	ASSERT_EQ(results.size(), 1u);
+	ASSERT_EQ(results[0].type(), PT_RESULTSALL);
+	EXPECT_TRUE(crypto_eddsa_check(results[0].packet().payload, profile->publickey, challenge.data(), 64))
+		<< "the host's slot carries its signature";
+	for (int32_t slot : {1, 0})
+		yrvo::test::RemovePlayer(slot);
+	gamestate = GS_NULL;
+}
+
 // A client in a level whose server shuts down or stops answering leaves the
 // level with it (left running, the level played on alone): its players go, the
 // title screen comes back and a box says why.

@@ -263,9 +263,9 @@ TEST_F(Transport, AClosingNodeIsGivenUpAfterTwentyResends)
 	EXPECT_FALSE(Net_IsNodeOpen(1));
 }
 
-// A server closes a kicked client's node; the acknowledgements the client still sends then come from a node the
-// server neither heard nor sent to, and are forgotten with it rather than holding it open. A node it heard keeps
-// its acknowledgements.
+// A server closes a kicked client's node; the acknowledgements and resends the client still sends then come from a
+// node the server neither heard nor sent to, and are forgotten with it (the resends once they stop) rather than
+// holding it open. A node it heard keeps its acknowledgements.
 TEST_F(Transport, AServerForgetsAcknowledgementsFromANodeItNeitherHeardNorSentTo)
 {
 	const yrvo::test::Scoped<bool> hosting(server, true);
@@ -275,8 +275,12 @@ TEST_F(Transport, AServerForgetsAcknowledgementsFromANodeItNeitherHeardNorSentTo
 	std::vector<uint8_t> list(MAXACKTOSEND);
 	list[0] = 5;
 	wire.Deliver(2, PT_NOTHING, 0, 0, list);
+	wire.Deliver(4, PT_TEXTCMD, 7, 0, {1}); // a resend of a connection that was closed
 	EXPECT_TRUE(Drain().empty());
 	EXPECT_EQ(freed, std::vector<int32_t>{2});
+	FakeNetDriver::Advance(connectiontimeout + 1);
+	Net_AckTicker();
+	EXPECT_EQ(freed, (std::vector<int32_t>{2, 4})) << "the refused resends stopped a time-out ago";
 
 	freed.clear();
 	wire.Deliver(3, PT_BASICKEEPALIVE, 1, 0, {0});
