@@ -1,5 +1,6 @@
 #include "process_helpers.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,17 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		static char rendezvous[] = "+holepunchserver", stun[] = "+stunserver", none[] = "";
 		if (options.program.empty())
 			for (char *arg : {rendezvous, none, stun, none})
+				argv.push_back(arg);
+		// A hosting game that names no port takes one the system has free: the
+		// default one may be another program's (a test of another build), and a
+		// host that cannot bind it stops or says so over its screen.
+		static char portoption[] = "-port", anyport[] = "0";
+		const auto given = [&](const char *option) {
+			return std::find(options.args.begin(), options.args.end(), option) != options.args.end();
+		};
+		if (options.program.empty() && (given("-dedicated") || given("-server")) && !given("-port") &&
+			!given("-serverport"))
+			for (char *arg : {portoption, anyport})
 				argv.push_back(arg);
 		for (const std::string &arg : options.args)
 			argv.push_back(const_cast<char *>(arg.c_str()));

@@ -40,6 +40,8 @@ packages=(
   libvpx-dev libogg-dev libyuv-dev
   # the WebM files' checkers: libwebm's parser (tests only), ffprobe and mkvinfo
   libwebm-dev ffmpeg mkvtoolnix
+  # the offline network tests: a network namespace with only its loopback device (unshare, ip)
+  util-linux iproute2
 )
 missing=()
 for p in "${packages[@]}"; do

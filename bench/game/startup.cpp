@@ -96,7 +96,7 @@ void BM_DedicatedStartAndQuit(benchmark::State &state)
 	const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
 	unsetenv("DISPLAY");
 	for (auto _ : state)
-		if (!RunGame({"-dedicated", "+quit"}))
+		if (!RunGame({"-dedicated", "-port", "0", "-bindaddr", "127.0.0.1", "+quit"}))
 			state.SkipWithError("the game did not quit cleanly");
 	if (!display.empty())
 		setenv("DISPLAY", display.c_str(), 1);

@@ -34,8 +34,8 @@ void TimedBuild(player_t *player, ticcmd_t *cmd)
 void StartRace()
 {
 	static std::vector<std::string> words = {"bot_race", "+holepunchserver", "", "+stunserver", "", "-nolog",
-		"-noaudio", "-noconsole", "-dedicated", "-home", BenchScratch().string(), "+maxplayers", "16", "+bots", "Lv.5",
-		"-warp", "MAP01", "-singlethreaded"};
+		"-noaudio", "-noconsole", "-dedicated", "-port", "0", "-bindaddr", "127.0.0.1", "-home",
+		BenchScratch().string(), "+maxplayers", "16", "+bots", "Lv.5", "-warp", "MAP01", "-singlethreaded"};
 	shot::UseArguments(words);
 	setenv("QUELVARINEWADDIR", YRVO_DATA_DIR, 0);
 	shot::UseSteppedClock();

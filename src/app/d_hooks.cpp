@@ -163,6 +163,9 @@ void install_tic_runner()
 	ticrunnerhooks.update_view_interpolation = R_UpdateViewInterpolation;
 	ticrunnerhooks.message_box = [](const char *header, const char *text, const char *button) {
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
+		// Boxes show over the menus: in a level the pause menu opens under it.
+		if (!menuactive && gamestate == GS_LEVEL && !dedicated)
+			M_StartControlPanel();
 		M_StartMessage(header, text, nullptr, MM_NOTHING, nullptr, button);
 	};
 	ticrunnerhooks.confirm_box = [](const char *header, const char *text, void (*answer)(int32_t)) {

@@ -126,7 +126,9 @@ void DrawOtherStates(int32_t y)
 		return;
 	V_DrawCenteredString(kCentre, 16, kTextFlags | V_YELLOWMAP, "This is taking much longer than usual.");
 	V_DrawCenteredString(kCentre, 28, kTextFlags, "Are you sure you've got the right IP?");
-	V_DrawCenteredString(kCentre, 40, kTextFlags, "The host may need to forward port 5029 UDP.");
+	char hint[64];
+	std::snprintf(hint, sizeof hint, "The host may need to forward port %.8s UDP.", CL_ServerPortName());
+	V_DrawCenteredString(kCentre, 40, kTextFlags, hint);
 }
 } // namespace
 

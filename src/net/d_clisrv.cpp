@@ -36,6 +36,7 @@
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/d_serverinfo.h"
+#include "net/i_tcp.h"
 #include "net/discord.h"
 #include "net/k_serverstats.h"
 #include "net/k_zvote.h"
@@ -43,6 +44,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
+#include "sdl/i_system.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "resources/r_skins.h"
@@ -71,6 +73,8 @@ namespace
 {
 // A spawned server's STUN request, sent at the next network update.
 bool publicaddresswanted = false;
+// What a game that could not host tells its player once its screen shows.
+std::string hostingfailure;
 
 // The ADDPLAYER payload: node, slot, name (21 bytes, terminated only when
 // shorter), key, two power levels, console slot, split-screen index, skins.
@@ -162,6 +166,16 @@ int32_t FreeSlotForJoin()
 	return -1;
 }
 
+// The bot whose place a joining player takes when no slot is free: the highest
+// one, as bots make way for the players in the highest slots first. -1: none.
+int32_t BotSlotForJoin()
+{
+	for (int32_t slot = MAXPLAYERS - 1; slot >= (dedicated ? 1 : 0); slot--)
+		if (playeringame[slot] && players[slot].bot && !SlotMappedByNode(slot))
+			return slot;
+	return -1;
+}
+
 void RefuseNode(int32_t node, const char *text)
 {
 	CONS_Printf("%s\n", text);
@@ -225,6 +239,7 @@ void D_ResetClientServer()
 	connectedservername[0] = connectedservercontact[0] = '\0';
 	ourIP = joindelay = 0;
 	publicaddresswanted = false;
+	hostingfailure.clear();
 	std::memset(clientpowerlevels, 0, sizeof clientpowerlevels);
 	motd[0] = '\0';
 	discordInfo = {};
@@ -284,7 +299,32 @@ void SV_ResetServer()
 void GotOurIP(uint32_t address)
 {
 	ourIP = address;
-	SV_SetAwaitingPublicAddress(false);
+}
+
+namespace
+{
+// A host whose port is taken (another server on it) or whose address cannot be
+// bound: a dedicated server, which has nothing else to do, ends; a game goes on
+// alone and says so over its screen.
+void CannotHost()
+{
+	char text[192];
+	std::snprintf(text, sizeof text,
+		"Cannot host on port %s:\nanother program uses it,\nor the address cannot be bound.\n", SOCK_ServerPortName());
+	if (dedicated)
+		I_ErrorWithStatus(1, "%s", text);
+	CONS_Alert(ALERT_ERROR, "%s", text);
+	hostingfailure = text;
+}
+} // namespace
+
+void SV_ShowHostingFailure()
+{
+	if (hostingfailure.empty() || (gamestate != GS_LEVEL && gamestate != GS_TITLESCREEN && gamestate != GS_MENU))
+		return;
+	if (ticrunnerhooks.message_box)
+		ticrunnerhooks.message_box("Server Connection Failure", hostingfailure.c_str(), "OK");
+	hostingfailure.clear();
 }
 
 // The STUN request waits for the first network update: a dedicated server
@@ -296,8 +336,8 @@ void SV_AskPublicAddress()
 	publicaddresswanted = false;
 	if (!nettransporthooks.stun_bind)
 		return;
-	// Until the answer, a challenge would carry no address to sign against.
-	SV_SetAwaitingPublicAddress(cv_stunserver.string && *cv_stunserver.string);
+	// Until an answer comes (never, on a network without a route out), challenges
+	// carry no address, which clients sign for a server they reach privately.
 	nettransporthooks.stun_bind(GotOurIP);
 }
 
@@ -319,7 +359,10 @@ void SV_SpawnServer()
 		CopyCaretText(connectedservercontact, sizeof connectedservercontact, cv_server_contact.string);
 		if (netgame)
 		{
+			// Without a socket driver (a machine playing alone) there is nothing to open.
 			const bool open = I_NetOpenSocket && I_NetOpenSocket();
+			if (I_NetOpenSocket && !open)
+				CannotHost();
 			if (cv_advertise.value)
 				RegisterServer();
 			ourIP = 0;
@@ -545,13 +588,23 @@ int16_t D_NumSlotsInUse()
 
 // Adding joined players -----------------------------------------------------------
 
+int32_t SV_PlacesForJoin()
+{
+	int32_t places = 0;
+	for (int32_t slot = dedicated ? 1 : 0; slot < MAXPLAYERS; slot++)
+		if ((!playeringame[slot] || players[slot].bot) && !SlotMappedByNode(slot))
+			places++;
+	return places;
+}
+
 bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joiningplayer_t players[4])
 {
 	if (node < 0 || node >= MAXNETNODES || !nodewaiting[node])
 		return false;
 	for (; nodewaiting[node] > 0; nodewaiting[node]--)
 	{
-		const int32_t slot = FreeSlotForJoin();
+		int32_t slot = FreeSlotForJoin();
+		const bool frombot = slot < 0 && (slot = BotSlotForJoin()) >= 0;
 		const int32_t k = playerpernode[node];
 		if (slot < 0 || k >= MAXSPLITSCREEN)
 		{
@@ -581,11 +634,17 @@ bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joi
 		out.bytes(availabilities ? availabilities : none, AVAILABILITYLENGTH);
 		// A full queue keeps the player waiting for the next pass, its slot
 		// still free, rather than promising a slot no command will fill.
-		if (netgame && GetFreeXCmdSize(0) < out.pos())
+		const uint8_t leave[2] = {static_cast<uint8_t>(slot), static_cast<uint8_t>(KR_LEAVE)};
+		if (netgame && GetFreeXCmdSize(0) < out.pos() + (frombot ? 1 + sizeof leave : 0))
 		{
 			DEBFILE("player %d of node %d waits: the command queue is full\n", k, node);
 			break;
 		}
+		// The bot leaves in the same tic, just before the player comes into its slot.
+		if (frombot && netgame)
+			SendNetXCmd(XD_REMOVEPLAYER, leave, sizeof leave);
+		else if (frombot)
+			CL_RemovePlayer(slot, KR_LEAVE);
 		playernode[slot] = static_cast<uint8_t>(node);
 		nodetoplayer[k][node] = static_cast<int8_t>(slot);
 		playerpernode[node]++;
@@ -647,6 +706,9 @@ void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	std::memcpy(player.availabilities, availabilities, AVAILABILITYLENGTH);
 	player.splitscreenindex = index;
 	player.bot = false;
+	// The server's own record, cleared when the bot whose place this is left in the same tic.
+	if (server && node != mynode && node < MAXNETNODES)
+		playernode[slot] = node;
 	if (node == mynode)
 	{
 		playernode[slot] = 0;

@@ -81,6 +81,9 @@ void SV_SpawnServer();
 void GotOurIP(uint32_t address);
 // Sends the STUN request a spawned server of a network game still owes.
 void SV_AskPublicAddress();
+// A game that could not host says so in a box once its level or title shows (at
+// start-up no box can show yet).
+void SV_ShowHostingFailure();
 // A node's connection entries as when nothing of it is known.
 void D_FreeNode(int32_t node);
 // Full client reset: the connection closed, back to the idle server state.
@@ -94,9 +97,12 @@ struct joiningplayer_t
 	const uint8_t *key; // 32 bytes, or null for zeros
 	uint16_t powerlevels[2];
 };
+// The slots a joining player could take: free ones and those of bots, which give way.
+int32_t SV_PlacesForJoin();
 // Adds every player waiting for the node, one ADDPLAYER each (players[0..3]
-// by the node's local order); false when none waited. With no free slot left
-// the rest are not added and the node is refused.
+// by the node's local order); false when none waited. A player takes a free
+// slot, else a bot's (the bot leaves in the same tic); with neither left the
+// rest are not added and the node is refused.
 bool SV_AddWaitingPlayers(int32_t node, const uint8_t *availabilities, const joiningplayer_t players[4]);
 // The net-command receivers of this layer.
 void Got_AddPlayer(const uint8_t **p, const uint8_t *end, int32_t playernum);

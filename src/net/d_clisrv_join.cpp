@@ -71,11 +71,11 @@ uint32_t firstconnectattempttime = 0;
 char joinedIP[256] = {};
 // An address the menus asked to join, contacted at the next tic.
 std::string pendingconnect;
+// The port of the server contacted last, as the address or the command gave it.
+std::string serverportname = DEFAULT_GAME_PORT;
 // The needed files known when the rest of a long list was last asked for; ALLFILESLISTED once it is whole.
 constexpr uint16_t ALLFILESLISTED = 0xFFFF;
 uint16_t cl_lastcheckedfilecount = 0;
-// A public server's STUN question is still open: its challenges would carry no address.
-bool awaitingpublicaddress = false;
 
 uint64_t ReadU64(const uint8_t *b)
 {
@@ -100,11 +100,13 @@ bool SendPayload(int32_t node, uint8_t type, bool reliable, const uint8_t *paylo
 	return HSendPacket(node, reliable, 0, static_cast<int32_t>(length));
 }
 
+// Sent once, unacknowledged: the node is freed at once, and a client that lost
+// the refusal asks again.
 void Refuse(int32_t node, const char *text)
 {
 	DEBFILE("refused node %d: %s\n", node, text);
 	if (node != 0)
-		SendPayload(node, PT_SERVERREFUSE, true, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
+		SendPayload(node, PT_SERVERREFUSE, false, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
 	Net_CloseConnection(node);
 }
 
@@ -189,7 +191,8 @@ bool FailedJoinRule(int32_t node, const clientjoin_t &join, int32_t joining, con
 	}
 	if (!cv_allownewplayer.value && node != 0)
 		return std::snprintf(out, room, "The server is not accepting\njoins for the moment."), true;
-	if (present >= limit)
+	// Bots give their places to players; with none left to give, the server is as full.
+	if (present >= limit || SV_PlacesForJoin() < joining)
 		return std::snprintf(out, room, "Maximum players reached: %d", limit), true;
 	if (netgame)
 	{
@@ -206,8 +209,6 @@ bool FailedJoinRule(int32_t node, const clientjoin_t &join, int32_t joining, con
 					   static_cast<int32_t>((joindelay - allowed) / TICRATE)),
 				   true;
 	}
-	if (node != 0 && awaitingpublicaddress)
-		return std::snprintf(out, room, "Signature check failed."), true;
 	const int32_t first = playerpernode[node];
 	for (int32_t i = 0; i < joining; i++)
 	{
@@ -343,9 +344,11 @@ bool AllZero(const uint8_t *bytes, std::size_t length)
 	return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0; });
 }
 
-void SendToNodesInGame(uint8_t type, const uint8_t *payload, std::size_t length)
+// From the first node given: a listen server's own players, on node 0, sign its
+// challenge as everyone else's do, but need not be told the results.
+void SendToNodesInGame(int32_t first, uint8_t type, const uint8_t *payload, std::size_t length)
 {
-	for (int32_t node = 1; node < MAXNETNODES; node++)
+	for (int32_t node = first; node < MAXNETNODES; node++)
 		if (nodeingame[node])
 			SendPayload(node, type, true, payload, length);
 }
@@ -358,7 +361,7 @@ void ChallengeEveryone()
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (playeringame[i])
 			std::memcpy(knownWhenChallenged[i], players[i].public_key, PUBKEYLENGTH);
-	SendToNodesInGame(PT_CHALLENGEALL, lastChallengeAll, CHALLENGELENGTH);
+	SendToNodesInGame(dedicated ? 1 : 0, PT_CHALLENGEALL, lastChallengeAll, CHALLENGELENGTH);
 }
 
 // The players that owe a signature and still have the key they were challenged with.
@@ -381,7 +384,7 @@ void SendResults()
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (playeringame[i])
 			std::memcpy(results + SIGNATURELENGTH * i, lastReceivedSignature[i], SIGNATURELENGTH);
-	SendToNodesInGame(PT_RESULTSALL, results, sizeof results);
+	SendToNodesInGame(1, PT_RESULTSALL, results, sizeof results);
 }
 
 // A client arms once, at the start of a level's exchange. A client that runs
@@ -451,7 +454,8 @@ void CL_HandleChallengeAll(int32_t node, const uint8_t *payload, std::size_t len
 	if (node != servernode || length < CHALLENGELENGTH || demo.playback)
 		return;
 	std::memcpy(lastChallengeAll, payload, CHALLENGELENGTH);
-	switch (ShouldSignChallenge(lastChallengeAll))
+	// The server's own players sign the challenge it made: nothing to check.
+	switch (server ? 0 : ShouldSignChallenge(lastChallengeAll))
 	{
 	case 1: HandleSigfail("Bad timestamp - is your time set correctly?"); return;
 	case 2: HandleSigfail("External server sent the wrong IP"); return;
@@ -614,16 +618,6 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 	player_joining = true;
 }
 
-bool SV_AwaitingPublicAddress()
-{
-	return awaitingpublicaddress;
-}
-
-void SV_SetAwaitingPublicAddress(bool awaiting)
-{
-	awaitingpublicaddress = awaiting;
-}
-
 // The client's side --------------------------------------------------------------
 
 void CL_SendJoin()
@@ -734,9 +728,13 @@ void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t len
 	reason[n] = '\0';
 	if (std::strstr(reason, "Maximum players reached"))
 	{
+		// The server freed the node and its challenge with it: the retry comes on a
+		// new node, which asks for a fresh challenge first.
+		if (netgame)
+			CONS_Printf("The server is full: waiting for a place...\n");
 		serverisfull = true;
 		connectiontimeout = 7 * TICRATE;
-		cl_mode = CL_ASKJOIN;
+		cl_mode = CL_SENDKEY;
 		return;
 	}
 	char text[MAXPACKETPAYLOAD + 128];
@@ -897,6 +895,11 @@ void FilesPresent()
 bool CL_ServerIsFull()
 {
 	return serverisfull;
+}
+
+const char *CL_ServerPortName()
+{
+	return serverportname.c_str();
 }
 
 uint32_t CL_FirstConnectAttemptTime()
@@ -1470,6 +1473,7 @@ void CL_ConnectToAddress(const char *address, const char *port)
 	}
 	const hostport_t split = SOCK_SplitHostPort(address);
 	const std::string portname = port ? port : split.port;
+	serverportname = portname.empty() ? DEFAULT_GAME_PORT : portname;
 	servernode = I_NetMakeNodewPort(split.host.c_str(), portname.empty() ? nullptr : portname.c_str());
 	if (servernode < 0 || servernode >= MAXNETNODES)
 	{
@@ -1559,9 +1563,9 @@ void D_ResetJoin()
 {
 	std::memset(awaitingChallenge, 0, sizeof awaitingChallenge);
 	serverisfull = false;
+	serverportname = DEFAULT_GAME_PORT;
 	connecttimer = firstconnectattempttime = 0;
 	cl_lastcheckedfilecount = 0;
-	awaitingpublicaddress = false;
 	joinclock = WallClock;
 	std::memset(priorKeys, 0, sizeof priorKeys);
 	std::memset(lastChallengeAll, 0, sizeof lastChallengeAll);

@@ -50,9 +50,6 @@ bool DecodeClientJoin(const uint8_t *payload, std::size_t length, clientjoin_t &
 
 // The server takes a join request from node.
 void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t length);
-// Tics a public server waits for its address before it challenges.
-bool SV_AwaitingPublicAddress();
-void SV_SetAwaitingPublicAddress(bool awaiting);
 
 // The client's side: the server's configuration, refusal and challenge.
 void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length);
@@ -108,6 +105,8 @@ void M_ConfirmConnect(int32_t choice);
 // Whether the server said it is full; the tic of the first attempt to reach it.
 bool CL_ServerIsFull();
 uint32_t CL_FirstConnectAttemptTime();
+// The port of the server this client contacts, as given (the default when none was).
+const char *CL_ServerPortName();
 // The text of the download box for the needed files not found or damaged here.
 std::string CL_DownloadBoxText();
 // The "connect" command and its address form for the start-up options.

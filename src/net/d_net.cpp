@@ -105,6 +105,7 @@ struct node_t
 	uint8_t remotefirstack;
 	uint8_t nextacknum;
 	uint8_t flags;
+	bool heard; // a packet of this connection was taken
 };
 
 ackpak_t ackpak[MAXACKPACKETS];
@@ -480,8 +481,19 @@ bool HGetPacket()
 			DEBFILE("Short packet of type %d dropped\n", netbuffer->packettype);
 			continue;
 		}
+		// Acknowledgements alone open no connection: on a server, from a node it
+		// neither heard nor sent to, they are the last packets of a client it
+		// closed (a kicked one's), which would hold a node nobody plays on.
+		if (server && node != 0 && !nodes[node].heard && netbuffer->packettype == PT_NOTHING &&
+			Net_AckSlotsFor(node) == 0)
+		{
+			DEBFILE("Acknowledgements from a closed connection: node %d forgotten\n", node);
+			Net_CloseConnection(node | FORCECLOSE);
+			continue;
+		}
 		if (!ProcessPacketAcks(node))
 			continue;
+		nodes[node].heard = true;
 		if (netbuffer->packettype == PT_NOTHING)
 		{
 			ApplyAckList(node);
@@ -528,6 +540,14 @@ void Net_AckTicker()
 	for (int32_t node = 1; netgame && node < MAXNETNODES; node++)
 	{
 		node_t &n = nodes[node];
+		// A server's node whose packets were all refused (the resends of a client
+		// it closed) is forgotten once they stop.
+		if (server && !n.heard && n.lasttimepacketreceived && n.lasttimepacketreceived + connectiontimeout < now &&
+			Net_AckSlotsFor(node) == 0)
+		{
+			Net_CloseConnection(node | FORCECLOSE);
+			continue;
+		}
 		if (!n.firstacktosend)
 			continue;
 		if (n.lasttimeacktosend_sent + ACKTOSENDTIMEOUT < now)
@@ -846,7 +866,17 @@ void D_CloseConnection()
 			ResetNode(node);
 		if (I_NetCloseSocket)
 			I_NetCloseSocket();
+		// The socket driver stays installed, only its sockets close: a later
+		// "connect" opens them again.
+		const auto open = I_NetOpenSocket;
+		const auto address = I_GetNodeAddress;
+		const auto addressint = I_GetNodeAddressInt;
+		const auto external = I_IsExternalAddress;
 		D_ResetNetDriver();
+		I_NetOpenSocket = open;
+		I_GetNodeAddress = address;
+		I_GetNodeAddressInt = addressint;
+		I_IsExternalAddress = external;
 		netgame = false;
 		addedtogame = false;
 	}

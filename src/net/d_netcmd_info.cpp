@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/command.h"
@@ -38,6 +39,27 @@
 #endif
 
 infohooks_t infohooks;
+
+const char *D_BuildRevision()
+{
+	return YRVO_BUILD_REVISION;
+}
+
+void D_BuildRevisionBytes(uint8_t out[4])
+{
+	const std::string_view text = YRVO_BUILD_REVISION;
+	for (std::size_t i = 0; i < 4; i++)
+	{
+		uint8_t byte = 0;
+		for (std::size_t k = 2 * i; k < 2 * i + 2; k++)
+		{
+			const char c = k < text.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[k]))) : '0';
+			const int nibble = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 0;
+			byte = static_cast<uint8_t>(byte << 4 | nibble);
+		}
+		out[i] = byte;
+	}
+}
 
 namespace
 {

@@ -12,6 +12,12 @@ struct infohooks_t
 };
 extern infohooks_t infohooks;
 
+// The source revision the build was configured from ("" when unknown), and its
+// first 8 hex digits as 4 bytes, as the server information carries it (zeros
+// for what is not a hex digit or missing).
+const char *D_BuildRevision();
+void D_BuildRevisionBytes(uint8_t out[4]);
+
 // Registers "showmap", "mapmd5", "listwad", "gametype", "version", "mod_details", "isgamemodified", "showscores",
 // "showtime", "eval" and "listmapthings".
 void D_RegisterInfoCommands();

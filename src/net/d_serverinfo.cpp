@@ -13,6 +13,7 @@
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
+#include "net/d_netcmd_info.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
@@ -123,8 +124,8 @@ std::size_t SV_WriteServerInfo(uint8_t *payload, std::size_t room, int32_t node,
 	PutText(out, APPLICATION, 16);
 	out.u8(NETVERSION);
 	out.u8(NETSUBVERSION);
-	// This build carries no revision identifier: the field stays zero.
-	PutText(out, nullptr, 4);
+	if (uint8_t *revision = out.put(4))
+		D_BuildRevisionBytes(revision);
 	out.u8(static_cast<uint8_t>(D_NumPlayers()));
 	out.u8(D_MaxPlayers());
 	out.u8(RefusalReason(node));

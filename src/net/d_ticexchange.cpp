@@ -856,7 +856,12 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 {
 	switch (type)
 	{
-	case PT_CLIENTCMD: return;
+	case PT_CLIENTCMD:
+		// The commands of a client whose node was closed (kicked, timed out) made
+		// it a node of nobody's: it is closed again rather than kept.
+		if (node > 0 && node < MAXNETNODES && !nodeneedsauth[node])
+			Net_CloseConnection(node);
+		return;
 	case PT_ASKINFO:
 		if (!server || !serverrunning)
 			break;
@@ -1217,6 +1222,7 @@ void NetUpdate()
 	GetPackets();
 	MasterClient_Ticker();
 	SV_AskPublicAddress();
+	SV_ShowHostingFailure();
 	RenewHolePunch();
 	if (!server)
 	{

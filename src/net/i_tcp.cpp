@@ -776,6 +776,11 @@ mysockaddr_t SOCK_DirectNodeToAddr(int32_t node)
 	return node >= 0 && node <= MAXNETNODES ? clientaddress[node] : mysockaddr_t{};
 }
 
+const char *SOCK_ServerPortName()
+{
+	return serverport_name.c_str();
+}
+
 uint16_t SOCK_CurrentPort()
 {
 	return current_port;

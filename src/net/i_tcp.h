@@ -76,6 +76,8 @@ int32_t SOCK_FindNode(const mysockaddr_t *from);
 mysockaddr_t SOCK_DirectNodeToAddr(int32_t node);
 // The port the last bound socket got.
 uint16_t SOCK_CurrentPort();
+// The port a server binds ("-port", "-serverport", else the default), as given.
+const char *SOCK_ServerPortName();
 
 // Each node's ban slot for the ban list: 16 address bytes of either family,
 // all ones when the node matched no ban.

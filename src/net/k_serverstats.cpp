@@ -54,7 +54,7 @@ struct StatsKeyHash
 
 std::vector<statsrecord_t> tracked;
 std::unordered_map<statskey_t, std::size_t, StatsKeyHash> trackedindex;
-bool fileread = false; // a file was read, so saving keeps it current even when empty
+bool filekept = false; // the file was read or written: a refresh keeps it current even when empty
 
 statskey_t KeyText(const uint8_t *key)
 {
@@ -196,13 +196,15 @@ void SV_LoadStats()
 	tracked.clear();
 	trackedindex.clear();
 	ReadRecords(bytes, version);
-	fileread = true;
+	filekept = true;
 }
 
 void SV_SaveStats()
 {
-	if (!server || (tracked.empty() && !fileread))
+	if (!server)
 		return;
+	// An empty table is written too: a fresh server's start leaves a valid file.
+	filekept = true;
 	std::string bytes(kHeader, kHeaderLength);
 	bytes.reserve(kPreambleLength + kRecordLength * tracked.size());
 	bytes.push_back(static_cast<char>(kVersion));
@@ -234,7 +236,9 @@ void SV_UpdateStats()
 		record.powerlevels[0] = clientpowerlevels[slot][0];
 		record.powerlevels[1] = clientpowerlevels[slot][1];
 	}
-	SV_SaveStats();
+	// Nothing to keep and no file to keep current: nothing is written.
+	if (!tracked.empty() || filekept)
+		SV_SaveStats();
 }
 
 void SV_BumpMatchStats()
@@ -268,5 +272,5 @@ void SV_ResetStats()
 {
 	tracked.clear();
 	trackedindex.clear();
-	fileread = false;
+	filekept = false;
 }

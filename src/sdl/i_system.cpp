@@ -476,14 +476,12 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 	_exit(-2);
 }
 
-void I_Error(const char *format, ...)
+// The fatal error's shutdown, ending with the status given.
+[[noreturn]] static void error_exit(int status, const char *format, va_list ap)
 {
-	va_list ap;
+	va_list again;
 	if (!on_main_thread())
-	{
-		va_start(ap, format);
 		error_off_main_thread(format, ap);
-	}
 
 	if (!shutdowning)
 	{
@@ -492,16 +490,14 @@ void I_Error(const char *format, ...)
 	}
 	else
 	{
-		va_start(ap, format);
-		shut_down_one_more_piece(format, ap);
-		va_end(ap);
+		va_copy(again, ap);
+		shut_down_one_more_piece(format, again);
+		va_end(again);
 	}
 
 	shutdowning = true;
 	char message[8192];
-	va_start(ap, format);
 	std::vsnprintf(message, sizeof message, format, ap);
-	va_end(ap);
 	// Messages still held back come before the error's.
 	CON_FlushHeldOutput();
 	I_OutputMsg("\nI_Error(): %s\n", message);
@@ -521,7 +517,21 @@ void I_Error(const char *format, ...)
 	I_ShutdownSystem();
 	SDL_Quit();
 	W_Shutdown();
-	std::exit(-1);
+	std::exit(status);
+}
+
+void I_Error(const char *format, ...)
+{
+	va_list ap;
+	va_start(ap, format);
+	error_exit(-1, format, ap);
+}
+
+void I_ErrorWithStatus(int status, const char *format, ...)
+{
+	va_list ap;
+	va_start(ap, format);
+	error_exit(status, format, ap);
 }
 
 void I_Quit()

@@ -17,6 +17,8 @@ void I_ShutdownSystem();
 
 // Ends the program with a fatal error; never returns.
 [[noreturn]] void I_Error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same, with the exit status given (I_Error's is 255).
+[[noreturn]] void I_ErrorWithStatus(int status, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Orderly quit: saves, shuts down and exits with status 0.
 [[noreturn]] void I_Quit();

@@ -17,7 +17,7 @@
 // (the server's name and "1 server found" read from the window) each join a
 // dedicated server on 127.0.0.1 and reach its level. A host's pause wheel
 // opens the add-ons browser, which loads a file of the add-ons folder and
-// counts it under the listing.
+// counts it under the listing. A host on a port in use is told so in a box.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -398,6 +398,29 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 	EXPECT_TRUE(game.WaitForOutput("\"showhud\" is \"Yes\"", Scaled(5s))) << game.output();
 
 	x.Close(window);
+}
+
+// A game hosted from the command line on a port another program holds: the box over its screen says so, and the
+// race goes on alone.
+TEST(ThePlayerMeetsTheMessageBox, AHostOnAPortInUseIsToldOverItsScreen)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	std::filesystem::create_directories(home.path() / "quelvarine");
+	const yrvo::netproxy::UdpSocket holder; // holds the port on 127.0.0.1
+	const std::string port = std::to_string(holder.port());
+	Game game(WindowedOptions(home,
+		Offline({"-skipintro", "-warp", "MAP01", "-server", "-port", port, "-bindaddr", "127.0.0.1"})));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	const Watch shown = WatchWindow(x, window, game, Scaled(30s), [](const RgbFrame &frame) { return Risen(frame); });
+	KeepFrame(shown.frame, "busyport-shown.png");
+	EXPECT_TRUE(shown.found) << "no message box band with its header over the level (see " << YRVO_PLAYTEST_DIR
+							 << "/busyport-shown.png)\n"
+							 << game.output();
+	EXPECT_TRUE(game.WaitForOutput("Cannot host on port " + port, Scaled(5s))) << game.output();
+	EXPECT_TRUE(game.Running()) << "the game goes on\n" << game.output();
 }
 
 // A pixel of the 320 x 200 menu picture, at the middle of its place in the window.

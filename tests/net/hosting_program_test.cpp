@@ -13,6 +13,7 @@
 #include "io/bytereader.h"
 #include "net/d_net.h"
 #include "net/d_packet.h"
+#include "net/d_netcmd_info.h"
 #include "net/d_serverinfo.h"
 #include "net/d_netxcmd.h"
 #include "netproxy/netproxy.h"
@@ -85,6 +86,13 @@ TEST(HostingProgram, ADedicatedServerAnswersInformationRequestsAFewASecond)
 	EXPECT_EQ(info[0], 255);
 	EXPECT_EQ(std::string(reinterpret_cast<const char *>(info + 2)), "Quelvarine");
 	EXPECT_EQ(info[18], NETVERSION);
+	uint8_t revision[4];
+	D_BuildRevisionBytes(revision);
+	EXPECT_EQ(std::memcmp(info + 20, revision, 4), 0) << "the program's revision, " << D_BuildRevision();
+	if (*D_BuildRevision())
+	{
+		EXPECT_NE(ByteReader(info + 20, 4).u32(), 0u);
+	}
 	EXPECT_EQ(info[24], 0) << "a dedicated server has no player";
 	EXPECT_EQ(ByteReader(info + 55, 4).u32(), 0x01020304u) << "the asker's clock comes back";
 	ASSERT_EQ(TypeOf(first[1]), PT_PLAYERINFO);

@@ -475,6 +475,39 @@ TEST_F(Hosting, RemovePlayerAndAddBotObeyOnlyTheServer)
 	EXPECT_EQ(botcalls[0].difficulty, 1);
 }
 
+// With every slot taken by bots a joining player takes the highest bot's place: the bot leaves in the tic the
+// player comes in. With neither a free slot nor a bot left there is no place to offer.
+TEST_F(Hosting, AJoiningPlayerTakesTheHighestBotsPlaceWhenNoSlotIsFree)
+{
+	FakeNetDriver driver;
+	yrvo::test::UseNetGame(true);
+	SV_StartSinglePlayerServer(0, true);
+	yrvo::test::RunNetTic(); // the server's own player
+	for (int32_t slot = 1; slot < MAXPLAYERS; slot++)
+	{
+		playeringame[slot] = 1;
+		players[slot].bot = true;
+	}
+	EXPECT_EQ(SV_PlacesForJoin(), MAXPLAYERS - 1) << "every bot can give way";
+	nodeingame[3] = true;
+	nodewaiting[3] = 1;
+	const joiningplayer_t joining[4] = {{"Joiner", nullptr, {}}, {}, {}, {}};
+	EXPECT_TRUE(SV_AddWaitingPlayers(3, nullptr, joining));
+	EXPECT_EQ(SV_PlacesForJoin(), MAXPLAYERS - 2) << "the promised place is no longer offered";
+	yrvo::test::RunNetTic();
+	EXPECT_TRUE(playeringame[MAXPLAYERS - 1]);
+	EXPECT_FALSE(players[MAXPLAYERS - 1].bot);
+	EXPECT_EQ(player_names[MAXPLAYERS - 1], std::string("Joiner"));
+	EXPECT_EQ(playernode[MAXPLAYERS - 1], 3) << "the server keeps the player's node";
+	EXPECT_EQ(nodetoplayer[0][3], MAXPLAYERS - 1);
+	for (int32_t slot = 1; slot < MAXPLAYERS - 1; slot++)
+		EXPECT_TRUE(playeringame[slot] && players[slot].bot) << slot;
+
+	for (int32_t slot = 1; slot < MAXPLAYERS; slot++)
+		players[slot].bot = false;
+	EXPECT_EQ(SV_PlacesForJoin(), 0);
+}
+
 TEST_F(Hosting, BotsFromTheServerTakeFreeUnmappedSlots)
 {
 	yrvo::test::JoinPlayers(2);

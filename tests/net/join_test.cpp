@@ -484,6 +484,31 @@ TEST_F(JoinChecks, TheServerSettingsAndThePlayersPresentLimitJoins)
 	}
 }
 
+// A refusal goes once, unacknowledged (a prober that never acknowledges gets one
+// answer), and the refused node is freed at once rather than held while it is resent.
+TEST_F(JoinChecks, ARefusalGoesOnceUnacknowledgedAndFreesTheNode)
+{
+	static const keypair_t one = Pair(24);
+	FakeNetDriver driver;
+	yrvo::test::Scoped<int32_t> open(cv_allownewplayer.value, 0);
+	const std::vector<uint8_t> challenge = SendKeys(driver, 1, {&one});
+	joinrequest_t request;
+	request.signers[0] = &one;
+	driver.Deliver(1, PT_CLIENTJOIN, 0, 0, request.Bytes(challenge.data()));
+	GetPackets();
+	const std::vector<datagram_t> sent = driver.TakeSent(1);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0].type(), PT_SERVERREFUSE);
+	EXPECT_EQ(sent[0].packet().ack, 0) << "sent unreliably";
+	EXPECT_FALSE(Net_IsNodeOpen(1)) << "the refused node is freed";
+	for (int i = 0; i < 5; i++)
+	{
+		FakeNetDriver::Advance(TICRATE);
+		Net_AckTicker();
+	}
+	EXPECT_TRUE(driver.TakeSent(1).empty()) << "nothing is resent";
+}
+
 TEST_F(JoinChecks, AKeyInTheGameTheJoinDelayAndAShortRequest)
 {
 	static const keypair_t one = Pair(31), two = Pair(32);
@@ -618,19 +643,19 @@ TEST_F(JoinChecks, InALevelEveryPlayerSignsTheServersChallengeOrIsKicked)
 	}
 }
 
-TEST_F(JoinChecks, APublicServerRefusesSignaturesUntilItKnowsItsAddress)
+TEST_F(JoinChecks, AServerWithoutItsPublicAddressLetsPlayersInAndSignsWithItOnceKnown)
 {
 	static const keypair_t one = Pair(41);
 	FakeNetDriver driver;
-	SV_SetAwaitingPublicAddress(true);
+	ourIP = 0; // no answer from the address server (a network with no route out)
 	std::vector<uint8_t> challenge = SendKeys(driver, 1, {&one});
+	EXPECT_EQ(ByteReader(challenge.data() + 8, 4).u32(), 0u) << "the challenge carries no address";
 	joinrequest_t request;
 	request.signers[0] = &one;
-	EXPECT_EQ(Join(driver, 1, request.Bytes(challenge.data())), "Signature check failed.");
+	EXPECT_EQ(Join(driver, 1, request.Bytes(challenge.data())), "accepted");
 	GotOurIP(Ip(203, 0, 113, 9));
 	challenge = SendKeys(driver, 2, {&one});
 	EXPECT_EQ(std::memcmp(challenge.data() + 8, &ourIP, 4), 0);
-	EXPECT_EQ(Join(driver, 2, request.Bytes(challenge.data())), "accepted") << "the retry";
 }
 
 // The client's side ----------------------------------------------------------------
@@ -819,7 +844,7 @@ TEST_F(ClientJoin, RefusalsAndBadChallengesEndTheAttemptWithoutEndingTheProgram)
 		{'M', 'a', 'x', 'i', 'm', 'u', 'm', ' ', 'p', 'l', 'a', 'y', 'e', 'r', 's', ' ', 'r', 'e', 'a', 'c', 'h', 'e',
 			'd', ':', ' ', '4', 0});
 	GetPackets();
-	EXPECT_EQ(cl_mode, CL_ASKJOIN) << "a full server is asked again";
+	EXPECT_EQ(cl_mode, CL_SENDKEY) << "a full server is asked again, for a fresh challenge";
 	EXPECT_EQ(connectiontimeout, 245u);
 
 	cl_mode = CL_WAITJOINRESPONSE;
@@ -1158,6 +1183,48 @@ TEST_F(ClientJoin, InALevelTheClientSignsAndChecksTheServersResults)
 		yrvo::test::RemovePlayer(0);
 		gamestate = GS_NULL;
 	}
+}
+
+// A listen server's own player, keyed, is challenged through node 0 like everyone else: its signature is in the
+// results the clients check (an all-zero slot there threw every client out).
+TEST_F(ClientJoin, AListenHostsOwnPlayerSignsTheLevelsChallengeThroughNodeZero)
+{
+	FakeNetDriver driver;
+	const profile_t *profile = PR_GetProfile(1);
+	ASSERT_NE(profile, nullptr);
+	const yrvo::test::Scoped<bool> net(netgame, true), running(serverrunning, true);
+	server = true;
+	servernode = 0;
+	for (int32_t slot : {0, 1})
+	{
+		yrvo::test::JoinPlayer(slot);
+		nodeingame[slot] = true;
+		nodetoplayer[0][slot] = static_cast<int8_t>(slot);
+		playernode[slot] = static_cast<uint8_t>(slot);
+	}
+	std::memcpy(players[0].public_key, profile->publickey, 32);
+	std::memset(players[1].public_key, 0, 32); // a guest on node 1
+	gamestate = GS_LEVEL;
+	leveltime = 175;
+	UpdateChallenges();
+	const std::vector<datagram_t> challenged = driver.TakeSent(1);
+	ASSERT_EQ(challenged.size(), 1u);
+	ASSERT_EQ(challenged[0].type(), PT_CHALLENGEALL);
+	const std::vector<uint8_t> challenge(challenged[0].packet().payload, challenged[0].packet().payload + 64);
+	GetPackets(); // the host's own client signs on node 0
+	GetPackets(); // and the server takes its answer
+	leveltime = 350;
+	UpdateChallenges();
+	leveltime = 525;
+	UpdateChallenges();
+	const std::vector<datagram_t> results = driver.TakeSent(1);
+	ASSERT_EQ(results.size(), 1u);
+	ASSERT_EQ(results[0].type(), PT_RESULTSALL);
+	EXPECT_TRUE(crypto_eddsa_check(results[0].packet().payload, profile->publickey, challenge.data(), 64))
+		<< "the host's slot carries its signature";
+	for (int32_t slot : {1, 0})
+		yrvo::test::RemovePlayer(slot);
+	gamestate = GS_NULL;
 }
 
 // A client in a level whose server shuts down or stops answering leaves the

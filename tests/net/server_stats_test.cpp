@@ -134,7 +134,7 @@ TEST_F(ServerStats, OnlyPlayersInTheGameWithAKeyAreKept)
 	EXPECT_EQ(SV_GetStatsByKey(guest).powerlevels[1], 0);
 	EXPECT_EQ(SV_NumTrackedStats(), 0u) << "lookups make no records";
 	SV_SaveStats();
-	EXPECT_FALSE(std::filesystem::exists(Path())) << "nothing to keep, nothing written";
+	EXPECT_EQ(Read().size(), 47u) << "a table of no records is a valid file, written all the same";
 
 	for (int32_t slot : {0, 1, 2})
 	{

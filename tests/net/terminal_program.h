@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/net_program.h"
@@ -170,4 +171,30 @@ inline void ExpectClientsRanTheHostsTics(const TempDir &hosthome, const std::vec
 		EXPECT_TRUE(agreement.differing.empty()) << agreement.differing.size() << " tics differ";
 		EXPECT_GT(agreement.compared, 0u);
 	}
+}
+
+// A wait of the given seconds stretched by the time scale, in whole seconds.
+inline int ScaledSeconds(int seconds)
+{
+	return static_cast<int>(
+		std::chrono::duration_cast<std::chrono::seconds>(Scaled(std::chrono::seconds(seconds))).count());
+}
+
+// Reads the programs' output (so that none stalls) until the program's has
+// shown the line count times after the offset.
+inline bool WaitForCount(TerminalProgram &program, const std::string &line, std::size_t count, std::size_t from,
+	int seconds, const std::vector<TerminalProgram *> &others)
+{
+	auto came = [&] {
+		return CountOf(program.output().substr(std::min(from, program.output().size())), line) >= count;
+	};
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+	while (!came() && std::chrono::steady_clock::now() < until)
+	{
+		program.Drain();
+		for (TerminalProgram *other : others)
+			other->Drain();
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return came();
 }

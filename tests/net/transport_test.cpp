@@ -10,6 +10,7 @@
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_net_transport_test
@@ -260,6 +261,34 @@ TEST_F(Transport, AClosingNodeIsGivenUpAfterTwentyResends)
 	EXPECT_EQ(resends, NETMAXRESENDS + 1);
 	EXPECT_EQ(Net_AckSlotsFor(1), 0);
 	EXPECT_FALSE(Net_IsNodeOpen(1));
+}
+
+// A server closes a kicked client's node; the acknowledgements and resends the client still sends then come from a
+// node the server neither heard nor sent to, and are forgotten with it (the resends once they stop) rather than
+// holding it open. A node it heard keeps its acknowledgements.
+TEST_F(Transport, AServerForgetsAcknowledgementsFromANodeItNeitherHeardNorSentTo)
+{
+	const yrvo::test::Scoped<bool> hosting(server, true);
+	static std::vector<int32_t> freed;
+	freed.clear();
+	const yrvo::test::Scoped<void (*)(int32_t)> forget(I_NetFreeNodenum, [](int32_t node) { freed.push_back(node); });
+	std::vector<uint8_t> list(MAXACKTOSEND);
+	list[0] = 5;
+	wire.Deliver(2, PT_NOTHING, 0, 0, list);
+	wire.Deliver(4, PT_TEXTCMD, 7, 0, {1}); // a resend of a connection that was closed
+	EXPECT_TRUE(Drain().empty());
+	EXPECT_EQ(freed, std::vector<int32_t>{2});
+	FakeNetDriver::Advance(connectiontimeout + 1);
+	Net_AckTicker();
+	EXPECT_EQ(freed, (std::vector<int32_t>{2, 4})) << "the refused resends stopped a time-out ago";
+
+	freed.clear();
+	wire.Deliver(3, PT_BASICKEEPALIVE, 1, 0, {0});
+	Drain();
+	wire.Deliver(3, PT_NOTHING, 0, 0, list);
+	Drain();
+	EXPECT_TRUE(freed.empty());
+	EXPECT_TRUE(Net_IsNodeOpen(3));
 }
 
 TEST_F(Transport, AcknowledgingTheLastPacketOfAClosingNodeClosesIt)

@@ -57,32 +57,6 @@ std::vector<int32_t> CommandsRun(const std::string &debugfile, const std::string
 	return senders;
 }
 
-// A wait of the given seconds stretched by the time scale, in whole seconds.
-int ScaledSeconds(int seconds)
-{
-	return static_cast<int>(
-		std::chrono::duration_cast<std::chrono::seconds>(Scaled(std::chrono::seconds(seconds))).count());
-}
-
-// Reads the programs' output (so that none stalls) until the program's has
-// shown the line count times after the offset.
-bool WaitForCount(TerminalProgram &program, const std::string &line, std::size_t count, std::size_t from, int seconds,
-	const std::vector<TerminalProgram *> &others)
-{
-	auto came = [&] {
-		return CountOf(program.output().substr(std::min(from, program.output().size())), line) >= count;
-	};
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-	while (!came() && std::chrono::steady_clock::now() < until)
-	{
-		program.Drain();
-		for (TerminalProgram *other : others)
-			other->Drain();
-		std::this_thread::sleep_for(100ms);
-	}
-	return came();
-}
-
 TEST(VoteProgram, ThreeMachinesVoteAndLoadTheHostsPick)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");

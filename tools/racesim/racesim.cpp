@@ -318,7 +318,10 @@ int main(int argc, char **argv)
 		words.insert(words.end(), {"-playdemo", options.replay});
 	else if (!cup)
 	{
-		words.insert(words.end(), {"-dedicated", "+maxplayers", std::to_string(options.bots), "-warp", options.map});
+		// Any free port of the loopback address: nobody joins, and the default port may be another server's.
+		words.insert(words.end(),
+			{"-dedicated", "-port", "0", "-bindaddr", "127.0.0.1", "+maxplayers", std::to_string(options.bots), "-warp",
+				options.map});
 		if (!options.seed)
 			words.insert(words.end(), {"+bots", options.level});
 		if (!options.record.empty())
