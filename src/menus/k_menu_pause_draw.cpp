@@ -305,7 +305,7 @@ void DrawLabel(int32_t right)
 // The rows as text in a strip, for a data set without the wheel's pictures.
 void DrawTextColumn(int32_t right)
 {
-	constexpr int32_t kStripX = 176, kRowStep = 14;
+	constexpr int32_t kStripX = 176, kRowStep = 14, kChoiceStep = 10;
 	const int32_t x = kStripX + right * (320 - kStripX) / 256;
 	V_DrawFill(x, 0, 320 - x, 200, 159);
 	const int32_t turn = Easing_InQuad(WheelEase(), pausemenu.offset * FRACUNIT, 0) / FRACUNIT;
@@ -314,18 +314,21 @@ void DrawTextColumn(int32_t right)
 	for (int32_t row = itemOn - 1; row >= 0; row--)
 		if (Shown(row))
 			Text(x + 24, centre - kRowStep * ++above, V_GRAYMAP, kFontThin, PAUSE_Main[row].text);
+	const bool selected = itemOn >= 0 && itemOn < PAUSE_ROWS;
+	const Label label = selected ? SelectedLabel() : Label("");
+	// The selected row's choice takes a line of its own under it: the rows below move down by as much.
+	const int32_t choice = label.subtitle.empty() ? 0 : kChoiceStep;
 	int32_t below = 0;
 	for (int32_t row = itemOn + 1; row < PAUSE_ROWS; row++)
 		if (Shown(row))
-			Text(x + 24, centre + kRowStep * ++below, V_GRAYMAP, kFontThin, PAUSE_Main[row].text);
-	if (itemOn < 0 || itemOn >= PAUSE_ROWS)
+			Text(x + 24, centre + choice + kRowStep * ++below, V_GRAYMAP, kFontThin, PAUSE_Main[row].text);
+	if (!selected)
 		return;
 	Text(x + 16, centre, V_YELLOWMAP, kFontThin, PAUSE_Main[itemOn].text);
-	const Label label = SelectedLabel();
 	if (label.subtitle.empty())
 		return;
 	const std::string between = "\x1C " + label.subtitle + " \x1D";
-	Text(x + 16, centre + 10, V_YELLOWMAP | label.flags, kFontThin, between.c_str());
+	Text(x + 16, centre + kChoiceStep, V_YELLOWMAP | label.flags, kFontThin, between.c_str());
 }
 } // namespace
 

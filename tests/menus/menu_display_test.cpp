@@ -2483,11 +2483,12 @@ TEST(ThePlayerLoadsAnAddOn, TheExtrasAddonsRowLoadsAFileFromTheAddOnsFolder)
 	LoadTheArchiveFromTheBrowser(x, window, game, road, "addons");
 }
 
-// The label of the wheel's entry under "PAUSED" (SETTINGS, LOAD...), in the highlighted entry's green.
+// The choice of the selected row (SETTINGS, LOAD...), on its own line under the row in the pause menu's text
+// column (the generated data set has no wheel pictures), in the highlighted entry's green.
 Span PauseLabel(const RgbFrame &frame)
 {
 	static const uint8_t kGreen[3] = {93, 130, 28};
-	return TextColumns(frame, 40, 36, 160, 48, [](const uint8_t *p) { return Distance(p, kGreen) <= 12; });
+	return TextColumns(frame, 190, 109, 320, 119, [](const uint8_t *p) { return Distance(p, kGreen) <= 12; });
 }
 
 // MAP01 hosted from the command line: the host's pause wheel's ADDONS, turned
