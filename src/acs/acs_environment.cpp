@@ -10,6 +10,7 @@
 #include "acs/acs_thread.h"
 #include "acs/vm/error.h"
 #include "acs/vm/limits.h"
+#include "acs/vm/module.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "hud/k_dialogue.h"
@@ -170,9 +171,10 @@ std::string Environment::scriptTitle(const vm::Thread &thread) const
 void Environment::printKill(vm::Thread *thread, uint32_t kind, uint32_t data)
 {
 	const std::string script = scriptTitle(*thread);
-	// The byte offset of the killing instruction, as the module's disassembly lists it.
+	// The code word of the killing instruction, counted from the start of its module's code.
 	char location[16];
-	std::snprintf(location, sizeof location, "%06X", thread->killLocation());
+	const uint32_t word = thread->module ? thread->module->codeWordAt(thread->killLocation()) : 0;
+	std::snprintf(location, sizeof location, "%u", static_cast<unsigned>(word));
 	switch (kind)
 	{
 	case 1:

@@ -60,15 +60,27 @@ TEST_F(MapScripts, KilledThreadsAreReportedWordForWordAndTheOthersGoOn)
 			"ACSVM ERROR: Unknown function 13 in script 1\nScript terminated.\n"},
 		{"unknown instruction", "script 2 type 1\n pcode 4000\n",
 			"ACSVM ERROR: Unknown opcode 4000 in script 2\nScript terminated.\n"},
+		// The location is the killing instruction's code word from the code's start, in decimal: every
+		// instruction and every operand one word.
 		{"jump out", "script 3 type 1\n goto 9000\n",
-			"ACSVM ERROR: Jumped to out of bounds location 000008 in script 3\nScript terminated.\n"},
+			"ACSVM ERROR: Jumped to out of bounds location 0 in script 3\nScript terminated.\n"},
 		{"division by zero", "script 4 type 1\n pushnumber 1\n pushnumber 0\n divide\n",
-			"ACSVM ERROR: Kill 7:0 at 000018 in script 4\nScript terminated.\n"},
+			"ACSVM ERROR: Kill 7:0 at 4 in script 4\nScript terminated.\n"},
+		{"a later script",
+			"script 5 type 0\n pushnumber 1\n pushnumber 2\n add\n drop\n terminate\n"
+			"script 6 type 1\n pushnumber 1\n pushnumber 0\n modulus\n",
+			"ACSVM ERROR: Kill 7:0 at 11 in script 6\nScript terminated.\n"},
+		// Compressed code counts the same words where its bytes are fewer.
+		{"compressed", "format acse-compressed\nscript 4 type 1\n pushbyte 1\n pushbyte 0\n divide\n",
+			"ACSVM ERROR: Kill 7:0 at 4 in script 4\nScript terminated.\n"},
 	};
 	for (const Case &c : cases)
 	{
-		UseMapScripts(
-			std::string("mapvar 0\n") + c.script + "script 9 type 1\n incmapvar 0\n delaydirect 1\n restart\n");
+		const std::string text = c.script;
+		const bool format = text.rfind("format", 0) == 0;
+		const std::string head = format ? text.substr(0, text.find('\n') + 1) : "";
+		UseMapScripts(head + "mapvar 0\n" + text.substr(head.size()) +
+			"script 9 type 1\n incmapvar 0\n delaydirect 1\n restart\n");
 		ACS_RunLevelStartScripts();
 		Tics(1);
 		EXPECT_EQ(log, std::string("ERROR: ") + c.report) << c.name;

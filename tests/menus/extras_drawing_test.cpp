@@ -147,6 +147,33 @@ TEST_F(ExtrasDrawing, TheWrongWarpTitleShakesAndFalls)
 	EXPECT_THAT(PrintCommands(), Not(HasSubstr("quad"))) << "nothing over the title before tic 23";
 }
 
+// An add-on that defines the online unlockable, not yet unlocked: the play menu draws its "Online" card and label
+// half seen, as the locked mode it is, and whole once the unlockable opens.
+TEST_F(ExtrasDrawing, AnAddonsLockedOnlinePlayShowsItsCardHalfSeen)
+{
+	AddLumps({{"MENUPLTR", yrvo::fixtures::SolidPatch(200, 22)}});
+	M_NewGameDataStruct();
+	const std::string text =
+		"CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ONLINE\nCONDITIONSET = 1\n\n";
+	yrvo::test::Captured([&] { DEH_LoadDehackedText(text.data(), text.size(), 0, true); });
+	gamedata->gonerlevel = GDGONER_DONE;
+	const auto cards = [](bool unlocked) {
+		gamedata->unlocked[0] = unlocked;
+		M_SetupPlayMenu(-1);
+		currentMenu = &PLAY_MainDef;
+		itemOn = 0;
+		ClearTwodee();
+		M_DrawZudaGamemodeMenu();
+		return PrintCommands();
+	};
+	const std::string locked = cards(false);
+	EXPECT_EQ(Count(locked, "patch 200x22"), 3u) << locked;
+	EXPECT_EQ(Count(locked, "rgba 1 1 1 0.5"), 1u) << "the Online card only\n" << locked;
+	const std::string open = cards(true);
+	EXPECT_EQ(Count(open, "patch 200x22"), 3u) << open;
+	EXPECT_EQ(Count(open, "rgba 1 1 1 0.5"), 0u) << open;
+}
+
 TEST_F(ExtrasDrawing, LockedTilesShowTheirOutlinesAndBadCellsNothing)
 {
 	M_NewGameDataStruct();

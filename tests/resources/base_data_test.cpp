@@ -274,6 +274,93 @@ TEST_F(BaseData, MissingIsAPatch)
 	Patch_Free(patch);
 }
 
+// A patch lump's pixels, -1 where it is transparent.
+struct Picture
+{
+	int width = 0, height = 0;
+	std::vector<int> pixels;
+	int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+	// The columns that hold a pixel, first and last; {-1, -1} for a blank picture.
+	std::pair<int, int> inked() const
+	{
+		int first = -1, last = -1;
+		for (int x = 0; x < width; x++)
+			for (int y = 0; y < height; y++)
+				if (at(x, y) >= 0)
+				{
+					first = first < 0 ? x : first;
+					last = x;
+				}
+		return {first, last};
+	}
+};
+
+Picture ReadPatch(const std::string &lump)
+{
+	Picture picture;
+	const auto byte = [&](std::size_t at) { return at < lump.size() ? static_cast<uint8_t>(lump[at]) : 0xFF; };
+	const auto u16 = [&](std::size_t at) { return byte(at) | byte(at + 1) << 8; };
+	picture.width = u16(0);
+	picture.height = u16(2);
+	picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, -1);
+	for (int x = 0; x < picture.width; x++)
+	{
+		std::size_t at = u16(8 + 4 * x) | static_cast<std::size_t>(u16(10 + 4 * x)) << 16;
+		while (byte(at) != 0xFF && at < lump.size())
+		{
+			const int top = byte(at), length = byte(at + 1);
+			for (int i = 0; i < length && top + i < picture.height; i++)
+				picture.pixels[static_cast<std::size_t>(top + i) * picture.width + x] = byte(at + 3 + i);
+			at += length + 4;
+		}
+	}
+	return picture;
+}
+
+// The text drawer advances a glyph of the file font by its width less three columns, of the HUD and thin fonts
+// by its width less one, and the message box stands the HUD font's lines eight pixels apart: every letter keeps a
+// blank column before the next one, and the HUD font's letters a blank row under them.
+TEST_F(BaseData, TheFontsLettersStandApartAndTheHudFontsLinesClearOfEachOther)
+{
+	const struct
+	{
+		const char *prefix;
+		int less;  // columns the advance takes off the glyph's width
+		int below; // lines apart, 0 when no line pitch binds the font
+	} fonts[] = {{"STCFN", 1, 8}, {"TNYFN", 1, 0}, {"FILEF", 3, 0}};
+	for (const auto &font : fonts)
+		for (char c : std::string("ABMNWPRY0123456789."))
+		{
+			char name[16];
+			std::snprintf(name, sizeof name, "%s%03d", font.prefix, c);
+			const std::string lump = Lump(2, name);
+			ASSERT_FALSE(lump.empty()) << name;
+			const Picture glyph = ReadPatch(lump);
+			const int advance = std::max(1, glyph.width - font.less);
+			EXPECT_LT(glyph.inked().second + 1, advance) << name << ": the next letter touches this one";
+			if (font.below)
+			{
+				EXPECT_LT(glyph.height, font.below) << name << ": a line of it runs into the next";
+			}
+		}
+}
+
+// The options screens tint their backdrop with their colour's ramp (the translation's entries 96 to 111): the
+// backdrop takes the ramp's dark end, under the rows' white, aqua, orange and yellow text.
+TEST_F(BaseData, TheOptionsBackdropsTakeTheDarkEndOfTheirTint)
+{
+	for (const char *name : {"OPT_BG1", "OPT_BG2", "OPT_BG3"})
+	{
+		const std::string lump = Lump(2, name);
+		ASSERT_FALSE(lump.empty()) << name;
+		const Picture backdrop = ReadPatch(lump);
+		ASSERT_EQ(backdrop.width, 320) << name;
+		const int inside = backdrop.at(160, 100);
+		EXPECT_GE(inside, 96 + 12) << name;
+		EXPECT_LE(inside, 111) << name << ": outside the tinted ramp";
+	}
+}
+
 // The item capsule shows its count in sprite digits: frame n is the digit n.
 TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
 {

@@ -368,6 +368,32 @@ bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph)
 	return false;
 }
 
+bool PaddedGlyph(char c, int width, IndexedPicture *glyph)
+{
+	IndexedPicture letter;
+	if (!AlphabetGlyph(c, 1, &letter))
+		return false;
+	*glyph = Blank(width, letter.height);
+	for (int y = 0; y < letter.height; y++)
+		for (int x = 0; x < std::min(width, letter.width); x++)
+			glyph->at(x, y) = letter.at(x, y);
+	return true;
+}
+
+bool HudGlyph(char c, IndexedPicture *glyph)
+{
+	IndexedPicture letter;
+	if (!AlphabetGlyph(c, 2, &letter))
+		return false;
+	// Rows of the 3 x 5 letter: the top, middle and bottom strokes once, the rows between them twice.
+	static constexpr int kRows[] = {0, 1, 1, 2, 3, 3, 4};
+	*glyph = Blank(letter.width, static_cast<int>(std::size(kRows)));
+	for (int y = 0; y < glyph->height; y++)
+		for (int x = 0; x < letter.width; x++)
+			glyph->at(x, y) = letter.at(x, kRows[y] * 2);
+	return true;
+}
+
 IndexedPicture Plate(int width, int height, int ramp, int shade)
 {
 	IndexedPicture picture = Blank(width, height);

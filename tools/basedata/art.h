@@ -81,6 +81,12 @@ IndexedPicture Spark(int frame);
 // pixels each, drawn scale times in colour 0 (the text colour maps recolour
 // it) with two blank columns after it. False for a character it lacks.
 bool AlphabetGlyph(char c, int scale, IndexedPicture *glyph);
+// The same letters for a font whose advance is its glyphs' width less blank
+// columns of their own: at scale 1 in a picture width pixels wide.
+bool PaddedGlyph(char c, int width, IndexedPicture *glyph);
+// The HUD font's letters: twice as wide, and seven rows high (the rows between
+// the strokes doubled) so that lines eight pixels apart keep a blank row.
+bool HudGlyph(char c, IndexedPicture *glyph);
 // The slash between the frame-rate counter's numbers.
 IndexedPicture FrameSlash();
 // A 320 x 200 backdrop: bands of a ramp with a frame of another, opaque everywhere.

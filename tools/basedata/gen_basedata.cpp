@@ -257,6 +257,7 @@ struct HudKind
 {
 	int width, height, ramp;
 	std::vector<std::string> names;
+	int shade = 3; // of the first picture; each next one a shade darker, ten round
 };
 
 std::vector<HudKind> HudKinds()
@@ -471,7 +472,10 @@ std::vector<HudKind> MenuKinds()
 	kinds.push_back({16, 12, 15, {"M_CURSOR"}});
 	kinds.push_back({48, 8, 9, {"BESTTIME"}}); // the time-attack screens' heading
 	kinds.push_back({24, 10, 4, {"K_SPBATK"}});
-	kinds.push_back({320, 200, 6, {"OPT_BG1", "OPT_BG2", "OPT_BG3", "OPT_BAK1", "OPT_BAK2", "OPT_BAK3"}});
+	// The options' backdrops take the dark end of their tint's ramp: the rows' white, aqua, orange and yellow
+	// text must read on every screen's colour.
+	kinds.push_back({320, 200, 6, {"OPT_BG1", "OPT_BG2", "OPT_BG3"}, 13});
+	kinds.push_back({320, 200, 6, {"OPT_BAK1", "OPT_BAK2", "OPT_BAK3"}, 6});
 	kinds.push_back({64, 24, 9, {"OPT_BUTT"}});
 	kinds.push_back({8, 8, 10, {"RHFAV"}});
 	kinds.push_back({200, 22, 9, {"MENUPLTR"}});
@@ -628,7 +632,7 @@ Pk3Builder Gfx(const Sources &sources)
 		char name[32];
 		std::snprintf(name, sizeof name, "Graphics/TNYFN%03d", c);
 		pk3.File(name, PatchLump(glyph), kMethod);
-		basedata::AlphabetGlyph(static_cast<char>(c), 2, &glyph);
+		basedata::HudGlyph(static_cast<char>(c), &glyph);
 		std::snprintf(name, sizeof name, "Graphics/STCFN%03d", c);
 		pk3.File(name, PatchLump(glyph), kMethod);
 		if (c >= '0' && c <= '9')
@@ -649,8 +653,8 @@ Pk3Builder Gfx(const Sources &sources)
 				pk3.File(name, PatchLump(glyph), kMethod);
 			}
 		// The menus' fonts: rows, profile names, the editor's labels and the game-mode cards.
-		for (const auto &[prefix, scale, last] : {std::tuple{"MNUFN", 1, 126}, std::tuple{"FILEF", 1, 126},
-				 std::tuple{"MKFNT", 2, 90}, std::tuple{"GAMEM", 2, 126}})
+		for (const auto &[prefix, scale, last] :
+			{std::tuple{"MNUFN", 1, 126}, std::tuple{"MKFNT", 2, 90}, std::tuple{"GAMEM", 2, 126}})
 		{
 			if (c > last)
 				continue;
@@ -658,6 +662,10 @@ Pk3Builder Gfx(const Sources &sources)
 			std::snprintf(name, sizeof name, "Graphics/%s%03d", prefix, c);
 			pk3.File(name, PatchLump(glyph), kMethod);
 		}
+		// The file font advances by three columns less than its glyphs' width: seven keep a blank column.
+		basedata::PaddedGlyph(static_cast<char>(c), 7, &glyph);
+		std::snprintf(name, sizeof name, "Graphics/FILEF%03d", c);
+		pk3.File(name, PatchLump(glyph), kMethod);
 	}
 	pk3.File("Graphics/FRAMESL", PatchLump(basedata::FrameSlash()), kMethod);
 	pk3.File("Graphics/PELMORIN", PatchLump(basedata::Backdrop(4, 0)), kMethod);
@@ -668,7 +676,8 @@ Pk3Builder Gfx(const Sources &sources)
 			{
 				basedata::IndexedPicture picture;
 				if (!basedata::ReadablePicture(kind.names[i], kind.width, kind.height, kind.ramp, &picture))
-					picture = basedata::Plate(kind.width, kind.height, kind.ramp, 3 + static_cast<int>(i % 10));
+					picture = basedata::Plate(kind.width, kind.height, kind.ramp,
+						kind.shade + static_cast<int>(i % 10));
 				pk3.File("Graphics/" + kind.names[i], PatchLump(picture), kMethod);
 			}
 	basedata::AddReadablePictures(pk3, kMethod);

@@ -1,5 +1,6 @@
 #include "acs/vm/module.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,9 +8,33 @@
 
 #include "acs/vm/environment.h"
 #include "acs/vm/error.h"
+#include "acs/vm/pcodes.h"
 
 namespace yrvo::acs::vm
 {
+
+uint32_t Module::codeWordAt(uint32_t offset) const
+{
+	const bool compressed = Compressed(layout);
+	const std::size_t end = std::min<std::size_t>(codeEnd, bytes.size());
+	uint32_t words = 0;
+	for (std::size_t at = codeBegin; at < offset && at < end;)
+	{
+		Instruction ins;
+		if (DecodeInstruction(bytes.data(), end, at, compressed, ins) && ins.size)
+		{
+			words += 1 + static_cast<uint32_t>(ins.operands.size());
+			at += ins.size;
+		}
+		else
+		{
+			// Bytes that are no instruction count a word for each word they take.
+			words++;
+			at += compressed ? 1 : 4;
+		}
+	}
+	return words;
+}
 
 const char *LayoutName(Layout layout)
 {

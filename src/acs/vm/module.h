@@ -125,6 +125,10 @@ public:
 	const ScriptInfo *findScript(int32_t number) const;
 	const ScriptInfo *findScriptByName(uint32_t name) const;
 	const MapArray *findArray(uint32_t number) const;
+	// The code word of the instruction at a byte offset of the code: the words
+	// before it from the code's start, each instruction and each of its
+	// operands one word, whatever sizes the layout gives them.
+	uint32_t codeWordAt(uint32_t offset) const;
 
 	Environment &env;
 	const ModuleName name;
