@@ -603,8 +603,9 @@ TEST_F(BaseDataStartup, AnInstalledProgramFindsItsData)
 	fs::create_directories(shared);
 	for (const std::string &name : kQueue)
 		fs::copy_file(ArchivePath(YRVO_DATA_DIR, name), ArchivePath(shared.string(), name));
-	ProgramOptions options{{"-dedicated", "-nolog", "-home", home_.path().string(), "+stunserver", "",
-							   "+holepunchserver", "", "+masterserver", "", "+quit"},
+	ProgramOptions options{{"-dedicated", "-port", "0", "-bindaddr", "127.0.0.1", "-nolog", "-home",
+							   home_.path().string(), "+stunserver", "", "+holepunchserver", "", "+masterserver", "",
+							   "+quit"},
 		home_.path().string(), "", "", program};
 	options.no_datadir = true;
 	const ProgramRun run = run_program(options);
