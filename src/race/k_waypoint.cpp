@@ -50,7 +50,6 @@ struct WaypointGraph
 	{
 		fixed16_t x = 0, y = 0, z = 0;
 		bool removed = true, enabled = true, shortcut = false;
-		bool operator==(const RouteInputs &) const = default;
 	};
 	struct FinishRoute
 	{
@@ -513,6 +512,14 @@ WaypointGraph::RouteInputs InputsOf(const waypoint_t &waypoint)
 	return inputs;
 }
 
+bool Differs(const WaypointGraph::RouteInputs &kept, const mobj_t *mo)
+{
+	if (P_MobjWasRemoved(mo))
+		return !kept.removed;
+	return kept.removed || kept.x != mo->x || kept.y != mo->y || kept.z != mo->z ||
+		kept.enabled != (mo->extravalue1 == 1) || kept.shortcut != (mo->lastlook == 1);
+}
+
 // Forgets the known routes to the finish line when any node's inputs differ
 // from those they were found with.
 void CheckFinishRoutes()
@@ -523,10 +530,11 @@ void CheckFinishRoutes()
 		g_graph.routeinputs.assign(count, {});
 	for (size_t i = 0; i < count; i++)
 	{
-		const WaypointGraph::RouteInputs inputs = InputsOf(g_graph.heap[i]);
-		if (!(inputs == g_graph.routeinputs[i]))
+		WaypointGraph::RouteInputs &kept = g_graph.routeinputs[i];
+		const bool changed = Differs(kept, g_graph.heap[i].mobj);
+		if (changed)
 		{
-			g_graph.routeinputs[i] = inputs;
+			kept = InputsOf(g_graph.heap[i]);
 			same = false;
 		}
 	}
