@@ -366,6 +366,7 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, waypoint_from_index) \
 	F(racehooks, path_to) \
 	F(racehooks, path_thru_circuit) \
+	F(racehooks, finish_distance) \
 	F(racehooks, podium_waypoints) \
 	F(racehooks, boss_active) \
 	F(racehooks, special_stage) \

@@ -208,6 +208,18 @@ uint32_t Saturate32(int64_t value)
 	return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, UINT32_MAX));
 }
 
+// The length of the route from a waypoint to the finish line.
+bool RouteToFinish(waypoint_t *from, waypoint_t *finish, uint32_t *total)
+{
+	if (racehooks.finish_distance)
+		return racehooks.finish_distance(from, total);
+	waypointpath_t path;
+	if (!racehooks.path_to || !racehooks.path_to(from, finish, &path, false, false))
+		return false;
+	*total = path.total;
+	return true;
+}
+
 void UpdateDistance(player_t *player)
 {
 	player->distancetofinishprev = player->distancetofinish;
@@ -219,12 +231,12 @@ void UpdateDistance(player_t *player)
 	waypoint_t *finish = FinishLine();
 	if (!player->currentwaypoint || !player->nextwaypoint || !finish || !WaypointObject(player->nextwaypoint))
 		return;
-	waypointpath_t path;
-	if (!racehooks.path_to || !racehooks.path_to(player->nextwaypoint, finish, &path, false, false))
+	uint32_t total = 0;
+	if (!RouteToFinish(player->nextwaypoint, finish, &total))
 		return;
 	const bool wrongway = player->pflags & PF_WRONGWAY;
 	const int64_t a = DistanceFromNext(player, wrongway);
-	int64_t distance = wrongway ? std::max<int64_t>(0, path.total - a) : path.total + a;
+	int64_t distance = wrongway ? std::max<int64_t>(0, int64_t{total} - a) : int64_t{total} + a;
 	const mapheader_t *header = MapHeader();
 	if (header && !(header->levelflags & LF_SECTIONRACE))
 	{

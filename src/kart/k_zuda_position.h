@@ -47,6 +47,8 @@ struct racehooks_t
 	waypoint_t *(*waypoint_from_index)(size_t index);     // none out of range
 	bool (*path_to)(waypoint_t *from, waypoint_t *to, waypointpath_t *out, bool shortcuts, bool backwards);
 	bool (*path_thru_circuit)(waypoint_t *from, uint32_t distance, waypointpath_t *out, bool shortcuts, bool backwards);
+	// The length of path_to(from, the finish line, no shortcuts, forwards), without its nodes.
+	bool (*finish_distance)(waypoint_t *from, uint32_t *distance);
 	// Moves the player's waypoints along the podium's route.
 	void (*podium_waypoints)(player_t *player);
 	bool (*boss_active)();

@@ -56,6 +56,34 @@ struct SearchStore
 // a callback saves and puts back the one around it.
 SearchStore *g_activesearch = nullptr;
 
+// The open set's array outlives its search: the next search takes it back
+// instead of allocating one (a search started inside a callback gets its own).
+// Past its count the array holds nothing a search reads.
+minheap_t g_spareopenset{};
+
+void TakeOpenSet(minheap_t *openset, size_t capacity)
+{
+	if (g_spareopenset.array && g_spareopenset.capacity != 0)
+	{
+		*openset = g_spareopenset;
+		openset->count = 0;
+		g_spareopenset = {};
+		return;
+	}
+	K_BHeapInit(openset, capacity);
+}
+
+void GiveBackOpenSet(minheap_t *openset)
+{
+	if (!g_spareopenset.array && openset->array)
+	{
+		g_spareopenset = *openset;
+		*openset = {};
+		return;
+	}
+	K_BHeapFree(openset);
+}
+
 void *HeapData(size_t index)
 {
 	return reinterpret_cast<void *>(static_cast<uintptr_t>(index + 1));
@@ -136,12 +164,12 @@ public:
 			store_.byindex.assign(request->nodeindexcount, kNone);
 		else
 			store_.bydata.reserve(request->nodesarraycapacity);
-		K_BHeapInit(&openset_, request->opensetcapacity);
+		TakeOpenSet(&openset_, request->opensetcapacity);
 		g_activesearch = &store_;
 	}
 	~Search()
 	{
-		K_BHeapFree(&openset_);
+		GiveBackOpenSet(&openset_);
 		g_activesearch = outer_;
 	}
 	Search(const Search &) = delete;

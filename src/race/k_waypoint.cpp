@@ -44,6 +44,21 @@ struct WaypointGraph
 	uint32_t circuitlength = 0;
 	int32_t trackcomplexity = 0;
 	std::unordered_map<const mobj_t *, size_t> nodeofmobj;
+	// Each node's route to the finish line without shortcuts, found once and
+	// kept while nothing such a search reads has changed.
+	struct RouteInputs
+	{
+		fixed16_t x = 0, y = 0, z = 0;
+		bool removed = true, enabled = true, shortcut = false;
+	};
+	struct FinishRoute
+	{
+		bool known = false;
+		bool found = false;
+		uint32_t distance = 0;
+	};
+	std::vector<RouteInputs> routeinputs;
+	std::vector<FinishRoute> finishroutes;
 };
 WaypointGraph g_graph;
 
@@ -480,6 +495,75 @@ fixed16_t Units(fixed16_t a, fixed16_t b)
 	return a / FRACUNIT - b / FRACUNIT;
 }
 
+// What a search over the graph reads of a node: its object's place (the
+// heuristic) and its flags (which nodes may be entered).
+WaypointGraph::RouteInputs InputsOf(const waypoint_t &waypoint)
+{
+	WaypointGraph::RouteInputs inputs;
+	const mobj_t *mo = waypoint.mobj;
+	if (P_MobjWasRemoved(mo))
+		return inputs;
+	inputs.removed = false;
+	inputs.x = mo->x;
+	inputs.y = mo->y;
+	inputs.z = mo->z;
+	inputs.enabled = mo->extravalue1 == 1;
+	inputs.shortcut = mo->lastlook == 1;
+	return inputs;
+}
+
+bool Differs(const WaypointGraph::RouteInputs &kept, const mobj_t *mo)
+{
+	if (P_MobjWasRemoved(mo))
+		return !kept.removed;
+	return kept.removed || kept.x != mo->x || kept.y != mo->y || kept.z != mo->z ||
+		kept.enabled != (mo->extravalue1 == 1) || kept.shortcut != (mo->lastlook == 1);
+}
+
+// Forgets the known routes to the finish line when any node's inputs differ
+// from those they were found with.
+void CheckFinishRoutes()
+{
+	const size_t count = g_graph.numwaypoints;
+	bool same = g_graph.routeinputs.size() == count;
+	if (!same)
+		g_graph.routeinputs.assign(count, {});
+	for (size_t i = 0; i < count; i++)
+	{
+		WaypointGraph::RouteInputs &kept = g_graph.routeinputs[i];
+		const bool changed = Differs(kept, g_graph.heap[i].mobj);
+		if (changed)
+		{
+			kept = InputsOf(g_graph.heap[i]);
+			same = false;
+		}
+	}
+	if (!same || g_graph.finishroutes.size() != count)
+		g_graph.finishroutes.assign(count, {});
+}
+
+// The length of the waypoint's route to the finish line without shortcuts;
+// false when it has none. The routes must have been checked this call.
+bool FinishRouteLength(waypoint_t *waypoint, uint32_t *distance)
+{
+	const size_t index = K_GetWaypointHeapIndex(waypoint);
+	WaypointGraph::FinishRoute *known = index < g_graph.finishroutes.size() ? &g_graph.finishroutes[index] : nullptr;
+	if (!known || !known->known)
+	{
+		pathresult_t path{};
+		const yrvo::Finally freepath([&path] { K_FreePath(&path); });
+		const bool found = K_PathfindToWaypoint(waypoint, g_graph.finishline, &path, false, false);
+		if (!known)
+		{
+			*distance = path.totaldist;
+			return found;
+		}
+		*known = {true, found, found ? path.totaldist : 0};
+	}
+	*distance = known->distance;
+	return known->found;
+}
+
 // Among the waypoints whose radius holds the object, the one with the shorter
 // route to the finish line wins; a shortcut only displaces a shortcut.
 struct BestWaypointSearch
@@ -489,6 +573,7 @@ struct BestWaypointSearch
 	waypoint_t *best = nullptr;
 	uint32_t bestdist = UINT32_MAX;
 	uint32_t bestfinishdist = UINT32_MAX;
+	bool routeschecked = false;
 
 	bool NearHint(const waypoint_t *waypoint) const
 	{
@@ -506,12 +591,16 @@ struct BestWaypointSearch
 	{
 		if (K_GetWaypointIsShortcut(waypoint) && !K_GetWaypointIsShortcut(best))
 			return;
-		pathresult_t path{};
-		const yrvo::Finally freepath([&path] { K_FreePath(&path); });
-		if (K_PathfindToWaypoint(waypoint, g_graph.finishline, &path, false, false) && path.totaldist < bestfinishdist)
+		if (!routeschecked)
+		{
+			CheckFinishRoutes();
+			routeschecked = true;
+		}
+		uint32_t distance = 0;
+		if (FinishRouteLength(waypoint, &distance) && distance < bestfinishdist)
 		{
 			best = waypoint;
-			bestfinishdist = path.totaldist;
+			bestfinishdist = distance;
 		}
 	}
 
@@ -959,6 +1048,10 @@ void K_InstallWaypointHooks()
 	racehooks.waypoint_from_index = K_GetWaypointFromIndex;
 	racehooks.path_to = PathTo;
 	racehooks.path_thru_circuit = PathThruCircuit;
+	racehooks.finish_distance = [](waypoint_t *from, uint32_t *distance) {
+		CheckFinishRoutes();
+		return FinishRouteLength(from, distance);
+	};
 	ticker_hooks.gametype_rules = [] {
 		K_RunFinishLineBeam();
 		if (gametyperules & GTR_PAPERITEMS)

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "kart/k_color.h"
+#include "kart/k_zuda_position.h"
 #include "fixtures/binary_map.h"
 #include "playsim/d_player.h"
 #include "playsim/playsim_fixture.h"
@@ -311,6 +312,62 @@ TEST_F(Waypoints, TheBestWaypointIsTheOneNearestTheFinishAmongThoseHoldingTheObj
 
 	printed = yrvo::test::Captured([] { EXPECT_EQ(K_GetBestWaypointForMobj(nullptr, nullptr), nullptr); });
 	EXPECT_TRUE(Printed("NULL mobj in K_GetBestWaypointForMobj.\n")) << printed;
+}
+
+TEST_F(Waypoints, RoutesToTheFinishFollowTheWaypointsFlags)
+{
+	// The kart is inside 2's and 3's radii; 3's route to the finish (4) runs
+	// through 6 and is the shorter one, 2's through 5.
+	ASSERT_TRUE(Build({
+		{10, 60, 0, 1, 2, 0, 32},
+		{130, 60, 0, 2, 5, 0, 64},
+		{170, 60, 0, 3, 6, 0, 64},
+		{400, 60, 0, 4, 1, WP_FINISH, 32},
+		{200, 300, 0, 5, 4, 0, 32},
+		{300, 60, 0, 6, 4, 0, 32},
+	})) << printed;
+	ASSERT_NE(racehooks.finish_distance, nullptr);
+	mobj_t *kart = Spawn(150, 60);
+	const auto searched = [](int32_t id) {
+		pathresult_t path{};
+		const bool found = K_PathfindToWaypoint(ID(id), K_GetFinishLineWaypoint(), &path, false, false);
+		const uint32_t total = path.totaldist;
+		K_FreePath(&path);
+		return found ? static_cast<int64_t>(total) : -1;
+	};
+	const auto remembered = [](int32_t id) {
+		uint32_t total = 0;
+		return racehooks.finish_distance(ID(id), &total) ? static_cast<int64_t>(total) : -1;
+	};
+	mobj_t *six = ID(6)->mobj;
+	const struct
+	{
+		const char *what;
+		int32_t enabled, shortcut;
+		int32_t best;
+	} cases[] = {
+		{"every waypoint open", 1, 0, 3},
+		{"6 disabled: 3 has no route", 0, 0, 2},
+		{"6 open again", 1, 0, 3},
+		{"6 a shortcut: closed to 3", 1, 1, 2},
+		{"6 plain again", 1, 0, 3},
+	};
+	for (const auto &c : cases)
+	{
+		six->extravalue1 = c.enabled;
+		six->lastlook = c.shortcut;
+		EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), ID(c.best)) << c.what;
+		for (int32_t id : {1, 2, 3, 4, 5, 6})
+			EXPECT_EQ(remembered(id), searched(id)) << c.what << ", from " << id;
+	}
+	EXPECT_EQ(remembered(3), 230) << "3 to 6 to 4";
+
+	// The heuristic reads where the waypoints stand: a moved one is searched again.
+	P_SetOrigin(six, 300 * FRACUNIT, 62 * FRACUNIT, 0);
+	for (int32_t id : {2, 3, 6})
+		EXPECT_EQ(remembered(id), searched(id)) << "after 6 moved, from " << id;
+	uint32_t total = 0;
+	printed = yrvo::test::Captured([&] { EXPECT_FALSE(racehooks.finish_distance(nullptr, &total)); });
 }
 
 TEST_F(Waypoints, ClearingForgetsTheGraphAndThePlayersLetGo)
