@@ -41,7 +41,7 @@ namespace
 using menudraw::CentredText;
 using menudraw::Text;
 
-constexpr int32_t kFontHud = 0, kFontMenu = 1, kFontThin = 2, kFontMedium = 3, kFontUpper = 21, kFontLower = 22;
+constexpr int32_t kFontMenu = 1, kFontThin = 2, kFontMedium = 3, kFontUpper = 21, kFontLower = 22;
 constexpr int32_t kWheelIcons = 7, kIconPitch = 50;
 
 bool Shown(int32_t row)
