@@ -59,6 +59,13 @@ enum LumpKind : uint8_t
 	return rows;
 }
 
+[[maybe_unused]] Bytes Seed(LumpKind kind, const Bytes &lump)
+{
+	Bytes seed = {kind};
+	seed.insert(seed.end(), lump.begin(), lump.end());
+	return seed;
+}
+
 // The archive of one input: the first byte picks the lump the rest becomes.
 [[maybe_unused]] Bytes Archive(const uint8_t *data, std::size_t size)
 {
@@ -157,6 +164,34 @@ void CheckZoneDoesNotGrow()
 // A translucency table of another size is fatal at start-up: here it ends the input.
 #include "fatal_refused.h"
 
+namespace
+{
+
+// One input's archive read, then everything dropped but the blend tables.
+void ReadInput(const Bytes &input)
+{
+	const std::string path = "/tmp/fixed_lumps_fuzz_" + std::to_string(getpid()) + ".wad";
+	WriteBytes(path, Archive(input.data(), input.size()));
+	if (W_InitFile(path.c_str(), false, false) != MAX_LUMPS_PER_FILE)
+	{
+		try
+		{
+			ReadLumps(static_cast<LumpKind>(input[0] % kKinds), input.back());
+		}
+		catch (const FatalRefused &)
+		{
+		}
+	}
+	R_ResetColourTables(true);
+	// The light tables the colormap list makes are the level's: they go with its memory.
+	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL);
+	V_ResetPalettes();
+	W_Shutdown();
+	std::remove(path.c_str());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	if (size < 2)
@@ -164,39 +199,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	// The translucency tables fill their blend tables on a thread of the pool.
 	static const bool threads_started = (I_start_threads(), true);
 	(void)threads_started;
-	const std::string path = "/tmp/fixed_lumps_fuzz_" + std::to_string(getpid()) + ".wad";
-	WriteBytes(path, Archive(data, size));
-	if (W_InitFile(path.c_str(), false, false) != MAX_LUMPS_PER_FILE)
-	{
-		try
-		{
-			ReadLumps(static_cast<LumpKind>(data[0] % kKinds), data[size - 1]);
-		}
-		catch (const FatalRefused &)
-		{
-		}
-	}
-	R_ResetColourTables();
-	// The light tables the colormap list makes are the level's: they go with its memory.
-	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL);
-	V_ResetPalettes();
-	W_Shutdown();
-	std::remove(path.c_str());
+	// The blend tables come of the base palette alone, whatever the input:
+	// filled once before the first input, they stay, and the zone's baseline
+	// holds them.
+	static const bool blend_tables_filled = (ReadInput(Seed(kTranslucency, Bytes(BLEND_TABLE_SIZE, 0))), true);
+	(void)blend_tables_filled;
+	ReadInput(Bytes(data, data + size));
 	CheckZoneDoesNotGrow();
 	return 0;
 }
 
 #else
 
-Bytes Seed(LumpKind kind, const Bytes &lump)
-{
-	Bytes seed = {kind};
-	seed.insert(seed.end(), lump.begin(), lump.end());
-	return seed;
-}
-
 void WriteSeeds(const std::filesystem::path &folder)
 {
+	// The light tables the colormap list makes are the level's: they go with its memory.
 	Bytes endtext(80 * 25 * 2);
 	for (std::size_t i = 0; i < endtext.size(); i++)
 		endtext[i] = static_cast<uint8_t>(i % 2 ? 0x1E : 'A' + i % 26);

@@ -658,6 +658,11 @@ enum BlendState : int
 };
 std::atomic<int> blend_state{kBlendNone};
 
+// The palettes the blend tables were filled from, and whether every table was
+// filled (a quit may cut the filling short): read once the thread is done.
+RGBA_t blend_master[256], blend_gamma[256];
+bool blend_whole = false;
+
 // The palettes the blend threads share, copied when they start; the last
 // thread to finish frees them.
 struct BlendContext
@@ -666,6 +671,7 @@ struct BlendContext
 	RGBA_t *gamma;
 	bool threaded; // made on their own threads, which the program's quit may cut short
 	std::atomic<int32_t> jobsleft;
+	std::atomic<bool> cut{false}; // a quit left a table unfilled
 };
 
 // One block of tables per thread, so the blocks are made side by side.
@@ -732,7 +738,7 @@ uint8_t *BlendLevel(int32_t block, int32_t level)
 	return blendtables[block] ? blendtables[block] + static_cast<std::size_t>(level) * BLEND_TABLE_SIZE : nullptr;
 }
 
-void FillBlendBlock(const BlendContext &context, int32_t block)
+void FillBlendBlock(BlendContext &context, int32_t block)
 {
 	static constexpr int32_t kStyles[] = {AST_ADD, AST_SUBTRACT, AST_REVERSESUBTRACT, AST_MODULATE};
 	// The subtractive block measures against the master palette, the rest against the gamma-corrected one.
@@ -741,14 +747,19 @@ void FillBlendBlock(const BlendContext &context, int32_t block)
 	// nothing more: it need not wait for the rest.
 	const bool threaded = context.threaded;
 	const auto quitting = [threaded] { return threaded && I_thread_is_stopped(); };
-	if (block == kModulateBlock)
+	const int32_t levels = block == kModulateBlock ? 1 : kBlendLevels;
+	for (int32_t level = 0; level < levels; level++)
 	{
-		if (!quitting())
+		if (quitting())
+		{
+			context.cut.store(true, std::memory_order_relaxed);
+			return;
+		}
+		if (block == kModulateBlock)
 			FillBlendTable(blendtables[kModulateBlock], matcher, AST_MODULATE, 0);
-		return;
+		else
+			FillBlendTable(BlendLevel(block, level), matcher, kStyles[block], BlendAlpha(level));
 	}
-	for (int32_t level = 0; level < kBlendLevels && !quitting(); level++)
-		FillBlendTable(BlendLevel(block, level), matcher, kStyles[block], BlendAlpha(level));
 }
 
 void R_GenerateBlendTables_Thread(void *data)
@@ -759,6 +770,9 @@ void R_GenerateBlendTables_Thread(void *data)
 	delete job;
 	if (context->jobsleft.fetch_sub(1, std::memory_order_acq_rel) != 1)
 		return;
+	std::memcpy(blend_master, context->master, sizeof blend_master);
+	std::memcpy(blend_gamma, context->gamma, sizeof blend_gamma);
+	blend_whole = !context->cut.load(std::memory_order_relaxed);
 	delete[] context->master;
 	delete[] context->gamma;
 	delete context;
@@ -825,11 +839,28 @@ void FreeTranslucencyTables()
 	transtables = nullptr;
 }
 
+// Filled blend tables whose palettes are those of now would be filled again
+// the same.
+bool BlendTablesMatchPalettes()
+{
+	WaitForBlendTables();
+	return blend_state.load(std::memory_order_acquire) == kBlendReady && blend_whole && pMasterPalette &&
+		std::memcmp(blend_master, pMasterPalette, sizeof blend_master) == 0 && GammaCorrectedPalette() &&
+		std::memcmp(blend_gamma, GammaCorrectedPalette(), sizeof blend_gamma) == 0;
+}
+
 } // namespace
 
 void R_InitTranslucencyTables()
 {
-	FreeTranslucencyTables();
+	const bool keepBlendTables = BlendTablesMatchPalettes();
+	if (keepBlendTables)
+	{
+		Z_Free(transtables);
+		transtables = nullptr;
+	}
+	else
+		FreeTranslucencyTables();
 	transtables = static_cast<uint8_t *>(Z_Malloc(9 * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
 	for (int32_t level = 1; level < NUMTRANSMAPS; level++)
 	{
@@ -841,7 +872,7 @@ void R_InitTranslucencyTables()
 				sizeu1(W_LumpLength(lump)));
 		W_ReadLump(lump, transtables + static_cast<std::size_t>(level - 1) * BLEND_TABLE_SIZE);
 	}
-	for (int32_t block = 0; block < kBlendBlocks; block++)
+	for (int32_t block = 0; block < kBlendBlocks && !keepBlendTables; block++)
 	{
 		const std::size_t levels = block == kModulateBlock ? 1 : kBlendBlockLevels;
 		blendtables[block] = static_cast<uint8_t *>(Z_Malloc(levels * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
@@ -879,10 +910,18 @@ const uint8_t *R_GetBlendTable(int32_t style, int32_t level)
 	}
 }
 
-void R_ResetColourTables()
+void R_ResetColourTables(bool keepBlendTables)
 {
-	FreeTranslucencyTables();
-	master_index.reset();
+	if (keepBlendTables)
+	{
+		WaitForBlendTables();
+		Z_Free(transtables);
+		transtables = nullptr;
+	}
+	else
+		FreeTranslucencyTables();
+	// The master palette's nearest-colour index stays: MasterIndex makes it
+	// again for another palette, and it holds no lump's data.
 	Z_Free(colormaps);
 	colormaps = nullptr;
 	colormaps_size = 0;

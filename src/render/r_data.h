@@ -97,7 +97,8 @@ extern uint8_t *transtables;
 // reverse-subtractive and modulating tables, which are filled from the
 // palettes of the moment they start: by R_StartBlendTables where the program
 // draws (on threads "blend-tables", beside the rest of the start-up), else at
-// the first request of one (a dedicated server never asks).
+// the first request of one (a dedicated server never asks). Blend tables
+// filled whole from the palettes of now are kept: they would come out the same.
 void R_InitTranslucencyTables();
 void R_StartBlendTables();
 // The translucency table of a level, limited to 1-9; null before start-up.
@@ -109,5 +110,8 @@ const uint8_t *R_GetTranslucencyTable(int32_t level);
 // waits until they are filled; null before start-up.
 const uint8_t *R_GetBlendTable(int32_t style, int32_t level);
 // Frees the base light tables, the translucency and blend tables (after the
-// blend thread ends) and forgets the Encore remap, as before start-up.
-void R_ResetColourTables();
+// blend thread ends) and forgets the Encore remap, as before start-up; the
+// nearest-colour index of the master palette, which any palette change makes
+// again, is kept. With keepBlendTables the blend tables stay too: the next
+// R_InitTranslucencyTables keeps them if filled from the palettes of then.
+void R_ResetColourTables(bool keepBlendTables = false);

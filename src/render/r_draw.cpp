@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <numeric>
 
 #include <cstdio>
@@ -191,26 +192,47 @@ NearestColorIndex::NearestColorIndex(const RGBA_t *palette)
 	std::memcpy(palette_, palette, sizeof palette_);
 	candidates_.reserve(kCells * 64);
 	constexpr int32_t side = 1 << kCellShift;
+	// Each channel's distances from each entry to each of the 16 spans of a
+	// side, nearest and farthest: a cell's distances are sums of three.
+	static constexpr int kChannels = 3;
+	struct SpanDistances
+	{
+		int32_t nearest[kCellsPerSide][256];
+		int32_t farthest[kCellsPerSide][256];
+	};
+	auto spans = std::make_unique<SpanDistances[]>(kChannels);
+	for (int32_t span = 0; span < kCellsPerSide; span++)
+	{
+		const int32_t low = span * side, high = low + side - 1;
+		for (int32_t i = 0; i < 256; i++)
+		{
+			const int32_t channels[kChannels] = {palette_[i].red, palette_[i].green, palette_[i].blue};
+			for (int k = 0; k < kChannels; k++)
+			{
+				spans[k].nearest[span][i] = NearSquared(channels[k], low, high);
+				spans[k].farthest[span][i] = FarSquared(channels[k], low, high);
+			}
+		}
+	}
+	int32_t nearest[256];
 	for (int32_t cell = 0; cell < kCells; cell++)
 	{
 		first_[cell] = static_cast<uint32_t>(candidates_.size());
-		const int32_t lr = (cell / (kCellsPerSide * kCellsPerSide)) * side;
-		const int32_t lg = (cell / kCellsPerSide % kCellsPerSide) * side;
-		const int32_t lb = (cell % kCellsPerSide) * side;
+		const int32_t sr = cell / (kCellsPerSide * kCellsPerSide);
+		const int32_t sg = cell / kCellsPerSide % kCellsPerSide;
+		const int32_t sb = cell % kCellsPerSide;
+		const int32_t *farR = spans[0].farthest[sr], *farG = spans[1].farthest[sg], *farB = spans[2].farthest[sb];
+		const int32_t *nearR = spans[0].nearest[sr], *nearG = spans[1].nearest[sg], *nearB = spans[2].nearest[sb];
 		int32_t bound = INT32_MAX;
-		for (const RGBA_t &entry : palette_)
-			bound = std::min(bound,
-				FarSquared(entry.red, lr, lr + side - 1) + FarSquared(entry.green, lg, lg + side - 1) +
-					FarSquared(entry.blue, lb, lb + side - 1));
-		const std::size_t begin = candidates_.size();
 		for (int32_t i = 0; i < 256; i++)
 		{
-			const RGBA_t &entry = palette_[i];
-			const int32_t distance = NearSquared(entry.red, lr, lr + side - 1) +
-				NearSquared(entry.green, lg, lg + side - 1) + NearSquared(entry.blue, lb, lb + side - 1);
-			if (distance <= bound)
-				candidates_.push_back({distance, static_cast<uint8_t>(i)});
+			bound = std::min(bound, farR[i] + farG[i] + farB[i]);
+			nearest[i] = nearR[i] + nearG[i] + nearB[i];
 		}
+		const std::size_t begin = candidates_.size();
+		for (int32_t i = 0; i < 256; i++)
+			if (nearest[i] <= bound)
+				candidates_.push_back({nearest[i], static_cast<uint8_t>(i)});
 		// Ties keep the lower entry first, as the full search does.
 		std::sort(candidates_.begin() + static_cast<std::ptrdiff_t>(begin), candidates_.end(),
 			[](const Candidate &a, const Candidate &b) {

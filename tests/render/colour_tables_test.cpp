@@ -7,6 +7,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "colour_test_util.h"
 #include "console/console.h"
@@ -146,6 +147,45 @@ TEST_F(ColourTableTest, PaletteIndexesBlendThroughTheTranslucencyTables)
 }
 
 // ------------------------------------------------------------------ translucency and blend tables
+
+// Blend tables kept over a reset and a new start-up read are the ones filled
+// afresh from the palettes of then: kept as they were for the same palettes,
+// filled again after a change.
+TEST_F(ColourTableTest, KeptBlendTablesMatchTheirPalettes)
+{
+	ScopedTestPalette palette;
+	ASSERT_TRUE(Add(colourtest::ColourTables()));
+	auto tables = [] {
+		std::vector<uint8_t> bytes;
+		for (int32_t style : {int32_t{AST_ADD}, int32_t{AST_SUBTRACT}, int32_t{AST_MODULATE}})
+		{
+			const uint8_t *table = R_GetBlendTable(style, 4);
+			bytes.insert(bytes.end(), table, table + BLEND_TABLE_SIZE);
+		}
+		return bytes;
+	};
+	auto fresh = [&tables] {
+		R_ResetColourTables();
+		R_InitTranslucencyTables();
+		return tables();
+	};
+	auto kept = [&tables] {
+		R_ResetColourTables(true);
+		R_InitTranslucencyTables();
+		return tables();
+	};
+	R_InitTranslucencyTables();
+	const uint8_t *first = R_GetBlendTable(AST_ADD, 4);
+	const std::vector<uint8_t> before = tables();
+	EXPECT_EQ(kept(), before);
+	EXPECT_EQ(R_GetBlendTable(AST_ADD, 4), first) << "kept, not filled again";
+	for (int i = 0; i < 256; i += 3)
+		pMasterPalette[i] = {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i), 40, 0xFF};
+	const std::vector<uint8_t> changed = kept();
+	EXPECT_NE(changed, before);
+	EXPECT_EQ(changed, fresh());
+	R_ResetColourTables();
+}
 
 TEST_F(ColourTableTest, TablesByLevelAndStyle)
 {
