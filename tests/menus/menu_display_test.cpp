@@ -2235,14 +2235,16 @@ Span TextColumns(const RgbFrame &frame, int x0, int y0, int x1, int y1,
 }
 
 // Letters in the aqua of the browser's count (green and blue alike, well over red), and the light ones of a
-// server's row over its plate.
+// server's row over its plate: white, or half seen over the plate's teal when the row is drawn as a full
+// server's (the list's rows know no player counts yet, 00/00), red as high as the others where the plate and
+// the backdrop keep it far under them.
 bool Aqua(const uint8_t *p)
 {
 	return p[1] > p[0] + 50 && std::abs(p[1] - p[2]) < 30;
 }
 bool Light(const uint8_t *p)
 {
-	return p[0] > 140 && p[1] > 200 && p[2] > 200;
+	return p[0] > 140 && p[1] > 140 && p[2] > 140 && p[1] - p[0] < 40;
 }
 
 // The server browser's black band across the top, under its title and over whatever is behind it.
