@@ -1424,8 +1424,12 @@ TEST(ThePlayerPausesARound, TheWheelTurnsItsIconsBesideTheRowsNameAndTheLevelsTi
 	const Watch level = WatchWindow(x, window, game, Scaled(30s), LevelShown);
 	ASSERT_TRUE(level.found) << "the level never filled the window\n" << game.output();
 
-	// The wheel's track, one colour from x 150 across to the icons at y 100.
-	const auto track = [](const RgbFrame &f) { return BlockColour(f, 152, 101, 258, 107).has_value(); };
+	// The wheel's track, one colour from x 150 across to the icons at y 100, on either side of the row's lower
+	// word (GAME), which is written over it centred on x 220.
+	const auto track = [](const RgbFrame &f) {
+		const auto left = BlockColour(f, 152, 101, 190, 107), right = BlockColour(f, 248, 101, 258, 107);
+		return left && right && Near(MenuPixel(f, 250, 104), *left);
+	};
 	Watch open;
 	for (int press = 0; press < 4 && !open.found; press++)
 		open = road.Press("Escape", track);

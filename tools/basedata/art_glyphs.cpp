@@ -501,8 +501,8 @@ void AddFonts(Pk3Builder &pk3, uint16_t method)
 	};
 	const Font fonts[] = {{"STCFN", 2, 26, 126, true}, {"MNUFN", 1, 26, 126, true}, {"TNYFN", 1, 26, 126, true},
 		{"FILEF", 1, 26, 126, true}, {"GAMEM", 2, 26, 126, true}, {"MDFN", 2, 26, 126, false},
-		{"LTFNT", 3, 33, 126, false}, {"CRFNT", 2, 33, 90, false}, {"THIFN", 1, 26, 126, false},
-		{"TLWFN", 1, 26, 126, false}};
+		{"LTFNT", 3, 33, 126, false}, {"CRFNT", 2, 33, 90, false}, {"THIFN", 3, 26, 126, false},
+		{"TLWFN", 3, 26, 126, false}};
 	for (const Font &font : fonts)
 		for (int c = font.first; c <= font.last; c++)
 		{
