@@ -1407,6 +1407,8 @@ std::optional<Wheel> SettledWheel(const RgbFrame &frame)
 	return Wheel{*above2, *above, *cursor, *below};
 }
 
+bool Aqua(const uint8_t *p); // below, with the browser's readers
+
 // A round's pause menu with the wheel's pictures: the icons turn on the wheel at the right, the row under the
 // cursor is named large beside it (RESUME over GAME, a one-word row alone a line lower), and at the left the
 // level's title stands in aqua over its dark underline, after the level's thumbnail.
@@ -1444,16 +1446,15 @@ TEST(ThePlayerPausesARound, TheWheelTurnsItsIconsBesideTheRowsNameAndTheLevelsTi
 
 	// The level's title: the dark underline from x 1 (under the thumbnail) at y 75, aqua letters over it from
 	// x 19, and the thumbnail, 16 pixels wide, at (1, 66).
-	const auto underline = BlockColour(first, 20, 76, 40, 78);
+	// (The underline's last row, 77, lies under the medium font's letters, which reach down to row 76.)
+	const auto underline = BlockColour(first, 20, 77, 40, 78);
 	ASSERT_TRUE(underline) << "no underline under the title (see " << YRVO_PLAYTEST_DIR << "/wheel-open.png)";
 	EXPECT_LT((*underline)[0] + (*underline)[1] + (*underline)[2], 120);
+	// The letters in the aqua the generated palette gives the aqua text map: green and blue alike, well over red.
 	int aqua = 0;
 	for (int y = 67; y < 75; y++)
 		for (int px = 19; px < 120; px++)
-		{
-			const uint8_t *p = MenuPixel(first, px, y);
-			aqua += p[0] + p[1] + p[2] > 500 && p[2] > p[0] + 10 && p[1] > p[0] + 10;
-		}
+			aqua += Aqua(MenuPixel(first, px, y)) && MenuPixel(first, px, y)[1] > 90;
 	EXPECT_GT(aqua, 10) << "no aqua title at (19, 67)";
 	const auto thumbnail = BlockColour(first, 2, 67, 16, 75);
 	ASSERT_TRUE(thumbnail) << "no thumbnail at (1, 66)";
