@@ -16,6 +16,7 @@
 #include "fixtures/model_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/game_process.h"
+#include "game/readable_frame.h"
 #include "hardware/frame_compare.h"
 #include "temp_dir.hpp"
 
@@ -111,6 +112,30 @@ Box Kart(XSession &x, const std::string &renderer, StartView *first)
 	return Difference(first->frame, blue.frame);
 }
 
+// The pixels of the default character's kart, seen from behind as the start
+// view sees it, that take the player's colour: the data set's picture, its
+// colours matched against the palette's ramp the player's colour replaces
+// (entries 96 to 111).
+std::size_t ColouredPixelsOfTheKartsBack()
+{
+	const std::string palette = UnzipEntry(std::string(YRVO_DATA_DIR) + "/bios.pk3", "PLAYPAL");
+	const DataPicture back = ReadDataPicture(YRVO_DATA_DIR, "chars", "Skins/bolzan/STINA5");
+	constexpr int kRecolourFirst = 96, kRecolourCount = 16;
+	if (palette.size() < 768)
+		return 0;
+	std::size_t count = 0;
+	for (const auto &pixel : back.pixels)
+	{
+		bool coloured = false;
+		for (int index = kRecolourFirst; index < kRecolourFirst + kRecolourCount && pixel[3]; index++)
+			coloured |= static_cast<uint8_t>(palette[index * 3]) == pixel[0] &&
+				static_cast<uint8_t>(palette[index * 3 + 1]) == pixel[1] &&
+				static_cast<uint8_t>(palette[index * 3 + 2]) == pixel[2];
+		count += coloured;
+	}
+	return count;
+}
+
 TEST(TheLegacyRendererShowsObjects, TheKartStandsInTheStartViewWhereTheSoftwareModeDrawsIt)
 {
 	XSession x;
@@ -124,7 +149,11 @@ TEST(TheLegacyRendererShowsObjects, TheKartStandsInTheStartViewWhereTheSoftwareM
 	ASSERT_FALSE(legacy.frame.empty()) << legacy.output;
 	KeepFrameIn(YRVO_PLAYTEST_DIR, legacy.frame, "legacy-start-kart.png");
 	KeepFrameIn(YRVO_PLAYTEST_DIR, software.frame, "software-start-kart.png");
-	ASSERT_GT(soft.pixels, 200u) << "the software mode shows the kart";
+	// The window doubles the view, and the kart on the grid stands near enough to be drawn no smaller than its
+	// picture: its coloured pixels at least.
+	const std::size_t coloured = ColouredPixelsOfTheKartsBack();
+	ASSERT_GT(coloured, 40u) << "the data set's kart shows the player's colour from behind";
+	ASSERT_GT(soft.pixels, coloured) << "the software mode shows the kart";
 	EXPECT_GT(gl.pixels, soft.pixels / 2) << "the legacy window shows the kart; see " << YRVO_PLAYTEST_DIR;
 	EXPECT_LT(gl.pixels, soft.pixels * 2);
 	EXPECT_NEAR(gl.CentreX(), soft.CentreX(), legacy.frame.width / 20);
