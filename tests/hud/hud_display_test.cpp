@@ -48,6 +48,11 @@ constexpr int Shade(int ramp, int shade)
 {
 	return ramp * 16 + shade;
 }
+// The greys run over the palette's first 32 colours: a grey plate's 16 shades stand spread over them.
+constexpr int Grey(int shade)
+{
+	return (shade * 31 + 7) / 15;
+}
 
 class HudDisplay : public testing::Test
 {
@@ -181,8 +186,9 @@ TEST_F(HudDisplay, TheCardsPicturesStandWhereItsTicPutsThem)
 // The pixels "showhud" changes lie inside these boxes, and the stickers show
 // their generated plates: the time sticker (ramp 3, shade 5) with the white
 // digits of the clock, the lap sticker (shade 6) and the speedometer's unit
-// (shade 3) in one view; the small lap
-// flag (shade 9) in each of four views, the second counters in white.
+// (its word on a plate of shade 6) in one view; the small lap flag (shade 9)
+// and the local ping meter (ramp 5, shade 6) in each of four views, the
+// second counters in white.
 TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 {
 	const PngImage indexed = Shot(0, false, "No");
@@ -226,27 +232,39 @@ TEST_F(HudDisplay, TheRaceHudStandsAtItsAnchorsInOneAndFourViews)
 	EXPECT_EQ(one.Rgb(180, 15), colour(Shade(3, 5))) << "the time sticker";
 	EXPECT_GT(count(one, {205, 12, 300, 23}, white), 100) << "the clock's digits";
 	EXPECT_EQ(one.Rgb(15, 177), colour(Shade(3, 6))) << "the lap sticker";
-	EXPECT_EQ(one.Rgb(70, 149), colour(Shade(3, 3))) << "the speedometer's unit, percent, at (38, 146)";
+	// The unit, percent, at (38, 146): its narrow sign in the middle of its 40 x 12 plate, whose ends stay clear
+	// (a word such as KMH would fill them).
+	EXPECT_EQ(one.Rgb(70, 149), colour(Shade(3, 6))) << "the speedometer's unit";
+	EXPECT_EQ(count(one, {40, 147, 51, 156}, colour(Shade(3, 6))), 11 * 9) << "the unit's plate left of its sign";
 
 	// Four views: each view's standing elements in its bottom corner (the
 	// right-hand views' at the right-hand anchors), the counters between them.
 	const PngImage four = Shot(400, true, "Yes", 4), fourhidden = Shot(400, true, "No", 4);
 	constexpr Box kTopCounter{150, 0, 170, 8}, kBottomCounter{150, 189, 170, 200};
 	const std::vector<Box> corners = {{0, 70, 50, 100}, {265, 70, 320, 100}, {0, 170, 50, 200}, {265, 170, 320, 200}};
+	// The local ping meter, 6 x 6, in each view's outer top corner (the views on the left snap it left).
+	const std::vector<Box> pings = {{0, 0, 6, 6}, {314, 0, 320, 6}, {0, 100, 6, 106}, {314, 100, 320, 106}};
 	std::vector<Box> boxes = corners;
+	boxes.insert(boxes.end(), pings.begin(), pings.end());
 	boxes.insert(boxes.end(), {kTopCounter, kBottomCounter});
-	// Four karts start later: each view still shows its countdown sign, and the
-	// other views' karts ahead carry their tags, in a band across each row of views.
-	boxes.insert(boxes.end(), {{0, 30, 320, 70}, {0, 130, 320, 170}});
+	// Four karts start later: each view still shows its countdown sign (48 high about the view's middle, 50), and
+	// the other views' karts ahead carry their tags, in a band across each row of views.
+	boxes.insert(boxes.end(), {{0, 26, 320, 74}, {0, 126, 320, 174}});
 	check(four, fourhidden, boxes);
 	for (const auto &[x, y] : {std::pair(40, 97), {314, 97}, {40, 197}, {314, 197}})
 		EXPECT_EQ(four.Rgb(x, y), colour(Shade(3, 9))) << "the lap flag at " << x << ", " << y;
+	for (const Box &ping : pings)
+	{
+		EXPECT_EQ(four.Rgb(ping.left, ping.top), colour(Shade(5, 0))) << "the ping meter's frame at " << ping.left;
+		EXPECT_EQ(four.Rgb(ping.left + 3, ping.top + 3), colour(Shade(5, 6))) << "its fill at " << ping.left;
+	}
 	EXPECT_GT(count(four, kTopCounter, white), 10);
 	EXPECT_GT(count(four, kBottomCounter, white), 10);
 }
 
-// Two views. Before the countdown each view shows its start lights: five bulbs (plates of ramp 7, 48 x 24,
-// drawn about their middle) 12 apart about the view's anchor (160, 16). View 2 shows player 1's local tag, a plate
+// Two views. Before the countdown each view shows its start lights: five bulbs (lamps in grey housings of
+// 10 x 10 framed in white, drawn about their middle) 12 apart about the view's anchor (160, 16), each apart from
+// the next. View 2 shows player 1's local tag, a plate
 // of 10 x 10 in the kart's colours, with its corner at the point the view tracks for that kart's tag, over the
 // kart's body; view 1 looks away from player 2 behind it, and its tracker says so. During the countdown each view
 // shows the countdown sign centred at its anchor.
@@ -255,30 +273,27 @@ TEST_F(HudDisplay, TheStartLightsAndTheOtherLocalPlayersTagStandWhereTheViewsPut
 	const PngImage indexed = Shot(0, false, "No");
 	ASSERT_EQ(indexed.palette.size(), 256u);
 	const auto colour = [&](int index) { return indexed.palette[static_cast<std::size_t>(index)]; };
-	const auto inramp = [&](const Rgb &rgb, int ramp) {
-		for (int shade = 1; shade < 16; shade++)
-			if (rgb == colour(Shade(ramp, shade)))
-				return true;
-		return false;
-	};
 
 	// Tic 135: the bulbs lit, the word POSITION!! between its flashes.
 	const PngImage lights = Shot(135, true, "No", 2), lit = Shot(135, true, "Yes", 2, true);
 	ASSERT_EQ(std::pair(lit.width, lit.height), std::pair(320u, 200u));
+	// A lamp is unlit grey, or lit red, yellow or green.
+	const std::vector<Rgb> lamps = {colour(Grey(10)), colour(Shade(2, 1)), colour(Shade(3, 1)), colour(Shade(5, 1))};
 	for (const int top : {0, 100})
 	{
 		for (const int bulb : {136, 148, 160, 172, 184})
 		{
 			SCOPED_TRACE("the bulb at " + std::to_string(bulb) + " in the view at " + std::to_string(top));
-			// Each bulb's left edge shows, the next one drawn over its right part; the last one whole.
-			EXPECT_EQ(lit.Rgb(bulb - 24, top + 4), colour(Shade(7, 0)));
-			EXPECT_EQ(lit.Rgb(bulb - 24, top + 27), colour(Shade(7, 0)));
-			EXPECT_TRUE(inramp(lit.Rgb(bulb - 23, top + 16), 7));
+			// Each bulb whole: its frame's corners, its housing, its lamp in the middle, and the gap to the next.
+			EXPECT_EQ(lit.Rgb(bulb - 5, top + 11), colour(Grey(0)));
+			EXPECT_EQ(lit.Rgb(bulb + 4, top + 20), colour(Grey(0)));
+			EXPECT_EQ(lit.Rgb(bulb - 4, top + 12), colour(Grey(12)));
+			EXPECT_NE(std::find(lamps.begin(), lamps.end(), lit.Rgb(bulb, top + 16)), lamps.end());
+			EXPECT_EQ(lit.Rgb(bulb + 6, top + 16), lights.Rgb(bulb + 6, top + 16)) << "a gap after the bulb";
 		}
-		EXPECT_EQ(lit.Rgb(207, top + 16), colour(Shade(7, 0))) << "the last bulb's right edge";
-		EXPECT_EQ(lit.Rgb(208, top + 16), lights.Rgb(208, top + 16)) << "nothing right of the lights";
-		EXPECT_EQ(lit.Rgb(111, top + 16), lights.Rgb(111, top + 16)) << "nothing left of them";
-		EXPECT_EQ(lit.Rgb(160, top + 28), lights.Rgb(160, top + 28)) << "nothing below them";
+		EXPECT_EQ(lit.Rgb(189, top + 16), lights.Rgb(189, top + 16)) << "nothing right of the lights";
+		EXPECT_EQ(lit.Rgb(130, top + 16), lights.Rgb(130, top + 16)) << "nothing left of them";
+		EXPECT_EQ(lit.Rgb(160, top + 21), lights.Rgb(160, top + 21)) << "nothing below them";
 	}
 
 	const std::vector<TagPoint> points = TagPoints();
@@ -314,17 +329,26 @@ TEST_F(HudDisplay, TheStartLightsAndTheOtherLocalPlayersTagStandWhereTheViewsPut
 		}
 	EXPECT_GT(kart, 4) << "no kart under the tag at " << tag.left << ", " << tag.top;
 
-	// Tic 180: the countdown sign, centred at its anchor in each view.
+	// Tic 180: the countdown sign, 48 x 48 centred at its anchor in each view: its teal plate framed in the
+	// ramp's first shade, the digit pink on it, edged in dark blue.
 	const PngImage on = Shot(180, true, "Yes", 2);
+	const Rgb plate = colour(Shade(7, 6)), digit = colour(Shade(13, 0)), edge = colour(Shade(10, 12));
 	for (const int cy : {50, 150})
 	{
 		EXPECT_EQ(on.Rgb(136, cy), colour(Shade(7, 0))) << "the sign's left edge in the view at " << cy;
 		EXPECT_EQ(on.Rgb(183, cy), colour(Shade(7, 0))) << "its right edge";
-		const Rgb inside = on.Rgb(160, cy);
-		EXPECT_TRUE(inramp(inside, 7)) << "its plate";
-		for (int y = cy - 8; y <= cy + 8; y++)
-			for (int x = 140; x < 180; x++)
-				ASSERT_EQ(on.Rgb(x, y), inside) << x << ", " << y;
+		EXPECT_EQ(on.Rgb(140, cy - 24), colour(Shade(7, 0))) << "its top edge";
+		EXPECT_EQ(on.Rgb(140, cy + 23), colour(Shade(7, 0))) << "its bottom edge";
+		int pink = 0;
+		for (int y = cy - 23; y < cy + 23; y++)
+			for (int x = 137; x < 183; x++)
+			{
+				const Rgb p = on.Rgb(x, y);
+				ASSERT_TRUE(p == plate || p == digit || p == edge) << x << ", " << y;
+				pink += p == digit;
+			}
+		EXPECT_EQ(on.Rgb(138, cy - 22), plate) << "its plate";
+		EXPECT_GT(pink, 200) << "its digit";
 	}
 }
 

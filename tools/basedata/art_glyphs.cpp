@@ -146,7 +146,8 @@ IndexedPicture ButtonGlyph(char letter, bool pressed)
 namespace
 {
 
-// What a word sign reads, by lump name.
+// What a word sign reads, by lump name. The speedometer's labels follow its setting: percent, then
+// kilometres and miles an hour, then fracunits.
 const std::map<std::string, std::string> &SignWords()
 {
 	static const std::map<std::string, std::string> kWords = {{"K_POINTS", "PTS"}, {"K_POINT4", "PTS"},
@@ -156,8 +157,8 @@ const std::map<std::string, std::string> &SignWords()
 		{"K_SMFLTB", "FAULT"}, {"K_2PFLTA", "FAULT"}, {"K_2PFLTB", "FAULT"}, {"K_FINA", "FINISH"}, {"K_FINB", "FINISH"},
 		{"K_SMFINA", "FINISH"}, {"K_SMFINB", "FINISH"}, {"K_2PFINA", "FINISH"}, {"K_2PFINB", "FINISH"},
 		{"K_DUEL1", "DUEL"}, {"K_DUEL2", "DUEL"}, {"K_SDUEL1", "DUEL"}, {"K_SDUEL2", "DUEL"}, {"K_CNTGOA", "GO!"},
-		{"K_CNTGOB", "GO!"}, {"K_SMCGOA", "GO!"}, {"K_SMCGOB", "GO!"}, {"K_SPDML1", "KMH"}, {"K_SPDML2", "MPH"},
-		{"K_SPDML3", "FU"}, {"K_SPDML4", "%"}, {"R_GTHRO", "GOT THROUGH"}, {"R_GTHR4", "GOT THROUGH"},
+		{"K_CNTGOB", "GO!"}, {"K_SMCGOA", "GO!"}, {"K_SMCGOB", "GO!"}, {"K_SPDML1", "%"}, {"K_SPDML2", "KMH"},
+		{"K_SPDML3", "MPH"}, {"K_SPDML4", "FU"}, {"R_GTHRO", "GOT THROUGH"}, {"R_GTHR4", "GOT THROUGH"},
 		{"RANKCONT", "CONT"}, {"RANKRING", "RING"}, {"RANKLAPS", "LAPS"}, {"BESTTIME", "BEST TIME"},
 		{"4PSTART", "START"}, {"4PREADY", "READY"}, {"K_ITIMER", ""}, {"K_PL_P", "P"}, {"K_PL_O", "O"}, {"K_PL_S", "S"},
 		{"K_PL_I", "I"}, {"K_PL_T", "T"}, {"K_PL_N", "N"}, {"K_PL_EX", "!"}, {"K_SPL_P", "P"}, {"K_SPL_O", "O"},

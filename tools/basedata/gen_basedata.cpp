@@ -273,10 +273,15 @@ std::vector<HudKind> HudKinds()
 			"K_NAMEST", "K_CPU", "K_TALK", "K_TYPDOT", "K_STTIMS"}};
 	Run(stickers.names, "K_SPDML", 1, 4, 1);
 	kinds.push_back(stickers);
-	// The start lights, the countdown, the fault and finish signs.
+	// The start lights, a little narrower than the row spaces them (24 apart in one view, 12 in more), so that
+	// each lamp shows beside the next.
+	HudKind bulbs{20, 20, 7, {}}, splitbulbs{10, 10, 7, {}};
+	Run(bulbs.names, "K_BULB", 1, 15, 2);
+	Run(splitbulbs.names, "K_SBLB", 1, 15, 2);
+	kinds.push_back(bulbs);
+	kinds.push_back(splitbulbs);
+	// The countdown, the fault and finish signs.
 	HudKind signs{48, 24, 7, {}};
-	Run(signs.names, "K_BULB", 1, 15, 2);
-	Run(signs.names, "K_SBLB", 1, 15, 2);
 	for (const char *letter : {"P", "O", "S", "I", "T", "N", "EX"})
 	{
 		signs.names.push_back(std::string("K_PL_") + letter);
