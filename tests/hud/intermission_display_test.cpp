@@ -105,11 +105,25 @@ int StandingsPlates(const RgbFrame &frame)
 	return plates;
 }
 
-// The total rankings' points still counting up, "(N)" in white beside the rows: right-aligned at 33 left of the
-// left column (four units further in than the round's standings).
+// The rows beside which white text stands: right-aligned at 33 left of the left column (four units further in
+// than the round's standings), left-aligned at 288 right of the right one; the rows 14 units apart from 85.
+int RowsWithWhiteBeside(const RgbFrame &frame)
+{
+	int rows = 0;
+	for (int row = 0; row < 4; row++)
+	{
+		const int top = 82 + 14 * row;
+		rows += WhitePixels(frame, 12, top, 33, top + 12) > 8;
+		rows += WhitePixels(frame, 289, top, 315, top + 12) > 8;
+	}
+	return rows;
+}
+
+// The total rankings' points still counting up, "(N)" in white beside every row that scored. The round's standings
+// show a grade letter (white on its plate) beside a local player's row alone, so one row is not enough.
 bool ShowsPointsCountingUp(const RgbFrame &frame)
 {
-	return ShowsStandings(frame) && WhitePixels(frame, 12, 80, 33, 140) > 20;
+	return ShowsStandings(frame) && RowsWithWhiteBeside(frame) >= 2;
 }
 
 ProgramOptions GameOptions(const TempDir &home, const std::vector<std::string> &extra = {"+numlaps", "0"})

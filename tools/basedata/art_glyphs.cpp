@@ -698,7 +698,7 @@ void AddMenuPictures(Pk3Builder &pk3, uint16_t method)
 		int width, height, ramp;
 		const char *word;
 	} plates[] = {{"M_PAUSET", 320, 32, 10, "PAUSE"}, {"M_STRIPU", 320, 16, 9, ""},
-		{"M_NOLVL", 160, 100, 0, "NO LEVEL"}, {"BLANKLVL", 160, 100, 0, "?"}, {"M_NORANK", 16, 16, 0, "?"},
+		{"M_NOLVL", 320, 200, 0, "NO LEVEL"}, {"BLANKLVL", 320, 200, 0, "?"}, {"M_NORANK", 16, 16, 0, "?"},
 		{"M_NOWANT", 32, 32, 0, "?"}, {"K_SONGCR", 160, 10, 0, ""}, {"CONTINS", 16, 16, 3, "C"},
 		{"BGUNLSC", 320, 200, 11, ""}, {"TITLEBG1", 64, 40, 9, ""}, {"TITLEBG2", 64, 40, 10, ""},
 		{"TTCHECK", 40, 40, 0, ""}, {"TTKBANNR", 304, 100, 2, "WRONG WARP"}, {"TTKART", 304, 100, 9, "KART"},
