@@ -834,9 +834,11 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 	x.Focus(window);
 
 	// A race puts its boxes out from the level's first tic (only other game types keep them hidden until the
-	// start): the waiting view shows the whole row during the countdown.
+	// start): the waiting view shows the whole row during the countdown, once the title card's white letters
+	// have left the row's band.
 	const Watch waiting = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
-		return row.Band(frame).item >= kRowShown && row.Lane(frame).item >= kLaneBoxShown;
+		const BoxRow band = row.Band(frame);
+		return band.item >= kRowShown && band.debris < kDebrisPixels && row.Lane(frame).item >= kLaneBoxShown;
 	});
 	KeepFrame(waiting.frame, "boxrow-waiting.png");
 	ASSERT_TRUE(waiting.found) << "no box row in the second view (see " << YRVO_PLAYTEST_DIR << "/boxrow-waiting.png)";
