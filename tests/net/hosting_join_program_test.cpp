@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -46,6 +47,16 @@ std::string Quoted(const std::vector<std::string> &words)
 }
 
 // Whether this machine lets a test make a network namespace of its own with its loopback device up.
+// Types "quit" to each program in turn and expects it to end within 20 (scaled) seconds.
+void QuitEach(std::initializer_list<TerminalProgram *> programs)
+{
+	for (TerminalProgram *program : programs)
+	{
+		program->Type("quit\n");
+		EXPECT_TRUE(program->Finish(ScaledSeconds(20))) << program->output();
+	}
+}
+
 bool CanMakeOfflineNamespace()
 {
 	return std::system("unshare -rn sh -c 'ip link set lo up' >/dev/null 2>&1") == 0;
@@ -134,10 +145,7 @@ TEST(HostingJoinProgram, AListenHostWithAProfileAndAKeyedClientSignTwoLevels)
 	EXPECT_EQ(host.output().find("Invalid signature"), std::string::npos) << host.output();
 	EXPECT_EQ(host.output().find("Auth error"), std::string::npos) << host.output();
 	EXPECT_NE(host.output().rfind(clientkey.substr(0, 16)), std::string::npos) << "the client is still listed";
-	client.Type("quit\n");
-	EXPECT_TRUE(client.Finish(ScaledSeconds(20))) << client.output();
-	host.Type("quit\n");
-	EXPECT_TRUE(host.Finish(ScaledSeconds(20))) << host.output();
+	QuitEach({&client, &host});
 }
 
 // A fresh dedicated server writes its statistics file at once, with no records. With its two places taken by
@@ -218,10 +226,7 @@ TEST(HostingJoinProgram, APlayerJoiningAServerFullOfBotsTakesABotsPlace)
 	ASSERT_TRUE(WaitForCount(host, "Joiner [node", 1, mark, ScaledSeconds(30), {&client})) << host.output();
 	client.Drain();
 	EXPECT_EQ(client.output().find("Server Timeout"), std::string::npos) << client.output();
-	client.Type("quit\n");
-	EXPECT_TRUE(client.Finish(ScaledSeconds(20))) << client.output();
-	host.Type("quit\n");
-	EXPECT_TRUE(host.Finish(ScaledSeconds(20))) << host.output();
+	QuitEach({&client, &host});
 }
 
 // A second host on a port another program holds: a dedicated server ends with the error and status 1, a game
@@ -286,10 +291,7 @@ TEST(HostingJoinProgram, AKickedPlayerIsToldWhyAndConnectsAgainFromItsConsole)
 	EXPECT_TRUE(WaitForCount(client, "Join accepted", 1, before, ScaledSeconds(60), {&host})) << client.output();
 	EXPECT_EQ(client.output().find("There is no network driver"), std::string::npos) << client.output();
 	EXPECT_TRUE(WaitForCount(host, "has joined the game", 2, 0, ScaledSeconds(60), {&client})) << host.output();
-	client.Type("quit\n");
-	EXPECT_TRUE(client.Finish(ScaledSeconds(20))) << client.output();
-	host.Type("quit\n");
-	EXPECT_TRUE(host.Finish(ScaledSeconds(20))) << host.output();
+	QuitEach({&client, &host});
 }
 
 } // namespace
