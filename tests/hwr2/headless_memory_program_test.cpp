@@ -39,20 +39,24 @@ void Watch(TerminalProgram &program, std::chrono::seconds span)
 
 TEST(HeadlessMemoryProgram, AHeadlessRaceKeepsItsMemoryFlat)
 {
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "AddressSanitizer keeps freed blocks in its quarantine: the resident size grows by design";
+#endif
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	TempDir home;
 	TerminalProgram game({"-home", home.path().string(), "-nolog", "-noaudio", "-skipintro", "-warp", "MAP01"});
 	ASSERT_TRUE(game.started());
 	ASSERT_TRUE(game.WaitFor("Speeding off to level", 60)) << game.output();
 	// The level's pictures and sounds are cached in its first seconds; from then on a frame allocates nothing that
-	// it keeps. The batch grew by about 0.3 MB a second.
-	Watch(game, std::chrono::seconds(30));
+	// it keeps. The batch grew by about 0.3 MB a second. The whole watch stays well inside the suite's two
+	// minutes a test.
+	Watch(game, std::chrono::seconds(20));
 	const long settled = ResidentKiB(game.pid());
 	ASSERT_GT(settled, 0) << game.output();
-	Watch(game, std::chrono::seconds(90));
+	Watch(game, std::chrono::seconds(45));
 	const long later = ResidentKiB(game.pid());
 	ASSERT_GT(later, 0) << game.output();
-	EXPECT_LT(later - settled, 6 * 1024) << "KiB grown in 90 seconds: " << later - settled;
+	EXPECT_LT(later - settled, 4 * 1024) << "KiB grown in 45 seconds: " << later - settled;
 }
 
 } // namespace
