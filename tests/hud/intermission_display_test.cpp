@@ -215,8 +215,10 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	KeepFrame(scene.frame, "intermission-podium-scene.png");
 	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
 	// Confirm is held until the results show, and pressed again only when they did not (a slowed program reads
-	// its keys once a frame: a tap between two reads was lost); a held key is one press.
-	const Watch results = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(4s), ShowsGradeLetter);
+	// its keys once a frame: a tap between two reads was lost); a held key is one press. The grade letter comes
+	// in after the results' own entrance, so the wait after a press is long: a second press while the letter is
+	// still on its way leaves the results for the title.
+	const Watch results = PressUntilAnswered(x, window, game, "Return", 4, Scaled(1s), Scaled(12s), ShowsGradeLetter);
 	KeepFrame(results.frame, "intermission-podium-results.png");
 	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
 							   << "/intermission-podium-results.png)\n"
