@@ -45,12 +45,16 @@ void KeepFrame(const RgbFrame &frame, const std::string &name)
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
 }
 
+int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1);
+
 // The header band ("R_RTPBR" at (20, 24), 280 x 20) below the header's
 // letters, and the first standings row's plate ("R_RESBAR", 110 x 12) of the
-// eight karts' two columns at (29, 85), below its text.
+// eight karts' two columns at (29, 85), below its text; no tally row's sticker
+// is left: over a flat wall the view behind the tally is one colour where the
+// plate would be.
 bool ShowsStandings(const RgbFrame &frame)
 {
-	return ShowsHeaderBand(frame) && PlateAcross(frame, 94, 60, 135);
+	return ShowsHeaderBand(frame) && PlateAcross(frame, 94, 60, 135) && StickerPixels(frame, 18, 58, 38, 69) < 20;
 }
 
 // Pixels in a box of 320 x 200 units that pass the test.
@@ -84,16 +88,21 @@ bool ShowsTally(const RgbFrame &frame)
 	return ShowsHeaderBand(frame) && !PlateAcross(frame, 94, 60, 135);
 }
 
-// The cup's grade letter ("R_FINRN" and the grade, 40 x 40 in the base data, one colour) centred on (160, 178) at
-// the bottom of the results screen, over the faded scene above it.
+// The cup's grade letter at rest ("R_FINRN" and the grade, 40 x 40 in the base data) centred on (160, 178) at the
+// bottom of the results screen: the plate's colour on both sides of the letter and along its foot, white strokes
+// between, and not the plate's colour above it. (The letter zooms in for half a second first: a loaded machine may
+// show none of those frames, so the letter is told at rest.)
 bool ShowsGradeLetter(const RgbFrame &frame)
 {
 	if (frame.empty())
 		return false;
-	const RunColour top = Dominant(frame, 166, 146, 174), bottom = Dominant(frame, 190, 146, 174),
-					above = Dominant(frame, 150, 146, 174);
-	return top.share >= 0.9 && bottom.share >= 0.9 && top.colour == bottom.colour &&
-		!(above.share >= 0.9 && above.colour == top.colour);
+	const RunColour left = Dominant(frame, 178, 142, 147), right = Dominant(frame, 178, 173, 178),
+					foot = Dominant(frame, 196, 144, 176), above = Dominant(frame, 150, 142, 178);
+	const bool plate = left.share >= 0.9 && right.share >= 0.9 && foot.share >= 0.9 && left.colour == right.colour &&
+		left.colour == foot.colour;
+	const int strokes = Pixels(frame, 148, 162, 172, 192,
+		[](const uint8_t *p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
+	return plate && strokes > 40 && !(above.share >= 0.9 && above.colour == left.colour);
 }
 
 // The standings' row plates of eight karts: two columns of four rows, 14 units apart.
