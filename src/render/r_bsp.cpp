@@ -245,6 +245,7 @@ void AddPolyobjectPlanes(subsector_t *sub, sector_t *front, fixed16_t floorcente
 				nullptr, po, nullptr, R_NoEncore(p, FlatAt(p->floorpic), true), false, true, front,
 				PolyDamage(p, MSF_FLIPSPECIAL_CEILING, MSF_FLIPSPECIAL_FLOOR));
 			FillSlot(plane, p->floorheight, nullptr, nullptr, po);
+			R_SetPolyobjectPlane(po, plane);
 			if (numffloors >= MAXFFLOORS)
 				break;
 		}
@@ -256,6 +257,7 @@ void AddPolyobjectPlanes(subsector_t *sub, sector_t *front, fixed16_t floorcente
 				R_NoEncore(p, FlatAt(p->ceilingpic), false), false, false, front,
 				PolyDamage(p, MSF_FLIPSPECIAL_FLOOR, MSF_FLIPSPECIAL_CEILING));
 			FillSlot(plane, p->ceilingheight, nullptr, nullptr, po);
+			R_SetPolyobjectPlane(po, plane);
 		}
 	}
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 #include <utility>
 
@@ -31,6 +32,17 @@ renderstats_t g_renderstats;
 
 namespace
 {
+// By the polyobject's place in PolyObjects: its plane in this view.
+std::vector<visplane_t *> polyobjectplanes;
+
+// The polyobject's place in PolyObjects, or -1 for a record outside it.
+std::ptrdiff_t PolyobjectIndex(const polyobj_t *po)
+{
+	const std::less<const polyobj_t *> before;
+	if (!PolyObjects || before(po, PolyObjects) || !before(po, PolyObjects + numPolyObjects))
+		return -1;
+	return po - PolyObjects;
+}
 
 // A record with the rows its top and bottom point into.
 struct VisplaneRecord
@@ -178,6 +190,7 @@ void R_ClearPlanes()
 			freehead = &(*freehead)->next;
 	}
 	lastopening = 0;
+	std::fill(polyobjectplanes.begin(), polyobjectplanes.end(), nullptr);
 }
 
 void R_ClearFFloorClips()
@@ -335,5 +348,24 @@ void R_ResetPlanes()
 	numffloors = 0;
 	g_renderstats = {};
 	lastopening = 0;
+	polyobjectplanes.clear();
 	R_ForgetPlaceholderFlat();
+}
+
+void R_SetPolyobjectPlane(const polyobj_t *po, visplane_t *plane)
+{
+	const std::ptrdiff_t i = PolyobjectIndex(po);
+	if (i < 0)
+		return;
+	if (polyobjectplanes.size() <= static_cast<std::size_t>(i))
+		polyobjectplanes.resize(static_cast<std::size_t>(numPolyObjects), nullptr);
+	polyobjectplanes[static_cast<std::size_t>(i)] = plane;
+}
+
+visplane_t *R_TakePolyobjectPlane(const polyobj_t *po)
+{
+	const std::ptrdiff_t i = PolyobjectIndex(po);
+	if (i < 0 || static_cast<std::size_t>(i) >= polyobjectplanes.size())
+		return nullptr;
+	return std::exchange(polyobjectplanes[static_cast<std::size_t>(i)], nullptr);
 }

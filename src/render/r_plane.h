@@ -107,6 +107,10 @@ void R_ExpandPlane(visplane_t *plane, int32_t start, int32_t stop);
 void R_EmptyPlane(visplane_t *plane);
 // Fills high and low from the covered rows.
 void R_PlaneBounds(visplane_t *plane);
+// The plane the walk found for a polyobject in this view, kept until the
+// masked stage takes it to draw; the take answers null when there is none.
+void R_SetPolyobjectPlane(const polyobj_t *po, visplane_t *plane);
+visplane_t *R_TakePolyobjectPlane(const polyobj_t *po);
 // The palette index the damage type highlights the plane in, or -1.
 int32_t R_PlaneIsHighlighted(const visplane_t *plane);
 // Every record, on the free list or not, freed: as at start-up.

@@ -4,6 +4,7 @@
 #include "render/r_segs.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,7 @@ struct WallRange
 	uint8_t **walllights;
 	int32_t maskedtexturecol; // openings handle, or CLIPROWS_NONE
 	fixed16_t *maskedtextureheight;
-	int32_t numbackffloors;
+	uint64_t backrows; // bit i: slot i takes rows for the planes behind
 	bool floormarked, ceilingmarked;
 	int32_t lightcount;
 };
@@ -561,26 +562,31 @@ void SetupLightBands(const vertex_t &left, const vertex_t &right)
 	}
 }
 
+void SetBackRows(int32_t i, fixed16_t back_pos, fixed16_t back_pos_slope, fixed16_t back_step)
+{
+	ffloorplane_t &slot = ffloor[i];
+	slot.back_pos = back_pos;
+	slot.back_pos_slope = back_pos_slope;
+	slot.back_frac = (centeryfrac >> 4) - FixedMul(back_pos, rw.scale);
+	slot.back_step = back_step;
+	rw.backrows |= uint64_t{1} << i;
+}
+
 // Rows of the 3D floors seen through the back opening, matched by order with
 // the planes the walk stores for the subsector behind. They are written even
 // when this subsector has no 3D floors of its own: they are the near edges
 // that keep the planes behind the wall from reaching down (or up) over it.
 void SetupBackFFloorRows(const vertex_t &left, const vertex_t &right)
 {
-	rw.numbackffloors = 0;
 	const sector_t *owner = backsector && backsector->ffloors ? backsector : frontsector;
 	if (!owner || !owner->ffloors)
 		return;
-	const fixed16_t center = centeryfrac >> 4;
 	int32_t k = 0;
 	const auto add = [&](fixed16_t hl, fixed16_t hr) {
 		if (k >= MAXFFLOORS)
 			return;
-		ffloorplane_t &slot = ffloor[k++];
-		slot.back_pos = (hl - viewz) >> 4;
-		slot.back_pos_slope = (hr - viewz) >> 4;
-		slot.back_frac = center - FixedMul(slot.back_pos, rw.scale);
-		slot.back_step = (FixedMul(slot.back_pos, rw.scale) - FixedMul(slot.back_pos_slope, rw.scale2)) / rw.width;
+		const fixed16_t pos = (hl - viewz) >> 4, posslope = (hr - viewz) >> 4;
+		SetBackRows(k++, pos, posslope, (FixedMul(pos, rw.scale) - FixedMul(posslope, rw.scale2)) / rw.width);
 	};
 	// The back opening in world heights, at both ends.
 	const fixed16_t high = rw.worldhigh + viewz, highslope = rw.worldhighslope + viewz;
@@ -606,9 +612,26 @@ void SetupBackFFloorRows(const vertex_t &left, const vertex_t &right)
 		if (within(tl, tr) && ((topview < viewz && both != FOF_INVERTPLANES) || (topview > viewz && both != 0)))
 			add(tl, tr);
 	}
-	// Stand-in (renderer): their slots keep the rows of earlier walls; the floor and ceiling rows of polyobject planes
-	// seen through this seg are not made yet.
-	rw.numbackffloors = k;
+}
+
+// On a polyobject's seg, the rows of its own top and bottom planes along the
+// seg: the near faces leave them for the far faces drawn after them, which
+// mark each plane between the two edges. Only the slots the walk stored for
+// this polyobject take them; the others keep the rows meant for the planes
+// behind.
+void SetupPolyobjectRows()
+{
+	const polyobj_t *po = curline->polyowner;
+	if (!po || !(po->flags & POF_RENDERPLANES))
+		return;
+	for (int32_t i = 0; i < numffloors; i++)
+	{
+		ffloorplane_t &slot = ffloor[i];
+		if (slot.polyobj != po || !slot.plane)
+			continue;
+		const fixed16_t pos = (slot.height - viewz) >> 4;
+		SetBackRows(i, pos, pos, FixedMul(-rw.scalestep, pos));
+	}
 }
 
 bool SlotOfSeg(const ffloorplane_t &slot)
@@ -902,14 +925,11 @@ void RenderSegLoop(bool ffloorslots)
 		for (int32_t i = 0; i < numffloors; i++)
 			if (SlotOfSeg(ffloor[i]))
 				ffloor[i].front_frac += ffloor[i].front_step;
-		// Slots past the subsector's own are free: they keep the rows for the
-		// subsector behind.
-		for (int32_t i = 0, k = 0; i < MAXFFLOORS && k < rw.numbackffloors; i++)
+		// The slots given rows: the planes behind, matched by order, and the
+		// seg's own polyobject's planes.
+		for (uint64_t rows = rw.backrows; rows; rows &= rows - 1)
 		{
-			ffloorplane_t &slot = ffloor[i];
-			if (i < numffloors && !SlotOfSeg(slot))
-				continue;
-			k++;
+			ffloorplane_t &slot = ffloor[std::countr_zero(rows)];
 			const int32_t row = slot.back_frac >> HEIGHTBITS;
 			slot.floor_clip[x] = slot.ceiling_clip[x] = static_cast<int16_t>(std::clamp(row, -32768, 32767));
 			slot.back_frac += slot.back_step;
@@ -1163,6 +1183,7 @@ void R_StoreWallRange(int32_t start, int32_t stop)
 	if (twosided)
 	{
 		SetupBackFFloorRows(left, right); // reads the back opening in whole world heights
+		SetupPolyobjectRows();
 		rw.worldhigh >>= 4;
 		rw.worldlow >>= 4;
 		rw.worldhighslope >>= 4;

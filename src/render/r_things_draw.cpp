@@ -27,6 +27,7 @@
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "screen/screen.h"
+#include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/r_defs.h"
@@ -602,6 +603,19 @@ bool DrawnAfter(const vissprite_t *sprite, const drawnode_t *node)
 	return sprite->thingbottom <= viewz ? sprite->thingbottom <= r->thingbottom : r->thingbottom <= sprite->thingbottom;
 }
 
+// A node for the plane, when it shows.
+void AddPlaneNode(drawnode_t *head, visplane_t *plane, drawsegment_t *ds)
+{
+	if (!plane)
+		return;
+	R_PlaneBounds(plane);
+	if (!PlaneVisible(plane))
+		return;
+	drawnode_t *node = CreateDrawNode(head);
+	node->plane = plane;
+	node->seg = ds;
+}
+
 void AddSegNodes(drawnode_t *head, drawsegment_t *ds)
 {
 	for (int32_t i = 0; i < ds->numthicksides; i++)
@@ -610,6 +624,11 @@ void AddSegNodes(drawnode_t *head, drawsegment_t *ds)
 		node->fofseg = ds;
 		node->fof = ds->thicksides[i];
 	}
+	// A polyobject's plane comes with its first front face met, before the
+	// face's own middle texture.
+	const seg_t *seg = ds->curline;
+	if (seg && seg->polyowner && seg->side == 0)
+		AddPlaneNode(head, R_TakePolyobjectPlane(seg->polyowner), ds);
 	if (ds->maskedtexturecol != CLIPROWS_NONE)
 		CreateDrawNode(head)->seg = ds;
 	// The 3D-floor planes, farthest from the eye first.
@@ -688,6 +707,9 @@ void CreateDrawNodes(const maskcount_t &mask, drawnode_t *head)
 {
 	for (std::size_t i = mask.drawsegs[1]; i-- > mask.drawsegs[0];)
 		AddSegNodes(head, &drawsegs[i]);
+	// The planes of polyobjects none of whose front faces was stored.
+	for (int32_t i = 0; i < numPolyObjects; i++)
+		AddPlaneNode(head, R_TakePolyobjectPlane(&PolyObjects[i]), nullptr);
 	const std::vector<vissprite_t *> sorted = R_SortVisSprites(mask.vissprites[0], mask.vissprites[1]);
 	const bool debugclip = cv_debugrender_spriteclip.value;
 	for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)

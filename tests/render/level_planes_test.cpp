@@ -1,6 +1,7 @@
 // The planes of loaded levels: a sector whose heights and flats come from a
 // control sector, seen from above and below its fake floor, and the top and
-// bottom planes of a polyobject as the walk of its subsector finds them.
+// bottom planes of a polyobject as the walk of its subsector finds them and as
+// the view shows them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "render/r_plane.h"
 #include "world/p_specials.h"
 #include "world/polyobj_test_util.h"
+#include "fixtures/polyobj_view_map.h"
 
 namespace unity_render_level_planes_test
 {
@@ -171,6 +173,113 @@ TEST_F(PolyobjectPlanes, TheSideFacingTheViewGetsAPlaneOfItsOwn)
 	po_->flags &= ~POF_RENDERPLANES;
 	Walk(100);
 	EXPECT_EQ(numffloors, 0);
+}
+
+// The top and bottom planes of a polyobject drawn in the player's view: a
+// square polyobject in the east room, its sides of the STEP texture, seen from
+// the west room through the open divider. Its top (seen from above) or bottom
+// (seen from below) shows its flat between the face nearest the view and the
+// far faces, and nowhere past the near face.
+class PolyobjectPlanesInView : public LevelView
+{
+protected:
+	// The fixture with the polyobject's control sector from floor to ceiling,
+	// its spawn spot and anchor at the east room's middle, the polyobject built.
+	void Open(int floor, int ceiling)
+	{
+		yrvo::fixtures::PolyBeyondDividers fixture;
+		fixture.floor = floor;
+		fixture.ceiling = ceiling;
+		Load(fixture.Build());
+		mobjinfo[kAnchorType].doomednum = POLYOBJ_ANCHOR_DOOMEDNUM;
+		mobjinfo[kSpotType].doomednum = POLYOBJ_SPAWN_DOOMEDNUM;
+		for (const mobjtype_t type : {kSpotType, kAnchorType})
+			Spawn(type, fixture.CentreX(), fixture.CentreY());
+		yrvo::test::Captured([] { Polyobj_InitLevel(); });
+		polyobj_t *po = Polyobj_GetForNum(1);
+		ASSERT_NE(po, nullptr);
+		ASSERT_TRUE(po->flags & POF_RENDERPLANES);
+	}
+
+	// A live thing of the type at the map point, its tid the polyobject's number.
+	static void Spawn(mobjtype_t type, int x, int y)
+	{
+		mobj_t *mo = static_cast<mobj_t *>(Z_Calloc(sizeof(mobj_t), ZT_LEVEL, nullptr));
+		mo->thinker.function = P_MobjThinker;
+		P_AddThinker(THINK_MOBJ, &mo->thinker);
+		mo->type = type;
+		mo->info = &mobjinfo[type];
+		mo->x = x * FRACUNIT;
+		mo->y = y * FRACUNIT;
+		mo->scale = FRACUNIT;
+		mo->tid = 1;
+		P_SetThingPosition(mo);
+	}
+};
+
+struct ColumnRuns
+{
+	int plane = 0;        // pixels of the plane's flat
+	int misplaced = 0;    // of them, those not on the horizon's side of the near face
+	int planecolumns = 0; // columns that show the plane
+};
+
+// Per column of the screen: the polyobject's side (kStep) is its near face;
+// the plane's flat shows on the horizon's side of it only. above: the plane
+// lies above the horizon (a bottom, seen from below).
+ColumnRuns ReadColumns(const std::vector<uint8_t> &screen, uint8_t flat, bool above)
+{
+	ColumnRuns runs;
+	const auto at = [&](int x, int y) { return screen[static_cast<std::size_t>(y) * vid.width + x]; };
+	for (int x = 0; x < viewwidth; x++)
+	{
+		int top = -1, bottom = -1; // the near face's rows
+		for (int y = 0; y < viewheight; y++)
+			if (at(x, y) == kStep)
+			{
+				top = top < 0 ? y : top;
+				bottom = y;
+			}
+		bool shown = false;
+		for (int y = 0; y < viewheight; y++)
+		{
+			if (at(x, y) != flat || (above ? y >= centery : y <= centery))
+				continue;
+			shown = true;
+			runs.plane++;
+			runs.misplaced += above ? bottom < 0 || y <= bottom : top < 0 || y >= top;
+		}
+		runs.planecolumns += shown;
+	}
+	return runs;
+}
+
+TEST_F(PolyobjectPlanesInView, ATopOrBottomShowsBetweenItsNearAndFarFacesOnly)
+{
+	const struct
+	{
+		const char *what;
+		int floor, ceiling, eyes;
+		uint8_t flat;
+		bool above;
+	} cases[] = {
+		{"a block below the eyes: its top (CEIL1) under the horizon", 0, 32, 64, kCeiling, false},
+		{"a slab above the eyes: its bottom (FLOOR1) over the horizon", 80, 112, 48, kFloor, true},
+	};
+	Start(false, true, kMode640x400);
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		Open(c.floor, c.ceiling);
+		Stand(16, 64, c.eyes, 0);
+		const std::vector<uint8_t> screen = Frame();
+		EXPECT_EQ(std::count(screen.begin(), screen.end(), kGuard), 0) << "every pixel drawn";
+		const ColumnRuns runs = ReadColumns(screen, c.flat, c.above);
+		EXPECT_GT(runs.planecolumns, vid.width / 8) << "the plane shows across the polyobject";
+		EXPECT_GT(runs.plane, 2 * runs.planecolumns) << "rows of it between the faces";
+		EXPECT_EQ(runs.misplaced, 0) << "none of it past the near face";
+		Restart();
+	}
 }
 
 } // namespace
