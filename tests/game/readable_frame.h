@@ -138,3 +138,16 @@ inline double PictureMatch(const RgbFrame &frame, const DataPicture &picture, in
 		}
 	return opaque ? static_cast<double>(matching) / opaque : 0.0;
 }
+
+// The picture's white and black pixels alone (a letter's fill and its outline), for a picture the game recolours:
+// its tint moves every other colour, these two stay.
+inline DataPicture InkOf(DataPicture picture)
+{
+	for (std::array<int, 4> &p : picture.pixels)
+	{
+		const bool white = p[0] + p[1] + p[2] >= 3 * 235, black = p[0] + p[1] + p[2] <= 12;
+		if (!white && !black)
+			p = {0, 0, 0, 0};
+	}
+	return picture;
+}
