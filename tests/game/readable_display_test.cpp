@@ -47,6 +47,8 @@ struct Screen
 void ExpectNoMissingPicture(XSession &x, const Screen &screen)
 {
 	SCOPED_TRACE(screen.what);
+	ASSERT_TRUE(x.ScreenHolds(screen.width, screen.height))
+		<< "the X screen is smaller than the window (tools/test.sh starts its displays at 1920 x 1200)";
 	TempDir home;
 	std::vector<std::string> args = {"-width", std::to_string(screen.width), "-height", std::to_string(screen.height)};
 	args.insert(args.end(), screen.args.begin(), screen.args.end());
@@ -160,28 +162,6 @@ TEST(ThePlayerReadsTheScreen, TheReplayBarShowsItsIcons)
 	EXPECT_THAT(game.output(), Not(HasSubstr("invalid sprite frame")));
 }
 
-// The grade letters of the cup's results, as the data set draws them (letter and outline; the screen tints the rest).
-struct GradeLetters
-{
-	std::vector<std::pair<char, DataPicture>> letters;
-
-	GradeLetters()
-	{
-		for (char letter : std::string("ABCDES"))
-			letters.emplace_back(letter,
-				InkOf(ReadDataPicture(YRVO_DATA_DIR, "gfx", std::string("Graphics/R_FINRN") + letter)));
-	}
-	// The letters the frame shows where the results screen centres the grade (its 40 x 40 picture at (140, 158)).
-	std::string Shown(const RgbFrame &frame) const
-	{
-		std::string shown;
-		for (const auto &[letter, ink] : letters)
-			if (PictureMatch(frame, ink, 140, 158) > 0.9)
-				shown += letter;
-		return shown;
-	}
-};
-
 // A cup's last round finished, as a player meets it: the base cup cut by an add-on to MAP01 and raced with no laps
 // to run, so that driving over the line ends the cup. Confirm is pressed through the standings and the podium's
 // scene until the results screen shows the cup's grade; no frame on the way shows a missing picture, the grade is
@@ -190,7 +170,7 @@ TEST(ThePlayerReadsTheScreen, ThePodiumShowsItsGradeLetterAndConfirmGlyph)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-	const GradeLetters grades;
+	const GradeLetters grades(YRVO_DATA_DIR);
 	const DataPicture confirm = ReadDataPicture(YRVO_DATA_DIR, "gfx", "Graphics/TLB_N");
 	ASSERT_FALSE(confirm.empty());
 	for (const auto &[letter, ink] : grades.letters)

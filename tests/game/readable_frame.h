@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/x_session.h"
@@ -151,3 +152,25 @@ inline DataPicture InkOf(DataPicture picture)
 	}
 	return picture;
 }
+
+// The grade letters of the cup's results, as the data set draws them (letter and outline; the screen tints the rest).
+struct GradeLetters
+{
+	std::vector<std::pair<char, DataPicture>> letters;
+
+	explicit GradeLetters(const std::string &data_dir)
+	{
+		for (char letter : std::string("ABCDES"))
+			letters.emplace_back(letter,
+				InkOf(ReadDataPicture(data_dir, "gfx", std::string("Graphics/R_FINRN") + letter)));
+	}
+	// The letters the frame shows where the results screen centres the grade (its 40 x 40 picture at (140, 158)).
+	std::string Shown(const RgbFrame &frame) const
+	{
+		std::string shown;
+		for (const auto &[letter, ink] : letters)
+			if (PictureMatch(frame, ink, 140, 158) > 0.9)
+				shown += letter;
+		return shown;
+	}
+};

@@ -28,6 +28,7 @@
 #include "game/frame_plates.h"
 #include "game/game_process.h"
 #include "game/race_clock.h"
+#include "game/readable_frame.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
@@ -82,18 +83,6 @@ int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
 bool ShowsTally(const RgbFrame &frame)
 {
 	return ShowsHeaderBand(frame) && !PlateAcross(frame, 94, 60, 135);
-}
-
-// The cup's grade letter ("R_FINRN" and the grade, 40 x 40 in the base data, one colour) centred on (160, 178) at
-// the bottom of the results screen, over the faded scene above it.
-bool ShowsGradeLetter(const RgbFrame &frame)
-{
-	if (frame.empty())
-		return false;
-	const RunColour top = Dominant(frame, 166, 146, 174), bottom = Dominant(frame, 190, 146, 174),
-					above = Dominant(frame, 150, 146, 174);
-	return top.share >= 0.9 && bottom.share >= 0.9 && top.colour == bottom.colour &&
-		!(above.share >= 0.9 && above.colour == top.colour);
 }
 
 // The standings' row plates of eight karts: two columns of four rows, 14 units apart.
@@ -216,7 +205,10 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
 	// Confirm is held until the results show, and pressed again only when they did not (a slowed program reads
 	// its keys once a frame: a tap between two reads was lost); a held key is one press.
-	const Watch results = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(4s), ShowsGradeLetter);
+	// The letter is read once it has zoomed down to its place (a slowed capture may or may not catch it zooming).
+	const GradeLetters grades(YRVO_DATA_DIR);
+	const Watch results = PressUntilAnswered(x, window, game, "Return", 6, Scaled(1s), Scaled(4s),
+		[&](const RgbFrame &frame) { return !grades.Shown(frame).empty(); });
 	KeepFrame(results.frame, "intermission-podium-results.png");
 	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
 							   << "/intermission-podium-results.png)\n"
