@@ -42,11 +42,12 @@ stop_displays() {
 }
 trap 'stop_displays; report' EXIT
 
-# Starts an Xvfb on a free display number, which it writes into the file.
+# Starts an Xvfb on a free display number, which it writes into the file. Its screen holds a
+# 1920 x 1080 window whole, the largest the window tests open.
 start_display() {
   local numberfile=$1 i
   rm -f "$numberfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
   display_pids+=($!)
   for i in $(seq 100); do
     if [ -s "$numberfile" ]; then

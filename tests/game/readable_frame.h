@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/x_session.h"
@@ -138,3 +139,38 @@ inline double PictureMatch(const RgbFrame &frame, const DataPicture &picture, in
 		}
 	return opaque ? static_cast<double>(matching) / opaque : 0.0;
 }
+
+// The picture's white and black pixels alone (a letter's fill and its outline), for a picture the game recolours:
+// its tint moves every other colour, these two stay.
+inline DataPicture InkOf(DataPicture picture)
+{
+	for (std::array<int, 4> &p : picture.pixels)
+	{
+		const bool white = p[0] + p[1] + p[2] >= 3 * 235, black = p[0] + p[1] + p[2] <= 12;
+		if (!white && !black)
+			p = {0, 0, 0, 0};
+	}
+	return picture;
+}
+
+// The grade letters of the cup's results, as the data set draws them (letter and outline; the screen tints the rest).
+struct GradeLetters
+{
+	std::vector<std::pair<char, DataPicture>> letters;
+
+	explicit GradeLetters(const std::string &data_dir)
+	{
+		for (char letter : std::string("ABCDES"))
+			letters.emplace_back(letter,
+				InkOf(ReadDataPicture(data_dir, "gfx", std::string("Graphics/R_FINRN") + letter)));
+	}
+	// The letters the frame shows where the results screen centres the grade (its 40 x 40 picture at (140, 158)).
+	std::string Shown(const RgbFrame &frame) const
+	{
+		std::string shown;
+		for (const auto &[letter, ink] : letters)
+			if (PictureMatch(frame, ink, 140, 158) > 0.9)
+				shown += letter;
+		return shown;
+	}
+};

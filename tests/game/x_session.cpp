@@ -142,6 +142,12 @@ RgbFrame XSession::Capture(unsigned long window)
 	return frame;
 }
 
+bool XSession::ScreenHolds(int width, int height) const
+{
+	const int screen = DefaultScreen(display_);
+	return DisplayWidth(display_, screen) >= width && DisplayHeight(display_, screen) >= height;
+}
+
 void XSession::Focus(unsigned long window)
 {
 	XRaiseWindow(display_, window);

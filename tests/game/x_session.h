@@ -76,6 +76,8 @@ public:
 	unsigned long FindWindow(pid_t pid);
 	// The window's pixels; empty when it is gone.
 	RgbFrame Capture(unsigned long window);
+	// Whether the screen is large enough for a window of this size to show whole.
+	bool ScreenHolds(int width, int height) const;
 	// Asks the window to close, as its close button does.
 	void Close(unsigned long window);
 	// Gives the window the keyboard.

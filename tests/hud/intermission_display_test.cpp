@@ -28,6 +28,7 @@
 #include "game/frame_plates.h"
 #include "game/game_process.h"
 #include "game/race_clock.h"
+#include "game/readable_frame.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
@@ -86,23 +87,6 @@ int StickerPixels(const RgbFrame &frame, int x0, int y0, int x1, int y1)
 bool ShowsTally(const RgbFrame &frame)
 {
 	return ShowsHeaderBand(frame) && !PlateAcross(frame, 94, 60, 135);
-}
-
-// The cup's grade letter at rest ("R_FINRN" and the grade, 40 x 40 in the base data) centred on (160, 178) at the
-// bottom of the results screen: the plate's colour on both sides of the letter and along its foot, white strokes
-// between, and not the plate's colour above it. (The letter zooms in for half a second first: a loaded machine may
-// show none of those frames, so the letter is told at rest.)
-bool ShowsGradeLetter(const RgbFrame &frame)
-{
-	if (frame.empty())
-		return false;
-	const RunColour left = Dominant(frame, 178, 142, 147), right = Dominant(frame, 178, 173, 178),
-					foot = Dominant(frame, 196, 144, 176), above = Dominant(frame, 150, 142, 178);
-	const bool plate = left.share >= 0.9 && right.share >= 0.9 && foot.share >= 0.9 && left.colour == right.colour &&
-		left.colour == foot.colour;
-	const int strokes = Pixels(frame, 148, 162, 172, 192,
-		[](const uint8_t *p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; });
-	return plate && strokes > 40 && !(above.share >= 0.9 && above.colour == left.colour);
 }
 
 // The standings' row plates of eight karts: two columns of four rows, 14 units apart.
@@ -224,10 +208,13 @@ TEST(ThePlayerMeetsTheRoundsEnd, AFinishedMap01ShowsTheStandingsUntilConfirmed)
 	KeepFrame(scene.frame, "intermission-podium-scene.png");
 	EXPECT_TRUE(scene.found) << "no podium scene after the cup's last round\n" << game.output();
 	// Confirm is held until the results show, and pressed again only when they did not (a slowed program reads
-	// its keys once a frame: a tap between two reads was lost); a held key is one press. The grade letter comes
-	// in after the results' own entrance, so the wait after a press is long: a second press while the letter is
-	// still on its way leaves the results for the title.
-	const Watch results = PressUntilAnswered(x, window, game, "Return", 4, Scaled(1s), Scaled(12s), ShowsGradeLetter);
+	// its keys once a frame: a tap between two reads was lost); a held key is one press. The letter is read once it
+	// has zoomed down to its place (a slowed capture may or may not catch it zooming), and it comes in after the
+	// results' own entrance, so the wait after a press is long: a second press while the letter is still on its way
+	// leaves the results for the title.
+	const GradeLetters grades(YRVO_DATA_DIR);
+	const Watch results = PressUntilAnswered(x, window, game, "Return", 4, Scaled(1s), Scaled(12s),
+		[&](const RgbFrame &frame) { return !grades.Shown(frame).empty(); });
 	KeepFrame(results.frame, "intermission-podium-results.png");
 	EXPECT_TRUE(results.found) << "no grade letter on the results screen (see " << YRVO_PLAYTEST_DIR
 							   << "/intermission-podium-results.png)\n"

@@ -544,6 +544,22 @@ double ChangedShare(const RgbFrame &a, const RgbFrame &b, int x0, int y0, int x1
 	return count ? static_cast<double>(changed) / count : 0;
 }
 
+// The sound test deck's cursor, an arrow bobbing above the selected button (the buttons' tops at menu row 140): the
+// menu column at the middle of the pixels of the band above the buttons that stand out from the backdrop; -1 when
+// none do.
+int DeckCursor(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return -1;
+	const uint8_t *backdrop = MenuPixel(frame, 4, 130);
+	int sum = 0, count = 0;
+	for (int y = 124; y < 139; y++)
+		for (int x = 8; x < 312; x++)
+			if (Distance(MenuPixel(frame, x, y), backdrop) > 40)
+				sum += x, count++;
+	return count ? sum / count : -1;
+}
+
 // Whether the character grid's cursor left a cell for its neighbour one step along
 // (dx, dy): both cells changed between the frames (the cursor's own animation
 // changes only the cell it stands on).
@@ -2036,10 +2052,22 @@ TEST(ThePlayerLooksAtTheExtras, TheStatisticsTurnRoundAndStereoModesPlayStartsAS
 		"Return", [](const RgbFrame &, const RgbFrame &now) { return TooltipWidth(now) <= 0; }, "stereo-deck.png"))
 		<< "no sound test (see " << YRVO_PLAYTEST_DIR << "/stereo-deck.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 130, 320, 170, "stereo-deck.png")) << "the deck never settled";
-	// Back, Stop, Pause, Play: the deck draws no cursor of its own, so each Right is held as a finger holds it;
-	// Enter on Play is seen by its button going down as the song plays.
+	// Back, Stop, Pause, Play: the cursor stands over Back and follows each Right (a press the program did not read
+	// is made again); Enter on Play is seen by its button going down as the song plays.
+	int cursor = DeckCursor(x.Capture(window));
+	ASSERT_GT(cursor, 0) << "no cursor over the deck's buttons (see " << YRVO_PLAYTEST_DIR << "/stereo-deck.png)";
+	EXPECT_LT(cursor, 45) << "the cursor is not over Back";
 	for (int step = 0; step < 3; step++)
-		road.Step("Right", [](const RgbFrame &) { return false; });
+	{
+		const auto moved = [&](const RgbFrame &now) { return DeckCursor(now) > cursor + 10; };
+		Watch next;
+		for (int press = 0; press < 3 && !next.found; press++)
+			next = road.Step("Right", moved);
+		KeepFrame(next.frame, "stereo-cursor.png");
+		ASSERT_TRUE(next.found) << "Right left the deck's cursor at " << cursor << " (see " << YRVO_PLAYTEST_DIR
+								<< "/stereo-cursor.png)";
+		cursor = DeckCursor(next.frame);
+	}
 	ASSERT_TRUE(road.PressFor(
 		"Return",
 		[](const RgbFrame &before, const RgbFrame &now) { return ChangedShare(before, now, 106, 138, 134, 168) > 0.1; },

@@ -133,6 +133,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"BANAA0", Blob(16, 16, 3, 1)},
 		{"MINEA0", Blob(16, 16, 0, 10)},
 		{"PROJA0", Blob(16, 16, 10, 2)},
+		// Overtime's barrier steps its laser through the frames after the projectile's: a red beam as tall as the
+		// gap between the barrier's bulbs, flickering between two shades.
+		{"PROJB0", Blob(6, 346, 2, 0)},
+		{"PROJC0", Blob(6, 346, 2, 3)},
 		{"SHLDA0", RingPicture(48, 9)},
 		{"BUMPA0", Blob(16, 16, 3, 0)},
 		{"DUSTA0", Blob(8, 8, 15, 4)},
