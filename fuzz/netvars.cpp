@@ -36,6 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	D_ResetNetState();
 	serverloading = false;
 	CV_RevertNetVars();
-	netxcmd_sent.clear();
 	return 0;
 }

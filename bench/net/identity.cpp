@@ -73,7 +73,9 @@ void BM_GotNameAndColor(benchmark::State &state)
 		Got_NameAndColor(&p, payload.data() + payload.size(), 1);
 		benchmark::DoNotOptimize(players[1].dye);
 	}
-	state.counters["applied"] = players[1].dye == 22 && netxcmd_sent.empty();
+	uint16_t queued = 0; // nothing sent back: no refusal, no kick
+	D_LocalTextcmd(0, &queued);
+	state.counters["applied"] = players[1].dye == 22 && queued == 0;
 }
 BENCHMARK(BM_GotNameAndColor);
 

@@ -28,6 +28,14 @@
 
 cheat_hooks_t cheat_hooks = {};
 
+const std::vector<uint8_t> &D_CheatArgumentWidths(int32_t kind)
+{
+	static const std::vector<uint8_t> widths[NUMBER_OF_CHEATS] = {{}, {}, {4, 4, 4}, {1}, {1}, {4}, {}, {4}, {4, 4, 4},
+		{4, 4, 4}, {4}, {1, 1}, {4}, {4}, {4}, {1, 2}, {2}, {}};
+	static const std::vector<uint8_t> none;
+	return kind >= 0 && kind < NUMBER_OF_CHEATS ? widths[kind] : none;
+}
+
 namespace
 {
 constexpr fixed16_t kMinCheatScale = 655, kMaxCheatScale = 6553600;
@@ -40,15 +48,6 @@ const char *ItemName(int32_t item)
 		if (entry->value == item)
 			return entry->name;
 	return "";
-}
-
-// The payload width of each argument of a kind.
-const std::vector<uint8_t> &ArgumentWidths(int32_t kind)
-{
-	static const std::vector<uint8_t> widths[NUMBER_OF_CHEATS] = {{}, {}, {4, 4, 4}, {1}, {1}, {4}, {}, {4}, {4, 4, 4},
-		{4, 4, 4}, {4}, {1, 1}, {4}, {4}, {4}, {1, 2}, {2}, {}};
-	static const std::vector<uint8_t> none;
-	return kind >= 0 && kind < NUMBER_OF_CHEATS ? widths[kind] : none;
 }
 
 // The camera a cheat of the player moves instead of the player, or none.
@@ -230,7 +229,7 @@ void Apply(player_t *player, int32_t kind, const uint32_t *args, char *text, siz
 
 void D_Cheat(uint8_t playernum, int32_t kind, ...)
 {
-	const std::vector<uint8_t> &widths = ArgumentWidths(kind);
+	const std::vector<uint8_t> &widths = D_CheatArgumentWidths(kind);
 	int32_t args[3] = {};
 	va_list list;
 	va_start(list, kind);
@@ -262,7 +261,7 @@ void Got_Cheat(const uint8_t **p, const uint8_t *end, int32_t playernum)
 	ByteReader in(*p, static_cast<std::size_t>(end - *p));
 	const uint8_t target = in.u8();
 	const uint8_t kind = in.u8();
-	const std::vector<uint8_t> &widths = ArgumentWidths(kind);
+	const std::vector<uint8_t> &widths = D_CheatArgumentWidths(kind);
 	uint32_t args[3] = {};
 	for (size_t i = 0; i < widths.size(); i++)
 		args[i] = in.little(widths[i]);

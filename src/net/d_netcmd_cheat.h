@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The kinds a CHEAT command carries, with their arguments.
 enum cheatkind_e : uint8_t
@@ -26,6 +27,9 @@ enum cheatkind_e : uint8_t
 	CHEAT_FREEZE,            // none
 	NUMBER_OF_CHEATS
 };
+
+// The payload width of each argument of a kind (none for an unknown kind).
+const std::vector<uint8_t> &D_CheatArgumentWidths(int32_t kind);
 
 struct player_t;
 // What the cheat net command asks of the item and race code above it; their

@@ -69,7 +69,6 @@ void D_ResetNetState()
 	splitscreen = 0;
 	for (localtextcmd_t &pending : localtextcmd)
 		pending.used = 0;
-	netxcmd_sent.clear();
 	for (uint32_t tic = 0; tic < TEXTCMD_TICS; tic++)
 		D_FreeTextcmd(tic);
 	D_ResetClientServer();
@@ -217,8 +216,6 @@ bool D_ExecuteTextcmds(uint32_t tic)
 	return ran;
 }
 
-std::deque<sentnetxcmd_t> netxcmd_sent;
-
 int32_t adminplayers[MAXPLAYERS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 bool IsPlayerAdmin(int32_t playernum)
@@ -262,10 +259,6 @@ void SendNetXCmdForPlayer(uint8_t localplayer, netxcmd_t id, const void *payload
 			length);
 		return;
 	}
-	// Stand-in (netplay): the record of sent commands that tests read; reading the loop-back node takes its place.
-	if (netxcmd_sent.size() == NETXCMD_SENT_KEPT)
-		netxcmd_sent.pop_front();
-	netxcmd_sent.push_back({localplayer, id, std::vector<uint8_t>(bytes, bytes + length)});
 	queue.bytes[queue.used++] = id;
 	if (length)
 		std::memcpy(queue.bytes + queue.used, bytes, length);

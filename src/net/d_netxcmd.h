@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <vector>
 
 #include "playsim/d_player.h"
 
@@ -200,14 +198,3 @@ using netxcmd_receiver_t = void (*)(const uint8_t **p, const uint8_t *end, int32
 void RegisterNetXCmd(netxcmd_t id, netxcmd_receiver_t receiver);
 // The receiver registered for each net command id, nullptr where none is.
 extern netxcmd_receiver_t netxcmd_receivers[256];
-
-// One queued net command. The last NETXCMD_SENT_KEPT sent are kept, oldest
-// first, so that what was sent can be read back; older ones are dropped.
-struct sentnetxcmd_t
-{
-	uint8_t localplayer;
-	netxcmd_t id;
-	std::vector<uint8_t> payload;
-};
-constexpr std::size_t NETXCMD_SENT_KEPT = 64;
-extern std::deque<sentnetxcmd_t> netxcmd_sent;

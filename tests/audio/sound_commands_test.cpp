@@ -23,6 +23,7 @@
 #include "state/g_state.h"
 #include "support/scoped_value.h"
 #include "support/sound_device.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_audio_sound_commands_test
 {
@@ -47,13 +48,13 @@ protected:
 	{
 		ConsoleTest::SetUp();
 		S_RegisterSoundCommands();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	// The payloads of the playsound net commands queued.
 	static std::vector<std::vector<uint8_t>> Sent()
 	{
 		std::vector<std::vector<uint8_t>> sent;
-		for (const sentnetxcmd_t &command : netxcmd_sent)
+		for (const sentnetxcmd_t &command : yrvo::test::SentNetXCmds())
 			if (command.id == XD_PLAYSOUND)
 				sent.push_back(command.payload);
 		return sent;
@@ -69,7 +70,7 @@ protected:
 	static std::vector<std::pair<int, int>> Kicks()
 	{
 		std::vector<std::pair<int, int>> kicks;
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == XD_KICK && sent.payload.size() == 2)
 				kicks.push_back({sent.payload[0], sent.payload[1]});
 		return kicks;
@@ -97,7 +98,7 @@ TEST_F(SoundCommands, PlaySoundSendsTheNumberOfANameOrNumber)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::string printed = Run(c.line);
 		EXPECT_EQ(Sent(), c.sent) << c.line;
 		if (c.sent.empty())
@@ -137,7 +138,7 @@ TEST_F(SoundCommands, TheNetCommandPlaysWhatTheHostSent)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		yrvo::test::RecordSounds();
 		std::string printed;
 		EXPECT_EQ(Receive(c.bytes, c.sender, &printed), c.bytes.size()) << c.what << ": to the payload's end";

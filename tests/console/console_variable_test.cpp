@@ -14,6 +14,7 @@
 #include "console/cvars.h"
 #include "game/g_game.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_console_console_variable_test
 {
@@ -69,7 +70,7 @@ protected:
 		for (consvar_t *var = consvar_vars; var; var = var->next)
 			if (!std::strncmp(var->name, "t_", 2))
 				CV_StealthSet(var, var->defaultvalue);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		handler_calls = 0;
 	}
 };
@@ -237,28 +238,28 @@ TEST_F(ConsoleVariables, NetworkGameRules)
 	// The server of a running session sends the change as net command 4 and waits for it to return.
 	Run("t_net 3\n");
 	EXPECT_EQ(cv_net.value, 1);
-	ASSERT_EQ(netxcmd_sent.size(), 1u);
-	EXPECT_EQ(netxcmd_sent[0].localplayer, 0);
-	EXPECT_EQ(netxcmd_sent[0].id, XD_NETVAR);
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].localplayer, 0);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_NETVAR);
 	std::vector<uint8_t> expected = {static_cast<uint8_t>(cv_net.netid & 0xFF), static_cast<uint8_t>(cv_net.netid >> 8),
 		'3', 0, 0};
-	EXPECT_EQ(netxcmd_sent[0].payload, expected);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, expected);
 
 	CV_StealthSet(&cv_net2, "12");
-	ASSERT_EQ(netxcmd_sent.size(), 2u);
-	EXPECT_EQ(netxcmd_sent[1].payload.size(), 6u);
-	EXPECT_EQ(netxcmd_sent[1].payload.back(), 1);
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[1].payload.size(), 6u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[1].payload.back(), 1);
 
 	// A text that does not fit the payload area is refused.
 	testing::internal::CaptureStderr();
 	CV_Set(&cv_net2, std::string(133, '7').c_str());
 	testing::internal::GetCapturedStderr();
-	EXPECT_EQ(netxcmd_sent.size(), 2u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
 
 	// A client that is no administrator may not change it at all.
 	server = false;
 	EXPECT_EQ(Run("t_net 4\n"), "Only the server or admin can change: t_net 1\n");
-	EXPECT_EQ(netxcmd_sent.size(), 2u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
 
 	// While a configuration loads, a client keeps the value for later.
 	execversion_enabled = true;
@@ -390,7 +391,7 @@ TEST_F(ConsoleVariables, ResetAllPutsEveryVariableBackAsRegistrationLeftIt)
 		EXPECT_EQ(c.var->changed, 0) << c.var->name;
 	}
 	EXPECT_EQ(handler_calls, 1) << "t_onoff's handler runs, as at registration; t_noinit's stays quiet";
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 
 	CV_ResetAll();
 	EXPECT_EQ(handler_calls, 1) << "nothing moved, so no handler runs";

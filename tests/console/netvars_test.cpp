@@ -11,6 +11,7 @@
 #include "game/g_demo.h"
 #include "console/settings_test_util.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_console_netvars_test
 {
@@ -292,7 +293,7 @@ TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 		record.push_back(0xAB); // the next command
 		const uint8_t *p = record.data();
 		serverloading = c.loading;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		testing::internal::CaptureStderr();
 		receive(&p, record.data() + record.size(), c.player);
 		std::string out = testing::internal::GetCapturedStderr();
@@ -302,12 +303,12 @@ TEST_F(NetVars, RegisteredReceiverAcceptsTheServerAdminsAndSnapshotLoads)
 		if (!c.accepted)
 		{
 			EXPECT_THAT(out, HasSubstr("Illegal netvar command received from Intruder"));
-			ASSERT_EQ(netxcmd_sent.size(), 1u); // the server kicks the sender
-			EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
-			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{3, KICK_MSG_CON_FAIL}));
+			ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u); // the server kicks the sender
+			EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_KICK);
+			EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{3, KICK_MSG_CON_FAIL}));
 		}
 		else
-			EXPECT_TRUE(netxcmd_sent.empty());
+			EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	}
 }
 

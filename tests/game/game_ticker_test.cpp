@@ -24,6 +24,7 @@
 #include "race/k_grandprix.h"
 #include "race/k_vote.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_game_game_ticker_test
 {
@@ -49,7 +50,7 @@ protected:
 int SentCount(netxcmd_t id)
 {
 	int count = 0;
-	for (const sentnetxcmd_t &sent : netxcmd_sent)
+	for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 		count += sent.id == id;
 	return count;
 }
@@ -157,7 +158,7 @@ TEST_F(GameTicker, ThePauseKeyPausesOnceUntilItsDelayRunsOut)
 {
 	RegisterClientCommandsOnce();
 	G_SetGamestate(GS_LEVEL);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));
 	EXPECT_EQ(Pauses(), 1);
 	EXPECT_TRUE(Key(ev_keydown, KEY_PAUSE));

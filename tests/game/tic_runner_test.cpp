@@ -10,6 +10,7 @@
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_game_tic_runner_test
 {
@@ -107,14 +108,14 @@ TEST_F(TicRunner, AnUnknownCommandSkipsTheRestOfTheBlockAndTheServerKicksItsSend
 		const uint8_t one = 1;
 		SendNetXCmdForPlayer(0, static_cast<netxcmd_t>(id), &one, 1);
 		SendNetXCmdForPlayer(0, XD_TEST, &one, 1);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::string printed = yrvo::test::Captured([] { Tic(); });
 		EXPECT_TRUE(received.empty()) << int{id};
 		EXPECT_NE(printed.find("Got unknown net command [0]=" + std::to_string(id) + " (max 4)"), std::string::npos)
 			<< printed;
-		ASSERT_EQ(netxcmd_sent.size(), 1u) << int{id};
-		EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
-		EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0, KICK_MSG_CON_FAIL}));
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u) << int{id};
+		EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_KICK);
+		EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{0, KICK_MSG_CON_FAIL}));
 	}
 }
 

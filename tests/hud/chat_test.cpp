@@ -26,6 +26,7 @@
 #include "screen/screen.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_hud_chat_test
 {
@@ -51,7 +52,7 @@ protected:
 	{
 		ConsoleTest::SetUp();
 		HU_RegisterChatCommands();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		for (int32_t i : {0, 1, 3, 12})
 		{
 			playeringame[i] = 1;
@@ -66,17 +67,17 @@ protected:
 	{
 		yrvo::test::Captured([] { GetPackets(); });
 		std::vector<std::vector<uint8_t>> said;
-		for (const sentnetxcmd_t &command : netxcmd_sent)
+		for (const sentnetxcmd_t &command : yrvo::test::SentNetXCmds())
 			if (command.id == XD_SAY)
 				said.push_back(command.payload);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		return said;
 	}
 
 	static std::vector<std::pair<int, int>> Kicks()
 	{
 		std::vector<std::pair<int, int>> kicks;
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == XD_KICK && sent.payload.size() == 2)
 				kicks.push_back({sent.payload[0], sent.payload[1]});
 		return kicks;
@@ -124,7 +125,7 @@ TEST_F(Chat, TheSayCommandsSendTheirTextsAndRefuse)
 	for (const Case &c : cases)
 	{
 		server = c.isserver;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::string printed = Run(c.line);
 		server = true;
 		EXPECT_EQ(Said(), c.said) << c.line;
@@ -165,11 +166,11 @@ TEST_F(Chat, TheServerChecksWhatItIsSent)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		DoSayPacket(0, c.flags, 0, c.text.c_str());
 		yrvo::test::Captured([] { GetPackets(); });
 		std::size_t said = 0;
-		for (const sentnetxcmd_t &command : netxcmd_sent)
+		for (const sentnetxcmd_t &command : yrvo::test::SentNetXCmds())
 			said += command.id == XD_SAY;
 		EXPECT_EQ(said, c.passed ? 1u : 0u) << c.what;
 		EXPECT_EQ(!Kicks().empty(), c.kicked) << c.what;
@@ -274,7 +275,7 @@ TEST_F(Chat, BadSayCommandsAreDroppedWithAWarning)
 	for (const Case &c : cases)
 	{
 		HU_ResetChat();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		std::string printed;
 		EXPECT_EQ(Receive(c.bytes, c.sender, &printed), c.read) << c.what;
 		EXPECT_EQ(chat_nummsg_log, 0u) << c.what;
@@ -359,7 +360,7 @@ TEST_F(Chat, TheTypedLineIsAddressedAndCleaned)
 	for (const Case &c : cases)
 	{
 		HU_ResetChat();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		w_chat = c.typed;
 		teamtalk = c.team;
 		HU_SendChatLine();

@@ -13,6 +13,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_lua_lua_consolelib_test
 {
@@ -48,7 +49,7 @@ protected:
 	std::vector<Bytes> Sent(netxcmd_t id)
 	{
 		std::vector<Bytes> sent;
-		for (const sentnetxcmd_t &cmd : netxcmd_sent)
+		for (const sentnetxcmd_t &cmd : yrvo::test::SentNetXCmds())
 			if (cmd.id == id)
 				sent.push_back(cmd.payload);
 		return sent;

@@ -19,6 +19,7 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
+#include "support/sent_netxcmds.h"
 
 namespace unity_lua_lua_files_test
 {
@@ -43,7 +44,7 @@ protected:
 		for (int i = 0; i < 4; i++)
 			std::snprintf(player_names[i], sizeof player_names[i], "racer%d", i);
 		LUA_ClearState();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		yrvo::test::UsePlaying(true); // the server's session runs: its requests begin at once
 	}
 	~SharedFiles() override { luafiledir[0] = 0; }
@@ -51,7 +52,7 @@ protected:
 	std::vector<Bytes> Sent(netxcmd_t id)
 	{
 		std::vector<Bytes> sent;
-		for (const sentnetxcmd_t &cmd : netxcmd_sent)
+		for (const sentnetxcmd_t &cmd : yrvo::test::SentNetXCmds())
 			if (cmd.id == id)
 				sent.push_back(cmd.payload);
 		return sent;

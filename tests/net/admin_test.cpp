@@ -21,6 +21,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_admin_test
 {
@@ -59,7 +60,7 @@ protected:
 		nodeingame[1] = true;
 		playernode[1] = 1;
 		nodetoplayer[0][1] = 1;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	void TearDown() override
 	{
@@ -81,12 +82,13 @@ protected:
 		return Captured([&] {
 			D_AppendTextcmd(gametic, sender, payload.data(), payload.size());
 			D_ExecuteTextcmds(gametic);
+			D_FreeTextcmd(gametic); // as a client forgets a tic's commands once it ran: only what they sent is read
 			yrvo::test::NextGameTic();
 		});
 	}
 	static Bytes Sent(netxcmd_t id)
 	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == id)
 				return sent.payload;
 		return {};
@@ -164,7 +166,7 @@ TEST_F(Admins, PromoteAndDemote)
 	for (const commandcase_t &c : cases)
 	{
 		SCOPED_TRACE(c.line);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Run(c.line);
 		EXPECT_EQ(Sent(c.id), c.sent);
 		EXPECT_NE(log.find(c.printed), std::string::npos) << log;
@@ -179,7 +181,7 @@ TEST_F(Admins, PromoteAndDemote)
 	log = Deliver(0, XD_VERIFIED, {1});
 	EXPECT_TRUE(IsPlayerAdmin(1));
 	EXPECT_NE(log.find("You are now a server administrator."), std::string::npos) << log;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Deliver(1, XD_DEMOTED, {1});
 	EXPECT_NE(log.find("Illegal demotion received from Racer1 (serverplayer is Racer0)"), std::string::npos) << log;
 	EXPECT_FALSE(Sent(XD_KICK).empty());
@@ -234,7 +236,7 @@ TEST_F(Admins, TheMessageOfTheDay)
 	// A client's own line goes to every machine as SETMOTD; one that is no admin is told so.
 	server = false;
 	consoleplayer = 1;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_NE(Run("motd Hello").find("Only the server or a remote admin can use this."), std::string::npos);
 	SetAdminPlayer(1);
 	Run("motd Hello there");
@@ -285,7 +287,7 @@ TEST_F(Admins, TheServerChecksChatPackets)
 	{
 		SCOPED_TRACE(c.what);
 		said.clear();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		SV_ResetSpamCounts();
 		const Bytes packet = SayPacket(c.text, c.flags, c.source);
 		log = Captured([&] { SV_HandleSay(c.node, packet.data(), packet.size()); });

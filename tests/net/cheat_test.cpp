@@ -25,6 +25,7 @@
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_cheat_test
 {
@@ -47,19 +48,19 @@ protected:
 		yrvo::test::JoinPlayer(0);
 		P_SpawnPlayer(0);
 		ASSERT_NE(players[0].mo, nullptr);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 
-	// The line's printed text; the cheat it asked for is in netxcmd_sent.
+	// The line's printed text; the cheat it asked for is in yrvo::test::SentNetXCmds().
 	std::string Run(const char *line)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		return yrvo::test::Captured([line] { COM_ImmedExecute(line); });
 	}
 
 	static std::vector<uint8_t> Sent()
 	{
-		return netxcmd_sent.empty() ? std::vector<uint8_t>{} : netxcmd_sent.back().payload;
+		return yrvo::test::SentNetXCmds().empty() ? std::vector<uint8_t>{} : yrvo::test::SentNetXCmds().back().payload;
 	}
 };
 
@@ -119,7 +120,7 @@ TEST_F(Cheats, UsageLinesAndRefusals)
 	{
 		const std::string printed = Run(c.line);
 		EXPECT_NE(printed.find(c.printed), std::string::npos) << c.line << ": " << printed;
-		EXPECT_EQ(!netxcmd_sent.empty(), c.sends) << c.line;
+		EXPECT_EQ(!yrvo::test::SentNetXCmds().empty(), c.sends) << c.line;
 	}
 	EXPECT_EQ(Run("scale 100"), "");
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_SCALE, 0, 0, 0x64, 0}));
@@ -130,7 +131,7 @@ TEST_F(Cheats, UsageLinesAndRefusals)
 
 	CV_StealthSet(&cv_cheats, "Off");
 	EXPECT_EQ(Run("god"), "Cheats must be enabled.\n");
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 
 TEST_F(Cheats, DevmodeNamesAndNumbers)
@@ -256,7 +257,7 @@ TEST_F(CheatWaypoints, GotoTeleportsToTheWaypoint)
 	EXPECT_EQ(Run("goto 13"), "");
 	EXPECT_EQ(Sent(), (std::vector<uint8_t>{0, CHEAT_TELEPORT, 0, 0, 80, 0, 0, 0, 32, 0, 0, 0, 8, 0}));
 	EXPECT_NE(Run("goto 15").find("goto 15: no waypoint with that ID\n"), std::string::npos);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 
 TEST_F(CheatWaypoints, RespawnAtFollowsTheRouteOrStartsFarEnoughBehind)
@@ -315,10 +316,10 @@ TEST_F(Cheats, TheTeleportMovesAFreeCameraOrASpectatorsOwnViewInstead)
 		camera[0].x = 0;
 		players[0].spectator = row.spectator;
 		yrvo::test::UseDisplayPlayer(0, row.shown);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		D_Cheat(0, CHEAT_TELEPORT, 64 * FRACUNIT, 0, 0);
 		EXPECT_EQ(camera[0].x, row.camera ? 64 * FRACUNIT : 0);
-		EXPECT_EQ(netxcmd_sent.empty(), row.camera);
+		EXPECT_EQ(yrvo::test::SentNetXCmds().empty(), row.camera);
 	}
 }
 } // namespace

@@ -34,6 +34,7 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_d_netfil_test
 {
@@ -590,7 +591,7 @@ protected:
 		std::snprintf(luafiledir, sizeof luafiledir, "%s/luafiles", home_.path().c_str());
 		std::filesystem::create_directories(luafiledir);
 		std::ofstream(std::string(luafiledir) + "/data.txt", std::ios::binary) << "shared contents";
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	void TearDown() override
 	{
@@ -625,7 +626,7 @@ protected:
 	}
 	bool LuaFileQueued(uint8_t readable) const
 	{
-		return std::any_of(netxcmd_sent.begin(), netxcmd_sent.end(),
+		return std::ranges::any_of(yrvo::test::SentNetXCmds(),
 			[&](const sentnetxcmd_t &c) { return c.id == XD_LUAFILE && c.payload == std::vector<uint8_t>{readable}; });
 	}
 	void RunLuaFile(uint8_t readable)
@@ -662,7 +663,7 @@ TEST_F(ScriptFiles, TheServerHandsTheFileToEachClientInTurn)
 	EXPECT_EQ(LuaFileTransfer(), nullptr);
 
 	// A node that leaves while it is asked passes the turn on; with no node left LUAFILE follows at once.
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Open("data.txt");
 	EXPECT_EQ(TypesTo(2), std::vector<uint8_t>{PT_SENDINGLUAFILE});
 	SV_AbortLuaFileTransfer(2);
@@ -671,7 +672,7 @@ TEST_F(ScriptFiles, TheServerHandsTheFileToEachClientInTurn)
 	EXPECT_TRUE(LuaFileQueued(1));
 	RunLuaFile(1);
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Open("missing.txt");
 	EXPECT_TRUE(LuaFileQueued(0)) << "a file the server can't read is told to everyone";
 	read_.clear();
@@ -704,13 +705,13 @@ TEST_F(ScriptFiles, ARequestWaitsForTheServersSessionAndBeginsAgainInTheNext)
 	EXPECT_TRUE(LuaFileQueued(1));
 
 	SV_StopServer(); // the result goes with the session's net commands
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	FileSendTicker();
 	EXPECT_FALSE(LuaFileQueued(1)) << "no session";
 	yrvo::test::UsePlaying(true);
 	FileSendTicker();
 	ASSERT_TRUE(LuaFileQueued(1));
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	RunLuaFile(1);
 	EXPECT_EQ(read_, "data.txt:shared contents");
 	EXPECT_TRUE(LuaFileQueued(1)) << "the second follows";

@@ -27,6 +27,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_game_commands_test
 {
@@ -97,7 +98,7 @@ TEST_F(GameCommands, QueuemapByHostAdminAndClient)
 		log = Run("queuemap map01");
 	EXPECT_EQ(roundqueue.size, 3);
 	ASSERT_EQ(Sent(XD_MAPQUEUE), Cat({{0}, U16(race), {0}})) << log;
-	EXPECT_EQ(netxcmd_sent.back().payload, Cat({{0}, U16(race), {2}})) << "the third went into entry 2";
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().payload, Cat({{0}, U16(race), {2}})) << "the third went into entry 2";
 	for (int32_t i = 0; i < 3; i++)
 		EXPECT_EQ(roundqueue.entries[i].mapnum, 0);
 	log = yrvo::test::RunNetTic();
@@ -108,10 +109,10 @@ TEST_F(GameCommands, QueuemapByHostAdminAndClient)
 	EXPECT_THAT(log, HasSubstr("Could not find any map described as 'nowhere'."));
 
 	BecomeClient();
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Run("queuemap map01");
 	EXPECT_THAT(log, HasSubstr("Only the server or a remote admin can use this."));
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	SetAdminPlayer(1);
 	log = Run("queuemap map01 -e");
 	EXPECT_EQ(Sent(XD_REQMAPQUEUE), Cat({{1}, U16(race), U16(0)})) << "encore flipped, map index 0: " << log;
@@ -130,7 +131,7 @@ TEST_F(GameCommands, QueuemapClearAndGametypeChecks)
 	EXPECT_EQ(roundqueue.entries[0].gametype, G_GetGametypeByName("Battle"));
 	log = Run("queuemap -clear");
 	EXPECT_EQ(roundqueue.size, 0);
-	EXPECT_EQ(netxcmd_sent.back().payload, Cat({{0}, U16(0xFFFF), {1}})) << "the size before clearing";
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().payload, Cat({{0}, U16(0xFFFF), {1}})) << "the size before clearing";
 }
 
 // The host applies an admin's request; anybody else's costs a kick. A client mirrors what the host sends, filling
@@ -143,7 +144,7 @@ TEST_F(GameCommands, QueueReceiversCheckSendersAndBounds)
 	EXPECT_TRUE(Kicked(1));
 	EXPECT_EQ(roundqueue.size, 0);
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	SetAdminPlayer(1);
 	for (const Bytes &bad : {Cat({{0}, U16(race), U16(999)}), Cat({{0}, U16(77), U16(0)})})
 	{
@@ -189,7 +190,7 @@ TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 	for (const votelevel_t &level : g_voteLevels)
 		EXPECT_EQ(level.map, 0) << "the one map there is";
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	D_PickVote();
 	EXPECT_EQ(Sent(XD_PICKVOTE), (Bytes{0xFF, 0})) << "nobody voted";
 
@@ -206,7 +207,7 @@ TEST_F(GameCommands, AVoteIsSetUpCastAndPicked)
 	log = Deliver(0, XD_MODIFYVOTE, {255, 3});
 	EXPECT_EQ(g_votes[VOTE_SPECIAL], 3);
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	D_PickVote();
 	const Bytes pick = Sent(XD_PICKVOTE);
 	ASSERT_EQ(pick.size(), 2u);
@@ -450,13 +451,13 @@ TEST_F(GameCommands, GiveSendsTheNamedItem)
 	};
 	for (const auto &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Run(c.line);
 		Bytes expected = {0};
 		expected.insert(expected.end(), c.payload.begin(), c.payload.end());
 		EXPECT_EQ(Sent(XD_CHEAT), expected) << c.line << ": " << log;
 	}
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Run("give nothingatall");
 	EXPECT_THAT(log, HasSubstr("Autocomplete:\n"));
 	EXPECT_THAT(log, HasSubstr("No item matches 'nothingatall'"));
@@ -584,7 +585,7 @@ TEST_F(Addons, AGameplayArchiveReachesEveryMachine)
 	EXPECT_EQ(numwadfiles, before + 1) << log;
 	EXPECT_LT(G_MapNumber("MAP09"), nummapheaders);
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	const std::string copy = Write("copy.pk3", track.Build());
 	log = Run(("addfile " + copy).c_str());
 	EXPECT_THAT(log, HasSubstr("copy.pk3 is already loaded"));

@@ -26,6 +26,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_hosting_test
 {
@@ -64,7 +65,7 @@ std::size_t Receive(receiver_t receiver, const std::vector<uint8_t> &bytes, int3
 std::vector<std::pair<int, int>> QueuedKicks()
 {
 	std::vector<std::pair<int, int>> kicks;
-	for (const sentnetxcmd_t &sent : netxcmd_sent)
+	for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 		if (sent.id == XD_KICK && sent.payload.size() == 2)
 			kicks.push_back({sent.payload[0], sent.payload[1]});
 	return kicks;
@@ -205,10 +206,10 @@ TEST_F(Hosting, LocalPlayersJoinThroughNodeZeroInTheSlotsOfBefore)
 	EXPECT_FALSE(playeringame[3]);
 	EXPECT_TRUE(addedtogame);
 	// Alone, the players are added at once, not through a tic; each sends its configuration.
-	for (const sentnetxcmd_t &sent : netxcmd_sent)
+	for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 		EXPECT_NE(sent.id, XD_ADDPLAYER);
 	for (uint8_t view = 0; view < 3; view++)
-		EXPECT_TRUE(std::any_of(netxcmd_sent.begin(), netxcmd_sent.end(), [view](const sentnetxcmd_t &sent) {
+		EXPECT_TRUE(std::ranges::any_of(yrvo::test::SentNetXCmds(), [view](const sentnetxcmd_t &sent) {
 			return sent.localplayer == view && sent.id == XD_WEAPONPREF;
 		})) << int(view);
 
@@ -316,15 +317,15 @@ TEST_F(Hosting, TheJoiningRulesGoToEveryMachineFromTheServerOnly)
 	yrvo::test::Scoped<int32_t> presence(cv_discordrp.value, 0);
 	SV_StartSinglePlayerServer(0, false);
 	CV_Set(&cv_allownewplayer, "Off");
-	ASSERT_FALSE(netxcmd_sent.empty());
-	EXPECT_EQ(netxcmd_sent.back().id, XD_DISCORD);
-	EXPECT_EQ(netxcmd_sent.back().payload, (std::vector<uint8_t>{D_MaxPlayers(), 0, 1}));
+	ASSERT_FALSE(yrvo::test::SentNetXCmds().empty());
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().id, XD_DISCORD);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().payload, (std::vector<uint8_t>{D_MaxPlayers(), 0, 1}));
 	yrvo::test::RunNetTic();
 	EXPECT_FALSE(discordInfo.joinsAllowed);
 	EXPECT_EQ(discordInfo.maxPlayers, D_MaxPlayers());
 
 	yrvo::test::JoinPlayer(3);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	const std::string printed = Captured([] { Receive(Got_DiscordInfo, {16, 1, 1}, 3); });
 	EXPECT_NE(printed.find("Illegal Discord info command received from"), std::string::npos) << printed;
 	EXPECT_FALSE(discordInfo.joinsAllowed);
@@ -399,7 +400,7 @@ TEST_F(Hosting, AddPlayerReadsItsPayloadWithinBounds)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::string printed = Captured([&] { Receive(Got_AddPlayer, c.bytes, c.sender); });
 		EXPECT_FALSE(playeringame[6]) << c.what;
 		EXPECT_EQ(printed.find("Illegal add player command received from") != std::string::npos, c.illegal)
@@ -452,7 +453,7 @@ TEST_F(Hosting, RemovePlayerAndAddBotObeyOnlyTheServer)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		botcalls.clear();
 		const std::string printed = Captured([&] { Receive(c.receiver, c.bytes, c.sender); });
 		if (c.warning)
@@ -516,9 +517,9 @@ TEST_F(Hosting, BotsFromTheServerTakeFreeUnmappedSlots)
 	uint8_t slot = 0;
 	ASSERT_TRUE(K_AddBotFromServer(9, 20, 1, &slot));
 	EXPECT_EQ(slot, 4);
-	ASSERT_EQ(netxcmd_sent.size(), 1u);
-	EXPECT_EQ(netxcmd_sent.back().id, XD_ADDBOT);
-	EXPECT_EQ(netxcmd_sent.back().payload, (std::vector<uint8_t>{3, 3, 13, 1}));
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().id, XD_ADDBOT);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().payload, (std::vector<uint8_t>{3, 3, 13, 1}));
 	for (int32_t i = 3; i < MAXPLAYERS; i++)
 		playeringame[i] = 1;
 	slot = 0;
@@ -655,7 +656,7 @@ TEST_F(InfoAnswers, ServerPacketsFromAPlayerCostItsSlot)
 	FakeNetDriver driver;
 	JoinNodes(1, 1);
 	ASSERT_TRUE(playeringame[1]);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	driver.Deliver(1, PT_FILEFRAGMENT, 0, 0, std::vector<uint8_t>(12));
 	const std::string printed = Captured(GetPackets);
 	EXPECT_NE(printed.find("PT_FILEFRAGMENT received from non-host 1"), std::string::npos) << printed;

@@ -27,6 +27,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_identity_test
 {
@@ -163,7 +164,7 @@ TEST_F(Identity, RenamesTravelUpToTheLimit)
 		RunNetTic();
 		EXPECT_STREQ(player_names[0], name);
 	}
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	chatlines.clear();
 	Run("name Sixth");
 	EXPECT_STREQ(cv_playername[0].string, "Speedy5");
@@ -198,7 +199,7 @@ TEST_F(Identity, ReceivedNames)
 	EXPECT_STREQ(player_names[1], "abcdefghijklmnopqrstu");
 	EXPECT_EQ(players[1].dye, 23);
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	chatlines.clear();
 	Deliver(1, XD_NAMEANDCOLOR, NameAndColor("ABCDEFGHIJKLMNOPQRSTU", 23, 0, -1, red));
 	EXPECT_STREQ(player_names[1], "abcdefghijklmnopqrstu");
@@ -332,7 +333,7 @@ TEST_F(Identity, DrivingPreferences)
 	CV_StealthSet(&cv_kickstartaccel[0], "On");
 	CV_StealthSet(&cv_autoring[0], "On");
 	CV_StealthSetValue(&cv_mindelay, 3);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	WeaponPref_Send(0);
 	EXPECT_EQ(Sent(XD_WEAPONPREF), (std::vector<uint8_t>{1 | 8 | 16, 3}));
 	for (consvar_t *var : {&cv_kickstartaccel[0], &cv_autoring[0], &cv_mindelay})

@@ -36,6 +36,7 @@
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_join_test
 {
@@ -602,7 +603,7 @@ TEST_F(JoinChecks, InALevelEveryPlayerSignsTheServersChallengeOrIsKicked)
 		if (c.answer != GUEST_SILENT)
 			std::memcpy(players[1].public_key, one.pub, 32);
 		gamestate = GS_LEVEL;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 
 		leveltime = 175;
 		UpdateChallenges();
@@ -620,14 +621,14 @@ TEST_F(JoinChecks, InALevelEveryPlayerSignsTheServersChallengeOrIsKicked)
 			driver.Deliver(1, PT_RESPONSEALL, 0, 0, response);
 			GetPackets();
 		}
-		EXPECT_EQ(netxcmd_sent.size(), c.kickedatonce ? 1u : 0u);
-		netxcmd_sent.clear();
+		EXPECT_EQ(yrvo::test::SentNetXCmds().size(), c.kickedatonce ? 1u : 0u);
+		yrvo::test::ForgetSentNetXCmds();
 		leveltime = 350;
 		UpdateChallenges();
-		ASSERT_EQ(netxcmd_sent.size(), c.kickedat350 ? 1u : 0u);
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), c.kickedat350 ? 1u : 0u);
 		if (c.kickedat350)
 		{
-			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_SIGFAIL}));
+			EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{1, KICK_MSG_SIGFAIL}));
 		}
 
 		leveltime = 525;

@@ -27,6 +27,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_kick_test
 {
@@ -49,7 +50,7 @@ seen_t seen;
 std::vector<std::pair<int, int>> Queued(netxcmd_t id)
 {
 	std::vector<std::pair<int, int>> queued;
-	for (const sentnetxcmd_t &sent : netxcmd_sent)
+	for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 		if (sent.id == id && sent.payload.size() >= 2)
 			queued.push_back({sent.payload[0], sent.payload[1]});
 	return queued;
@@ -198,7 +199,7 @@ TEST_F(Kicks, EachReasonOnTheServer)
 		ASSERT_TRUE(playeringame[1]);
 		ASSERT_STREQ(player_names[1], "Racer1a");
 		seen = {};
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::size_t bans = SV_Bans().size();
 		log = Kick(Payload(1, c), serverplayer);
 		EXPECT_EQ(seen.lines, std::vector<std::string>{c.line}) << log;
@@ -258,7 +259,7 @@ TEST_F(Kicks, EachReasonOnTheKickedMachineAndAnother)
 		std::snprintf(player_names[1], sizeof player_names[1], "Racer1a");
 		yrvo::test::JoinPlayer(1);
 		seen = {};
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Kick(Payload(1, c), serverplayer);
 		EXPECT_EQ(seen.lines, std::vector<std::string>{c.line}) << log;
 		EXPECT_EQ(seen.sounds, c.sounds);
@@ -282,7 +283,7 @@ TEST_F(Kicks, SplitScreenPartnersLeaveWithTheKickedPlayer)
 	Host();
 	JoinNode(1, 2, 0x50);
 	ASSERT_TRUE(playeringame[1] && playeringame[2]);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	seen = {};
 	Kick({2, KICKREASON_KICKED}, serverplayer);
 	EXPECT_EQ(seen.lines,
@@ -315,7 +316,7 @@ TEST_F(Kicks, ForgedAndMalformedKicksCostTheirSender)
 		SCOPED_TRACE(c.what);
 		JoinNode(2, 1, 0x41);
 		seen = {};
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Kick(c.payload, 2);
 		EXPECT_NE(log.find(c.warning), std::string::npos) << log;
 		EXPECT_EQ(seen.lines, std::vector<std::string>{"\x82*Racer2a left the game (Synch failure)"});
@@ -340,7 +341,7 @@ TEST_F(Kicks, TheServersOwnPlayersAndAdmins)
 	JoinNode(1, 1, 0x40);
 	JoinNode(2, 1, 0x41);
 	JoinNode(3, 1, 0x42);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Kick({0, KICKREASON_KICKED}, 3);
 	EXPECT_NE(log.find("Illegal kick command received from Racer3a for player 0"), std::string::npos) << log;
 	RunNetTic();
@@ -356,7 +357,7 @@ TEST_F(Kicks, TheServersOwnPlayersAndAdmins)
 	// An admin kicks; a kicked admin is an admin no more.
 	SetAdminPlayer(2);
 	seen = {};
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Kick({1, KICKREASON_KICKED}, 2);
 	EXPECT_EQ(seen.lines, std::vector<std::string>{"\x82*Racer1a has been kicked (No reason given)"});
 	RunNetTic();
@@ -377,27 +378,28 @@ TEST_F(Kicks, TheKickAndBanCommands)
 	Host();
 	JoinNode(1, 1, 0x40);
 	JoinNode(3, 1, 0x41);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Run("kick 0");
 	Run("kick 9");
 	EXPECT_EQ(Run("kick Nobody"), "There is no player named \"Nobody\"\n");
-	EXPECT_TRUE(netxcmd_sent.empty()) << "slot 0, an empty slot and an unknown name kick nobody";
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << "slot 0, an empty slot and an unknown name kick nobody";
 	Run("kick 2 too slow");
 	Run("ban Racer1a");
 	Run("ban 2 \"griefing, again and again, for a whole forty characters\"");
-	ASSERT_EQ(netxcmd_sent.size(), 3u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (Bytes{2, KICKREASON_CUSTOMKICK, 't', 'o', 'o', ' ', 's', 'l', 'o', 'w', 0}));
-	EXPECT_EQ(netxcmd_sent[1].payload, (Bytes{1, KICKREASON_BANNED}));
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 3u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload,
+		(Bytes{2, KICKREASON_CUSTOMKICK, 't', 'o', 'o', ' ', 's', 'l', 'o', 'w', 0}));
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[1].payload, (Bytes{1, KICKREASON_BANNED}));
 	const std::string cut = "griefing, again and again, fo";
 	Bytes expected = {2, KICKREASON_CUSTOMBAN};
 	expected.insert(expected.end(), cut.begin(), cut.end());
 	expected.push_back(0);
-	EXPECT_EQ(netxcmd_sent[2].payload, expected) << "the reason is cut to 29 characters";
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[2].payload, expected) << "the reason is cut to 29 characters";
 
 	// A client may kick only as an admin.
 	server = false;
 	consoleplayer = 1;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_EQ(Run("kick 2"), "Only the server or a remote admin can use this.\n");
 	SetAdminPlayer(1);
 	Run("kick 2");
@@ -410,13 +412,13 @@ TEST_F(Kicks, AKickDuringTheGameStateSendTimesTheNodeOut)
 	JoinNode(1, 1, 0x40);
 	SV_SendSaveGame(1, false);
 	ASSERT_TRUE(SV_SendingSaveGame(1));
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Run("kick 1");
-	EXPECT_TRUE(netxcmd_sent.empty()) << "no kick while the node receives the game state";
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << "no kick while the node receives the game state";
 	Captured([] { GetPackets(); });
 	EXPECT_EQ(Queued(XD_KICK), (std::vector<std::pair<int, int>>{{1, KICKREASON_TIMEOUT}}))
 		<< "the node is timed out instead";
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Run("ban 1");
 	EXPECT_EQ(Queued(XD_KICK), (std::vector<std::pair<int, int>>{{1, KICKREASON_BANNED}})) << "a ban goes ahead";
 }

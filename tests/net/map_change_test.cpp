@@ -22,6 +22,7 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_map_change_test
 {
@@ -50,11 +51,14 @@ TEST_F(MapChange, TheMapCommandStartsTheLevelThroughTheNetCommand)
 	menuactive = true;
 	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01"); });
 	// The map change, after the added player's name, colours and preferences.
-	ASSERT_GE(netxcmd_sent.size(), 1u) << log;
-	EXPECT_EQ(netxcmd_sent.back().id, XD_MAP);
-	EXPECT_EQ(netxcmd_sent.back().payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0})) << "reset players, Race, map 1";
-	for (std::size_t i = 0; i + 1 < netxcmd_sent.size(); i++)
-		EXPECT_TRUE(netxcmd_sent[i].id == XD_NAMEANDCOLOR || netxcmd_sent[i].id == XD_WEAPONPREF) << i;
+	ASSERT_GE(yrvo::test::SentNetXCmds().size(), 1u) << log;
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().id, XD_MAP);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().back().payload, (std::vector<uint8_t>{0x02, 0, 0, 1, 0}))
+		<< "reset players, Race, map 1";
+	for (std::size_t i = 0; i + 1 < yrvo::test::SentNetXCmds().size(); i++)
+		EXPECT_TRUE(
+			yrvo::test::SentNetXCmds()[i].id == XD_NAMEANDCOLOR || yrvo::test::SentNetXCmds()[i].id == XD_WEAPONPREF)
+			<< i;
 	EXPECT_TRUE(Playing());
 	EXPECT_TRUE(grandprixinfo.gp) << "a local session is a Grand Prix";
 	EXPECT_TRUE(grandprixinfo.initialize) << "whose field is still to be set up";
@@ -105,7 +109,7 @@ TEST_F(MapChange, TheMapCommandsRefusals)
 			CV_StealthSet(&cv_cheats, "On");
 		const std::string printed = yrvo::test::Captured([&] { COM_ImmedExecute(c.line); });
 		EXPECT_NE(printed.find(c.message), std::string::npos) << c.line << "\n" << printed;
-		EXPECT_TRUE(netxcmd_sent.empty()) << c.line;
+		EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << c.line;
 		EXPECT_FALSE(Playing()) << c.line;
 		EXPECT_EQ(CallTrace_Count("M_ClearMenus"), 0u) << c.line;
 	}
@@ -174,17 +178,17 @@ TEST_F(MapChange, TheQueueStateTravelsOnceAfterItChanged)
 	roundqueue.sendpending = true;
 	D_MapChange(1, 0, true, false, 0, false, false);
 	D_MapChange(1, 0, true, false, 0, false, false);
-	ASSERT_EQ(netxcmd_sent.size(), 2u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{0x11, 1, 1, 0, 0, 0, 1, 0}));
-	EXPECT_EQ(netxcmd_sent[1].payload, (std::vector<uint8_t>{0x01, 0, 0, 1, 0}));
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{0x11, 1, 1, 0, 0, 0, 1, 0}));
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[1].payload, (std::vector<uint8_t>{0x01, 0, 0, 1, 0}));
 	EXPECT_EQ(chmappending, 2);
 
 	// A delayed change waits until the tic runner sends it.
 	D_MapChange(1, 0, false, false, 1, false, false);
-	EXPECT_EQ(netxcmd_sent.size(), 2u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
 	EXPECT_EQ(mapchangepending, 1);
 	D_SendPendingMapChange();
-	EXPECT_EQ(netxcmd_sent.size(), 3u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().size(), 3u);
 	EXPECT_EQ(mapchangepending, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "sdl/i_video.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 // The game written as a server sends it to a joining machine; empty when it did not fit.
 inline std::vector<uint8_t> SaveNetGameBytes()
@@ -95,7 +96,7 @@ protected:
 		chatlines.clear();
 		savedxcmd_ = netxcmdhooks;
 		netxcmdhooks.chat_line = [](const char *text) { chatlines.push_back(text); };
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	void TearDown() override
 	{
@@ -109,10 +110,11 @@ protected:
 	static std::string Deliver(int32_t sender, netxcmd_t id, std::vector<uint8_t> payload)
 	{
 		payload.insert(payload.begin(), id);
-		D_ClearLocalTextcmd(0); // what the host queued before is read from netxcmd_sent, never run
+		yrvo::test::DropQueuedNetXCmds(); // what the host queued before is never run
 		return yrvo::test::Captured([&] {
 			D_AppendTextcmd(gametic, sender, payload.data(), payload.size());
 			D_ExecuteTextcmds(gametic);
+			D_FreeTextcmd(gametic); // as a client forgets a tic's commands once it ran: only what they sent is read
 			yrvo::test::NextGameTic();
 		});
 	}
@@ -124,21 +126,21 @@ protected:
 	// the slot is.
 	static std::vector<uint8_t> Sent(netxcmd_t id)
 	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == id)
 				return sent.payload;
 		return {};
 	}
 	static bool Queued(netxcmd_t id)
 	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == id)
 				return true;
 		return false;
 	}
 	static bool Kicked(int32_t slot)
 	{
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			if (sent.id == XD_KICK && !sent.payload.empty() && sent.payload[0] == slot)
 				return true;
 		return false;

@@ -1,8 +1,10 @@
-// The record of sent net commands keeps only the last ones, oldest first, and
-// the net state's reset empties it.
+// What the local queues hold for the loop-back node reads back command by command, as each receiver reads its
+// payload, and the net state's reset empties the queues.
 #include <gtest/gtest.h>
 
+#include "net/d_netcmd_cheat.h"
 #include "net/d_netxcmd.h"
+#include "support/sent_netxcmds.h"
 #include "support/test_world.h"
 
 namespace unity_net_netxcmd_test
@@ -10,27 +12,65 @@ namespace unity_net_netxcmd_test
 
 namespace
 {
-class NetXCmdRecord : public TestWorld
+using Bytes = std::vector<uint8_t>;
+
+class LocalQueueReading : public TestWorld
 {
 };
 
-TEST_F(NetXCmdRecord, KeepsOnlyTheLastCommandsInOrder)
+TEST_F(LocalQueueReading, SplitsTheQueuesAsTheReceiversRead)
 {
-	const std::size_t sent = NETXCMD_SENT_KEPT * 3 + 5;
-	for (std::size_t i = 0; i < sent; i++)
+	struct Queued
 	{
-		const uint8_t byte = static_cast<uint8_t>(i);
-		SendNetXCmdForPlayer(static_cast<uint8_t>(i % 2), XD_NETVAR, &byte, 1);
-	}
-	ASSERT_EQ(netxcmd_sent.size(), NETXCMD_SENT_KEPT);
-	for (std::size_t i = 0; i < NETXCMD_SENT_KEPT; i++)
+		uint8_t localplayer;
+		netxcmd_t id;
+		Bytes payload;
+	};
+	const std::vector<Queued> queued = {
+		{0, XD_KICK, {2, KICKREASON_CUSTOMKICK, 'l', 'a', 'g', 0}},
+		{0, XD_KICK, {1, KICKREASON_BANNED}},
+		{0, XD_SAY, {0, 0, 0, 'h', 'i', 0}},
+		{0, XD_EXITLEVEL, {}},
+		{0, XD_NETVAR, {7, 0, 'O', 'n', 0, 1}},
+		{0, XD_CHEAT, {0, CHEAT_GIVEPOWERUP, 3, 0x10, 0x0E}},
+		{0, XD_LUACMD, {2, 'h', 'o', 'p', 0, '1', 0}},
+		{0, XD_NAMEANDCOLOR, {'R', 'a', 'c', 'e', 'r', 0, 1, 0, 2, 0xFF, 0xFF, 0, 0}},
+		{1, XD_TEAMCHANGE, {0x60, 0}},
+		{1, XD_AUTOMATE, {0, 's', 'a', 'y', 0}},
+		{1, XD_CALLZVOTE, {1, 2, 0, 0, 0}},
+	};
+	for (const Queued &q : queued)
+		SendNetXCmdForPlayer(q.localplayer, q.id, q.payload.data(), q.payload.size());
+	const std::vector<sentnetxcmd_t> sent = yrvo::test::SentNetXCmds();
+	ASSERT_EQ(sent.size(), queued.size());
+	for (std::size_t i = 0; i < queued.size(); i++)
 	{
-		const std::size_t which = sent - NETXCMD_SENT_KEPT + i;
-		EXPECT_EQ(netxcmd_sent[i].payload, std::vector<uint8_t>{static_cast<uint8_t>(which)}) << i;
-		EXPECT_EQ(netxcmd_sent[i].localplayer, which % 2) << i;
+		EXPECT_EQ(sent[i].localplayer, queued[i].localplayer) << i;
+		EXPECT_EQ(sent[i].id, queued[i].id) << i;
+		EXPECT_EQ(sent[i].payload, queued[i].payload) << i;
 	}
+}
+
+TEST_F(LocalQueueReading, AShortOrUnknownCommandTakesTheRestOfTheBlock)
+{
+	const Bytes shortkick = {XD_KICK, 3, KICKREASON_CUSTOMBAN, 'n', 'o', ' ', 'e', 'n', 'd'};
+	const Bytes unknown = {XD_LUAVAR, 1, 2, XD_EXITLEVEL};
+	for (const Bytes &block : {shortkick, unknown})
+	{
+		const std::vector<sentnetxcmd_t> split = yrvo::test::SplitNetXCmds(block.data(), block.size(), 0);
+		ASSERT_EQ(split.size(), 1u);
+		EXPECT_EQ(split[0].payload, Bytes(block.begin() + 1, block.end()));
+	}
+}
+
+TEST_F(LocalQueueReading, TheNetStateResetEmptiesTheQueues)
+{
+	const uint8_t slot = 1;
+	SendNetXCmdForPlayer(0, XD_VERIFIED, &slot, 1);
+	SendNetXCmdForPlayer(3, XD_DEMOTED, &slot, 1);
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 2u);
 	D_ResetNetState();
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 } // namespace
 

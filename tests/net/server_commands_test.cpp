@@ -20,6 +20,7 @@
 #include "playsim/d_player.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_server_commands_test
 {
@@ -40,7 +41,7 @@ protected:
 		Captured([] { COM_ImmedExecute("map map01 -match"); });
 		log = RunNetTic();
 		ASSERT_EQ(gamestate, GS_LEVEL) << log;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	std::string Run(const std::string &line)
 	{
@@ -49,7 +50,7 @@ protected:
 	std::vector<netxcmd_t> SentIds() const
 	{
 		std::vector<netxcmd_t> ids;
-		for (const sentnetxcmd_t &sent : netxcmd_sent)
+		for (const sentnetxcmd_t &sent : yrvo::test::SentNetXCmds())
 			ids.push_back(sent.id);
 		return ids;
 	}
@@ -105,13 +106,13 @@ TEST_F(ServerCommands, HostCommandsComeFromTheServerOrAnAdminOnly)
 			if (machine == ADMIN)
 				SetAdminPlayer(1);
 			cl_mode = CL_CONNECTED; // a client's session is its connection
-			netxcmd_sent.clear();
+			yrvo::test::ForgetSentNetXCmds();
 			const std::string printed = Run(c.line);
 			const netxcmd_t expected = machine == SERVER ? c.onserver : machine == ADMIN ? c.onadmin : REFUSED;
 			if (expected == REFUSED || expected == HERE)
 			{
 				EXPECT_EQ(printed, expected == HERE ? "Message of the day set.\n" : c.refusal);
-				EXPECT_TRUE(netxcmd_sent.empty());
+				EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 			}
 			else
 				EXPECT_EQ(SentIds(), std::vector<netxcmd_t>{expected}) << printed;
@@ -152,7 +153,7 @@ TEST_F(ServerCommands, IllegalSendersAreToldOfEverywhereAndKickedByTheServer)
 		{
 			SCOPED_TRACE(c.warning);
 			server = onserver;
-			netxcmd_sent.clear();
+			yrvo::test::ForgetSentNetXCmds();
 			const uint8_t *p = c.payload.data();
 			const std::string printed = Captured([&] { c.receiver(&p, c.payload.data() + c.payload.size(), 3); });
 			EXPECT_EQ(p, c.payload.data() + c.payload.size()) << "read to its end";
@@ -161,12 +162,12 @@ TEST_F(ServerCommands, IllegalSendersAreToldOfEverywhereAndKickedByTheServer)
 			EXPECT_EQ(gameaction, GA_NOTHING);
 			if (onserver)
 			{
-				ASSERT_EQ(netxcmd_sent.size(), 1u);
-				EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
-				EXPECT_EQ(netxcmd_sent[0].payload, (Bytes{3, KICKREASON_SYNCH}));
+				ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+				EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_KICK);
+				EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (Bytes{3, KICKREASON_SYNCH}));
 			}
 			else
-				EXPECT_TRUE(netxcmd_sent.empty()) << "only the server kicks";
+				EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << "only the server kicks";
 		}
 	server = true;
 
@@ -182,12 +183,12 @@ TEST_F(ServerCommands, IllegalSendersAreToldOfEverywhereAndKickedByTheServer)
 
 	// An admin may change the map, but not the server's round queue.
 	SetAdminPlayer(3);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	const Bytes queued = {0x10, 1, 1, 0, 0, 0, 1, 0};
 	const uint8_t *p = queued.data();
 	const std::string told = Captured([&] { Got_Mapcmd(&p, queued.data() + queued.size(), 3); });
 	EXPECT_NE(told.find("Illegal round-queue data received from Forger"), std::string::npos) << told;
-	EXPECT_EQ(netxcmd_sent.size(), 1u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
 }
 
 // Every receiver of the shared game's commands against a plain client's player: the warning on every machine (the
@@ -258,7 +259,7 @@ TEST_F(ServerCommands, EveryReceiversIllegalSenderIsToldOfAndKickedByTheServer)
 			SCOPED_TRACE(
 				std::string(c.warning ? c.warning : "a seed") + (onserver ? " on the server" : " on a client"));
 			server = onserver;
-			netxcmd_sent.clear();
+			yrvo::test::ForgetSentNetXCmds();
 			const uint8_t *p = c.payload.data();
 			const std::string printed = Captured(
 				[&] { c.receiver(&p, c.payload.data() + c.payload.size(), c.sender); });
@@ -270,12 +271,13 @@ TEST_F(ServerCommands, EveryReceiversIllegalSenderIsToldOfAndKickedByTheServer)
 				EXPECT_EQ(printed, "");
 			if (onserver && c.kicked)
 			{
-				ASSERT_EQ(netxcmd_sent.size(), 1u);
-				EXPECT_EQ(netxcmd_sent[0].id, XD_KICK);
-				EXPECT_EQ(netxcmd_sent[0].payload, (Bytes{static_cast<uint8_t>(c.sender), KICKREASON_SYNCH}));
+				ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+				EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_KICK);
+				EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload,
+					(Bytes{static_cast<uint8_t>(c.sender), KICKREASON_SYNCH}));
 			}
 			else
-				EXPECT_TRUE(netxcmd_sent.empty()) << "only the server kicks";
+				EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << "only the server kicks";
 			EXPECT_EQ(gamestate, GS_LEVEL);
 			EXPECT_EQ(gameaction, GA_NOTHING);
 			EXPECT_FALSE(paused);
@@ -288,12 +290,12 @@ TEST_F(ServerCommands, EveryReceiversIllegalSenderIsToldOfAndKickedByTheServer)
 	playerconsole[partner] = savedconsole;
 
 	// The server's own player asking for the queue as if it were an admin is told so, and never kicked.
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	const Bytes request = {0, 0, 0, 1, 0};
 	const uint8_t *p = request.data();
 	const std::string told = Captured([&] { Got_RequestMapQueuecmd(&p, request.data() + request.size(), 0); });
 	EXPECT_NE(told.find("Illegal request map queue command received from Host"), std::string::npos) << told;
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 
 TEST_F(ServerCommands, TheMapCommandTakesNumbersNamesAndWords)
@@ -313,16 +315,16 @@ TEST_F(ServerCommands, TheMapCommandTakesNumbersNamesAndWords)
 	};
 	for (const Case &c : cases)
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		const std::string printed = Run(c.line);
-		ASSERT_EQ(netxcmd_sent.size(), 1u) << c.line << "\n" << printed;
-		EXPECT_EQ(netxcmd_sent[0].payload, c.payload) << c.line;
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u) << c.line << "\n" << printed;
+		EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, c.payload) << c.line;
 	}
 	EXPECT_NE(Run("map map01 -gametype 1").find("doesn't support Battle mode!"), std::string::npos);
 
 	// What a running network game refuses, and a client still joining one.
 	netgame = true;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	struct Refusal
 	{
 		const char *line;
@@ -335,12 +337,12 @@ TEST_F(ServerCommands, TheMapCommandTakesNumbersNamesAndWords)
 	};
 	for (const Refusal &r : refusals)
 		EXPECT_NE(Run(r.line).find(r.message), std::string::npos) << r.line;
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	Run("exitgame");
 	netgame = true;
 	server = false;
 	EXPECT_EQ(Run("map map01"), "You cannot start a session while joining a server.\n");
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	server = true;
 	netgame = false;
 }
@@ -354,10 +356,10 @@ TEST_F(ServerCommands, RandommapRestartlevelRetryAndExitlevel)
 	Run("randommap");
 	Run("restartlevel");
 	Run("exitlevel");
-	ASSERT_EQ(netxcmd_sent.size(), 3u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (Bytes{0x00, 0, 0, 1, 0})) << "the only Race map, players kept";
-	EXPECT_EQ(netxcmd_sent[1].payload, (Bytes{0x00, 0, 0, 1, 0}));
-	EXPECT_EQ(netxcmd_sent[2].id, XD_EXITLEVEL);
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 3u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (Bytes{0x00, 0, 0, 1, 0})) << "the only Race map, players kept";
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[1].payload, (Bytes{0x00, 0, 0, 1, 0}));
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[2].id, XD_EXITLEVEL);
 	EXPECT_EQ(Run("retry"), "This only works in singleplayer games.\n") << "a match race";
 	log = RunNetTic();
 	EXPECT_EQ(gamestate, GS_LEVEL) << log;
@@ -370,10 +372,10 @@ TEST_F(ServerCommands, RandommapRestartlevelRetryAndExitlevel)
 	RunNetTic();
 	ASSERT_TRUE(grandprixinfo.gp);
 	CV_StealthSet(&cv_cheats, "Off");
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_EQ(Run("restartlevel"), "Cheats must be enabled.\n");
 	EXPECT_EQ(Run("exitlevel"), "This cannot be used without cheats enabled.\n");
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	Run("retry");
 	EXPECT_TRUE(G_GetRetryFlag());
 	grandprixinfo.eventmode = GPEVENT_BONUS;
@@ -404,8 +406,8 @@ TEST_F(ServerCommands, AMapChangeWithNoServerRunningStartsOne)
 	netgame = true;
 	log = Captured([] { D_MapChange(1, 0, false, true, 0, false, false); });
 	EXPECT_TRUE(serverrunning) << log;
-	ASSERT_FALSE(netxcmd_sent.empty());
-	const sentnetxcmd_t &change = netxcmd_sent.back(); // after the own player's addition
+	ASSERT_FALSE(yrvo::test::SentNetXCmds().empty());
+	const sentnetxcmd_t change = yrvo::test::SentNetXCmds().back(); // after the own player's addition
 	ASSERT_EQ(change.id, XD_MAP);
 	ASSERT_EQ(change.payload.size(), 9u) << "a network game's change carries its seed";
 	EXPECT_EQ(change.payload[0] & 0x02, 0) << "the players the spawn just added are not reset";

@@ -20,6 +20,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_team_test
 {
@@ -83,11 +84,11 @@ TEST_F(Teams, PlayersMoveBetweenPlayingAndWatching)
 		SCOPED_TRACE(c.what);
 		players[1].spectator = c.spectator;
 		players[1].pflags = c.wants ? uint32_t{PF_WANTSTOJOIN} : 0u;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Change(1, c.word);
 		EXPECT_EQ(static_cast<bool>(players[1].spectator), c.spectatorafter) << log;
 		EXPECT_EQ((players[1].pflags & PF_WANTSTOJOIN) != 0, c.wantsafter);
-		EXPECT_TRUE(netxcmd_sent.empty()) << "nobody is kicked";
+		EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << "nobody is kicked";
 	}
 }
 
@@ -128,31 +129,31 @@ TEST_F(Teams, IllegalMovesChangeNothingAndCostASeat)
 	{
 		SCOPED_TRACE(c.what);
 		players[0].spectator = players[1].spectator = false;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Change(c.sender, c.word);
 		EXPECT_NE(log.find("Illegal team change received from player Racer"), std::string::npos) << log;
 		EXPECT_TRUE(Kicked(c.kicked)) << log;
 		EXPECT_FALSE(players[0].spectator || players[1].spectator);
 	}
 	// A payload cut short is as illegal.
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Deliver(1, XD_TEAMCHANGE, {3});
 	EXPECT_TRUE(Kicked(1)) << log;
 
 	// With team changes closed only the host may bring a player in; anybody may still go and watch.
 	const Scoped<int32_t> closed(cv_allowteamchange.value, 0);
 	players[1].spectator = true;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Change(1, 3 << 5);
 	EXPECT_TRUE(Kicked(1));
 	EXPECT_FALSE(players[1].pflags & PF_WANTSTOJOIN);
 	Change(0, 1 | 3 << 5 | 0x400);
 	EXPECT_TRUE(players[1].pflags & PF_WANTSTOJOIN) << "the host's move";
 	players[0].spectator = false;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	Change(0, 0);
 	EXPECT_TRUE(players[0].spectator);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 
 // Outside a network game a race has neither teams nor spectators: the host's own moves do nothing, a player's cost
@@ -162,7 +163,7 @@ TEST_F(Teams, AGameWithoutSpectatorsTakesNoMoves)
 	netgame = false;
 	log = Change(0, 1 | 0x400);
 	EXPECT_FALSE(players[1].spectator);
-	EXPECT_TRUE(netxcmd_sent.empty()) << log;
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty()) << log;
 	Change(1, 0);
 	EXPECT_FALSE(players[1].spectator);
 	EXPECT_TRUE(Kicked(1));
@@ -228,28 +229,28 @@ TEST_F(Teams, TheChangeteamCommands)
 	for (const commandcase_t &c : cases)
 	{
 		SCOPED_TRACE(c.line);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		log = Run(c.line);
 		if (c.printed)
 		{
 			EXPECT_NE(log.find(c.printed), std::string::npos) << log;
-			EXPECT_TRUE(netxcmd_sent.empty());
+			EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 		}
 		else
 			EXPECT_EQ(Sent(XD_TEAMCHANGE), c.sent) << log;
 	}
 	const Scoped<int32_t> closed(cv_allowteamchange.value, 0);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_NE(Run("changeteam red").find("The server is not allowing team changes at the moment."), std::string::npos);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	Run("changeteam spectator");
 	EXPECT_EQ(Sent(XD_TEAMCHANGE), (std::vector<uint8_t>{0, 0})) << "watching is always allowed";
 
 	// A client that is not an admin may not move others.
 	server = false;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_NE(Run("serverchangeteam 1 red").find("Only the server or a remote admin can use this."), std::string::npos);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	server = true;
 }
 
@@ -266,7 +267,7 @@ TEST_F(Teams, PauseStopsEveryMachineAndNamesWhoPaused)
 	EXPECT_NE(log.find("Game unpaused by SERVER"), std::string::npos) << log;
 
 	// Only the host and admins pause while "pausepermission" says so; anybody otherwise.
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	log = Deliver(1, XD_PAUSE, {1, 0});
 	EXPECT_FALSE(paused);
 	EXPECT_TRUE(Kicked(1)) << log;
@@ -282,17 +283,17 @@ TEST_F(Teams, PauseStopsEveryMachineAndNamesWhoPaused)
 	}
 	server = false;
 	consoleplayer = 1;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_NE(Run("pause").find("Only the server or a remote admin can use this."), std::string::npos);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	server = true;
 	consoleplayer = 0;
 
 	// Pausing needs a state that can pause; going on is always sent.
 	G_SetGamestate(GS_TITLESCREEN);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	EXPECT_NE(Run("pause 1").find("You can't pause here."), std::string::npos);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	Run("pause 0");
 	EXPECT_EQ(Sent(XD_PAUSE), (std::vector<uint8_t>{0, 0}));
 }
@@ -304,7 +305,7 @@ TEST_F(Teams, ScoresAndTheSeedComeFromTheHost)
 	log = Deliver(1, XD_CLEARSCORES, {});
 	EXPECT_NE(log.find("Illegal clear scores command received from Racer1"), std::string::npos) << log;
 	EXPECT_EQ(players[1].score, 9u);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	server = false;
 	Run("clearscores");
 	EXPECT_FALSE(Queued(XD_CLEARSCORES)) << "a client's is not sent";

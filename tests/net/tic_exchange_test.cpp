@@ -26,6 +26,7 @@
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "net/netcmd_test_util.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_tic_exchange_test
 {
@@ -115,7 +116,7 @@ std::vector<uint8_t> ClientCmd(uint32_t tic, uint32_t needed, const ticcmd_t &cm
 // Whether a kick of the player was sent.
 bool Kicked(int32_t player)
 {
-	for (const auto &sent : netxcmd_sent)
+	for (const auto &sent : yrvo::test::SentNetXCmds())
 		if (sent.id == XD_KICK && !sent.payload.empty() && sent.payload[0] == player)
 			return true;
 	return false;
@@ -225,13 +226,13 @@ TEST_F(TicExchange, OutOfRangeCommandsAndAWrongConsistencyKick)
 	};
 	for (const Case &c : {Case{50, 800, false}, Case{51, 0, true}, Case{-51, 0, true}, Case{0, -801, true}})
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		ticcmd_t cmd{};
 		cmd.forwardmove = c.forward;
 		cmd.turning = c.turning;
 		wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, cmd));
 		yrvo::test::Captured([] { GetPackets(); });
-		EXPECT_EQ(!netxcmd_sent.empty(), c.kicked) << int{c.forward} << " " << c.turning;
+		EXPECT_EQ(!yrvo::test::SentNetXCmds().empty(), c.kicked) << int{c.forward} << " " << c.turning;
 	}
 }
 
@@ -260,7 +261,7 @@ TEST_F(TicExchange, AWrongConsistencyResendsTheGameStateOrKicks)
 		SCOPED_TRACE(testing::Message() << "resynchattempts " << c.attempts << ", value " << c.value);
 		SV_ForgetSaveGameSend(1);
 		CV_StealthSetValue(&cv_resynchattempts, c.attempts);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		wire.TakeSent(1);
 		gamestate = GS_LEVEL;
 		consistancy[gametic % BACKUPTICS] = 1234;
@@ -268,26 +269,26 @@ TEST_F(TicExchange, AWrongConsistencyResendsTheGameStateOrKicks)
 		yrvo::test::Captured([] { GetPackets(); });
 		gamestate = GS_DEDICATEDSERVER;
 		EXPECT_EQ(announced(), c.notices);
-		ASSERT_EQ(netxcmd_sent.size(), c.kicked ? 1u : 0u);
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), c.kicked ? 1u : 0u);
 		if (c.kicked)
 		{
-			EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+			EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
 		}
 	}
 
 	// While the node is being resent, more wrong values neither notify it again nor kick it.
 	gamestate = GS_LEVEL;
 	CV_StealthSetValue(&cv_resynchattempts, 2);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 4321));
 	yrvo::test::Captured([] { GetPackets(); });
 	EXPECT_EQ(announced(), 1u);
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}, 4321));
 	yrvo::test::Captured([] { GetPackets(); });
 	gamestate = GS_DEDICATEDSERVER;
 	EXPECT_EQ(announced(), 0u);
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 	CV_StealthSet(&cv_resynchattempts, cv_resynchattempts.defaultvalue);
 	SV_ForgetSaveGameSend(1);
 }
@@ -296,17 +297,17 @@ TEST_F(TicExchange, ServerTicsFromAClientOrAQuitCostThePlayer)
 {
 	ConnectClient();
 	Step();
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	wire.Deliver(1, PT_SERVERTICS, 0, 0, {0, 0, 1});
 	yrvo::test::Captured([] { GetPackets(); });
-	ASSERT_EQ(netxcmd_sent.size(), 1u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{1, KICK_MSG_CON_FAIL}));
 
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	wire.Deliver(1, PT_CLIENTQUIT, 1, 0);
 	GetPackets();
-	ASSERT_EQ(netxcmd_sent.size(), 1u);
-	EXPECT_EQ(netxcmd_sent[0].payload, (std::vector<uint8_t>{1, KICK_MSG_PLAYER_QUIT}));
+	ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u);
+	EXPECT_EQ(yrvo::test::SentNetXCmds()[0].payload, (std::vector<uint8_t>{1, KICK_MSG_PLAYER_QUIT}));
 	EXPECT_FALSE(nodeingame[1]);
 }
 
@@ -335,8 +336,10 @@ TEST_F(TicExchange, TheDelayLimitKicksALaggingClientButNotOneInAPause)
 		ConnectClient(1);
 		ConnectClient(2);
 		players[1].jointime = players[2].jointime = 1000;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		uint32_t needed = 0; // the first tic node 2 lacks
+		// A kick is read as it is sent: the server forgets a tic's commands once every node has them.
+		bool kicked1 = false, kicked2 = false;
 		for (uint32_t tic = 0; tic < 150; tic++)
 		{
 			wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(gametic, gametic, ticcmd_t{}));
@@ -349,9 +352,11 @@ TEST_F(TicExchange, TheDelayLimitKicksALaggingClientButNotOneInAPause)
 				wire.Deliver(2, PT_CLIENTCMD, 0, 0, ClientCmd(needed, needed, ticcmd_t{}));
 			}
 			Step();
+			kicked1 |= Kicked(1);
+			kicked2 |= Kicked(2);
 		}
-		EXPECT_EQ(Kicked(2), c.kicked);
-		EXPECT_FALSE(Kicked(1));
+		EXPECT_EQ(kicked2, c.kicked);
+		EXPECT_FALSE(kicked1);
 	}
 }
 
@@ -375,7 +380,7 @@ TEST_F(TicExchange, KeepAlivesOfALongOperationRunTheDelayCheckOncePerInterval)
 	while (I_GetTime() % 8 != 7)
 		Step();
 	Step(); // the clock of the update before the load: a multiple of 8
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	for (int32_t i = 0; i < 20; i++)
 	{
 		FakeNetDriver::Advance(1);

@@ -15,6 +15,7 @@
 #include "net/netcmd_test_util.h"
 #include "playsim/d_player.h"
 #include "support/scoped_value.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_net_zvote_test
 {
@@ -163,7 +164,7 @@ TEST_F(Votes, AHeldButtonVotesAndThePassedVoteRunsItsAction)
 	// The yes arrives as the host's command.
 	log = Deliver(0, XD_SETZVOTE, {});
 	EXPECT_EQ(K_CountMidVotes(), 2) << log;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	K_TickMidVote();
 	EXPECT_EQ(g_midVote.end, 1u) << "decided at once";
 	EXPECT_EQ(g_midVote.endVotes, 2);
@@ -189,7 +190,7 @@ TEST_F(Votes, AVoteWithoutEnoughYesFailsWithTheLongerCooldown)
 	ASSERT_TRUE(g_midVote.active);
 	Deliver(2, XD_SETZVOTE, {});
 	EXPECT_EQ(K_CountMidVotes(), 1) << "the target's yes never counts";
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 	for (uint32_t tic = 0; tic <= static_cast<uint32_t>(cv_zvote_length.value) * TICRATE + kMidVoteEndTics; tic++)
 		K_TickMidVote();
 	EXPECT_FALSE(g_midVote.active);

@@ -16,6 +16,7 @@
 #include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/sim_units.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_playsim_player_spawn_test
 {
@@ -136,12 +137,13 @@ TEST_F(PlayerSpawn, ATeamlessPlayerInATeamGameWatchesAndAsksForATeam)
 	gametyperules = GTR_TEAMS;
 	for (int32_t n : {0, 1})
 	{
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		player_t *kart = AddPlayer(n, 64 + 32 * n, 64);
 		EXPECT_TRUE(kart->spectator) << n;
-		ASSERT_EQ(netxcmd_sent.size(), 1u) << n;
-		EXPECT_EQ(netxcmd_sent[0].id, XD_TEAMCHANGE);
-		const uint16_t word = static_cast<uint16_t>(netxcmd_sent[0].payload[0] | netxcmd_sent[0].payload[1] << 8);
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), 1u) << n;
+		EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_TEAMCHANGE);
+		const uint16_t word = static_cast<uint16_t>(
+			yrvo::test::SentNetXCmds()[0].payload[0] | yrvo::test::SentNetXCmds()[0].payload[1] << 8);
 		EXPECT_EQ(word, n | (n == 0 ? 2 : 1) << 5 | 1 << 10) << n;
 	}
 	EXPECT_EQ(Count(MT_BLOCKRING), 0) << "spectators get no guard";

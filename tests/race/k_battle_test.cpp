@@ -18,6 +18,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_race_k_battle_test
 {
@@ -161,19 +162,19 @@ TEST_F(Battle, ALonePlayerRestartsTheMapAsAPrisonBreak)
 		battleprisons = c.inprisonbreak;
 		grandprixinfo.gp = c.grandprix;
 		server = c.onserver;
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		K_CheckBumpers();
-		const bool sent = !netxcmd_sent.empty() && netxcmd_sent.back().id == XD_MAP;
+		const bool sent = !yrvo::test::SentNetXCmds().empty() && yrvo::test::SentNetXCmds().back().id == XD_MAP;
 		EXPECT_EQ(sent, c.restarts);
 		if (sent)
 		{
-			const std::vector<uint8_t> &payload = netxcmd_sent.back().payload;
+			const std::vector<uint8_t> payload = yrvo::test::SentNetXCmds().back().payload;
 			EXPECT_EQ(payload[payload.size() - 2] | payload.back() << 8, 3) << "the same map";
 		}
 	}
 	battleprisons = false;
 	grandprixinfo.gp = false;
-	netxcmd_sent.clear();
+	yrvo::test::ForgetSentNetXCmds();
 }
 
 } // namespace

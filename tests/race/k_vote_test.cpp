@@ -23,6 +23,7 @@
 #include "state/g_state.h"
 #include "support/engine_states.h"
 #include "world/p_mapheader.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_race_k_vote_test
 {
@@ -63,7 +64,7 @@ protected:
 		gameaction = GA_NOTHING;
 		G_SetGamestate(GS_VOTING);
 		Y_StartVote();
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 	}
 	static void Tics(int32_t n)
 	{
@@ -275,7 +276,7 @@ TEST_F(Vote, AWinnerWhoLeavesIsPickedAgain)
 	EXPECT_EQ(g_votes[1], VOTE_NOT_PICKED) << "a spectator's vote is dropped";
 	EXPECT_EQ(Sent(XD_PICKVOTE), (std::vector<uint8_t>{0, 0})) << "the only vote left";
 	Tics(3);
-	EXPECT_EQ(std::count_if(netxcmd_sent.begin(), netxcmd_sent.end(),
+	EXPECT_EQ(std::ranges::count_if(yrvo::test::SentNetXCmds(),
 				  [](const sentnetxcmd_t &sent) { return sent.id == XD_PICKVOTE; }),
 		1)
 		<< "one new pick asked for until it arrives";

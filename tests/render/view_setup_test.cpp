@@ -23,6 +23,7 @@
 #include "render/r_main.h"
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_render_view_setup_test
 {
@@ -180,7 +181,7 @@ TEST_F(ViewSetup, SplitCountChangesTheViewsAndThePlayersTheyShow)
 	EXPECT_EQ(viewheight, 200);
 	for (int32_t slot : {2, 5, 9})
 		EXPECT_TRUE(playeringame[slot]) << slot;
-	EXPECT_TRUE(netxcmd_sent.empty());
+	EXPECT_TRUE(yrvo::test::SentNetXCmds().empty());
 }
 
 TEST_F(ViewSetup, LightTables)

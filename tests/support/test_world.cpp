@@ -1,5 +1,6 @@
 #include "app/d_loop.h"
 #include "support/test_world.h"
+#include "support/sent_netxcmds.h"
 #include "support/engine_states.h"
 
 #include <gmock/gmock.h>
@@ -126,7 +127,6 @@ void StartEngineOnce()
 // Stand-in: these records go with the stand-ins that keep them.
 void ResetStandIns()
 {
-	netxcmd_sent.clear();
 	K_ClearWaypoints();
 	R_SetViewContext(0);
 	g_darkness = {};
@@ -188,6 +188,7 @@ void ResetEngine()
 	G_ResetGame();
 	P_ResetPlayers();
 	D_ResetNetState();
+	ResetSentNetXCmds();
 	D_ResetNet();
 	SOCK_ResetDriver();
 	D_ResetMapChange();

@@ -22,6 +22,7 @@
 #include "resources/r_spriteinfo.h"
 #include "net/netcmd_test_util.h"
 #include "support/engine_states.h"
+#include "support/sent_netxcmds.h"
 
 namespace unity_world_addon_setup_test
 {
@@ -285,7 +286,7 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 		SCOPED_TRACE(c.map * 10 + c.netgame);
 		yrvo::test::UseGameMap(c.map);
 		yrvo::test::UseNetGame(c.netgame);
-		netxcmd_sent.clear();
+		yrvo::test::ForgetSentNetXCmds();
 		ASSERT_TRUE(Partial("scan" + std::to_string(salt) + ".pk3", LevelOnly("MAP01", salt)));
 		salt++;
 		EXPECT_EQ(Logged([] { return P_InitMapData(); }), c.result);
@@ -295,10 +296,10 @@ TEST_F(AddonSetup, ReplacingTheRunningMapEndsANetworkLevel)
 
 		ASSERT_TRUE(Add("setup" + std::to_string(salt) + ".pk3", LevelOnly("MAP01", salt)));
 		salt++;
-		ASSERT_EQ(netxcmd_sent.size(), c.exits ? 1u : 0u) << log;
+		ASSERT_EQ(yrvo::test::SentNetXCmds().size(), c.exits ? 1u : 0u) << log;
 		if (c.exits)
 		{
-			EXPECT_EQ(netxcmd_sent[0].id, XD_EXITLEVEL);
+			EXPECT_EQ(yrvo::test::SentNetXCmds()[0].id, XD_EXITLEVEL);
 		}
 	}
 	EXPECT_TRUE(majormods) << "a replaced level is a major change";
