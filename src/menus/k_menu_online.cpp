@@ -671,7 +671,11 @@ void JoinSelectedServer()
 	M_SetMenuDelay(0);
 	if (mpmenu.servernum >= serverlistcount)
 		return;
-	M_JoinIP(serverlist[mpmenu.servernum].address);
+	// The join opens its own connection: the one the browser asked through ends first.
+	char address[sizeof serverlist[0].address];
+	std::memcpy(address, serverlist[mpmenu.servernum].address, sizeof address);
+	CL_EndServerQuery();
+	M_JoinIP(address);
 }
 
 bool ListRowDown()

@@ -1,0 +1,237 @@
+// The server browser's list over the fake driver: which servers are asked,
+// what their answers make of the list, and how the silent ones are given up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/i_time.h"
+#include "core/version.h"
+#include "net/d_clisrv.h"
+#include "net/d_net.h"
+#include "net/d_netxcmd.h"
+#include "net/d_packet.h"
+#include "net/d_serverinfo.h"
+#include "net/d_serverlist.h"
+#include "net/fake_net_driver.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
+
+namespace unity_net_serverlist_test
+{
+namespace
+{
+using yrvo::test::datagram_t;
+using yrvo::test::FakeNetDriver;
+using yrvo::test::Scoped;
+
+// Each server of the master server's list becomes the next node; a host named "end" has none.
+std::vector<std::string> made;
+int32_t MakeNode(const char *host, const char *port)
+{
+	if (!std::strcmp(host, "end"))
+		return BROADCASTADDR;
+	made.push_back(std::string(host) + ":" + port);
+	return static_cast<int32_t>(made.size());
+}
+bool OpenSocket()
+{
+	return true;
+}
+
+msg_server_t Listed(const char *ip, const char *port)
+{
+	msg_server_t entry{};
+	entry.valid = 1;
+	std::snprintf(entry.ip, sizeof entry.ip, "%s", ip);
+	std::snprintf(entry.port, sizeof entry.port, "%s", port);
+	return entry;
+}
+
+// A server's information: this game and version, its name, players, game type and the tic it was asked at.
+std::vector<uint8_t> Info(const char *name, uint8_t players, const char *gametypename, uint32_t asked)
+{
+	std::vector<uint8_t> info(SERVERINFO_FIXEDLENGTH, 0);
+	info[0] = 255;
+	std::memcpy(info.data() + 2, APPLICATION, std::strlen(APPLICATION));
+	info[18] = NETVERSION;
+	info[19] = NETSUBVERSION;
+	info[24] = players;
+	info[25] = 16;
+	std::memcpy(info.data() + 27, gametypename, std::min<std::size_t>(std::strlen(gametypename), 24));
+	info[53] = 2; // the speed
+	for (int i = 0; i < 4; i++)
+		info[55 + i] = static_cast<uint8_t>(asked >> (8 * i));
+	std::memcpy(info.data() + 63, name, std::min<std::size_t>(std::strlen(name), 32));
+	info[402] = 0x34;
+	info[403] = 0x12;
+	return info;
+}
+
+class ServerList : public TestWorld
+{
+protected:
+	void SetUp() override
+	{
+		TestWorld::SetUp();
+		made.clear();
+		netgame = false;
+	}
+	void TearDown() override
+	{
+		CL_ResetServerList();
+		TestWorld::TearDown();
+	}
+	// The information requests sent to node since the last look.
+	size_t Asked(int32_t node)
+	{
+		size_t asks = 0;
+		for (const datagram_t &d : wire_.TakeSent(node))
+			asks += d.type() == PT_ASKINFO;
+		return asks;
+	}
+	void Answer(int32_t node, const std::vector<uint8_t> &info)
+	{
+		wire_.Deliver(node, PT_SERVERINFO, 0, 0, info);
+		GetPackets();
+	}
+	FakeNetDriver wire_;
+	Scoped<bool (*)()> open_{I_NetOpenSocket, OpenSocket};
+	Scoped<int32_t (*)(const char *, const char *)> make_{I_NetMakeNodewPort, MakeNode};
+	Scoped<uint32_t> timeout_{connectiontimeout, 10 * TICRATE};
+};
+
+TEST_F(ServerList, EveryListedServerAndTheLocalNetworkAreAskedAndAnswersFillTheList)
+{
+	netgame = false;
+	const msg_server_t list[] = {Listed("127.0.0.1", "5029"), Listed("127.0.0.2", "5030"), {}};
+	CL_QueryServerList(list);
+	EXPECT_TRUE(netgame) << "the browser opens the network to ask";
+	EXPECT_EQ(made, (std::vector<std::string>{"127.0.0.1:5029", "127.0.0.2:5030"}));
+	EXPECT_EQ(Asked(BROADCASTADDR), 1u);
+	EXPECT_EQ(Asked(1), 1u);
+	EXPECT_EQ(Asked(2), 1u);
+	EXPECT_EQ(serverlistultimatecount, 2u);
+	EXPECT_EQ(serverlistcount, 0u) << "a server is listed once it answers";
+
+	const uint32_t asked = I_GetTime();
+	FakeNetDriver::Advance(7);
+	Answer(2, Info("Second server with a name far too long", 3, "Race", asked));
+	ASSERT_EQ(serverlistcount, 1u);
+	const serverlistentry_t &entry = serverlist[0];
+	EXPECT_EQ(entry.node, 2);
+	EXPECT_STREQ(entry.servername, "Second server with a name far t") << "cut to its field and terminated";
+	EXPECT_EQ(entry.numberofplayer, 3);
+	EXPECT_EQ(entry.maxplayer, 16);
+	EXPECT_EQ(entry.time, 7u * 1000 / TICRATE) << "the ping from the tic the request carried";
+	EXPECT_EQ(entry.kartspeed, 2);
+	EXPECT_EQ(entry.avgpwrlv, 0x1234);
+	EXPECT_EQ(entry.typeclass, 0);
+
+	// A second answer of the same node replaces its entry; a server of the local network joins the list.
+	Answer(2, Info("Renamed", 4, "Battle", asked));
+	Answer(9, Info("On the LAN", 1, "Added type", asked));
+	ASSERT_EQ(serverlistcount, 2u);
+	EXPECT_STREQ(serverlist[0].servername, "Renamed");
+	EXPECT_EQ(serverlist[0].typeclass, 1);
+	EXPECT_EQ(serverlist[1].node, 9);
+	EXPECT_EQ(serverlist[1].typeclass, 2);
+	EXPECT_TRUE(wire_.TakeSent(9).empty()) << "the answering node is neither closed nor answered";
+}
+
+TEST_F(ServerList, AnswersOfAnotherGameOrVersionAreDroppedAndTheWaitShortens)
+{
+	const msg_server_t list[] = {Listed("127.0.0.1", "1"), Listed("127.0.0.1", "2"), Listed("127.0.0.1", "3"),
+		Listed("127.0.0.1", "4"), {}};
+	CL_QueryServerList(list);
+	ASSERT_EQ(serverlistultimatecount, 4u);
+	struct
+	{
+		const char *what;
+		std::size_t at;
+		uint8_t value;
+	} const cases[] = {
+		{"not this game's first byte", 0, 0},
+		{"another packet version", 1, 1},
+		{"another application", 2, 'X'},
+		{"another version", 18, static_cast<uint8_t>(NETVERSION + 1)},
+	};
+	int32_t node = 1;
+	for (const auto &c : cases)
+	{
+		std::vector<uint8_t> info = Info("Other", 1, "Race", 0);
+		info[c.at] = c.value;
+		Answer(node++, info);
+		EXPECT_EQ(serverlistcount, 0u) << c.what;
+	}
+	EXPECT_EQ(serverlistultimatecount, 0u) << "each dropped answer is one fewer to wait for";
+	std::vector<uint8_t> shorter = Info("Short", 1, "Race", 0);
+	shorter.resize(SERVERINFO_FIXEDLENGTH - 1);
+	Answer(5, shorter);
+	EXPECT_EQ(serverlistcount, 0u);
+}
+
+TEST_F(ServerList, AFullListTakesNoNewServerButStillRefreshesItsOwn)
+{
+	CL_UpdateServerList();
+	for (int32_t node = 1; node <= static_cast<int32_t>(MAXSERVERLIST); node++)
+		Answer(node, Info("Server", 1, "Race", 0));
+	ASSERT_EQ(serverlistcount, MAXSERVERLIST);
+	// Every real node is listed; the first entry is made to stand for another source, freeing node 1.
+	serverlist[0].node = 0;
+	serverlistultimatecount = 1;
+	Answer(1, Info("Late", 1, "Race", 0));
+	EXPECT_EQ(serverlistcount, MAXSERVERLIST);
+	EXPECT_EQ(serverlistultimatecount, 0u);
+	for (uint32_t i = 0; i < serverlistcount; i++)
+		EXPECT_STRNE(serverlist[i].servername, "Late");
+	Answer(2, Info("Refreshed", 5, "Race", 0));
+	EXPECT_STREQ(serverlist[1].servername, "Refreshed");
+}
+
+TEST_F(ServerList, SilentServersAreAskedEverySecondThenGivenUp)
+{
+	const msg_server_t list[] = {Listed("127.0.0.1", "5029"), Listed("127.0.0.1", "5030"), {}};
+	CL_QueryServerList(list);
+	Asked(1);
+	Asked(2);
+	Answer(1, Info("Quick", 1, "Race", I_GetTime()));
+	for (uint32_t tic = 1; tic <= connectiontimeout; tic++)
+	{
+		FakeNetDriver::Advance(1);
+		CL_TimeoutServerList();
+	}
+	EXPECT_EQ(Asked(2), connectiontimeout / TICRATE) << "once each whole second";
+	EXPECT_EQ(Asked(1), 0u) << "an answered server is not asked again";
+	EXPECT_EQ(serverlistultimatecount, 2u);
+	FakeNetDriver::Advance(1);
+	CL_TimeoutServerList();
+	EXPECT_EQ(serverlistultimatecount, serverlistcount) << "past the time-out the browser waits no longer";
+	FakeNetDriver::Advance(TICRATE);
+	CL_TimeoutServerList();
+	EXPECT_EQ(Asked(2), 0u);
+	ASSERT_EQ(serverlistcount, 1u);
+	EXPECT_STREQ(serverlist[0].servername, "Quick");
+}
+
+TEST_F(ServerList, TheListStopsAtTheFirstServerWithoutANode)
+{
+	const msg_server_t list[] = {Listed("127.0.0.1", "1"), Listed("end", "2"), Listed("127.0.0.1", "3"), {}};
+	CL_QueryServerList(list);
+	EXPECT_EQ(made.size(), 1u);
+	EXPECT_EQ(serverlistultimatecount, 1u);
+}
+
+TEST_F(ServerList, WithoutANetworkNothingIsAsked)
+{
+	Scoped<bool (*)()> closed(I_NetOpenSocket, nullptr);
+	const msg_server_t list[] = {Listed("127.0.0.1", "1"), {}};
+	CL_QueryServerList(list);
+	EXPECT_FALSE(netgame);
+	EXPECT_TRUE(made.empty());
+	EXPECT_TRUE(wire_.sent.empty());
+}
+
+} // namespace
+} // namespace unity_net_serverlist_test
