@@ -21,6 +21,7 @@
 serverlistentry_t serverlist[MAXSERVERLIST];
 uint32_t serverlistcount = 0;
 uint32_t serverlistultimatecount = 0;
+uint32_t serverlistrevision = 0;
 
 namespace
 {
@@ -29,6 +30,8 @@ uint32_t serverlistepoch = 0;
 bool resendserverlistnode[MAXNETNODES] = {};
 // Whether the network game in place is the one the browser opened to ask.
 bool browsernetwork = false;
+// The room whose servers the current query lists.
+uint8_t serverlistroom = SERVERLISTROOM_STANDARD;
 
 // Copies a text of at most size - 1 bytes from a field that may lack its terminator.
 template <std::size_t N, std::size_t M>
@@ -87,6 +90,44 @@ serverlistentry_t *EntryOf(int32_t node)
 			return &serverlist[i];
 	return nullptr;
 }
+// The entry that a compatible answer of node makes.
+serverlistentry_t ReadEntry(int32_t node, const uint8_t *payload, std::size_t length)
+{
+	ByteReader in(payload, length);
+	in.skip(24);
+	serverlistentry_t e{};
+	e.node = node;
+	e.numberofplayer = in.u8();
+	e.maxplayer = in.u8();
+	e.refusal = in.u8();
+	CopyText(e.gametypename, in.take(24), 24);
+	e.modified = in.u8() != 0;
+	in.skip(1); // the cheats flag
+	e.kartspeed = static_cast<uint8_t>(in.u8() & SV_SPEEDMASK);
+	in.skip(1); // the file count
+	const uint32_t asked = in.u32();
+	e.time = (I_GetTime() - asked) * 1000 / TICRATE;
+	in.skip(4); // the level time
+	char name[sizeof e.servername];
+	CopyText(name, in.take(32), 32);
+	D_SanitizeKeepColors(e.servername, name, sizeof e.servername);
+	in.skip(33 + 16 + 2 + 256); // map title and digest, act and zone, web mirror
+	e.avgpwrlv = static_cast<int16_t>(in.u16());
+	const char *address = I_GetNodeAddress ? I_GetNodeAddress(node) : nullptr;
+	std::snprintf(e.address, sizeof e.address, "%s", address ? address : "");
+	e.typeclass = 2;
+	for (uint8_t builtin = 0; builtin < 2; builtin++)
+		if (builtin < numgametypes && gametypes[builtin] && !std::strcmp(e.gametypename, gametypes[builtin]->name))
+			e.typeclass = builtin;
+	return e;
+}
+
+// The standard room lists unmodified servers of the two first game types; the other room, the rest.
+bool InQueryRoom(const serverlistentry_t &e)
+{
+	const bool standard = !e.modified && e.typeclass < 2;
+	return standard == (serverlistroom == SERVERLISTROOM_STANDARD);
+}
 } // namespace
 
 void CL_UpdateServerList()
@@ -109,10 +150,11 @@ void CL_UpdateServerList()
 	AskInfo(BROADCASTADDR);
 }
 
-void CL_QueryServerList(const msg_server_t *list)
+void CL_QueryServerList(const msg_server_t *list, uint8_t room)
 {
 	CL_UpdateServerList();
 	serverlistepoch = I_GetTime();
+	serverlistroom = room;
 	if (!list || !netgame || !I_NetMakeNodewPort)
 		return;
 	for (std::size_t i = 0; i < MS_MAXSERVERS + 1 && list[i].valid; i++)
@@ -136,10 +178,13 @@ void CL_HandleServerListInfo(int32_t node, const uint8_t *payload, std::size_t l
 	if (node < 0 || node >= MAXNETNODES || !payload)
 		return;
 	resendserverlistnode[node] = false;
+	const bool compatible = Compatible(payload, length);
+	const serverlistentry_t answer = compatible ? ReadEntry(node, payload, length) : serverlistentry_t{};
 	serverlistentry_t *entry = EntryOf(node);
 	if (!entry)
 	{
-		if (serverlistcount >= MAXSERVERLIST || !Compatible(payload, length))
+		// While answers are awaited, the list holds only the servers of the room the query was made for.
+		if (serverlistcount >= MAXSERVERLIST || !compatible || (serverlistultimatecount && !InQueryRoom(answer)))
 		{
 			if (serverlistultimatecount)
 				serverlistultimatecount--;
@@ -147,34 +192,10 @@ void CL_HandleServerListInfo(int32_t node, const uint8_t *payload, std::size_t l
 		}
 		entry = &serverlist[serverlistcount++];
 	}
-	else if (!Compatible(payload, length))
+	else if (!compatible)
 		return;
-	ByteReader in(payload, length);
-	in.skip(24);
-	serverlistentry_t e{};
-	e.node = node;
-	e.numberofplayer = in.u8();
-	e.maxplayer = in.u8();
-	e.refusal = in.u8();
-	CopyText(e.gametypename, in.take(24), 24);
-	in.skip(2); // modified and cheats flags
-	e.kartspeed = static_cast<uint8_t>(in.u8() & SV_SPEEDMASK);
-	in.skip(1); // the file count
-	const uint32_t asked = in.u32();
-	e.time = (I_GetTime() - asked) * 1000 / TICRATE;
-	in.skip(4); // the level time
-	char name[sizeof e.servername];
-	CopyText(name, in.take(32), 32);
-	D_SanitizeKeepColors(e.servername, name, sizeof e.servername);
-	in.skip(33 + 16 + 2 + 256); // map title and digest, act and zone, web mirror
-	e.avgpwrlv = static_cast<int16_t>(in.u16());
-	const char *address = I_GetNodeAddress ? I_GetNodeAddress(node) : nullptr;
-	std::snprintf(e.address, sizeof e.address, "%s", address ? address : "");
-	e.typeclass = 2;
-	for (uint8_t builtin = 0; builtin < 2; builtin++)
-		if (builtin < numgametypes && gametypes[builtin] && !std::strcmp(e.gametypename, gametypes[builtin]->name))
-			e.typeclass = builtin;
-	*entry = e;
+	*entry = answer;
+	serverlistrevision++;
 }
 
 void CL_ResetServerList()
@@ -183,6 +204,8 @@ void CL_ResetServerList()
 	serverlistcount = 0;
 	serverlistultimatecount = 0;
 	serverlistepoch = 0;
+	serverlistrevision = 0;
+	serverlistroom = SERVERLISTROOM_STANDARD;
 	std::fill(std::begin(resendserverlistnode), std::end(resendserverlistnode), false);
 	browsernetwork = false;
 }

@@ -18,6 +18,7 @@ struct serverlistentry_t
 	uint8_t numberofplayer;
 	uint8_t maxplayer;
 	uint8_t refusal;   // 0: takes newcomers; 1: joins closed; 2: full
+	bool modified;     // the server runs add-ons
 	uint32_t time;     // ping in milliseconds
 	int16_t avgpwrlv;  // -1: unknown
 	uint8_t kartspeed; // 3: not shown
@@ -28,13 +29,22 @@ inline constexpr std::size_t MAXSERVERLIST = MS_MAXSERVERS;
 extern serverlistentry_t serverlist[MAXSERVERLIST];
 extern uint32_t serverlistcount;         // entries filled
 extern uint32_t serverlistultimatecount; // answers the current query still expects
+extern uint32_t serverlistrevision;      // counts the entries added or replaced, for the browser's sorting
+
+// The browser's rooms: unmodified servers of the first two game types, and the others.
+enum : uint8_t
+{
+	SERVERLISTROOM_STANDARD,
+	SERVERLISTROOM_MODIFIED
+};
 
 // Empties the list (closing its servers' nodes), opens the network when no
 // network game runs, and asks the local network's servers for their information.
 void CL_UpdateServerList();
 // Takes a fetched master-server list (ended by an entry whose valid is 0): a
-// node for each server, asked for its information.
-void CL_QueryServerList(const msg_server_t *list);
+// node for each server, asked for its information. While answers are awaited,
+// only the servers of the room are listed.
+void CL_QueryServerList(const msg_server_t *list, uint8_t room = SERVERLISTROOM_STANDARD);
 // A server's information (PT_SERVERINFO payload) from node: its entry, new or
 // replaced. An answer of another game or version, or one past a full list, is dropped.
 void CL_HandleServerListInfo(int32_t node, const uint8_t *payload, std::size_t length);

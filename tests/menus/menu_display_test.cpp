@@ -53,6 +53,7 @@
 #include "game/x_session.h"
 #include "net/ms_double.h"
 #include "net/net_program.h"
+#include "net/private_network.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -2269,31 +2270,41 @@ bool BrowserBandShown(const RgbFrame &frame)
 
 // A dedicated server on 127.0.0.1 lists itself with the master server double;
 // the player's "Online", "Browse" and the room's confirm open the server
-// browser, which fetches the list, and the server's row, confirmed, joins it.
+// browser, which fetches the list, asks the listed server and the local network
+// for their information, and the server's row, confirmed, joins it. The
+// server, the double and the game share a network of their own: the server
+// takes the local network's port, so that both the list and the broadcast find
+// it (and it is listed once), and no other program's server answers.
 TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-	yrvo::test::MasterServerDouble ms;
+	yrvo::test::PrivateNetwork network;
+	if (!network.ok())
+		GTEST_SKIP() << "this machine allows no network namespace of a user's own (unshare -rn failed)";
+	yrvo::test::MasterServerDouble ms(network.Within());
 	ASSERT_FALSE(ms.base().empty()) << "the master server double did not start";
 	TempDir serverhome, home;
-	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	const std::string port = "5029";
 	ProgramOptions serveroptions;
 	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
 		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine",
 		"+advertise On", "+wait 140", "+masterserver_update"});
 	serveroptions.home = serverhome.path().string();
+	serveroptions.within = network.Within();
 	GameProcess server(serveroptions);
 	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
 		<< "the server never listed itself\n"
 		<< server.output();
 
 	HomeAfterTheFirstRun(home);
-	Game game(WindowedOptions(home,
+	ProgramOptions gameoptions = WindowedOptions(home,
 		Offline({"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0",
 			// (The list's request waits five seconds for its answer, stretched as the test's waits are: a slowed
 			// build on a busy machine sends and reads it later.)
-			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))})));
+			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))}));
+	gameoptions.within = network.Within();
+	Game game(gameoptions);
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);

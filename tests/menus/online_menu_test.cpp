@@ -13,6 +13,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/keys.h"
 #include "core/m_joinedips.h"
 #include "game/g_gamedata.h"
@@ -30,6 +31,7 @@
 #include "net/fake_net_driver.h"
 #include "net/ms_double.h"
 #include "net/mserv.h"
+#include "net/server_info_bytes.h"
 #include "support/scoped_value.h"
 
 namespace unity_menus_online_menu_test
@@ -446,6 +448,33 @@ TEST_F(OnlineBrowser, TheListComesFromTheMasterServerAndANewerQueryWins)
 	EXPECT_STREQ(menumessage.header, "Game Update");
 	EXPECT_NE(std::string(menumessage.message).find("The newest version is: 2.4"), std::string::npos);
 	EXPECT_EQ(serverlistultimatecount, 1u);
+}
+
+// The listed servers' answers come in one by one: each takes its place in the chosen order, and the chosen room
+// keeps the others out.
+TEST_F(OnlineBrowser, AnswersTakeTheChosenOrderAndOnlyTheRoomsServersAreListed)
+{
+	double_.Answer("list", "127.0.0.1 5029 Slow\n127.0.0.1 5030 Quick\n127.0.0.1 5031 Added\n");
+	CV_Set(&cv_serversort, "Ping");
+	const auto answer = [](int32_t node, const char *name, uint32_t ping, bool modified) {
+		const std::vector<uint8_t> info = yrvo::test::Info(name, 1, "Race", I_GetTime() - ping, modified);
+		CL_HandleServerListInfo(node, info.data(), info.size());
+	};
+	for (const uint8_t room : {0, 1})
+	{
+		SCOPED_TRACE(room);
+		OpenOn(&PLAY_MP_OptSelectDef);
+		mpmenu.room = room;
+		M_ServersMenu(0);
+		ASSERT_EQ(Fetch().size(), 3u);
+		answer(1, "Slow", 20, false);
+		M_MPServerBrowserTick();
+		answer(2, "Quick", 2, false);
+		answer(3, "Added", 1, true);
+		M_MPServerBrowserTick();
+		EXPECT_EQ(Order(), room ? "Added" : "Quick Slow");
+	}
+	CV_Set(&cv_serversort, cv_serversort.defaultvalue);
 }
 
 TEST_F(OnlineBrowser, JoiningAListedServerLeavesTheNetworkTheBrowserOpened)

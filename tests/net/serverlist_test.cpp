@@ -15,6 +15,7 @@
 #include "net/d_serverinfo.h"
 #include "net/d_serverlist.h"
 #include "net/fake_net_driver.h"
+#include "net/server_info_bytes.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
@@ -24,6 +25,7 @@ namespace
 {
 using yrvo::test::datagram_t;
 using yrvo::test::FakeNetDriver;
+using yrvo::test::Info;
 using yrvo::test::Scoped;
 
 // Each server of the master server's list becomes the next node; a host named "end" has none.
@@ -47,26 +49,6 @@ msg_server_t Listed(const char *ip, const char *port)
 	std::snprintf(entry.ip, sizeof entry.ip, "%s", ip);
 	std::snprintf(entry.port, sizeof entry.port, "%s", port);
 	return entry;
-}
-
-// A server's information: this game and version, its name, players, game type and the tic it was asked at.
-std::vector<uint8_t> Info(const char *name, uint8_t players, const char *gametypename, uint32_t asked)
-{
-	std::vector<uint8_t> info(SERVERINFO_FIXEDLENGTH, 0);
-	info[0] = 255;
-	std::memcpy(info.data() + 2, APPLICATION, std::strlen(APPLICATION));
-	info[18] = NETVERSION;
-	info[19] = NETSUBVERSION;
-	info[24] = players;
-	info[25] = 16;
-	std::memcpy(info.data() + 27, gametypename, std::min<std::size_t>(std::strlen(gametypename), 24));
-	info[53] = 2; // the speed
-	for (int i = 0; i < 4; i++)
-		info[55 + i] = static_cast<uint8_t>(asked >> (8 * i));
-	std::memcpy(info.data() + 63, name, std::min<std::size_t>(std::strlen(name), 32));
-	info[402] = 0x34;
-	info[403] = 0x12;
-	return info;
 }
 
 class ServerList : public TestWorld
@@ -131,12 +113,12 @@ TEST_F(ServerList, EveryListedServerAndTheLocalNetworkAreAskedAndAnswersFillTheL
 
 	// A second answer of the same node replaces its entry; a server of the local network joins the list.
 	Answer(2, Info("Renamed", 4, "Battle", asked));
-	Answer(9, Info("On the LAN", 1, "Added type", asked));
+	Answer(9, Info("On the LAN", 1, "Race", asked));
 	ASSERT_EQ(serverlistcount, 2u);
 	EXPECT_STREQ(serverlist[0].servername, "Renamed");
 	EXPECT_EQ(serverlist[0].typeclass, 1);
 	EXPECT_EQ(serverlist[1].node, 9);
-	EXPECT_EQ(serverlist[1].typeclass, 2);
+	EXPECT_EQ(serverlist[1].typeclass, 0);
 	EXPECT_TRUE(wire_.TakeSent(9).empty()) << "the answering node is neither closed nor answered";
 }
 
@@ -170,6 +152,41 @@ TEST_F(ServerList, AnswersOfAnotherGameOrVersionAreDroppedAndTheWaitShortens)
 	shorter.resize(SERVERINFO_FIXEDLENGTH - 1);
 	Answer(5, shorter);
 	EXPECT_EQ(serverlistcount, 0u);
+}
+
+TEST_F(ServerList, WhileAnswersAreAwaitedOnlyTheChosenRoomsServersAreListed)
+{
+	struct
+	{
+		uint8_t room;
+		bool modified;
+		const char *gametype;
+		bool listed;
+		uint8_t typeclass;
+	} const cases[] = {
+		{SERVERLISTROOM_STANDARD, false, "Race", true, 0},
+		{SERVERLISTROOM_STANDARD, false, "Battle", true, 1},
+		{SERVERLISTROOM_STANDARD, true, "Race", false, 0},
+		{SERVERLISTROOM_STANDARD, false, "Added type", false, 2},
+		{SERVERLISTROOM_MODIFIED, true, "Race", true, 0},
+		{SERVERLISTROOM_MODIFIED, false, "Added type", true, 2},
+		{SERVERLISTROOM_MODIFIED, false, "Battle", false, 1},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.gametype) + (c.modified ? ", modified" : "") + ", room " + std::to_string(c.room));
+		const msg_server_t list[] = {Listed("127.0.0.1", "5029"), {}};
+		CL_QueryServerList(list, c.room);
+		const int32_t node = static_cast<int32_t>(made.size());
+		ASSERT_EQ(serverlistultimatecount, 1u);
+		Answer(node, Info("Server", 1, c.gametype, 0, c.modified));
+		ASSERT_EQ(serverlistcount, c.listed ? 1u : 0u);
+		EXPECT_EQ(serverlistultimatecount, c.listed ? 1u : 0u) << "a server of another room is not waited for";
+		if (c.listed)
+		{
+			EXPECT_EQ(serverlist[0].typeclass, c.typeclass);
+		}
+	}
 }
 
 TEST_F(ServerList, AFullListTakesNoNewServerButStillRefreshesItsOwn)
