@@ -2268,14 +2268,15 @@ bool BrowserBandShown(const RgbFrame &frame)
 	return true;
 }
 
-// A dedicated server on 127.0.0.1 lists itself with the master server double;
-// the player's "Online", "Browse" and the room's confirm open the server
-// browser, which fetches the list, asks the listed server and the local network
-// for their information, and the server's row, confirmed, joins it. The
-// server, the double and the game share a network of their own: the server
-// takes the local network's port, so that both the list and the broadcast find
-// it (and it is listed once), and no other program's server answers.
-TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+// The player's "Online", "Browse" and the room's confirm open the server
+// browser, which fetches the master server's list and asks the listed servers
+// and the local network for their information; the dedicated server's row,
+// confirmed, joins it. The server, the master server double and the game share
+// a network of their own (only its loopback device): the server takes the
+// local network's port on every address there, so that the broadcast finds it
+// as well, and no other program's server answers. An advertised server is
+// found both ways and listed once.
+void BrowseAndJoinTheLocalServer(bool advertised)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
@@ -2288,14 +2289,23 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	const std::string port = "5029";
 	ProgramOptions serveroptions;
 	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine",
-		"+advertise On", "+wait 140", "+masterserver_update"});
+		"+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine"});
+	if (advertised)
+		serveroptions.args.insert(serveroptions.args.end(), {"+advertise On", "+wait 140", "+masterserver_update"});
 	serveroptions.home = serverhome.path().string();
 	serveroptions.within = network.Within();
 	GameProcess server(serveroptions);
-	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
-		<< "the server never listed itself\n"
-		<< server.output();
+	if (advertised)
+	{
+		ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
+			<< "the server never listed itself\n"
+			<< server.output();
+	}
+	else // the browser asks the local network as it opens: the server listens by then
+	{
+		ASSERT_TRUE(Waited([&] { return server.output().find("Map is now") != std::string::npos; }, Scaled(30s)))
+			<< server.output();
+	}
 
 	HomeAfterTheFirstRun(home);
 	ProgramOptions gameoptions = WindowedOptions(home,
@@ -2315,11 +2325,14 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
 	// The master server learns a listed server's name from its update after the registration.
-	ASSERT_TRUE(Waited([&] { return ms.Requests().find("title=BrowsedServerOnThisMachine") != std::string::npos; },
-		Scaled(30s)))
-		<< "the server never sent its name\n"
-		<< ms.Requests() << "\n"
-		<< server.output();
+	if (advertised)
+	{
+		ASSERT_TRUE(Waited([&] { return ms.Requests().find("title=BrowsedServerOnThisMachine") != std::string::npos; },
+			Scaled(30s)))
+			<< "the server never sent its name\n"
+			<< ms.Requests() << "\n"
+			<< server.output();
+	}
 	bool fetched = false;
 	for (int press = 0; press < 6 && !fetched; press++)
 		fetched = road.Press("Return",
@@ -2384,6 +2397,17 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		if (entry.path().filename() == "quelsavedips.txt")
 			remembered = read_file(entry.path().string());
 	EXPECT_THAT(remembered, HasSubstr("127.0.0.1:" + port));
+}
+
+TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+{
+	BrowseAndJoinTheLocalServer(true);
+}
+
+// A server that the master server does not list is found through the local network's broadcast alone.
+TEST(ThePlayerGoesOnline, TheServerBrowserFindsAServerOfTheLocalNetworkAndJoinsIt)
+{
+	BrowseAndJoinTheLocalServer(false);
 }
 
 // The pause wheel of a network game's host: its strip one colour left and right of the entries, down to the
