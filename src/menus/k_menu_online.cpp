@@ -781,9 +781,10 @@ void M_MPServerBrowserTick()
 	ClampBrowserCursor();
 }
 
+// A player who leaves the browser is no longer in the network game it opened to ask.
 bool M_ServerBrowserQuit()
 {
-	serverlistultimatecount = 0;
+	CL_EndServerQuery();
 	return true;
 }
 

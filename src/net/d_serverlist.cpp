@@ -223,9 +223,12 @@ void CL_EndServerQuery()
 				Net_CloseConnection(node | FORCECLOSE);
 	}
 	CL_ResetServerList();
-	// As when the player leaves the browser: the join opens the socket afresh.
-	if (close)
-		netgame = multiplayer = false;
+	if (!close)
+		return;
+	// A join opens the socket afresh.
+	if (I_NetCloseSocket)
+		I_NetCloseSocket();
+	netgame = multiplayer = false;
 }
 
 void CL_TimeoutServerList()

@@ -51,8 +51,9 @@ void CL_HandleServerListInfo(int32_t node, const uint8_t *payload, std::size_t l
 // Each frame the browser waits: asks the silent servers again every second;
 // past the connection time-out, gives them up.
 void CL_TimeoutServerList();
-// Before a join from the browser: the network game the browser opened, with
-// the list's nodes, closes, so that the join opens its own.
+// When the player joins from the browser or leaves it: the list empties, and
+// the network game the browser opened, with the list's nodes, closes (a join
+// opens its own).
 void CL_EndServerQuery();
 // The list empty, as at program start.
 void CL_ResetServerList();

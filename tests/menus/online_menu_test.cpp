@@ -498,5 +498,19 @@ TEST_F(OnlineBrowser, JoiningAListedServerLeavesTheNetworkTheBrowserOpened)
 	EXPECT_EQ(serverlistcount, 0u);
 }
 
+TEST_F(OnlineBrowser, LeavingTheBrowserEndsTheNetworkItOpened)
+{
+	double_.Answer("list", "127.0.0.1 5029 First race\n");
+	OpenOn(&PLAY_MP_OptSelectDef);
+	M_ServersMenu(0);
+	Fetch();
+	ASSERT_TRUE(netgame);
+	M_GoBack(0);
+	EXPECT_NE(currentMenu, &PLAY_MP_ServerBrowserDef);
+	EXPECT_FALSE(netgame) << "back at the hub, the player plays alone again";
+	EXPECT_FALSE(multiplayer);
+	EXPECT_EQ(serverlistultimatecount, 0u);
+}
+
 } // namespace
 } // namespace unity_menus_online_menu_test
