@@ -25,9 +25,11 @@ uint32_t serverlistrevision = 0;
 
 namespace
 {
-// The tic the current query began at, and the nodes whose answer it still awaits.
+// The tic the current query began at, the nodes whose answer it still awaits, and every node it made or heard
+// from (those of dropped answers too), which it closes when it ends.
 uint32_t serverlistepoch = 0;
 bool resendserverlistnode[MAXNETNODES] = {};
+bool serverlistnode[MAXNETNODES] = {};
 // Whether the network game in place is the one the browser opened to ask.
 bool browsernetwork = false;
 // The room whose servers the current query lists.
@@ -54,6 +56,16 @@ void CopyText(char (&to)[N], const uint8_t *from, std::size_t field)
 bool RealNode(int32_t node)
 {
 	return node > 0 && node < MAXNETNODES && node != BROADCASTADDR;
+}
+
+// Closes the nodes of the query, but not the one of the server this machine joins or plays on.
+void CloseQueryNodes()
+{
+	for (int32_t node = 1; node < BROADCASTADDR; node++)
+		if (serverlistnode[node] && (server || node != servernode))
+			Net_CloseConnection(node | FORCECLOSE);
+	std::fill(std::begin(serverlistnode), std::end(serverlistnode), false);
+	std::fill(std::begin(resendserverlistnode), std::end(resendserverlistnode), false);
 }
 
 // Asks node for its information; the answer carries this tic back for the ping.
@@ -132,13 +144,10 @@ bool InQueryRoom(const serverlistentry_t &e)
 
 void CL_UpdateServerList()
 {
-	for (uint32_t i = 0; i < serverlistcount; i++)
-		if (RealNode(serverlist[i].node))
-			Net_CloseConnection(serverlist[i].node | FORCECLOSE);
+	CloseQueryNodes();
 	std::memset(serverlist, 0, sizeof serverlist);
 	serverlistcount = 0;
 	serverlistultimatecount = 0;
-	std::fill(std::begin(resendserverlistnode), std::end(resendserverlistnode), false);
 	if (!netgame)
 	{
 		if (!I_NetOpenSocket || !I_NetOpenSocket())
@@ -168,7 +177,7 @@ void CL_QueryServerList(const msg_server_t *list, uint8_t room)
 		AskThroughRendezvous(node);
 		AskInfo(node);
 		if (RealNode(node))
-			resendserverlistnode[node] = true;
+			resendserverlistnode[node] = serverlistnode[node] = true;
 		serverlistultimatecount++;
 	}
 }
@@ -178,6 +187,7 @@ void CL_HandleServerListInfo(int32_t node, const uint8_t *payload, std::size_t l
 	if (node < 0 || node >= MAXNETNODES || !payload)
 		return;
 	resendserverlistnode[node] = false;
+	serverlistnode[node] = RealNode(node);
 	const bool compatible = Compatible(payload, length);
 	const serverlistentry_t answer = compatible ? ReadEntry(node, payload, length) : serverlistentry_t{};
 	serverlistentry_t *entry = EntryOf(node);
@@ -207,6 +217,7 @@ void CL_ResetServerList()
 	serverlistrevision = 0;
 	serverlistroom = SERVERLISTROOM_STANDARD;
 	std::fill(std::begin(resendserverlistnode), std::end(resendserverlistnode), false);
+	std::fill(std::begin(serverlistnode), std::end(serverlistnode), false);
 	browsernetwork = false;
 }
 
@@ -214,14 +225,7 @@ void CL_EndServerQuery()
 {
 	const bool close = browsernetwork && netgame && !serverrunning;
 	if (close)
-	{
-		for (uint32_t i = 0; i < serverlistcount; i++)
-			if (RealNode(serverlist[i].node))
-				Net_CloseConnection(serverlist[i].node | FORCECLOSE);
-		for (int32_t node = 1; node < BROADCASTADDR; node++)
-			if (resendserverlistnode[node])
-				Net_CloseConnection(node | FORCECLOSE);
-	}
+		CloseQueryNodes();
 	CL_ResetServerList();
 	if (!close)
 		return;
@@ -251,7 +255,7 @@ void CL_TimeoutServerList()
 	for (int32_t node = 1; node < BROADCASTADDR; node++)
 		if (resendserverlistnode[node])
 		{
-			resendserverlistnode[node] = false;
+			resendserverlistnode[node] = serverlistnode[node] = false;
 			Net_CloseConnection(node | FORCECLOSE);
 		}
 	serverlistultimatecount = serverlistcount;

@@ -189,6 +189,33 @@ TEST_F(ServerList, WhileAnswersAreAwaitedOnlyTheChosenRoomsServersAreListed)
 	}
 }
 
+// The nodes a query made or heard from are freed when the next one begins, the dropped answers' too: a browser
+// refreshed again and again runs out of none.
+std::vector<int32_t> freed;
+void FreeNode(int32_t node)
+{
+	freed.push_back(node);
+}
+
+TEST_F(ServerList, ARefreshFreesEveryNodeTheQueryMadeOrHeardFrom)
+{
+	Scoped<void (*)(int32_t)> free(I_NetFreeNodenum, FreeNode);
+	const msg_server_t list[] = {Listed("127.0.0.1", "1"), Listed("127.0.0.1", "2"), Listed("127.0.0.1", "3"), {}};
+	CL_QueryServerList(list);
+	Answer(1, Info("Listed", 1, "Race", 0));
+	std::vector<uint8_t> other = Info("Other version", 1, "Race", 0);
+	other[18] = static_cast<uint8_t>(NETVERSION + 1);
+	Answer(2, other);
+	Answer(9, Info("Another room on the LAN", 1, "Added type", 0));
+	ASSERT_EQ(serverlistcount, 1u);
+	freed.clear();
+	CL_UpdateServerList();
+	EXPECT_EQ(freed, (std::vector<int32_t>{1, 2, 3, 9})) << "the listed, the dropped and the silent one";
+	freed.clear();
+	CL_UpdateServerList();
+	EXPECT_TRUE(freed.empty()) << "each is freed once";
+}
+
 TEST_F(ServerList, AFullListTakesNoNewServerButStillRefreshesItsOwn)
 {
 	CL_UpdateServerList();
