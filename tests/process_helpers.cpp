@@ -40,6 +40,8 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 			setenv("HOME", options.home.c_str(), 1);
 		const char *program = options.program.empty() ? YRVO_PROGRAM_PATH : options.program.c_str();
 		std::vector<char *> argv;
+		for (const std::string &word : options.within)
+			argv.push_back(const_cast<char *>(word.c_str()));
 		argv.push_back(const_cast<char *>(program));
 		// The game never reaches the rendezvous and STUN servers of its defaults
 		// from a test: a test that wants them names its doubles after these.
@@ -61,7 +63,7 @@ pid_t start_program(const ProgramOptions &options, int *output_fd)
 		for (const std::string &arg : options.args)
 			argv.push_back(const_cast<char *>(arg.c_str()));
 		argv.push_back(nullptr);
-		execv(program, argv.data());
+		execv(argv[0], argv.data());
 		_exit(127);
 	}
 	close(pipefd[1]);

@@ -38,6 +38,9 @@ struct ProgramOptions
 	std::string program = {}; // the program to run; empty: the game
 	bool display = false;     // keeps DISPLAY (display tests under Xvfb)
 	bool no_datadir = false;  // QUELVARINEWADDIR unset: the program finds its own data
+	// A command that runs the program (its arguments follow), e.g. one that enters a network namespace; empty: the
+	// program runs directly. The game keeps the settings it gets from a test either way.
+	std::vector<std::string> within = {};
 };
 
 // Starts the program with stdin from /dev/null, DISPLAY unset unless asked, the data

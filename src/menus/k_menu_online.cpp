@@ -59,6 +59,8 @@ bool firstDismissedNagThisBoot = false;
 std::mutex ms_ServerList_mutex;
 msg_server_t *ms_ServerList = nullptr;
 int32_t ms_ServerListQuery = 0;
+// The server list's revision the browser last sorted.
+uint32_t sortedrevision = 0;
 
 // The browser's worker threads run detached; the count lets a reset wait for them.
 std::mutex threads_mutex;
@@ -671,7 +673,11 @@ void JoinSelectedServer()
 	M_SetMenuDelay(0);
 	if (mpmenu.servernum >= serverlistcount)
 		return;
-	M_JoinIP(serverlist[mpmenu.servernum].address);
+	// The join opens its own connection: the one the browser asked through ends first.
+	char address[sizeof serverlist[0].address];
+	std::memcpy(address, serverlist[mpmenu.servernum].address, sizeof address);
+	CL_EndServerQuery();
+	M_JoinIP(address);
 }
 
 bool ListRowDown()
@@ -763,19 +769,22 @@ void M_MPServerBrowserTick()
 	}
 	// A list of a superseded query (the browser was opened again meanwhile) is dropped.
 	if (list && query == CurrentQuery())
-	{
-		CL_UpdateServerList();
-		CL_QueryServerList(list);
-		M_SortServerList();
-	}
+		CL_QueryServerList(list, mpmenu.room ? SERVERLISTROOM_MODIFIED : SERVERLISTROOM_STANDARD);
 	delete[] list;
 	CL_TimeoutServerList();
+	// Each answer takes its place in the chosen order.
+	if (sortedrevision != serverlistrevision)
+	{
+		M_SortServerList();
+		sortedrevision = serverlistrevision;
+	}
 	ClampBrowserCursor();
 }
 
+// A player who leaves the browser is no longer in the network game it opened to ask.
 bool M_ServerBrowserQuit()
 {
-	serverlistultimatecount = 0;
+	CL_EndServerQuery();
 	return true;
 }
 
@@ -837,6 +846,7 @@ void M_ResetOnlineMenus()
 	ResetExtensions();
 	m_waiting_mode = 0;
 	firstDismissedNagThisBoot = false;
+	sortedrevision = 0;
 	PLAY_MP_OptSelect[mpos_directjoin].status = kArrows;
 	PLAY_MP_Host[0].text = "Gametype";
 	for (menudef_t *screen : {&PLAY_MP_HostDef, &PLAY_MP_JoinIPDef, &PLAY_MP_RoomSelectDef, &PLAY_MP_ServerBrowserDef})

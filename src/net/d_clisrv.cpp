@@ -341,6 +341,12 @@ void SV_AskPublicAddress()
 	nettransporthooks.stun_bind(GotOurIP);
 }
 
+void SV_TakeServerIdentity()
+{
+	CopyCaretText(connectedservername, sizeof connectedservername, cv_servername.string);
+	CopyCaretText(connectedservercontact, sizeof connectedservercontact, cv_server_contact.string);
+}
+
 void SV_SpawnServer()
 {
 	if (demo.playback)
@@ -355,8 +361,7 @@ void SV_SpawnServer()
 			const int32_t key = M_RandomKey(52);
 			c = static_cast<char>(key < 26 ? 'A' + key : 'a' + key - 26);
 		}
-		CopyCaretText(connectedservername, sizeof connectedservername, cv_servername.string);
-		CopyCaretText(connectedservercontact, sizeof connectedservercontact, cv_server_contact.string);
+		SV_TakeServerIdentity();
 		if (netgame)
 		{
 			// Without a socket driver (a machine playing alone) there is nothing to open.

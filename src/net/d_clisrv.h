@@ -77,6 +77,9 @@ void D_ClientServerInit();
 // Starts hosting when no server runs (a new context, the socket and the
 // address discovery in a network game) and adds every waiting player.
 void SV_SpawnServer();
+// The host's name and contact settings become the ones it tells askers and joiners (at spawn, and when the
+// host changes them while hosting).
+void SV_TakeServerIdentity();
 // The STUN reply: this machine's public address.
 void GotOurIP(uint32_t address);
 // Sends the STUN request a spawned server of a network game still owes.

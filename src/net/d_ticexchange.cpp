@@ -18,6 +18,7 @@
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
+#include "net/d_serverlist.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_game.h"
@@ -890,10 +891,14 @@ void HandleFromUnknownNode(int32_t node, uint8_t type, std::size_t length)
 	case PT_SERVERCHALLENGE: CL_HandleServerChallenge(node, netbuffer->payload, length); return;
 	case PT_SERVERINFO:
 	case PT_FILELIST:
-	case PT_PLAYERINFO:
-		// A search of the local network takes the first server whose information answers it.
+		// A search of the local network takes the first server whose information answers it. Any other
+		// server's information went to the browser's list, whose node stays open for it.
 		if (server || (node != servernode && !(type == PT_SERVERINFO && servernode == BROADCASTADDR)))
+		{
+			if (type == PT_SERVERINFO)
+				return;
 			break;
+		}
 		if (type == PT_SERVERINFO)
 			CL_HandleServerInfo(node, netbuffer->payload, length);
 		else if (type == PT_FILELIST)
@@ -970,6 +975,13 @@ void GetPackets()
 			SV_HandleClientJoin(node, netbuffer->payload, length);
 			continue;
 		}
+		// Every server's information is the browser's, whatever node sent it; the server a client joins or
+		// plays on keeps out of the list, whose emptying closes its servers' nodes, and a running server
+		// browses nothing.
+		if (type == PT_SERVERINFO && !serverrunning && (server || node != servernode || cl_mode == CL_ABORTED))
+			CL_HandleServerListInfo(node, netbuffer->payload, length);
+		if (type == PT_PLAYERINFO)
+			continue;
 		if (NodeInGame(node))
 			HandleFromNodeInGame(node, type, length);
 		else

@@ -311,6 +311,14 @@ void Update_parameters()
 	Spawn("update-server", Update_server_thread, id);
 }
 
+// A running server's new name or contact is what it tells those who ask and join, and what its listing shows.
+void ServerIdentity_OnChange()
+{
+	if (serverrunning)
+		SV_TakeServerIdentity();
+	Update_parameters();
+}
+
 // The rules once, the first time advertising is switched on after they are known.
 void PopupMasterServerRules()
 {
@@ -375,8 +383,8 @@ void MS_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_masterserver, MasterServer_OnChange);
 	CV_SetChangeHandler(cv_masterserver_debug, MasterServer_Debug_OnChange);
 	CV_SetChangeHandler(cv_masterserver_update_rate, MasterClient_Ticker);
-	CV_SetChangeHandler(cv_server_contact, Update_parameters);
-	CV_SetChangeHandler(cv_servername, Update_parameters);
+	CV_SetChangeHandler(cv_server_contact, ServerIdentity_OnChange);
+	CV_SetChangeHandler(cv_servername, ServerIdentity_OnChange);
 	CV_SetChangeHandler(cv_advertise, Advertise_OnChange);
 }
 

@@ -53,6 +53,7 @@
 #include "game/x_session.h"
 #include "net/ms_double.h"
 #include "net/net_program.h"
+#include "net/private_network.h"
 #include "netproxy/netproxy.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
@@ -2295,33 +2296,53 @@ bool BrowserBandShown(const RgbFrame &frame)
 	return true;
 }
 
-// A dedicated server on 127.0.0.1 lists itself with the master server double;
-// the player's "Online", "Browse" and the room's confirm open the server
-// browser, which fetches the list, and the server's row, confirmed, joins it.
-TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+// The player's "Online", "Browse" and the room's confirm open the server
+// browser, which fetches the master server's list and asks the listed servers
+// and the local network for their information; the dedicated server's row,
+// confirmed, joins it. The server, the master server double and the game share
+// a network of their own (only its loopback device): the server takes the
+// local network's port on every address there, so that the broadcast finds it
+// as well, and no other program's server answers. An advertised server is
+// found both ways and listed once.
+void BrowseAndJoinTheLocalServer(bool advertised)
 {
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
-	yrvo::test::MasterServerDouble ms;
+	yrvo::test::PrivateNetwork network;
+	if (!network.ok())
+		GTEST_SKIP() << "this machine allows no network namespace of a user's own (unshare -rn failed)";
+	yrvo::test::MasterServerDouble ms(network.Within());
 	ASSERT_FALSE(ms.base().empty()) << "the master server double did not start";
 	TempDir serverhome, home;
-	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
+	const std::string port = "5029";
 	ProgramOptions serveroptions;
 	serveroptions.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine",
-		"+advertise On", "+wait 140", "+masterserver_update"});
+		"+masterserver " + ms.base(), "+servername BrowsedServerOnThisMachine"});
+	if (advertised)
+		serveroptions.args.insert(serveroptions.args.end(), {"+advertise On", "+wait 140", "+masterserver_update"});
 	serveroptions.home = serverhome.path().string();
+	serveroptions.within = network.Within();
 	GameProcess server(serveroptions);
-	ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
-		<< "the server never listed itself\n"
-		<< server.output();
+	if (advertised)
+	{
+		ASSERT_TRUE(Waited([&] { return ms.Requests().find("servers/register") != std::string::npos; }, Scaled(30s)))
+			<< "the server never listed itself\n"
+			<< server.output();
+	}
+	else // the browser asks the local network as it opens: the server listens by then
+	{
+		ASSERT_TRUE(Waited([&] { return server.output().find("Map is now") != std::string::npos; }, Scaled(30s)))
+			<< server.output();
+	}
 
 	HomeAfterTheFirstRun(home);
-	Game game(WindowedOptions(home,
+	ProgramOptions gameoptions = WindowedOptions(home,
 		Offline({"-skipintro", "-bindaddr", "127.0.0.1", "+masterserver " + ms.base(), "+masterserver_nagattempts 0",
 			// (The list's request waits five seconds for its answer, stretched as the test's waits are: a slowed
 			// build on a busy machine sends and reads it later.)
-			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))})));
+			"+masterserver_timeout " + std::to_string(static_cast<int>(std::ceil(5 * TestTimeScale())))}));
+	gameoptions.within = network.Within();
+	Game game(gameoptions);
 	const unsigned long window = WaitForWindow(x, game);
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	MenuRoad road(x, game, window);
@@ -2332,11 +2353,14 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 	// "Browse" ("Search for game servers to play in."), then the room screen's confirm.
 	ASSERT_TRUE(road.PressUntil("Down", perCharacter * 35, "browse-row.png")) << "no \"Browse\" row";
 	// The master server learns a listed server's name from its update after the registration.
-	ASSERT_TRUE(Waited([&] { return ms.Requests().find("title=BrowsedServerOnThisMachine") != std::string::npos; },
-		Scaled(30s)))
-		<< "the server never sent its name\n"
-		<< ms.Requests() << "\n"
-		<< server.output();
+	if (advertised)
+	{
+		ASSERT_TRUE(Waited([&] { return ms.Requests().find("title=BrowsedServerOnThisMachine") != std::string::npos; },
+			Scaled(30s)))
+			<< "the server never sent its name\n"
+			<< ms.Requests() << "\n"
+			<< server.output();
+	}
 	bool fetched = false;
 	for (int press = 0; press < 6 && !fetched; press++)
 		fetched = road.Press("Return",
@@ -2401,6 +2425,17 @@ TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
 		if (entry.path().filename() == "quelsavedips.txt")
 			remembered = read_file(entry.path().string());
 	EXPECT_THAT(remembered, HasSubstr("127.0.0.1:" + port));
+}
+
+TEST(ThePlayerGoesOnline, TheServerBrowserListsALocalServerAndJoinsIt)
+{
+	BrowseAndJoinTheLocalServer(true);
+}
+
+// A server that the master server does not list is found through the local network's broadcast alone.
+TEST(ThePlayerGoesOnline, TheServerBrowserFindsAServerOfTheLocalNetworkAndJoinsIt)
+{
+	BrowseAndJoinTheLocalServer(false);
 }
 
 // The pause wheel of a network game's host: its strip one colour left and right of the entries, down to the

@@ -13,6 +13,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "core/i_time.h"
 #include "core/keys.h"
 #include "core/m_joinedips.h"
 #include "game/g_gamedata.h"
@@ -27,8 +28,10 @@
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"
 #include "net/d_serverlist.h"
+#include "net/fake_net_driver.h"
 #include "net/ms_double.h"
 #include "net/mserv.h"
+#include "net/server_info_bytes.h"
 #include "support/scoped_value.h"
 
 namespace unity_menus_online_menu_test
@@ -382,21 +385,39 @@ TEST_F(OnlineMenu, ConfirmingAServerJoinsItsAddress)
 class OnlineBrowser : public OnlineMenu
 {
 protected:
-	OnlineBrowser() { CV_Set(&cv_masterserver, double_.base().c_str()); }
+	OnlineBrowser()
+	{
+		CV_Set(&cv_masterserver, double_.base().c_str());
+		netgame = false; // at the title, as the browser finds it
+	}
 	~OnlineBrowser() override
 	{
+		CL_ResetServerList();
+		netgame = multiplayer = false;
 		M_WaitForBrowserThreads();
 		MS_WaitForRequests();
 		CV_Set(&cv_masterserver, kOfficial);
 	}
-	void Fetch()
+	// The servers the fetched list named, each asked on a node of its own.
+	std::vector<std::string> Fetch()
 	{
+		asked.clear();
 		yrvo::test::Captured([] {
 			M_WaitForBrowserThreads();
 			M_MPServerBrowserTick();
 		});
+		return asked;
+	}
+	static inline std::vector<std::string> asked;
+	static int32_t AskNode(const char *host, const char *port)
+	{
+		asked.push_back(std::string(host) + ":" + port);
+		return static_cast<int32_t>(asked.size());
 	}
 	yrvo::test::MasterServerDouble double_;
+	yrvo::test::FakeNetDriver wire_;
+	Scoped<bool (*)()> open_{I_NetOpenSocket, OpenSocket};
+	Scoped<int32_t (*)(const char *, const char *)> make_{I_NetMakeNodewPort, AskNode};
 };
 
 TEST_F(OnlineBrowser, TheListComesFromTheMasterServerAndANewerQueryWins)
@@ -406,29 +427,89 @@ TEST_F(OnlineBrowser, TheListComesFromTheMasterServerAndANewerQueryWins)
 	OpenOn(&PLAY_MP_OptSelectDef);
 	M_ServersMenu(0);
 	ASSERT_EQ(currentMenu, &PLAY_MP_ServerBrowserDef);
-	Fetch();
-	EXPECT_EQ(serverlistcount, 2u);
+	EXPECT_EQ(Fetch(), (std::vector<std::string>{"127.0.0.1:5029", "127.0.0.1:5030"}));
+	EXPECT_EQ(serverlistultimatecount, 2u) << "both are asked for their information";
 	EXPECT_EQ(M_GetWaitingMode(), 0);
-	EXPECT_STREQ(serverlist[0].address, "127.0.0.1:5029");
 
 	// The list of the first of two quick openings is left behind.
 	double_.Answer("list", "127.0.0.1 5031 Only race\n");
 	M_ServersMenu(0);
 	M_ServersMenu(0);
-	Fetch();
-	ASSERT_EQ(serverlistcount, 1u);
-	EXPECT_STREQ(serverlist[0].servername, "Only race");
+	EXPECT_EQ(Fetch(), std::vector<std::string>{"127.0.0.1:5031"});
+	EXPECT_EQ(serverlistultimatecount, 1u);
 
 	// A newer version is told before the list.
 	double_.Answer("version", "5 2.4\n");
 	menumessage = {};
 	M_RefreshServers(0);
 	M_ServersMenu(0);
-	Fetch();
+	EXPECT_EQ(Fetch(), std::vector<std::string>{"127.0.0.1:5031"});
 	ASSERT_TRUE(menumessage.active);
 	EXPECT_STREQ(menumessage.header, "Game Update");
 	EXPECT_NE(std::string(menumessage.message).find("The newest version is: 2.4"), std::string::npos);
-	EXPECT_EQ(serverlistcount, 1u);
+	EXPECT_EQ(serverlistultimatecount, 1u);
+}
+
+// The listed servers' answers come in one by one: each takes its place in the chosen order, and the chosen room
+// keeps the others out.
+TEST_F(OnlineBrowser, AnswersTakeTheChosenOrderAndOnlyTheRoomsServersAreListed)
+{
+	double_.Answer("list", "127.0.0.1 5029 Slow\n127.0.0.1 5030 Quick\n127.0.0.1 5031 Added\n");
+	CV_Set(&cv_serversort, "Ping");
+	const auto answer = [](int32_t node, const char *name, uint32_t ping, bool modified) {
+		const std::vector<uint8_t> info = yrvo::test::Info(name, 1, "Race", I_GetTime() - ping, modified);
+		CL_HandleServerListInfo(node, info.data(), info.size());
+	};
+	for (const uint8_t room : {0, 1})
+	{
+		SCOPED_TRACE(room);
+		OpenOn(&PLAY_MP_OptSelectDef);
+		mpmenu.room = room;
+		M_ServersMenu(0);
+		ASSERT_EQ(Fetch().size(), 3u);
+		answer(1, "Slow", 20, false);
+		M_MPServerBrowserTick();
+		answer(2, "Quick", 2, false);
+		answer(3, "Added", 1, true);
+		M_MPServerBrowserTick();
+		EXPECT_EQ(Order(), room ? "Added" : "Quick Slow");
+	}
+	CV_Set(&cv_serversort, cv_serversort.defaultvalue);
+}
+
+TEST_F(OnlineBrowser, JoiningAListedServerLeavesTheNetworkTheBrowserOpened)
+{
+	double_.Answer("list", "127.0.0.1 5029 First race\n");
+	OpenOn(&PLAY_MP_OptSelectDef);
+	M_ServersMenu(0);
+	Fetch();
+	ASSERT_TRUE(netgame) << "the browser asks through a network game of its own";
+	serverlist[serverlistcount++] = Server("answered", 2, 1);
+	M_SetupNextMenu(&PLAY_MP_ServerBrowserDef, true);
+	itemOn = mpsb_list;
+	mpmenu.servernum = 0;
+	menucmd[0].delay = 0;
+	EXPECT_EQ(Joined([] {
+		Press('a');
+		M_Ticker();
+	}),
+		std::vector<std::string>{"127.0.0.1 5031"})
+		<< "a join by address is not refused as one while joining";
+	EXPECT_EQ(serverlistcount, 0u);
+}
+
+TEST_F(OnlineBrowser, LeavingTheBrowserEndsTheNetworkItOpened)
+{
+	double_.Answer("list", "127.0.0.1 5029 First race\n");
+	OpenOn(&PLAY_MP_OptSelectDef);
+	M_ServersMenu(0);
+	Fetch();
+	ASSERT_TRUE(netgame);
+	M_GoBack(0);
+	EXPECT_NE(currentMenu, &PLAY_MP_ServerBrowserDef);
+	EXPECT_FALSE(netgame) << "back at the hub, the player plays alone again";
+	EXPECT_FALSE(multiplayer);
+	EXPECT_EQ(serverlistultimatecount, 0u);
 }
 
 } // namespace

@@ -608,6 +608,22 @@ TEST_F(InfoAnswers, AnAskerGetsBothPacketsThenItsNodeCloses)
 	EXPECT_FALSE(Net_IsNodeOpen(7));
 }
 
+// A host that renames its server while hosting (a "+servername" of the command line runs after the dedicated
+// server started) is asked and joined under the new name, its colour codes kept.
+TEST_F(InfoAnswers, TheNameTheHostSetsWhileHostingIsTheOneTold)
+{
+	FakeNetDriver driver;
+	CV_Set(&cv_servername, "Renamed ^3host");
+	driver.Deliver(7, PT_ASKINFO, 0, 0, Request(0));
+	GetPackets();
+	const std::vector<datagram_t> sent = driver.TakeSent(7);
+	CV_StealthSet(&cv_servername, cv_servername.defaultvalue);
+	ASSERT_FALSE(sent.empty());
+	ASSERT_GE(sent[0].payloadlength(), SERVERINFO_FIXEDLENGTH);
+	EXPECT_EQ(std::string(reinterpret_cast<const char *>(sent[0].packet().payload + 63)), "Renamed \x83host");
+	EXPECT_STREQ(connectedservername, "Renamed \x83host");
+}
+
 // The information carries the rated players' average while a network race uses power levels, else -1.
 TEST_F(InfoAnswers, TheAveragePowerLevelShowsWhileRatingsAreInUse)
 {

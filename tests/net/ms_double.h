@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "net/python_double.h"
 #include "temp_dir.hpp"
@@ -15,6 +16,9 @@ namespace yrvo::test
 class MasterServerDouble
 {
 public:
+	MasterServerDouble() = default;
+	// The double run by a command of its own (one that enters a network namespace).
+	explicit MasterServerDouble(const std::vector<std::string> &within) : within_(within) {}
 	const std::string &base() const { return base_; }
 	std::string Requests() const
 	{
@@ -32,7 +36,8 @@ public:
 
 private:
 	TempDir folder_;
-	PythonDouble process_{"tools/msdouble/ms_double.py", {folder_.path().string()}};
+	std::vector<std::string> within_;
+	PythonDouble process_{"tools/msdouble/ms_double.py", {folder_.path().string()}, within_};
 	std::string base_ = process_.base().empty() ? "" : process_.base() + "/";
 };
 } // namespace yrvo::test

@@ -14,8 +14,10 @@ namespace yrvo::test
 class PythonDouble
 {
 public:
-	// script: the path below the source tree; args: its command line.
-	PythonDouble(const std::string &script, const std::vector<std::string> &args)
+	// script: the path below the source tree; args: its command line; within: a command that runs it (one that
+	// enters a network namespace), or none.
+	PythonDouble(const std::string &script, const std::vector<std::string> &args,
+		const std::vector<std::string> &within = {})
 	{
 		int fds[2];
 		if (pipe(fds) != 0)
@@ -26,11 +28,15 @@ public:
 			dup2(fds[1], STDOUT_FILENO);
 			close(fds[0]);
 			const std::string path = std::string(YRVO_SOURCE_ROOT) + "/" + script;
-			std::vector<char *> argv{const_cast<char *>("python3"), const_cast<char *>(path.c_str())};
+			std::vector<char *> argv;
+			for (const std::string &word : within)
+				argv.push_back(const_cast<char *>(word.c_str()));
+			argv.push_back(const_cast<char *>("python3"));
+			argv.push_back(const_cast<char *>(path.c_str()));
 			for (const std::string &arg : args)
 				argv.push_back(const_cast<char *>(arg.c_str()));
 			argv.push_back(nullptr);
-			execvp("python3", argv.data());
+			execvp(argv[0], argv.data());
 			_exit(127);
 		}
 		close(fds[1]);
