@@ -367,6 +367,7 @@ using yrvo::hwr2::capture_hooks;
 	F(racehooks, path_to) \
 	F(racehooks, path_thru_circuit) \
 	F(racehooks, finish_distance) \
+	F(racehooks, hold_waypoint_checks) \
 	F(racehooks, podium_waypoints) \
 	F(racehooks, boss_active) \
 	F(racehooks, special_stage) \

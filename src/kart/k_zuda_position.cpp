@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
+#include "core/finally.h"
 #include "game/g_game.h"
 #include "kart/k_roulette.h"
 #include "kart/k_zuda.h"
@@ -409,13 +410,26 @@ void HoldTop(player_t *player, uint8_t place)
 	player->topgrace = 0;
 }
 
+// The players' waypoint updates move no waypoint, so the graph reads its
+// objects once for all of them.
+void UpdateAllWaypoints()
+{
+	const auto hold = [](bool held) {
+		if (racehooks.hold_waypoint_checks)
+			racehooks.hold_waypoint_checks(held);
+	};
+	hold(true);
+	const yrvo::Finally release([&hold] { hold(false); });
+	for (int32_t i = 0; i < MAXPLAYERS; i++)
+		if (Racing(i))
+			UpdatePlayer(&players[i]);
+}
+
 } // namespace
 
 void K_UpdateAllPlayerPositions()
 {
-	for (int32_t i = 0; i < MAXPLAYERS; i++)
-		if (Racing(i))
-			UpdatePlayer(&players[i]);
+	UpdateAllWaypoints();
 	for (int32_t i = 0; i < MAXPLAYERS; i++)
 		if (playeringame[i] && !P_MobjWasRemoved(players[i].mo))
 			K_ZudaUpdatePosition(&players[i]);

@@ -49,6 +49,9 @@ struct racehooks_t
 	bool (*path_thru_circuit)(waypoint_t *from, uint32_t distance, waypointpath_t *out, bool shortcuts, bool backwards);
 	// The length of path_to(from, the finish line, no shortcuts, forwards), without its nodes.
 	bool (*finish_distance)(waypoint_t *from, uint32_t *distance);
+	// While held, the graph takes its waypoint objects as unchanged after it
+	// has read them once: nothing in between moves a waypoint.
+	void (*hold_waypoint_checks)(bool held);
 	// Moves the player's waypoints along the podium's route.
 	void (*podium_waypoints)(player_t *player);
 	bool (*boss_active)();

@@ -23,6 +23,7 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "race/k_race.h"
+#include "race/k_waypoint_grid.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 #include "world/r_defs.h"
@@ -44,21 +45,29 @@ struct WaypointGraph
 	uint32_t circuitlength = 0;
 	int32_t trackcomplexity = 0;
 	std::unordered_map<const mobj_t *, size_t> nodeofmobj;
+	// What the caches below read of each node's object.
+	struct NodeInputs
+	{
+		fixed16_t x = 0, y = 0, z = 0, radius = 0;
+		bool removed = true, enabled = true, shortcut = false;
+		bool operator==(const NodeInputs &) const = default;
+	};
+	std::vector<NodeInputs> nodeinputs;
 	// Each node's route to the finish line without shortcuts, found once and
 	// kept while nothing such a search reads has changed.
-	struct RouteInputs
-	{
-		fixed16_t x = 0, y = 0, z = 0;
-		bool removed = true, enabled = true, shortcut = false;
-	};
 	struct FinishRoute
 	{
 		bool known = false;
 		bool found = false;
 		uint32_t distance = 0;
 	};
-	std::vector<RouteInputs> routeinputs;
 	std::vector<FinishRoute> finishroutes;
+	// Where the nodes stand, for the best waypoint of an object.
+	WaypointGrid grid;
+	std::vector<uint32_t> candidates;
+	// While held, the nodes' objects are compared with the inputs once.
+	bool checksheld = false;
+	bool checkedwhileheld = false;
 };
 WaypointGraph g_graph;
 
@@ -495,11 +504,9 @@ fixed16_t Units(fixed16_t a, fixed16_t b)
 	return a / FRACUNIT - b / FRACUNIT;
 }
 
-// What a search over the graph reads of a node: its object's place (the
-// heuristic) and its flags (which nodes may be entered).
-WaypointGraph::RouteInputs InputsOf(const waypoint_t &waypoint)
+WaypointGraph::NodeInputs InputsOf(const waypoint_t &waypoint)
 {
-	WaypointGraph::RouteInputs inputs;
+	WaypointGraph::NodeInputs inputs;
 	const mobj_t *mo = waypoint.mobj;
 	if (P_MobjWasRemoved(mo))
 		return inputs;
@@ -507,43 +514,68 @@ WaypointGraph::RouteInputs InputsOf(const waypoint_t &waypoint)
 	inputs.x = mo->x;
 	inputs.y = mo->y;
 	inputs.z = mo->z;
+	inputs.radius = mo->radius;
 	inputs.enabled = mo->extravalue1 == 1;
 	inputs.shortcut = mo->lastlook == 1;
 	return inputs;
 }
 
-bool Differs(const WaypointGraph::RouteInputs &kept, const mobj_t *mo)
+// A search over the graph reads each node's place (the heuristic) and flags
+// (which nodes may be entered).
+bool RouteDiffers(const WaypointGraph::NodeInputs &a, const WaypointGraph::NodeInputs &b)
 {
-	if (P_MobjWasRemoved(mo))
-		return !kept.removed;
-	return kept.removed || kept.x != mo->x || kept.y != mo->y || kept.z != mo->z ||
-		kept.enabled != (mo->extravalue1 == 1) || kept.shortcut != (mo->lastlook == 1);
+	return a.removed != b.removed || a.x != b.x || a.y != b.y || a.z != b.z || a.enabled != b.enabled ||
+		a.shortcut != b.shortcut;
 }
 
-// Forgets the known routes to the finish line when any node's inputs differ
-// from those they were found with.
-void CheckFinishRoutes()
+bool PlaceDiffers(const WaypointGraph::NodeInputs &a, const WaypointGraph::NodeInputs &b)
 {
+	return a.removed != b.removed || a.x != b.x || a.y != b.y || a.radius != b.radius;
+}
+
+void BuildGrid()
+{
+	std::vector<waypointplace_t> places(g_graph.nodeinputs.size());
+	for (size_t i = 0; i < places.size(); i++)
+	{
+		const WaypointGraph::NodeInputs &inputs = g_graph.nodeinputs[i];
+		places[i] = {inputs.x / FRACUNIT, inputs.y / FRACUNIT, static_cast<uint32_t>(inputs.radius / FRACUNIT),
+			!inputs.removed};
+	}
+	g_graph.grid.Build(places);
+}
+
+// Compares the nodes' objects with the inputs the caches were made from:
+// the routes to the finish line are forgotten when a search would read
+// something else, the grid is built again when a node moved or changed its
+// radius.
+void CheckNodeInputs()
+{
+	if (g_graph.checksheld && g_graph.checkedwhileheld)
+		return;
+	g_graph.checkedwhileheld = g_graph.checksheld;
 	const size_t count = g_graph.numwaypoints;
-	bool same = g_graph.routeinputs.size() == count;
-	if (!same)
-		g_graph.routeinputs.assign(count, {});
+	bool sameroutes = g_graph.nodeinputs.size() == count, sameplaces = sameroutes;
+	if (!sameroutes)
+		g_graph.nodeinputs.assign(count, {});
 	for (size_t i = 0; i < count; i++)
 	{
-		WaypointGraph::RouteInputs &kept = g_graph.routeinputs[i];
-		const bool changed = Differs(kept, g_graph.heap[i].mobj);
-		if (changed)
-		{
-			kept = InputsOf(g_graph.heap[i]);
-			same = false;
-		}
+		WaypointGraph::NodeInputs &kept = g_graph.nodeinputs[i];
+		const WaypointGraph::NodeInputs now = InputsOf(g_graph.heap[i]);
+		if (now == kept)
+			continue;
+		sameroutes = sameroutes && !RouteDiffers(kept, now);
+		sameplaces = sameplaces && !PlaceDiffers(kept, now);
+		kept = now;
 	}
-	if (!same || g_graph.finishroutes.size() != count)
+	if (!sameroutes || g_graph.finishroutes.size() != count)
 		g_graph.finishroutes.assign(count, {});
+	if (!sameplaces)
+		BuildGrid();
 }
 
 // The length of the waypoint's route to the finish line without shortcuts;
-// false when it has none. The routes must have been checked this call.
+// false when it has none. The node inputs must have been checked this call.
 bool FinishRouteLength(waypoint_t *waypoint, uint32_t *distance)
 {
 	const size_t index = K_GetWaypointHeapIndex(waypoint);
@@ -573,7 +605,6 @@ struct BestWaypointSearch
 	waypoint_t *best = nullptr;
 	uint32_t bestdist = UINT32_MAX;
 	uint32_t bestfinishdist = UINT32_MAX;
-	bool routeschecked = false;
 
 	bool NearHint(const waypoint_t *waypoint) const
 	{
@@ -591,11 +622,6 @@ struct BestWaypointSearch
 	{
 		if (K_GetWaypointIsShortcut(waypoint) && !K_GetWaypointIsShortcut(best))
 			return;
-		if (!routeschecked)
-		{
-			CheckFinishRoutes();
-			routeschecked = true;
-		}
 		uint32_t distance = 0;
 		if (FinishRouteLength(waypoint, &distance) && distance < bestfinishdist)
 		{
@@ -665,10 +691,22 @@ waypoint_t *K_GetBestWaypointForMobj(mobj_t *mobj, waypoint_t *hint)
 		CONS_Debug(DBG_GAMELOGIC, "NULL mobj in K_GetBestWaypointForMobj.\n");
 		return nullptr;
 	}
+	CheckNodeInputs();
 	BestWaypointSearch search{mobj, hint};
 	if (hint)
 		search.Offer(hint);
-	for (size_t i = 0; i < g_graph.numwaypoints; i++)
+	if (search.best != hint || search.bestfinishdist != UINT32_MAX)
+	{
+		// Without a hint that became the best by its distance, any node may
+		// be the first best: every one is offered.
+		for (size_t i = 0; i < g_graph.numwaypoints; i++)
+			search.Offer(&g_graph.heap[i]);
+		return search.best;
+	}
+	// The best distance only shrinks from the hint's, so a node further away
+	// than that changes nothing unless its radius holds the object.
+	g_graph.grid.Gather(mobj->x / FRACUNIT, mobj->y / FRACUNIT, search.bestdist, g_graph.candidates);
+	for (const uint32_t i : g_graph.candidates)
 		search.Offer(&g_graph.heap[i]);
 	return search.best;
 }
@@ -1048,8 +1086,12 @@ void K_InstallWaypointHooks()
 	racehooks.waypoint_from_index = K_GetWaypointFromIndex;
 	racehooks.path_to = PathTo;
 	racehooks.path_thru_circuit = PathThruCircuit;
+	racehooks.hold_waypoint_checks = [](bool held) {
+		g_graph.checksheld = held;
+		g_graph.checkedwhileheld = false;
+	};
 	racehooks.finish_distance = [](waypoint_t *from, uint32_t *distance) {
-		CheckFinishRoutes();
+		CheckNodeInputs();
 		return FinishRouteLength(from, distance);
 	};
 	ticker_hooks.gametype_rules = [] {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "kart/k_zuda_position.h"
 #include "fixtures/binary_map.h"
 #include "playsim/d_player.h"
+#include "playsim/p_sight.h"
 #include "playsim/playsim_fixture.h"
 #include "race/k_waypoint.h"
 #include "race/waypoint_fixture.h"
@@ -312,6 +314,140 @@ TEST_F(Waypoints, TheBestWaypointIsTheOneNearestTheFinishAmongThoseHoldingTheObj
 
 	printed = yrvo::test::Captured([] { EXPECT_EQ(K_GetBestWaypointForMobj(nullptr, nullptr), nullptr); });
 	EXPECT_TRUE(Printed("NULL mobj in K_GetBestWaypointForMobj.\n")) << printed;
+}
+
+// The best waypoint found by offering the hint and then every node in array
+// order, each judged as the graph judges it; for comparing.
+struct PlainBestWaypoint
+{
+	mobj_t *mobj;
+	waypoint_t *hint;
+	waypoint_t *best = nullptr;
+	uint32_t bestdist = UINT32_MAX, bestfinish = UINT32_MAX;
+
+	static fixed16_t Whole(fixed16_t value) { return value / FRACUNIT; }
+	bool ByHint(const waypoint_t *wp) const
+	{
+		const auto in = [wp](const std::vector<waypoint_t *> &links) {
+			return std::find(links.begin(), links.end(), wp) != links.end();
+		};
+		return hint && (wp == hint || in(hint->nextlinks) || in(hint->prevlinks));
+	}
+	void Score(waypoint_t *wp)
+	{
+		if (K_GetWaypointIsShortcut(wp) && !K_GetWaypointIsShortcut(best))
+			return;
+		pathresult_t path{};
+		const bool found = K_PathfindToWaypoint(wp, K_GetFinishLineWaypoint(), &path, false, false);
+		const uint32_t total = path.totaldist;
+		K_FreePath(&path);
+		if (found && total < bestfinish)
+		{
+			best = wp;
+			bestfinish = total;
+		}
+	}
+	void Offer(waypoint_t *wp)
+	{
+		if (!K_GetWaypointIsEnabled(wp))
+			return;
+		const mobj_t *to = wp->mobj;
+		fixed16_t distance = FixedHypot(Whole(mobj->x) - Whole(to->x), Whole(mobj->y) - Whole(to->y));
+		if (!ByHint(wp))
+			distance = FixedHypot(distance, 4 * (Whole(mobj->z) - Whole(to->z)));
+		const uint32_t dist = static_cast<uint32_t>(distance);
+		const uint32_t radius = static_cast<uint32_t>(to->radius / FRACUNIT);
+		if (bestdist <= radius && dist <= radius && K_GetFinishLineWaypoint())
+		{
+			if (!P_TraceWaypointTraversal(mobj, wp->mobj))
+				return;
+			if (bestfinish == UINT32_MAX && best)
+				Score(best);
+			Score(wp);
+		}
+		else if (dist < bestdist && bestfinish == UINT32_MAX && P_TraceWaypointTraversal(mobj, wp->mobj))
+		{
+			best = wp;
+			bestdist = dist;
+		}
+	}
+	waypoint_t *Find()
+	{
+		if (hint)
+			Offer(hint);
+		for (size_t i = 0; i < K_GetNumWaypoints(); i++)
+			Offer(K_GetWaypointFromIndex(i));
+		return best;
+	}
+};
+
+// A field of waypoints in and around the rooms, of every radius (some wider
+// than the field), storeys, shortcuts, disabled ones, forks and twins on one
+// spot: the best waypoint of a kart anywhere, with no hint, a random one or
+// its last answer, is the one the plain scan finds, also after waypoints
+// moved, grew, shrank or were disabled.
+TEST_F(Waypoints, TheBestWaypointIsThePlainScansAnswerAnywhereOnAField)
+{
+	cht_debug = 0;
+	std::mt19937 random(182);
+	const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+	constexpr int kCount = 150;
+	std::vector<WaypointThing> things;
+	for (int i = 0; i < kCount; i++)
+	{
+		WaypointThing thing{pick(-60, 2100), pick(-40, 170), 100 * pick(-1, 1), i + 1, i % kCount + 2};
+		if (i == kCount - 1)
+			thing.next = 1;
+		if (pick(0, 4) == 0)
+			thing.next = pick(1, kCount);
+		if (i > 0 && pick(0, 9) == 0)
+			thing.x = things.back().x, thing.y = things.back().y;
+		thing.radius = pick(0, 9) == 0 ? 3000 : pick(1, 300);
+		thing.flags = i == 0 ? WP_FINISH : (pick(0, 9) == 0 ? WP_SHORTCUT : 0) | (pick(0, 14) == 0 ? WP_DISABLED : 0);
+		things.push_back(thing);
+	}
+	ASSERT_TRUE(Build(things)) << printed;
+	mobj_t *kart = Spawn(100, 60);
+	waypoint_t *last = nullptr;
+	for (int round = 0; round < 4; round++)
+	{
+		for (int query = 0; query < 150; query++)
+		{
+			P_SetOrigin(kart, pick(-100, 2150) * FRACUNIT, pick(-60, 190) * FRACUNIT, 50 * pick(-2, 2) * FRACUNIT);
+			const int hints = pick(0, 2);
+			waypoint_t *hint = hints == 0 ? nullptr : hints == 1 ? K_GetWaypointFromIndex(pick(0, kCount - 1)) : last;
+			PlainBestWaypoint plain{kart, hint};
+			waypoint_t *expected = plain.Find();
+			last = K_GetBestWaypointForMobj(kart, hint);
+			ASSERT_EQ(last, expected) << "round " << round << ", query " << query;
+		}
+		for (int changed = 0; changed < 10; changed++)
+		{
+			mobj_t *mo = K_GetWaypointFromIndex(pick(0, kCount - 1))->mobj;
+			switch (pick(0, 2))
+			{
+			case 0: P_SetOrigin(mo, pick(-60, 2100) * FRACUNIT, pick(-40, 170) * FRACUNIT, mo->z); break;
+			case 1: mo->radius = pick(0, 400) * FRACUNIT; break;
+			default: mo->extravalue1 = !mo->extravalue1; break;
+			}
+		}
+	}
+}
+
+// While the positions hold the checks, the graph reads its waypoints once;
+// released, it sees a moved one again.
+TEST_F(Waypoints, AHoldReadsTheWaypointsOnce)
+{
+	ASSERT_TRUE(Build({{10, 10, 0, 1, 2, WP_FINISH, 8}, {70, 10, 0, 2, 3, 0, 8}, {70, 90, 0, 3, 1, 0, 8}})) << printed;
+	ASSERT_NE(racehooks.hold_waypoint_checks, nullptr);
+	mobj_t *kart = Spawn(68, 12);
+	racehooks.hold_waypoint_checks(true);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, ID(1)), ID(2));
+	P_SetOrigin(ID(3)->mobj, 68 * FRACUNIT, 13 * FRACUNIT, 0);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, ID(1)), ID(2)) << "held: 3 is where it was";
+	racehooks.hold_waypoint_checks(false);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, ID(1)), ID(3))
+		<< "released: 3 holds the kart too and is nearer the finish";
 }
 
 TEST_F(Waypoints, RoutesToTheFinishFollowTheWaypointsFlags)
