@@ -1409,6 +1409,25 @@ std::optional<Wheel> SettledWheel(const RgbFrame &frame)
 
 bool Aqua(const uint8_t *p); // below, with the browser's readers
 
+// The share of the white letters of the row's name beside the wheel (its lines from y 75 down to 118, centred on
+// x 220) that one frame has and the other lacks: the game's view behind them moves on whatever the wheel does.
+double NameLettersChanged(const RgbFrame &a, const RgbFrame &b)
+{
+	const auto white = [](const RgbFrame &f, int x, int y) {
+		const uint8_t *p = MenuPixel(f, x, y);
+		return std::min({p[0], p[1], p[2]}) > 200;
+	};
+	int either = 0, one = 0;
+	for (int y = 75; y < 119; y++)
+		for (int x = 170; x < 270; x++)
+		{
+			const bool in_a = white(a, x, y), in_b = white(b, x, y);
+			either += in_a || in_b;
+			one += in_a != in_b;
+		}
+	return either ? static_cast<double>(one) / either : 0;
+}
+
 // A round's pause menu with the wheel's pictures: the icons turn on the wheel at the right, the row under the
 // cursor is named large beside it (RESUME over GAME, a one-word row alone a line lower), and at the left the
 // level's title stands in aqua over its dark underline, after the level's thumbnail.
@@ -1470,7 +1489,7 @@ TEST(ThePlayerPausesARound, TheWheelTurnsItsIconsBesideTheRowsNameAndTheLevelsTi
 	ASSERT_TRUE(turned.found) << "Down did not turn the wheel (see " << YRVO_PLAYTEST_DIR << "/wheel-turned.png)";
 	WatchWindow(x, window, game, Scaled(1s), [](const RgbFrame &) { return false; });
 	const RgbFrame second = x.Capture(window);
-	EXPECT_GT(ChangedShare(first, second, 160, 20, 258, 75), 0.2) << "the name beside the wheel stayed";
+	EXPECT_GT(NameLettersChanged(first, second), 0.6) << "the name beside the wheel stayed";
 }
 
 // MAP01 started from the command line (a Grand Prix's first round), with the first run done.
