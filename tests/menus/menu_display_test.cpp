@@ -41,6 +41,8 @@
 #include <tuple>
 #include <vector>
 
+#include "basedata/art.h"
+#include "console/console.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/cup_builder.h"
 #include "fixtures/ogg_builder.h"
@@ -1911,6 +1913,61 @@ bool MainMenuToExtras(MenuRoad &road, double perCharacter, const std::string &pr
 	return true;
 }
 
+// The colour the aqua text map gives white letters, in the generator's palette.
+std::array<uint8_t, 3> AquaText()
+{
+	if (!aquamap)
+		CON_SetupColormaps();
+	const basedata::Bytes palette = basedata::Palette();
+	const std::size_t i = std::size_t{aquamap[0]} * 3;
+	return {palette[i], palette[i + 1], palette[i + 2]};
+}
+
+// Contrast of two colours: the ratio of their relative luminances, each plus 0.05 (1 alike, 21 black on white).
+double Contrast(const uint8_t *a, const uint8_t *b)
+{
+	const auto luminance = [](const uint8_t *p) {
+		const auto linear = [](uint8_t c) {
+			const double v = c / 255.0;
+			return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+		};
+		return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+	};
+	const double la = luminance(a), lb = luminance(b);
+	return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The selected row's letters in a band of menu pixels, those in the aqua text colour, against the colour most of
+// the rest of the band shows (the backdrop, or the selection bar under the row): the letters' count and their
+// contrast with it.
+std::pair<int, double> SelectedLetters(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	const std::array<uint8_t, 3> aqua = AquaText();
+	int letters = 0;
+	std::vector<std::pair<std::array<uint8_t, 3>, int>> rest;
+	for (int y = y0; y < y1; y++)
+		for (int x = x0; x < x1; x++)
+		{
+			const uint8_t *p = MenuPixel(frame, x, y);
+			if (Near(p, aqua))
+			{
+				letters++;
+				continue;
+			}
+			const std::array<uint8_t, 3> colour{p[0], p[1], p[2]};
+			auto it = std::find_if(rest.begin(), rest.end(), [&](const auto &seen) { return seen.first == colour; });
+			if (it == rest.end())
+				rest.emplace_back(colour, 1);
+			else
+				it->second++;
+		}
+	if (rest.empty())
+		return {letters, 1};
+	const auto behind = std::max_element(rest.begin(), rest.end(),
+		[](const auto &a, const auto &b) { return a.second < b.second; });
+	return {letters, Contrast(aqua.data(), behind->first.data())};
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
@@ -1942,6 +1999,10 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		// back out until the menus close.
 		ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "options-sound-music.png"))
 			<< "no \"Music Volume\" row (tooltip " << road.last() << " wide)";
+		// The selected row's name, aqua over the dark backdrop and its selection bar, stands out from them.
+		const auto [letters, contrast] = SelectedLetters(x.Capture(window), 44, 96, 100, 106);
+		EXPECT_GT(letters, 40) << "no aqua letters on the selected row";
+		EXPECT_GT(contrast, 4.5) << "the selected row's letters fade into what lies behind them";
 		for (int step = 0; step < 5; step++)
 			ASSERT_TRUE(road.StepTheRow("Left", 161, 99, 273, 106, 0, "options-sound-lowered.png"))
 				<< "Left left the music bar as it was (step " << step + 1 << ")";
