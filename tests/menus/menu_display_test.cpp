@@ -1968,6 +1968,100 @@ std::pair<int, double> SelectedLetters(const RgbFrame &frame, int x0, int y0, in
 	return {letters, Contrast(aqua.data(), behind->first.data())};
 }
 
+// The frame counter at the bottom right, read in the generator's digits (3 x 5 cells, 4 pixels apart, leftward
+// from x 317 at y 190): the cap of 35 first, whose digits give the counter's colour, then the figure measured left
+// of the slash (from x 305). Nothing while the cap does not read 35 or the figure does not read whole.
+std::optional<int> ShownFrameRate(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return std::nullopt;
+	const auto cells = [&](int x, const uint8_t *ink) {
+		int inked = 0;
+		for (int y = 0; y < 5; y++)
+			for (int cx = 0; cx < 3; cx++)
+				if (Distance(MenuPixel(frame, x + cx, 190 + y), ink) <= 12)
+					inked |= 1 << (y * 3 + cx);
+		return inked;
+	};
+	const auto digit = [&](int inked) {
+		for (char d = '0'; d <= '9'; d++)
+		{
+			basedata::IndexedPicture glyph;
+			basedata::AlphabetGlyph(d, 1, &glyph);
+			int want = 0;
+			for (int y = 0; y < 5; y++)
+				for (int cx = 0; cx < 3; cx++)
+					if (glyph.at(cx, y) >= 0)
+						want |= 1 << (y * 3 + cx);
+			if (want == inked)
+				return d - '0';
+		}
+		return -1;
+	};
+	const uint8_t *ink = MenuPixel(frame, 313, 190); // the top row of the cap's 5
+	if (digit(cells(313, ink)) != 5 || digit(cells(309, ink)) != 3)
+		return std::nullopt;
+	int value = 0, scale = 1;
+	for (int x = 301; x >= 293; x -= 4, scale *= 10)
+	{
+		const int inked = cells(x, ink);
+		if (!inked && x < 301)
+			break;
+		const int d = digit(inked);
+		if (d < 0)
+			return std::nullopt;
+		value += d * scale;
+	}
+	return value;
+}
+
+// With "showfps" on and a cap of 35, the title's Enter fades to black and into the profile select: every frame of
+// the fades shows the counter near the cap, which the captures the fades begin with do not raise.
+TEST(ThePlayerWatchesTheFrameRate, TheCounterStaysAtTheCapThroughTheFadesIntoTheMenus)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro", "+fpscap 35", "+showfps Yes"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	// The loading screen's frames come faster than the cap; the title's own settle at it.
+	int settled = 0;
+	const Watch counted = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &f) {
+		const std::optional<int> shown = ShownFrameRate(f);
+		settled = shown && *shown <= 36 ? settled + 1 : 0;
+		return settled >= 3;
+	});
+	KeepFrame(counted.frame, "fps-title.png");
+	ASSERT_TRUE(counted.found) << "no frame counter settled at \"/35\" (see " << YRVO_PLAYTEST_DIR << "/fps-title.png)";
+
+	// Every frame read from the press until the profile select's tooltip shows (the fades lie between).
+	int read = 0, highest = 0;
+	RgbFrame highest_frame;
+	const Watch select = road.PressUntilSeen("Return", [&](const RgbFrame &f) {
+		if (const std::optional<int> shown = ShownFrameRate(f))
+		{
+			read++;
+			if (*shown > highest)
+			{
+				highest = *shown;
+				highest_frame = f;
+			}
+		}
+		return TooltipWidth(f) > 0;
+	});
+	KeepFrame(highest_frame, "fps-highest.png");
+	ASSERT_TRUE(select.found) << "no profile select after Enter on the title\n" << game.output();
+	EXPECT_GT(read, 5) << "the counter was hardly read through the fades";
+	// (The counter averages two or three frames: one drawn late in its tic, the next early in the following one,
+	// read up to half as much again as the cap; the captures' frames, counted, read twice the cap and more.)
+	EXPECT_LE(highest, 60) << "the counter read more frames than the cap allows (see " << YRVO_PLAYTEST_DIR
+						   << "/fps-highest.png)";
+	x.Close(window);
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
