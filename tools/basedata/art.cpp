@@ -24,7 +24,7 @@ constexpr std::array<Rgb, 16> kRampColours = {{
 	{160, 224, 48},  // 4: lime
 	{72, 160, 72},   // 5: moss
 	{48, 208, 96},   // 6: the recolourable run (green)
-	{48, 216, 200},  // 7: teal
+	{80, 216, 188},  // 7: teal
 	{64, 216, 240},  // 8: cyan
 	{80, 144, 240},  // 9: sky
 	{48, 72, 224},   // 10: blue
