@@ -8,9 +8,13 @@ find_program(YRVO_NODEBUILDER zdbsp REQUIRED)
 add_library(yrvo_mapcheck STATIC ${CMAKE_CURRENT_LIST_DIR}/basedata/mapcheck.cpp)
 target_include_directories(yrvo_mapcheck PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(yrvo_mapcheck PUBLIC yrvo_fixtures)
+# The palette and the pictures drawn from it, a library of their own too: the window tests read the colours the
+# generator gives.
+add_library(yrvo_basedata_art STATIC ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp)
+target_include_directories(yrvo_basedata_art PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(yrvo_basedata_art PUBLIC yrvo_fixtures)
 add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/gen_basedata.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/basedata/art.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art_glyphs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/art_karts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/basedata/music.cpp
@@ -19,7 +23,7 @@ add_executable(gen_basedata
   ${CMAKE_CURRENT_LIST_DIR}/basedata/track_layouts.cpp
   ${PROJECT_SOURCE_DIR}/src/core/md5.cpp)
 target_include_directories(gen_basedata PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(gen_basedata PRIVATE yrvo_mapcheck yrvo_fixtures yrvo_fixtures_ogg)
+target_link_libraries(gen_basedata PRIVATE yrvo_basedata_art yrvo_mapcheck yrvo_fixtures yrvo_fixtures_ogg)
 
 set(YRVO_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(YRVO_DATA_DIR ${YRVO_DATA_DIR} PARENT_SCOPE)

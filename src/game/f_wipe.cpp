@@ -89,9 +89,14 @@ maskstate_t CheckMask(uint8_t kind, uint8_t frame)
 	return maskstate_t::usable;
 }
 
-// Waits for the clock to move past the last wipe frame.
+// Waits for the clock to move past the last wipe frame. The first frame after
+// the loop's own frames (no wipe frame yet since) waits for a tic of its own
+// too: the loop has shown a frame in the current tic.
 void WaitForNextTic()
 {
+	I_UpdateTime();
+	if (!lastwipetic)
+		lastwipetic = I_GetTime();
 	while (I_GetTime() == lastwipetic)
 	{
 		I_Sleep(static_cast<uint32_t>(cv_sleep.value));

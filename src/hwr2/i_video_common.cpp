@@ -79,10 +79,12 @@ bool LocalPingShown()
 	return cv_mindelay.value && consoleplayer == serverplayer && Playing();
 }
 
-// The overlays every finished frame carries, drawn through the ordinary 2D calls.
-void temp_legacy_finishupdate_draws()
+// The overlays every finished frame carries, drawn through the ordinary 2D calls. A present that shows the last
+// picture again (a wipe's capture) is no new frame for the frame-rate count.
+void temp_legacy_finishupdate_draws(bool newframe)
 {
-	SCR_CalculateFPS();
+	if (newframe)
+		SCR_CalculateFPS();
 	if (cv_songcredits.value && v_hooks.song_credits)
 		v_hooks.song_credits();
 	if (cv_ticrate.value)
@@ -153,11 +155,13 @@ void StartDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 	RestartDebugInterfaceFrame();
 }
 
-void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
+namespace
+{
+void Present(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool newframe)
 {
 	if (rendermode == render_none)
 		return;
-	temp_legacy_finishupdate_draws();
+	temp_legacy_finishupdate_draws(newframe);
 	if (rendermode == render_opengl)
 	{
 		if (v_hooks.hw_finish_update)
@@ -208,6 +212,12 @@ void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
 	rhi->present();
 	rhi->finish();
 	StartDisplayUpdate(rhi, device);
+}
+} // namespace
+
+void FinishDisplayUpdate(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
+{
+	Present(rhi, device, true);
 }
 
 void CaptureVideoFrame(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device)
@@ -267,7 +277,7 @@ void CaptureWipeScreen(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool endscre
 	// The wipe starts from the start screen: the end one is not shown before it.
 	if (endscreen && hw->wipe_start)
 		RedrawCapture(*rhi, ctx, hw->blit_rect[0], hw->wipe_start);
-	FinishDisplayUpdate(rhi, device);
+	Present(rhi, device, false);
 }
 
 void DrawWipe(rhi::Rhi *rhi, rhi::Handle<rhi::Rhi> device, bool reverse)

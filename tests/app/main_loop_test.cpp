@@ -182,9 +182,9 @@ TEST_F(MainLoop, ADeferredReturnToTheTitleHappensAfterTheTic)
 	EXPECT_EQ(gamestate, GS_TITLESCREEN);
 }
 
-// Each wipe frame waits for a tic of its own: the tics a pass spends in
-// wipes count their frames. What the frames show is seen on the window
-// (FrameDisplay in the display tests).
+// Each wipe frame waits for a tic of its own, the first one too (the pass's
+// own tic is the loop's): the tics after the pass's count the frames. What
+// the frames show is seen on the window (FrameDisplay in the display tests).
 TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 {
 	// Wipe kind 0, the default out of and into the intermission, has three frames.
@@ -198,7 +198,7 @@ TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 		I_UpdateTime();
 		const uint32_t start = I_GetTime();
 		Pass();
-		return lastwipetic ? lastwipetic - start + 1 : 0;
+		return lastwipetic ? lastwipetic - start : 0;
 	};
 	G_SetGamestate(GS_INTERMISSION);
 	EXPECT_EQ(wipe_tics(), 6u) << "three frames out to black, three back in";

@@ -41,6 +41,8 @@
 #include <tuple>
 #include <vector>
 
+#include "basedata/art.h"
+#include "console/console.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/cup_builder.h"
 #include "fixtures/ogg_builder.h"
@@ -1426,6 +1428,25 @@ std::optional<Wheel> SettledWheel(const RgbFrame &frame)
 
 bool Aqua(const uint8_t *p); // below, with the browser's readers
 
+// The share of the white letters of the row's name beside the wheel (its lines from y 75 down to 118, centred on
+// x 220) that one frame has and the other lacks: the game's view behind them moves on whatever the wheel does.
+double NameLettersChanged(const RgbFrame &a, const RgbFrame &b)
+{
+	const auto white = [](const RgbFrame &f, int x, int y) {
+		const uint8_t *p = MenuPixel(f, x, y);
+		return std::min({p[0], p[1], p[2]}) > 200;
+	};
+	int either = 0, one = 0;
+	for (int y = 75; y < 119; y++)
+		for (int x = 170; x < 270; x++)
+		{
+			const bool in_a = white(a, x, y), in_b = white(b, x, y);
+			either += in_a || in_b;
+			one += in_a != in_b;
+		}
+	return either ? static_cast<double>(one) / either : 0;
+}
+
 // A round's pause menu with the wheel's pictures: the icons turn on the wheel at the right, the row under the
 // cursor is named large beside it (RESUME over GAME, a one-word row alone a line lower), and at the left the
 // level's title stands in aqua over its dark underline, after the level's thumbnail.
@@ -1487,7 +1508,7 @@ TEST(ThePlayerPausesARound, TheWheelTurnsItsIconsBesideTheRowsNameAndTheLevelsTi
 	ASSERT_TRUE(turned.found) << "Down did not turn the wheel (see " << YRVO_PLAYTEST_DIR << "/wheel-turned.png)";
 	WatchWindow(x, window, game, Scaled(1s), [](const RgbFrame &) { return false; });
 	const RgbFrame second = x.Capture(window);
-	EXPECT_GT(ChangedShare(first, second, 160, 20, 258, 75), 0.2) << "the name beside the wheel stayed";
+	EXPECT_GT(NameLettersChanged(first, second), 0.6) << "the name beside the wheel stayed";
 }
 
 // MAP01 started from the command line (a Grand Prix's first round), with the first run done.
@@ -1909,6 +1930,155 @@ bool MainMenuToExtras(MenuRoad &road, double perCharacter, const std::string &pr
 	return true;
 }
 
+// The colour the aqua text map gives white letters, in the generator's palette.
+std::array<uint8_t, 3> AquaText()
+{
+	if (!aquamap)
+		CON_SetupColormaps();
+	const basedata::Bytes palette = basedata::Palette();
+	const std::size_t i = std::size_t{aquamap[0]} * 3;
+	return {palette[i], palette[i + 1], palette[i + 2]};
+}
+
+// Contrast of two colours: the ratio of their relative luminances, each plus 0.05 (1 alike, 21 black on white).
+double Contrast(const uint8_t *a, const uint8_t *b)
+{
+	const auto luminance = [](const uint8_t *p) {
+		const auto linear = [](uint8_t c) {
+			const double v = c / 255.0;
+			return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+		};
+		return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]);
+	};
+	const double la = luminance(a), lb = luminance(b);
+	return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The selected row's letters in a band of menu pixels, those in the aqua text colour, against the colour most of
+// the rest of the band shows (the backdrop, or the selection bar under the row): the letters' count and their
+// contrast with it.
+std::pair<int, double> SelectedLetters(const RgbFrame &frame, int x0, int y0, int x1, int y1)
+{
+	const std::array<uint8_t, 3> aqua = AquaText();
+	int letters = 0;
+	std::vector<std::pair<std::array<uint8_t, 3>, int>> rest;
+	for (int y = y0; y < y1; y++)
+		for (int x = x0; x < x1; x++)
+		{
+			const uint8_t *p = MenuPixel(frame, x, y);
+			if (Near(p, aqua))
+			{
+				letters++;
+				continue;
+			}
+			const std::array<uint8_t, 3> colour{p[0], p[1], p[2]};
+			auto it = std::find_if(rest.begin(), rest.end(), [&](const auto &seen) { return seen.first == colour; });
+			if (it == rest.end())
+				rest.emplace_back(colour, 1);
+			else
+				it->second++;
+		}
+	if (rest.empty())
+		return {letters, 1};
+	const auto behind = std::max_element(rest.begin(), rest.end(),
+		[](const auto &a, const auto &b) { return a.second < b.second; });
+	return {letters, Contrast(aqua.data(), behind->first.data())};
+}
+
+// The frame counter at the bottom right, read in the generator's digits (3 x 5 cells, 4 pixels apart, leftward
+// from x 317 at y 190): the cap of 35 first, whose digits give the counter's colour, then the figure measured left
+// of the slash (from x 305). Nothing while the cap does not read 35 or the figure does not read whole.
+std::optional<int> ShownFrameRate(const RgbFrame &frame)
+{
+	if (frame.empty())
+		return std::nullopt;
+	const auto cells = [&](int x, const uint8_t *ink) {
+		int inked = 0;
+		for (int y = 0; y < 5; y++)
+			for (int cx = 0; cx < 3; cx++)
+				if (Distance(MenuPixel(frame, x + cx, 190 + y), ink) <= 12)
+					inked |= 1 << (y * 3 + cx);
+		return inked;
+	};
+	const auto digit = [&](int inked) {
+		for (char d = '0'; d <= '9'; d++)
+		{
+			basedata::IndexedPicture glyph;
+			basedata::AlphabetGlyph(d, 1, &glyph);
+			int want = 0;
+			for (int y = 0; y < 5; y++)
+				for (int cx = 0; cx < 3; cx++)
+					if (glyph.at(cx, y) >= 0)
+						want |= 1 << (y * 3 + cx);
+			if (want == inked)
+				return d - '0';
+		}
+		return -1;
+	};
+	const uint8_t *ink = MenuPixel(frame, 313, 190); // the top row of the cap's 5
+	if (digit(cells(313, ink)) != 5 || digit(cells(309, ink)) != 3)
+		return std::nullopt;
+	int value = 0, scale = 1;
+	for (int x = 301; x >= 293; x -= 4, scale *= 10)
+	{
+		const int inked = cells(x, ink);
+		if (!inked && x < 301)
+			break;
+		const int d = digit(inked);
+		if (d < 0)
+			return std::nullopt;
+		value += d * scale;
+	}
+	return value;
+}
+
+// With "showfps" on and a cap of 35, the title's Enter fades to black and into the profile select: every frame of
+// the fades shows the counter near the cap, which the captures the fades begin with do not raise.
+TEST(ThePlayerWatchesTheFrameRate, TheCounterStaysAtTheCapThroughTheFadesIntoTheMenus)
+{
+	XSession x;
+	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
+	TempDir home;
+	HomeAfterTheFirstRun(home);
+	Game game(WindowedOptions(home, {"-skipintro", "+fpscap 35", "+showfps Yes"}));
+	const unsigned long window = WaitForWindow(x, game);
+	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
+	MenuRoad road(x, game, window);
+	// The loading screen's frames come faster than the cap; the title's own settle at it.
+	int settled = 0;
+	const Watch counted = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &f) {
+		const std::optional<int> shown = ShownFrameRate(f);
+		settled = shown && *shown <= 36 ? settled + 1 : 0;
+		return settled >= 3;
+	});
+	KeepFrame(counted.frame, "fps-title.png");
+	ASSERT_TRUE(counted.found) << "no frame counter settled at \"/35\" (see " << YRVO_PLAYTEST_DIR << "/fps-title.png)";
+
+	// Every frame read from the press until the profile select's tooltip shows (the fades lie between).
+	int read = 0, highest = 0;
+	RgbFrame highest_frame;
+	const Watch select = road.PressUntilSeen("Return", [&](const RgbFrame &f) {
+		if (const std::optional<int> shown = ShownFrameRate(f))
+		{
+			read++;
+			if (*shown > highest)
+			{
+				highest = *shown;
+				highest_frame = f;
+			}
+		}
+		return TooltipWidth(f) > 0;
+	});
+	KeepFrame(highest_frame, "fps-highest.png");
+	ASSERT_TRUE(select.found) << "no profile select after Enter on the title\n" << game.output();
+	EXPECT_GT(read, 5) << "the counter was hardly read through the fades";
+	// (The counter averages two or three frames: one drawn late in its tic, the next early in the following one,
+	// read up to half as much again as the cap; the captures' frames, counted, read twice the cap and more.)
+	EXPECT_LE(highest, 60) << "the counter read more frames than the cap allows (see " << YRVO_PLAYTEST_DIR
+						   << "/fps-highest.png)";
+	x.Close(window);
+}
+
 TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARestart)
 {
 	XSession x;
@@ -1940,6 +2110,10 @@ TEST(ThePlayerSetsTheVolume, TheMusicVolumeLoweredInTheSoundOptionsHoldsAfterARe
 		// back out until the menus close.
 		ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "options-sound-music.png"))
 			<< "no \"Music Volume\" row (tooltip " << road.last() << " wide)";
+		// The selected row's name, aqua over the dark backdrop and its selection bar, stands out from them.
+		const auto [letters, contrast] = SelectedLetters(x.Capture(window), 44, 96, 100, 106);
+		EXPECT_GT(letters, 40) << "no aqua letters on the selected row";
+		EXPECT_GT(contrast, 4.5) << "the selected row's letters fade into what lies behind them";
 		for (int step = 0; step < 5; step++)
 			ASSERT_TRUE(road.StepTheRow("Left", 161, 99, 273, 106, 0, "options-sound-lowered.png"))
 				<< "Left left the music bar as it was (step " << step + 1 << ")";

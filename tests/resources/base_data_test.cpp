@@ -27,6 +27,7 @@
 #include "base_digests.h"
 #include "basedata/mapcheck.h"
 #include "fixtures/textmap_writer.h"
+#include "console/console.h"
 #include "core/i_time.h"
 #include "info/info.h"
 #include "kart/k_terrain.h"
@@ -237,6 +238,21 @@ TEST_F(BaseData, PaletteRunsInRampsDarkestLast)
 	// The recolourable run the skins name is one hue: green dominates it.
 	for (int i = 96; i < 112; i++)
 		EXPECT_GE(palette[i * 3 + 1], std::max(palette[i * 3], palette[i * 3 + 2])) << i;
+}
+
+// The menus draw the selected row in the aqua text map over dark backdrops: the colour it gives white letters is an
+// aqua (green and blue alike, far over red) bright enough to read there.
+TEST_F(BaseData, TheAquaTextIsABrightAqua)
+{
+	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
+	ASSERT_EQ(palette.size(), 768u);
+	if (!aquamap)
+		CON_SetupColormaps();
+	const int aqua = aquamap[0];
+	const int r = palette[aqua * 3], g = palette[aqua * 3 + 1], b = palette[aqua * 3 + 2];
+	EXPECT_GT(g, r + 100) << aqua;
+	EXPECT_LT(std::abs(g - b), 40) << aqua;
+	EXPECT_GT(Brightness(palette, aqua), 255 * 10 * 6 / 10) << aqua << ": too dark to read over the backdrops";
 }
 
 TEST_F(BaseData, LightAndFadeTablesRunFromTheIdentity)

@@ -19,6 +19,7 @@
 #include "core/keys.h"
 #include "game/d_event.h"
 #include "game/f_wipe.h"
+#include "game/fake_clock.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "hud/hu_stuff.h"
@@ -323,6 +324,84 @@ TEST_F(FrameDisplay, AWipeFrameLiesBetweenTheStartAndTheEndScreen)
 			EXPECT_TRUE(Near(at(window, x, 180), c.lower[band])) << band << ": " << Show(at(window, x, 180));
 		}
 	}
+}
+
+// The frame counter's digits, each inking one cell of its 3 x 4 grid: digit d the d-th in reading order.
+yrvo::fixtures::Bytes CounterDigit(int digit)
+{
+	yrvo::fixtures::IndexedPicture picture;
+	picture.width = 5;
+	picture.height = 5;
+	picture.pixels.assign(25, -1);
+	picture.at(digit % 3, digit / 3) = 0;
+	return yrvo::fixtures::PatchLump(picture);
+}
+
+// The measured figure left of the cap of 35 (from x 305 leftward, 4 pixels a digit, at y 190), read back from the
+// window in the colour of the cap's digits; -1 when the first place shows no digit. (A wipe's frame mixes in the
+// counter that its start screen caught.)
+int CounterValue(const std::vector<Rgb> &window)
+{
+	const auto at = [&](int x, int y) { return window[static_cast<std::size_t>(y * kWidth + x)]; };
+	const Rgb ink = at(313 + 5 % 3, 190 + 5 / 3);
+	int value = 0, scale = 1;
+	for (int x = 301; x >= 293; x -= 4, scale *= 10)
+	{
+		int digit = -1;
+		for (int cell = 0; cell < 10; cell++)
+			if (Near(at(x + cell % 3, 190 + cell / 3), ink))
+				digit = cell;
+		if (digit < 0)
+			return x == 301 ? -1 : value;
+		value += digit * scale;
+	}
+	return value;
+}
+
+// The loop shows a frame a tic; then a wipe captures its two screens and runs two frames, each in a tic of its own.
+// The captures show the last picture again: the counter, read on the window after the wipe's last frame, counts
+// the frames shown, at the tic rate.
+TEST_F(FrameDisplay, TheFrameCounterReadsTheTicRateAfterAWipesFrames)
+{
+	// The clock, the cap and the counter as the test found them, whatever way it ends.
+	struct Settings
+	{
+		Settings()
+		{
+			FakeClock::Start(9 * FakeClock::kSecond);
+			CV_StealthSet(&cv_fpscap, "35");
+			CV_StealthSet(&cv_ticrate, "Yes");
+		}
+		~Settings()
+		{
+			CV_StealthSet(&cv_ticrate, cv_ticrate.defaultvalue);
+			CV_StealthSet(&cv_fpscap, cv_fpscap.defaultvalue);
+			FakeClock::Stop();
+		}
+	} settings;
+	std::vector<std::pair<std::string, yrvo::fixtures::Bytes>> lumps = {{"FADEMAP0", yrvo::fixtures::Bytes(8192, 0)}};
+	for (int frame = 0; frame < 2; frame++)
+		lumps.emplace_back(fmt::format("FADE06{:02d}", frame), yrvo::fixtures::Bytes(4000, 16));
+	for (int digit = 0; digit < 10; digit++)
+		lumps.emplace_back(fmt::format("PINGN{}", digit), CounterDigit(digit));
+	AddLumps(lumps);
+	SCR_ResetOverlays();
+
+	I_StartDisplayUpdate();
+	for (int tic = 0; tic < 4; tic++)
+	{
+		FakeClock::Advance(1);
+		I_UpdateTime();
+		V_DrawFill(0, 0, kWidth, kHeight, 31);
+		I_FinishUpdate();
+	}
+	F_WipeStartScreen();
+	V_DrawFill(0, 0, kWidth, kHeight, 31);
+	F_WipeEndScreen();
+	F_RunWipe(1, 6, false, "FADEMAP0", false, false);
+	const int shown = CounterValue(ReadWindow());
+	EXPECT_GE(shown, 34);
+	EXPECT_LE(shown, 36) << "more frames counted than the wipe showed";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ constexpr std::array<Rgb, 16> kRampColours = {{
 	{160, 224, 48},  // 4: lime
 	{72, 160, 72},   // 5: moss
 	{48, 208, 96},   // 6: the recolourable run (green)
-	{40, 184, 168},  // 7: teal
+	{80, 216, 188},  // 7: teal
 	{64, 216, 240},  // 8: cyan
 	{80, 144, 240},  // 9: sky
 	{48, 72, 224},   // 10: blue
@@ -35,11 +35,20 @@ constexpr std::array<Rgb, 16> kRampColours = {{
 	{224, 184, 144}, // 15: tan
 }};
 
-int RampChannel(int base, int shade)
+// The shade at which a ramp shows its colour itself: lighter above it (half way to white at shade 0), darker
+// below it (a twelfth of it at shade 15). The teal ramp holds its colour down to shade 9, the aqua text's
+// letters (the aqua map turns white glyphs into entry 121): they read over the menus' dark backdrops.
+int RampKnee(int ramp)
 {
-	if (shade < 4)
-		return base + (255 - base) * (4 - shade) / 8;
-	return base * (12 - (shade - 4)) / 12;
+	return ramp == 7 ? 9 : 4;
+}
+
+int RampChannel(int base, int shade, int knee)
+{
+	if (shade < knee)
+		return base + (255 - base) * (knee - shade) / (2 * knee);
+	const int steps = kRampLength - 1 - knee;
+	return base * (12 * steps - 11 * (shade - knee)) / (12 * steps);
 }
 
 Rgb PaletteColour(const Bytes &palette, int index)
@@ -112,9 +121,10 @@ Bytes Palette()
 		for (int shade = 0; shade < kRampLength; shade++)
 		{
 			const Rgb base = kRampColours[ramp];
-			palette.push_back(static_cast<uint8_t>(RampChannel(base.r, shade)));
-			palette.push_back(static_cast<uint8_t>(RampChannel(base.g, shade)));
-			palette.push_back(static_cast<uint8_t>(RampChannel(base.b, shade)));
+			const int knee = RampKnee(ramp);
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.r, shade, knee)));
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.g, shade, knee)));
+			palette.push_back(static_cast<uint8_t>(RampChannel(base.b, shade, knee)));
 		}
 	return palette;
 }
