@@ -524,6 +524,16 @@ constexpr type_row kTypeRows[] = {
 	// A prison capsule stands solid and breaks under a hit; its pieces follow it on their momentum, drawn only.
 	{MT_BATTLECAPSULE, Held(S_INVISIBLE, 64, 144, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
 	{MT_BATTLECAPSULE_PIECE, Held(S_BATTLECAPSULE_SIDE1, 16, 16, kAttachedFlags | MF_SCENERY)},
+	// Course pickups and hazards: a balloon floats and bobs, popped under a kart it throws up; a blue sphere and a spray
+	// can hang where they are put for a kart to collect; a tumbleweed rolls off when a kart drives into it. A spike
+	// and a wall spike stand solid once their thing's set-up makes them so, their states putting them out and in.
+	{MT_BALLOON, Held(S_UNKNOWN, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BLUESPHERE, Held(S_BLUESPHERE_SPAWN, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_SPRAYCAN, Held(S_UNKNOWN, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BIGTUMBLEWEED, Held(S_UNKNOWN, 24, 48, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_LITTLETUMBLEWEED, Held(S_UNKNOWN, 12, 24, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_SPIKE, Held(S_SPIKE1, 12, 40, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOGRAVITY | MF_SCENERY)},
+	{MT_WALLSPIKE, Held(S_WALLSPIKE1, 24, 14, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOGRAVITY | MF_SCENERY)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -656,6 +666,11 @@ constexpr state_run kTypeStates[] = {
 	{S_FLAMEJETFLAME1, S_FLAMEJETFLAME3, SPR_FLAM, FF_FULLBRIGHT, 4, S_NULL},
 	{S_FLAMEJETFLAME4, S_FLAMEJETFLAME6, SPR_FLAM, FF_FULLBRIGHT, 4, S_NULL},
 	{S_FLAMEJETFLAME7, S_FLAMEJETFLAME7, SPR_FLAM, FF_FULLBRIGHT, 12, S_NULL},
+	// A popped balloon bursts, stays gone four seconds and comes back as a fresh copy in its place.
+	{S_BALLOONPOP1, S_BALLOONPOP1, SPR_UNKN, 0, 2, S_BALLOONPOP2},
+	{S_BALLOONPOP2, S_BALLOONPOP5, SPR_NULL, 0, 35, S_BALLOONPOP6},
+	{S_BALLOONPOP6, S_BALLOONPOP6, SPR_NULL, 0, 1, S_NULL},
+	{S_BLUESPHERE_SPAWN, S_BLUESPHERE_SPAWN, SPR_UNKN, 0, -1, S_BLUESPHERE_SPAWN},
 };
 // clang-format on
 
@@ -1033,6 +1048,28 @@ void FillTypeDetails()
 	mobjinfo[MT_ZEZEROZUSTAR].speed = 4 * FRACUNIT;
 	// A tree's parts take their see state as they are placed: the look they keep.
 	mobjinfo[MT_HHZTREE_PART].seestate = S_UNKNOWN;
+	// A tumbleweed rolls on in the look it had; a balloon pops into its burst; a spike told to start retracted
+	// enters its way in.
+	mobjinfo[MT_BIGTUMBLEWEED].seestate = mobjinfo[MT_LITTLETUMBLEWEED].seestate = S_UNKNOWN;
+	mobjinfo[MT_BALLOON].deathstate = S_BALLOONPOP1;
+	mobjinfo[MT_SPIKE].meleestate = S_SPIKE4;
+	mobjinfo[MT_WALLSPIKE].meleestate = S_WALLSPIKE4;
+}
+
+// A spike's five states: it comes out (and stands solid) and stays out; from its fuse it goes in (passable) and
+// stays in, and the next fuse puts it out again.
+void FillSpikeStates()
+{
+	static_assert(S_SPIKE5 == S_SPIKE1 + 4 && S_WALLSPIKE5 == S_WALLSPIKE1 + 4);
+	for (const int32_t first : {S_SPIKE1, S_WALLSPIKE1})
+	{
+		const int32_t out = first + 2, in = first + 4;
+		states[first] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, first + 1};
+		states[first + 1] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, out};
+		states[out] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, out + 1};
+		states[out + 1] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, in};
+		states[in] = state_t{SPR_NULL, 0, -1, nullptr, 0, 0, first};
+	}
 }
 
 void FillRuns(const state_run *runs, std::size_t count)
@@ -1119,6 +1156,7 @@ void P_FillBuiltinRows()
 	FillRuns(kNamedStates, std::size(kNamedStates));
 	FillRuns(kTypeStates, std::size(kTypeStates));
 	FillKartStates();
+	FillSpikeStates();
 	for (const type_row &row : kTypeRows)
 		mobjinfo[row.type] = row.info;
 	FillRuns(kVersusStates, std::size(kVersusStates));

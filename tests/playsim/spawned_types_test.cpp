@@ -11,6 +11,7 @@
 
 #include "core/i_time.h"
 #include "info/info_rows.h"
+#include "playsim/p_inter.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -472,6 +473,53 @@ TEST_F(SpawnedMapThings, SceneryKeepsThePartsItSpawns)
 		EXPECT_EQ(OfType(c.part).size(), c.count) << Name(c.part);
 	EXPECT_EQ(OfType(MT_AAZTREE_SEG).size(), 2u);
 	EXPECT_EQ(OfType(MT_AAZTREE_COCONUT).size(), 5u);
+}
+
+// A popped balloon comes back after its burst, bobbing round the height it was first put at, however often it pops.
+TEST_F(SpawnedMapThings, APoppedBalloonComesBackAtItsHeight)
+{
+	LoadGrid(1, 1);
+	const yrvo::test::Scoped<bool> format(udmf, true);
+	mobj_t *balloon = P_SpawnMapThing(&Thing(MT_BALLOON, 0, 96));
+	ASSERT_NE(balloon, nullptr);
+	const fixed16_t base = balloon->extravalue1;
+	for (int pop = 0; pop < 3; pop++)
+	{
+		SCOPED_TRACE(pop);
+		for (int tic = 0; tic < 7; tic++)
+			P_Ticker(true);
+		std::vector<mobj_t *> live = OfType(MT_BALLOON);
+		ASSERT_EQ(live.size(), 1u);
+		EXPECT_EQ(live[0]->extravalue1, base);
+		P_KillMobj(live[0], nullptr, nullptr, 0);
+		for (int tic = 0; tic < 5 * TICRATE; tic++)
+			P_Ticker(true);
+	}
+	ASSERT_EQ(OfType(MT_BALLOON).size(), 1u);
+	EXPECT_EQ(OfType(MT_BALLOON)[0]->extravalue1, base);
+}
+
+// A spike with an interval (and a first delay) stands solid, goes in passable when its fuse runs out and comes out
+// solid at the next.
+TEST_F(SpawnedMapThings, ASpikeGoesInAndOutOnItsInterval)
+{
+	LoadGrid(1, 1);
+	const yrvo::test::Scoped<bool> format(udmf, true);
+	mapthing_t &mt = Thing(MT_SPIKE, 0);
+	mt.args[0] = 20;
+	mt.args[1] = 20;
+	mobj_t *spike = P_SpawnMapThing(&mt);
+	ASSERT_NE(spike, nullptr);
+	EXPECT_NE(spike->flags & MF_SOLID, 0u);
+	const auto run = [](int tics) {
+		for (int tic = 0; tic < tics; tic++)
+			P_Ticker(true);
+	};
+	run(25);
+	EXPECT_EQ(spike->flags & MF_SOLID, 0u) << "in";
+	EXPECT_EQ(spike->sprite, SPR_NULL);
+	run(20);
+	EXPECT_NE(spike->flags & MF_SOLID, 0u) << "out again";
 }
 
 } // namespace
