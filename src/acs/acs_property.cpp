@@ -480,7 +480,9 @@ void WriteThingType(mobj_t &mo, std::string_view name)
 		return;
 	mo.type = type;
 	mo.info = &mobjinfo[type];
-	P_SetScale(&mo, mo.scale);
+	// The size follows the new type at the object's scale (rescaling to the same scale would keep the old size).
+	mo.radius = FixedMul(mo.info->radius, mo.scale);
+	mo.height = FixedMul(mo.info->height, mo.scale);
 }
 
 void WriteThingState(mobj_t &mo, std::string_view name)

@@ -440,6 +440,100 @@ constexpr type_row kTypeRows[] = {
 	{MT_GACHATARGET, Held(S_UNKNOWN, 16, 32, MF_SHOOTABLE | MF_NOGRAVITY)},
 	{MT_ZEZEROZU, Held(S_UNKNOWN, 24, 48, MF_SOLID)},
 	{MT_ZEZEROZUSTAR, Held(S_UNKNOWN, 8, 16, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT)},
+	// Markers a map places for the course, the views and the specials: unseen, touching nothing, hanging where they
+	// are put. A waypoint's radius is its thing's (or the map's); a bot hint stays in the blockmap, where the bots
+	// look for it; a cheat check is met by touch.
+	{MT_WAYPOINT, Held(S_INVISIBLE, 384, 32, kAttachedFlags)},
+	{MT_WAYPOINT_RISER, Held(S_INVISIBLE, 16, 32, kAttachedFlags)},
+	{MT_WAYPOINT_ANCHOR, Held(S_INVISIBLE, 16, 32, kAttachedFlags)},
+	{MT_BEAMPOINT, Held(S_INVISIBLE, 16, 32, kAttachedFlags)},
+	{MT_TELEPORTMAN, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_ALTVIEWMAN, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_ANGLEMAN, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_TUBEWAYPOINT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_MINIMAPBOUND, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_SKYBOX, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_AXIS, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_AXISTRANSFER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_AXISTRANSFERLINE, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_AMBIENT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_BOTHINT, Held(S_INVISIBLE, 32, 32, MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
+	{MT_CHEATCHECK, Held(S_INVISIBLE, 64, 128, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	// Scenery devices, unseen and run by their scenery routines: the mace centres turn their chains, the flame jets
+	// breathe their flames on and off, the particle generators lay out their particles.
+	{MT_MACEPOINT, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_CHAINMACEPOINT, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_CHAINPOINT, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_FIREBARPOINT, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_CUSTOMMACEPOINT, Held(S_INVISIBLE, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_FLAMEJET, Held(S_FLAMEJETSTOP, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_VERTICALFLAMEJET, Held(S_FLAMEJETSTOP, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_PARTICLEGEN, Held(S_INVISIBLE, 8, 8, kAttachedFlags | MF_SCENERY)},
+	// A mace's links and grab ends are drawn only, moved by their centre; the maces themselves hurt what they meet.
+	{MT_SMALLMACECHAIN, Held(S_UNKNOWN, 8, 16, kAttachedFlags)},
+	{MT_BIGMACECHAIN, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
+	{MT_SMALLGRABCHAIN, Held(S_UNKNOWN, 8, 16, kAttachedFlags)},
+	{MT_BIGGRABCHAIN, Held(S_UNKNOWN, 16, 32, kAttachedFlags)},
+	{MT_SMALLMACE, Held(S_UNKNOWN, 17, 34, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_SCENERY)},
+	{MT_BIGMACE, Held(S_UNKNOWN, 34, 68, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_SCENERY)},
+	// A flame jet's flame flies off and burns out, hurting a kart it meets.
+	{MT_FLAMEJETFLAME, Held(S_FLAMEJETFLAME1, 8, 16, MF_PAIN | MF_NOGRAVITY | MF_NOCLIPHEIGHT | MF_DONTENCOREMAP)},
+	// Standing scenery: trunks, poles, statues and stalagmites stand solid on the floor; banners, ferns, kelp, jack-o'
+	// lanterns and candles are drawn only. The tree builder leaves before its first tic.
+	{MT_THZTREE, Held(S_UNKNOWN, 16, 128, MF_SOLID | MF_SCENERY)},
+	{MT_HHZTREE_TOP, Held(S_UNKNOWN, 16, 128, MF_SOLID | MF_SCENERY)},
+	{MT_SUNBEAMPALM_STEM, Held(S_UNKNOWN, 16, 128, MF_SOLID | MF_SCENERY)},
+	{MT_CEZPOLE1, Held(S_UNKNOWN, 8, 192, MF_SOLID | MF_SCENERY)},
+	{MT_CEZPOLE2, Held(S_UNKNOWN, 8, 192, MF_SOLID | MF_SCENERY)},
+	{MT_DSZSTALAGMITE, Held(S_UNKNOWN, 16, 64, MF_SOLID | MF_SCENERY)},
+	{MT_DSZ2STALAGMITE, Held(S_UNKNOWN, 16, 64, MF_SOLID | MF_SCENERY)},
+	{MT_BLZSTATUE, Held(S_UNKNOWN, 16, 64, MF_SOLID | MF_SCENERY)},
+	{MT_AAZTREE_HELPER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_BIGFERN, Held(S_UNKNOWN, 8, 16, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_KELP, Held(S_UNKNOWN, 16, 64, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_JACKO1, Held(S_UNKNOWN, 16, 32, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_JACKO2, Held(S_UNKNOWN, 16, 32, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_JACKO3, Held(S_UNKNOWN, 16, 32, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_CANDLE, Held(S_UNKNOWN, 8, 48, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_CANDLEPRICKET, Held(S_UNKNOWN, 8, 176, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	{MT_FLAMEHOLDER, Held(S_UNKNOWN, 24, 80, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_SCENERY)},
+	// The parts the standing scenery and the course hazards spawn beside them: drawn only, each held by its parent
+	// (a tree's branches, leaves, coconuts and trunk, a pole's banner, a fern's leaves, a pine's sides, a propeller's
+	// blades, a frog's tongue joints, a wall spike's base).
+	{MT_CEZBANNER1, Held(S_UNKNOWN, 8, 192, kAttachedFlags | MF_SCENERY)},
+	{MT_CEZBANNER2, Held(S_UNKNOWN, 8, 192, kAttachedFlags | MF_SCENERY)},
+	{MT_THZTREEBRANCH, Held(S_UNKNOWN, 16, 128, kAttachedFlags | MF_SCENERY)},
+	{MT_HHZTREE_PART, Held(S_UNKNOWN, 16, 128, kAttachedFlags | MF_SCENERY)},
+	{MT_BIGFERNLEAF, Held(S_UNKNOWN, 16, 48, kAttachedFlags | MF_SCENERY)},
+	{MT_SUNBEAMPALM_LEAF, Held(S_UNKNOWN, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_AAZTREE_SEG, Held(S_UNKNOWN, 16, 32, kAttachedFlags | MF_SCENERY)},
+	{MT_AAZTREE_LEAF, Held(S_UNKNOWN, 16, 16, kAttachedFlags | MF_SCENERY)},
+	{MT_AAZTREE_COCONUT, Held(S_UNKNOWN, 8, 8, kAttachedFlags | MF_SCENERY)},
+	{MT_DAYTONAPINETREE_SIDE, Held(S_UNKNOWN, 16, 128, kAttachedFlags | MF_SCENERY)},
+	{MT_EZZPROPELLER_BLADE, Held(S_UNKNOWN, 16, 8, kAttachedFlags)},
+	{MT_FROGTONGUE_JOINT, Held(S_UNKNOWN, 4, 4, kAttachedFlags)},
+	{MT_WALLSPIKEBASE, Held(S_UNKNOWN, 16, 14, kAttachedFlags)},
+	// The frog's tongue is shot along the walls' and floors' clipping and stopped by them; it touches no object.
+	{MT_FROGTONGUE, Held(S_UNKNOWN, 4, 4, MF_NOGRAVITY | MF_NOCLIPTHING)},
+	// The snakes: the head rises and sinks on its own momentum over its column of joints; the red one's head and
+	// joints hurt, the blue one's stand solid and break under a stronger kart.
+	{MT_ROBRA_HEAD, Held(S_UNKNOWN, 20, 40, MF_PAIN | MF_NOGRAVITY)},
+	{MT_ROBRA_JOINT, Held(S_UNKNOWN, 16, 32, MF_PAIN | MF_NOGRAVITY | MF_NOCLIPHEIGHT)},
+	{MT_BLUEROBRA_HEAD, Held(S_UNKNOWN, 20, 40, MF_SOLID | MF_NOGRAVITY)},
+	{MT_BLUEROBRA_JOINT, Held(S_UNKNOWN, 16, 32, MF_SOLID | MF_NOGRAVITY | MF_NOCLIPHEIGHT)},
+	// A prison capsule stands solid and breaks under a hit; its pieces follow it on their momentum, drawn only.
+	{MT_BATTLECAPSULE, Held(S_INVISIBLE, 64, 144, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
+	{MT_BATTLECAPSULE_PIECE, Held(S_BATTLECAPSULE_SIDE1, 16, 16, kAttachedFlags | MF_SCENERY)},
+	// Course pickups and hazards: a balloon floats and bobs, popped under a kart it throws up; a blue sphere and a spray
+	// can hang where they are put for a kart to collect; a tumbleweed rolls off when a kart drives into it. A spike
+	// and a wall spike stand solid once their thing's set-up makes them so, their states putting them out and in.
+	{MT_BALLOON, Held(S_UNKNOWN, 32, 64, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BLUESPHERE, Held(S_BLUESPHERE_SPAWN, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_SPRAYCAN, Held(S_UNKNOWN, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
+	{MT_BIGTUMBLEWEED, Held(S_UNKNOWN, 24, 48, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_LITTLETUMBLEWEED, Held(S_UNKNOWN, 12, 24, MF_SPECIAL | MF_DONTENCOREMAP)},
+	{MT_SPIKE, Held(S_SPIKE1, 12, 40, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOGRAVITY | MF_SCENERY)},
+	{MT_WALLSPIKE, Held(S_WALLSPIKE1, 24, 14, MF_NOBLOCKMAP | MF_NOCLIPHEIGHT | MF_NOGRAVITY | MF_SCENERY)},
 };
 
 // The spawn states of the types above that have no named states of their own.
@@ -564,6 +658,19 @@ constexpr state_run kTypeStates[] = {
 	// A touched bumper shows its hit for 8 tics.
 	{S_SEALEDSTAR_BUMPER, S_SEALEDSTAR_BUMPER, SPR_UNKN, 0, -1, S_SEALEDSTAR_BUMPER},
 	{S_SEALEDSTAR_BUMPERHIT, S_SEALEDSTAR_BUMPERHIT, SPR_UNKN, 0, 8, S_SEALEDSTAR_BUMPER},
+	// A flame jet waits unlit, then its states switch it on and off (for the times its thing gives, or a second each).
+	{S_FLAMEJETSTOP, S_FLAMEJETSTOP, SPR_NULL, 0, 35, S_FLAMEJETSTART},
+	{S_FLAMEJETSTART, S_FLAMEJETSTART, SPR_NULL, 0, 35, S_FLAMEJETSTOP},
+	// Its flames burn out: the hanging kind's from the first state, the sideways kind's from the fourth, the upright
+	// kind's from the seventh.
+	{S_FLAMEJETFLAME1, S_FLAMEJETFLAME3, SPR_FLAM, FF_FULLBRIGHT, 4, S_NULL},
+	{S_FLAMEJETFLAME4, S_FLAMEJETFLAME6, SPR_FLAM, FF_FULLBRIGHT, 4, S_NULL},
+	{S_FLAMEJETFLAME7, S_FLAMEJETFLAME7, SPR_FLAM, FF_FULLBRIGHT, 12, S_NULL},
+	// A popped balloon bursts, stays gone four seconds and comes back as a fresh copy in its place.
+	{S_BALLOONPOP1, S_BALLOONPOP1, SPR_UNKN, 0, 2, S_BALLOONPOP2},
+	{S_BALLOONPOP2, S_BALLOONPOP5, SPR_NULL, 0, 35, S_BALLOONPOP6},
+	{S_BALLOONPOP6, S_BALLOONPOP6, SPR_NULL, 0, 1, S_NULL},
+	{S_BLUESPHERE_SPAWN, S_BLUESPHERE_SPAWN, SPR_UNKN, 0, -1, S_BLUESPHERE_SPAWN},
 };
 // clang-format on
 
@@ -939,6 +1046,30 @@ void FillTypeDetails()
 	mobjinfo[MT_SEALEDSTAR_BUMPER].deathsound = sfx_ssbmpr;
 	mobjinfo[MT_ZEZEROZU].speed = 2;
 	mobjinfo[MT_ZEZEROZUSTAR].speed = 4 * FRACUNIT;
+	// A tree's parts take their see state as they are placed: the look they keep.
+	mobjinfo[MT_HHZTREE_PART].seestate = S_UNKNOWN;
+	// A tumbleweed rolls on in the look it had; a balloon pops into its burst; a spike told to start retracted
+	// enters its way in.
+	mobjinfo[MT_BIGTUMBLEWEED].seestate = mobjinfo[MT_LITTLETUMBLEWEED].seestate = S_UNKNOWN;
+	mobjinfo[MT_BALLOON].deathstate = S_BALLOONPOP1;
+	mobjinfo[MT_SPIKE].meleestate = S_SPIKE4;
+	mobjinfo[MT_WALLSPIKE].meleestate = S_WALLSPIKE4;
+}
+
+// A spike's five states: it comes out (and stands solid) and stays out; from its fuse it goes in (passable) and
+// stays in, and the next fuse puts it out again.
+void FillSpikeStates()
+{
+	static_assert(S_SPIKE5 == S_SPIKE1 + 4 && S_WALLSPIKE5 == S_WALLSPIKE1 + 4);
+	for (const int32_t first : {S_SPIKE1, S_WALLSPIKE1})
+	{
+		const int32_t out = first + 2, in = first + 4;
+		states[first] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, first + 1};
+		states[first + 1] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, out};
+		states[out] = state_t{SPR_UNKN, 0, -1, nullptr, 0, 0, out + 1};
+		states[out + 1] = state_t{SPR_UNKN, 0, 2, nullptr, 0, 0, in};
+		states[in] = state_t{SPR_NULL, 0, -1, nullptr, 0, 0, first};
+	}
 }
 
 void FillRuns(const state_run *runs, std::size_t count)
@@ -1025,6 +1156,7 @@ void P_FillBuiltinRows()
 	FillRuns(kNamedStates, std::size(kNamedStates));
 	FillRuns(kTypeStates, std::size(kTypeStates));
 	FillKartStates();
+	FillSpikeStates();
 	for (const type_row &row : kTypeRows)
 		mobjinfo[row.type] = row.info;
 	FillRuns(kVersusStates, std::size(kVersusStates));

@@ -363,6 +363,10 @@ void A_SpawnFreshCopy(mobj_t *actor)
 	copy->flags2 = actor->flags2 & MF2_AMBUSH;
 	copy->angle = actor->angle;
 	copy->color = actor->color;
+	// A balloon bobs round the height it was first put at, not the one it popped at: a copy that took the latter
+	// would sink a little with every pop.
+	if (actor->type == MT_BALLOON)
+		copy->extravalue1 = actor->extravalue1;
 	P_SetTarget2(&copy->target, actor->target);
 	P_SetTarget2(&copy->tracer, actor->tracer);
 	P_ActionPlaySound("A_SpawnFreshCopy", copy, copy->info->seesound);

@@ -117,6 +117,8 @@ TEST_F(ThingProperties, NamesSelectTypesSpritesColoursAndStates)
 	EXPECT_EQ(ring0->type, MT_ALTVIEWMAN);
 	EXPECT_EQ(ring0->info, &mobjinfo[MT_ALTVIEWMAN]);
 	EXPECT_EQ(ring0->radius, FixedMul(mobjinfo[MT_ALTVIEWMAN].radius, ring0->scale)) << "the size follows the type";
+	EXPECT_EQ(ring0->height, FixedMul(mobjinfo[MT_ALTVIEWMAN].height, ring0->scale));
+	ASSERT_NE(mobjinfo[MT_ALTVIEWMAN].height, mobjinfo[MT_RING].height) << "a type of another size";
 	SetName(7, 3, "RING");
 	EXPECT_EQ(ring1->type, MT_RING) << "without its prefix";
 	SetName(7, 3, "MT_NOSUCHTYPE");

@@ -178,7 +178,7 @@ TEST_F(BuiltinRows, TypesWithSceneryRoutinesAreScenery)
 
 TEST_F(BuiltinRows, PlaceholdersKeepOneForm)
 {
-	const state_t &row = states[S_SPIKE2];
+	const state_t &row = states[S_BATTLECAPSULE_SIDE2];
 	EXPECT_EQ(row.sprite, SPR_UNKN);
 	EXPECT_EQ(row.tics, -1);
 	EXPECT_EQ(row.action, nullptr);

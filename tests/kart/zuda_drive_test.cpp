@@ -554,7 +554,7 @@ TEST_F(ZudaDrive, FourScriptedKartsGoRoundSlowOnTheGrassAndGiveTheRecordedDigest
 	EXPECT_EQ(landed, 6) << "a hit of each kind landed";
 	EXPECT_EQ(blocked, 1) << "and the insta-shield flashed for the blocked one";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x7172563e4cce81feull);
+	trace.Finish(addWorld, 0x503c73d70207b65bull);
 
 	// Every effect the drive left (dust, sparks, trails, bumps, after-images)
 	// is gone on its own 200 tics after the script's end, while the karts roll

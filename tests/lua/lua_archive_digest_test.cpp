@@ -31,7 +31,7 @@ using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
 
 // The world at tic 1,400 of the race that was never interrupted.
-constexpr uint64_t kUninterrupted = 0xecc4183eb99d72ef;
+constexpr uint64_t kUninterrupted = 0x8fb5a989a0722517;
 
 // The add-on: every 20 tics a ring near a kart picked by the random numbers,
 // given a drift that its thinker pushes it by until it is 300 tics old; each

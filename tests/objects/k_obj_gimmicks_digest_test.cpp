@@ -178,7 +178,7 @@ TEST_F(GimmickTrack, EightKartsRaceThroughEveryGimmickAndGiveTheRecordedDigest)
 	EXPECT_GT(circled, 0) << "a kart rode the loop";
 	EXPECT_GT(rode, 0) << "a board, the rocket, a see-saw, the turbine, a cloud or the bulb carried a kart";
 	EXPECT_GT(iced, 0) << "freezing dust caught a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0xcd262394f01267ddull);
+	trace.Finish(yrvo::digest::AddWorld, 0x91cd87c65e11e3f0ull);
 }
 
 } // namespace unity_objects_k_obj_gimmicks_digest_test

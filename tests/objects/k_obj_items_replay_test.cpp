@@ -28,7 +28,7 @@ namespace
 using namespace replaytest;
 using yrvo::test::RunScript;
 
-constexpr uint64_t kRecorded = 0x680a6ba9d223bd01;
+constexpr uint64_t kRecorded = 0x66080c56352e05d0;
 constexpr int kTics = 2100;
 constexpr int kKinds = 23; // the item kinds, SNEAKER to DERURIZE
 

@@ -132,7 +132,7 @@ TEST_F(SpecialStageTrack, FourKartsChaseTheCatcherFor2100TicsAndGiveTheRecordedD
 	}
 	EXPECT_TRUE(hurt) << "the karts rammed the catcher";
 	EXPECT_TRUE(flung) << "the bumper flung a kart";
-	trace.Finish(yrvo::digest::AddWorld, 0x99769e9452933606ull);
+	trace.Finish(yrvo::digest::AddWorld, 0xd08407b74d019b9bull);
 }
 
 } // namespace unity_objects_k_obj_specialstage_digest_test

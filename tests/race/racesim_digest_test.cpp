@@ -24,7 +24,7 @@ namespace
 {
 
 // The world as the race leaves it once every bot but the last has finished.
-constexpr const char *kRaceDigest = "990f894d715cc49b";
+constexpr const char *kRaceDigest = "c3695fde41ebba72";
 constexpr int kFinishBound = 35 * 60; // tics of the clock a finisher may take
 
 ProgramRun RunRaceSim(const std::string &home, std::vector<std::string> args)
@@ -128,7 +128,8 @@ TEST(RaceSimulator, SixteenPlacesOnAFixedSeedRaceToOneDigestAndReplayIt)
 // they were written. Made by the build of revision db1f6e0f (from before the player records took their present form)
 // with "racesim -seed 7 -bots 4 -tics 800 -record race", which printed this table. The world digest is the one this
 // build plays it to: MAP01's rings have moved since onto the line the karts take, and the karts collect them and
-// carry indicator objects that build did not make (the earlier build's world read d05496f0a63949e3).
+// carry indicator objects that build did not make (the earlier build's world read d05496f0a63949e3); and the
+// course's waypoints are unseen markers now, whose own look, flags and height the digest reads.
 TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 {
 	constexpr const char *kRecordedTable = "place slot name skin difficulty finished time\n"
@@ -147,7 +148,7 @@ TEST(RaceSimulator, AReplayOfAnEarlierBuildPlaysBackToItsRecordedWorld)
 	ASSERT_EQ(WEXITSTATUS(replay.status), 0) << replay.output;
 	EXPECT_EQ(replay.output.find("desynced"), std::string::npos) << replay.output;
 	EXPECT_EQ(Table(replay.output), kRecordedTable) << replay.output;
-	EXPECT_NE(replay.output.find("world digest: a5be25a1bfd21525 (level tic 798)"), std::string::npos) << replay.output;
+	EXPECT_NE(replay.output.find("world digest: 758e0d35a36978dc (level tic 798)"), std::string::npos) << replay.output;
 }
 
 // A race of eight on each generated course of the base data's first cup: every racer but the last finishes its three
@@ -196,9 +197,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 	};
 	const Case cases[] = {
 		{"Ring", false, {"MAP01", "CANYONHP", "THREECRN", "COASTBND"},
-			{"08fe649ccbb8dc56", "696e434ba5adf755", "bba2ce7db0b9f970", "373392dcea939da7"}, "B"},
+			{"e3a1053c39c6497f", "0e61fd0b607b6a1c", "5513958f7670b165", "3db20f1d6ebc4dae"}, "B"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"08fe649ccbb8dc56", "dab8e9c5f367a3f8", "c757040e70050021", "0ab55d5bace377fc", "e808a1d076e7bc28"}, "A"},
+			{"e3a1053c39c6497f", "b4fdeda3fb661bdd", "1a2079f5fb033b54", "e897bde9d55eb6f5", "b922ec596bd8e4b9"}, "A"},
 	};
 	for (const Case &c : cases)
 	{
