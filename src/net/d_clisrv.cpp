@@ -213,15 +213,6 @@ ownplayers_t OwnPlayers()
 	return own;
 }
 
-// Stand-in (netplay): the own client's join through node 0 is accepted at once, with its local players waiting; the
-// real one runs the connection sequence, whose join request sets the waiting count.
-void ConnectOwnClient()
-{
-	const int32_t wanted = 1 + std::min<int32_t>(splitscreen, MAXSPLITSCREEN - 1);
-	nodeingame[0] = true;
-	nodewaiting[0] = static_cast<uint8_t>(std::max(wanted - playerpernode[0], 0));
-	cl_mode = CL_CONNECTED;
-}
 } // namespace
 
 // The lifecycle ----------------------------------------------------------------
@@ -253,7 +244,6 @@ void D_ClientServerInit()
 	RegisterNetXCmd(XD_ADDPLAYER, Got_AddPlayer);
 	RegisterNetXCmd(XD_REMOVEPLAYER, Got_RemovePlayer);
 	RegisterNetXCmd(XD_ADDBOT, Got_AddBot);
-	RegisterNetXCmd(XD_DISCORD, Got_DiscordInfo);
 	gametic = 0;
 	leveltime = 0;
 	SV_StopServer();
@@ -379,7 +369,7 @@ void SV_SpawnServer()
 				doomcom->numslots = 1;
 		}
 		else
-			ConnectOwnClient();
+			CL_ConnectToServer();
 	}
 	const ownplayers_t own = OwnPlayers();
 	for (int32_t node = 0; node < MAXNETNODES; node++)
@@ -836,16 +826,8 @@ bool K_AddBotFromServer(uint8_t skin, uint8_t difficulty, uint8_t style, uint8_t
 
 void CL_AddSplitscreenPlayer()
 {
-	if (cl_mode != CL_CONNECTED)
-		return;
-	if (!server)
-	{
+	if (cl_mode == CL_CONNECTED)
 		CL_SendJoin();
-		return;
-	}
-	ConnectOwnClient();
-	const ownplayers_t own = OwnPlayers();
-	SV_AddWaitingPlayers(0, own.availabilities, own.players);
 }
 
 void CL_RemoveSplitscreenPlayer(uint8_t playernum)

@@ -101,12 +101,12 @@ bool SendPayload(int32_t node, uint8_t type, bool reliable, const uint8_t *paylo
 }
 
 // Sent once, unacknowledged: the node is freed at once, and a client that lost
-// the refusal asks again.
+// the refusal asks again. The server's own client hears its refusal through
+// node 0 like any other.
 void Refuse(int32_t node, const char *text)
 {
 	DEBFILE("refused node %d: %s\n", node, text);
-	if (node != 0)
-		SendPayload(node, PT_SERVERREFUSE, false, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
+	SendPayload(node, PT_SERVERREFUSE, false, reinterpret_cast<const uint8_t *>(text), std::strlen(text) + 1);
 	Net_CloseConnection(node);
 }
 
@@ -179,8 +179,11 @@ bool FailedJoinRule(int32_t node, const clientjoin_t &join, int32_t joining, con
 {
 	const int32_t limit = D_MaxPlayers();
 	const int32_t present = PlayersPresent();
+	// The node's players already in the game come first: the newcomers are the places after them.
+	const int32_t first = playerpernode[node];
 	for (int32_t i = 0; i < joining; i++)
-		keys[i] = node == 0 ? (LocalProfile(i) ? LocalProfile(i)->publickey : nullptr) : lastReceivedKey[node][i];
+		keys[i] = node == 0 ? (LocalProfile(first + i) ? LocalProfile(first + i)->publickey : nullptr)
+							: lastReceivedKey[node][first + i];
 	if (node != 0)
 	{
 		const banrecord_t *ban = SV_GetBanByAddress(node);
@@ -209,7 +212,6 @@ bool FailedJoinRule(int32_t node, const clientjoin_t &join, int32_t joining, con
 					   static_cast<int32_t>((joindelay - allowed) / TICRATE)),
 				   true;
 	}
-	const int32_t first = playerpernode[node];
 	for (int32_t i = 0; i < joining; i++)
 	{
 		if (!JoinNameIsGood(join.names[first + i]))
@@ -546,7 +548,8 @@ bool DecodeClientJoin(const uint8_t *payload, std::size_t length, clientjoin_t &
 
 void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t length)
 {
-	if (node < 0 || node >= MAXNETNODES || levelloading)
+	// A level being loaded has no game state to send yet; the server's own client needs none.
+	if (node < 0 || node >= MAXNETNODES || (levelloading && node != 0))
 		return;
 	clientjoin_t join{};
 	const char *refusal;
@@ -563,7 +566,7 @@ void SV_HandleClientJoin(int32_t node, const uint8_t *payload, std::size_t lengt
 		return;
 	}
 	const int32_t joining = std::clamp<int32_t>(static_cast<int32_t>(join.localplayers) - playerpernode[node], 0,
-		MAXSPLITSCREEN);
+		MAXSPLITSCREEN - playerpernode[node]);
 	const uint8_t *keys[4] = {};
 	char text[256];
 	if (FailedJoinRule(node, join, joining, keys, text, sizeof text))
@@ -660,9 +663,14 @@ void CL_SendJoin()
 	uint8_t signatures[MAXSPLITSCREEN][SIGNATURELENGTH];
 	SignForLocalPlayers(awaitingChallenge, signatures);
 	out.bytes(signatures, sizeof signatures);
-	if (netgame)
+	if (netgame && !server)
 		CONS_Printf("Sending join request...\n");
-	SendPayload(servernode, PT_CLIENTJOIN, false, payload, out.pos());
+	// Node 0 has no wire: the server takes its own client's request at once, so that a split-screen change or the
+	// spawn finds the players in their slots when it returns. The answer comes back through node 0.
+	if (server && servernode == 0)
+		SV_HandleClientJoin(0, payload, out.pos());
+	else
+		SendPayload(servernode, PT_CLIENTJOIN, false, payload, out.pos());
 }
 
 void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t length)
@@ -699,15 +707,16 @@ void CL_HandleServerConfig(int32_t node, const uint8_t *payload, std::size_t len
 		connectedservername[sizeof connectedservername - 1] = '\0';
 		std::memcpy(connectedservercontact, contact, sizeof connectedservercontact);
 		connectedservercontact[sizeof connectedservercontact - 1] = '\0';
+		// The server counts its slots itself: a machine playing alone has added its players by now.
+		if (doomcom)
+			doomcom->numslots = numslots;
 	}
 	nodeingame[servernode] = true;
 	serverplayer = newserverplayer;
 	D_SetServerMaxPlayers(maxplayers);
-	if (doomcom)
-		doomcom->numslots = numslots;
 	mynode = clientnode;
 	playernode[serverplayer] = static_cast<uint8_t>(servernode);
-	if (netgame)
+	if (netgame && !server)
 		CONS_Printf("Join accepted, waiting for complete game state...\n");
 	DEBFILE("Server accept join gametic=%u mynode=%d\n", gametic, mynode);
 	cl_mode = server ? CL_CONNECTED : CL_DOWNLOADSAVEGAME;
@@ -726,7 +735,8 @@ void CL_HandleServerRefuse(int32_t node, const uint8_t *payload, std::size_t len
 	const std::size_t n = strnlen(reinterpret_cast<const char *>(payload), length);
 	std::memcpy(reason, payload, n);
 	reason[n] = '\0';
-	if (std::strstr(reason, "Maximum players reached"))
+	// A full server keeps a joining client waiting for a place; the server's own client has no one to wait for.
+	if (!server && std::strstr(reason, "Maximum players reached"))
 	{
 		// The server freed the node and its challenge with it: the retry comes on a
 		// new node, which asks for a fresh challenge first.
@@ -1415,18 +1425,29 @@ void CL_ConnectToServer()
 	serverisfull = false;
 	cl_lastcheckedfilecount = 0;
 	firstconnectattempttime = I_GetTime();
-	if (netgame)
-		CONS_Printf(servernode >= MAXNETNODES ? "Searching for a server...\n" : "Contacting the server...\n");
 	DEBFILE("waiting %d nodes\n", doomcom ? doomcom->numnodes : 0);
-	G_SetGamestate(GS_WAITINGPLAYERS);
-	// A join from the menus leaves them: the connection screen, then the level, take the window.
-	if (wipegamestate == GS_MENU)
-		mapcommand_close_menus();
+	// The server's own client waits for nobody: its game and its menus stay the caller's.
+	if (!server)
+	{
+		if (netgame)
+			CONS_Printf(servernode >= MAXNETNODES ? "Searching for a server...\n" : "Contacting the server...\n");
+		G_SetGamestate(GS_WAITINGPLAYERS);
+		// A join from the menus leaves them: the connection screen, then the level, take the window.
+		if (wipegamestate == GS_MENU)
+			mapcommand_close_menus();
+	}
 	uint32_t lastclock = I_GetTime();
 	while (cl_mode != CL_CONNECTED && cl_mode != CL_ABORTED)
 	{
 		CL_ConnectionStep();
 		GetPackets();
+		// Node 0 answers within the pass that asked: a join it left unanswered ends the attempt.
+		if (server)
+		{
+			if (cl_mode == CL_WAITJOINRESPONSE)
+				cl_mode = CL_ABORTED;
+			continue;
+		}
 		FileReceiveTicker();
 		Net_AckTicker();
 		I_UpdateTime();
@@ -1587,7 +1608,6 @@ void D_RegisterJoinCommands()
 {
 	COM_AddCommand("connect", Command_connect);
 	COM_AddCommand("resendgamestate", Command_ResendGamestate);
-	COM_AddCommand("downloads", Command_Downloads_f);
 	COM_AddCommand("set_http_login", Command_set_http_login);
 	COM_AddCommand("list_http_logins", Command_list_http_logins);
 }

@@ -124,5 +124,5 @@ void CL_ConnectLater(const char *address);
 void CL_RunPendingConnect();
 // The join state as at program start.
 void D_ResetJoin();
-// Registers "connect" and "resendgamestate".
+// Registers "connect", "resendgamestate", "set_http_login" and "list_http_logins".
 void D_RegisterJoinCommands();

@@ -23,7 +23,9 @@
 #include "net/d_netcmd_identity.h"
 #include "net/d_netcmd_info.h"
 #include "net/d_netcmd_view.h"
+#include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
+#include "net/discord.h"
 #include "net/i_tcp.h"
 #include "net/k_bans.h"
 #include "net/k_zvote.h"
@@ -93,9 +95,6 @@ void D_RegisterClientCommands()
 	D_RegisterKickCommands();
 	D_RegisterBanCommands();
 	RegisterNetXCmd(XD_KICK, Got_KickCmd);
-	D_RegisterIdentityCommands();
-	D_RegisterTeamCommands();
-	D_RegisterAdminCommands();
 	M_RegisterCheatCommands(); // a dedicated host's operator uses the debug switches ("devmode") too
 	if (!dedicated)
 	{
@@ -138,35 +137,74 @@ void D_IllegalSender(int32_t sender, const char *format)
 		SendKick(sender, KICKREASON_SYNCH);
 }
 
-// The server's receivers, commands and settings. Stand-in (netplay): the map commands, the game commands and the
-// information commands come here in their order, but names, teams, pausing, scores, admins and downloads register
-// with their modules from D_RegisterClientCommands, as groups; only the order of command completion shows it.
+// The server's receivers, commands and settings, in the order of command completion; the settings take their
+// network numbers here, before the player's. The scripts' receivers (LUACMD, LUAFILE) come with the scripts.
 void D_RegisterServerCommands()
 {
 	static bool registered = false;
 	if (registered)
 		return;
 	registered = true;
+	D_RegisterIdentityCommands();
+	RegisterNetXCmd(XD_PARTYINVITE, Got_PartyInvite);
+	RegisterNetXCmd(XD_ACCEPTPARTYINVITE, Got_AcceptPartyInvite);
+	RegisterNetXCmd(XD_CANCELPARTYINVITE, Got_CancelPartyInvite);
+	RegisterNetXCmd(XD_LEAVEPARTY, Got_LeaveParty);
 	RegisterNetXCmd(XD_MAP, Got_Mapcmd);
 	RegisterNetXCmd(XD_EXITLEVEL, Got_ExitLevelcmd);
+	RegisterNetXCmd(XD_ADDFILE, Got_Addfilecmd);
+	RegisterNetXCmd(XD_REQADDFILE, Got_RequestAddfilecmd);
+	RegisterNetXCmd(XD_PAUSE, Got_Pause);
+	RegisterNetXCmd(XD_RUNVDL, Got_RunVDLcmd);
+	RegisterNetXCmd(XD_SETUPVOTE, Got_SetupVotecmd);
+	RegisterNetXCmd(XD_MODIFYVOTE, Got_ModifyVotecmd);
+	RegisterNetXCmd(XD_PICKVOTE, Got_PickVotecmd);
+	RegisterNetXCmd(XD_SCHEDULETASK, Got_ScheduleTaskcmd);
+	RegisterNetXCmd(XD_SCHEDULECLEAR, Got_ScheduleClearcmd);
+	RegisterNetXCmd(XD_AUTOMATE, Got_Automatecmd);
+	RegisterNetXCmd(XD_REQMAPQUEUE, Got_RequestMapQueuecmd);
+	RegisterNetXCmd(XD_MAPQUEUE, Got_MapQueuecmd);
 	RegisterNetXCmd(XD_CHEAT, Got_Cheat);
+	D_RegisterAdminCommands();
+	D_RegisterTeamCommands();
 	COM_AddCommand("map", Command_Map_f);
 	COM_AddDebugCommand("randommap", Command_RandomMap);
 	COM_AddCommand("restartlevel", Command_RestartLevel);
+	COM_AddCommand("queuemap", Command_QueueMap_f);
 	COM_AddCommand("exitgame", Command_ExitGame_f);
 	COM_AddCommand("retry", Command_Retry_f);
 	COM_AddCommand("exitlevel", Command_ExitLevel_f);
-	D_RegisterGameCommands();
-	D_RegisterInfoCommands();
+	COM_AddDebugCommand("showmap", Command_Showmap_f);
+	COM_AddCommand("mapmd5", Command_Mapmd5_f);
+	COM_AddCommand("addfile", Command_Addfile);
+	COM_AddDebugCommand("listwad", Command_ListWADS_f);
+	COM_AddDebugCommand("listmapthings", Command_ListDoomednums_f);
+	COM_AddDebugCommand("cxdiag", Command_cxdiag_f);
+	COM_AddCommand("listunusedsprites", Command_ListUnusedSprites_f);
+	COM_AddCommand("runvdl", Command_RunVDL);
+	COM_AddCommand("pause", Command_Pause);
+	COM_AddDebugCommand("gametype", Command_ShowGametype_f);
+	COM_AddDebugCommand("version", Command_Version_f);
+	COM_AddCommand("mod_details", Command_ModDetails_f);
 	COM_AddCommand("quit", Command_Quit_f);
 	COM_AddCommand("saveconfig", Command_SaveConfig_f);
 	COM_AddCommand("loadconfig", Command_LoadConfig_f);
 	COM_AddCommand("changeconfig", Command_ChangeConfig_f);
+	COM_AddDebugCommand("isgamemodified", Command_Isgamemodified_f);
+	COM_AddDebugCommand("showscores", Command_ShowScores_f);
+	COM_AddDebugCommand("showtime", Command_ShowTime_f);
+	COM_AddDebugCommand("downloads", Command_Downloads_f);
+	for (const char *give : {"give", "give2", "give3", "give4"})
+		COM_AddDebugCommand(give, Command_ZudaGiveItem_f);
+	D_RegisterScheduleCommands();
+	COM_AddDebugCommand("eval", Command_Eval);
 	COM_AddCommand("writetextmap", Command_WriteTextmap);
 	AddMServCommands();
-	K_RegisterMidVoteCVars();
+	RegisterNetXCmd(XD_RANDOMSEED, Got_RandomSeed);
 	COM_AddDebugCommand("ping", Command_Ping_f);
+	RegisterNetXCmd(XD_DISCORD, Got_DiscordInfo);
 	COM_AddDebugCommand("numthinkers", Command_Numthinkers_f);
 	COM_AddDebugCommand("countmobjs", Command_CountMobjs_f);
+	K_RegisterMidVoteCVars();
 	CV_RegisterList(cvlist_server);
 }

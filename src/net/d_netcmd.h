@@ -91,7 +91,10 @@ void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum);
 // The bookkeeping after a player's play state changed: the replay's note, a new spectator's re-entry delay, its
 // forfeit and items, the views and the round's end checks.
 void FinalisePlaystateChange(int32_t playernum);
-// Registers the four receivers, "pause", "clearscores" and "serverchangeteam"; then the players' four "changeteam".
+// "pause" (with an argument: 1 pauses, 0 resumes; none toggles), sent as PAUSE.
+void Command_Pause();
+// Registers TEAMCHANGE with "serverchangeteam" and CLEARSCORES with "clearscores"; then the players' four
+// "changeteam".
 void D_RegisterTeamCommands();
 void D_RegisterChangeteamCommands();
 
@@ -111,7 +114,7 @@ void SV_LowerSpamCounts();
 void SV_ResetSpamCounts();
 // No password and no wrong logins counted.
 void D_ResetAdmins();
-// Registers the three receivers and "password", "login", "promote", "demote" and "motd".
+// Registers "password", "login", then "promote", "demote" and "motd" each with its receiver.
 void D_RegisterAdminCommands();
 
 // Runs the scheduled console tasks that are due; once a second in a network game.

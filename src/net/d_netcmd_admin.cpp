@@ -281,12 +281,12 @@ void D_ResetAdmins()
 
 void D_RegisterAdminCommands()
 {
-	RegisterNetXCmd(XD_VERIFIED, Got_Verification);
-	RegisterNetXCmd(XD_DEMOTED, Got_Removal);
-	RegisterNetXCmd(XD_SETMOTD, Got_MotD_f);
 	COM_AddCommand("password", Command_Changepassword_f);
 	COM_AddCommand("login", Command_Login_f);
 	COM_AddCommand("promote", Command_Verify_f);
+	RegisterNetXCmd(XD_VERIFIED, Got_Verification);
 	COM_AddCommand("demote", Command_RemoveAdmin_f);
+	RegisterNetXCmd(XD_DEMOTED, Got_Removal);
 	COM_AddCommand("motd", Command_MotD_f);
+	RegisterNetXCmd(XD_SETMOTD, Got_MotD_f);
 }

@@ -109,6 +109,7 @@ void D_RunIntermissionAutomation();
 // Whether a command text set by a remote admin may run on the server: every command of it one a remote admin may
 // type there.
 bool D_RemoteAdminMayRun(const char *text);
+// Registers "schedule_add", "schedule_clear", "schedule_list" and "automate_set".
 void D_RegisterScheduleCommands();
 void D_ResetSchedule();
 void Got_ScheduleTaskcmd(const uint8_t **p, const uint8_t *end, int32_t playernum);
@@ -139,8 +140,6 @@ void Command_ZudaGiveItem_f();
 
 // Registration and reset ------------------------------------------------------------------------------------------
 
-// The receivers and the commands of the host: queue, votes, add-ons, schedule, "give".
-void D_RegisterGameCommands();
 // The players' party commands.
 void D_RegisterPartyCommands();
 // Tasks, automation, invitations and the vote as at start-up.

@@ -78,6 +78,8 @@ bool InALevel()
 	return false;
 }
 
+} // namespace
+
 void Command_Showmap_f()
 {
 	if (!InALevel())
@@ -105,11 +107,15 @@ void Command_Mapmd5_f()
 	CONS_Printf("%s: %s\n", G_BuildMapName(gamemap), digest);
 }
 
+namespace
+{
 const char *BaseName(const std::string &path)
 {
 	const std::size_t slash = path.find_last_of('/');
 	return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
+
+} // namespace
 
 void Command_ListWADS_f()
 {
@@ -170,6 +176,8 @@ void Command_Isgamemodified_f()
 		CONS_Printf("The game has not been modified.\n");
 }
 
+namespace
+{
 bool InAMultiplayerGame()
 {
 	if (netgame || multiplayer)
@@ -177,6 +185,8 @@ bool InAMultiplayerGame()
 	CONS_Printf("This only works in a netgame.\n");
 	return false;
 }
+
+} // namespace
 
 void Command_ShowScores_f()
 {
@@ -195,6 +205,8 @@ void Command_ShowTime_f()
 	CONS_Printf("The current time is %f.\nThe timelimit is %f\n", leveltime / 35.0, timelimitintics / 35.0);
 }
 
+namespace
+{
 constexpr int32_t kMaxDoomednum = 4095;
 
 // Who takes a map-thing number: a type, or none.
@@ -228,6 +240,8 @@ void TakeHardcodedNumbers(doomednumuse_t (&uses)[kMaxDoomednum + 1])
 	for (int32_t d : {1705, 1713})
 		uses[d].type = MT_TELEPORTMAN;
 }
+
+} // namespace
 
 void Command_ListDoomednums_f()
 {
@@ -334,6 +348,8 @@ void Command_ListUnusedSprites_f()
 	}
 }
 
+namespace
+{
 // The unlock-data linter's state while it walks one condition (the entries of a set that share an id).
 struct conditionwalk_t
 {
@@ -495,6 +511,8 @@ void CheckTimeMedals(uint32_t &errors)
 	}
 }
 
+} // namespace
+
 // The unlock-data linter: conditions that can never hold or read oddly, challenges without conditions, time medals
 // their map's staff ghosts cannot back.
 void Command_cxdiag_f()
@@ -516,22 +534,4 @@ void Command_Eval()
 		return;
 	const int32_t value = infohooks.eval_math(COM_Args());
 	CONS_Printf("%f (%d)\n", value / 65536.0, value);
-}
-} // namespace
-
-void D_RegisterInfoCommands()
-{
-	COM_AddDebugCommand("showmap", Command_Showmap_f);
-	COM_AddCommand("mapmd5", Command_Mapmd5_f);
-	COM_AddDebugCommand("listwad", Command_ListWADS_f);
-	COM_AddDebugCommand("gametype", Command_ShowGametype_f);
-	COM_AddDebugCommand("version", Command_Version_f);
-	COM_AddCommand("mod_details", Command_ModDetails_f);
-	COM_AddDebugCommand("isgamemodified", Command_Isgamemodified_f);
-	COM_AddDebugCommand("showscores", Command_ShowScores_f);
-	COM_AddDebugCommand("showtime", Command_ShowTime_f);
-	COM_AddDebugCommand("eval", Command_Eval);
-	COM_AddDebugCommand("listmapthings", Command_ListDoomednums_f);
-	COM_AddDebugCommand("cxdiag", Command_cxdiag_f);
-	COM_AddCommand("listunusedsprites", Command_ListUnusedSprites_f);
 }

@@ -18,6 +18,20 @@ extern infohooks_t infohooks;
 const char *D_BuildRevision();
 void D_BuildRevisionBytes(uint8_t out[4]);
 
-// Registers "showmap", "mapmd5", "listwad", "gametype", "version", "mod_details", "isgamemodified", "showscores",
-// "showtime", "eval" and "listmapthings".
-void D_RegisterInfoCommands();
+// The information commands, which the server's registration lists in its order: "showmap" and "mapmd5" (the level
+// and its digest), "listwad", "listmapthings", "cxdiag" (the unlock data's linter) and "listunusedsprites" (the
+// loaded content), "gametype", "version", "mod_details", "isgamemodified", "showscores", "showtime" and "eval" (the
+// scripts' arithmetic).
+void Command_Showmap_f();
+void Command_Mapmd5_f();
+void Command_ListWADS_f();
+void Command_ListDoomednums_f();
+void Command_cxdiag_f();
+void Command_ListUnusedSprites_f();
+void Command_ShowGametype_f();
+void Command_Version_f();
+void Command_ModDetails_f();
+void Command_Isgamemodified_f();
+void Command_ShowScores_f();
+void Command_ShowTime_f();
+void Command_Eval();

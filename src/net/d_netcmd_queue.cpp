@@ -403,33 +403,9 @@ void Got_PickVotecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 		gamecmd_hooks.setup_vote_finish(voter, choice);
 }
 
-// Registration and reset ------------------------------------------------------------------------------------------
+// Hooks and reset -------------------------------------------------------------------------------------------------
 
 gamecmd_hooks_t gamecmd_hooks = {};
-
-void D_RegisterGameCommands()
-{
-	RegisterNetXCmd(XD_PARTYINVITE, Got_PartyInvite);
-	RegisterNetXCmd(XD_ACCEPTPARTYINVITE, Got_AcceptPartyInvite);
-	RegisterNetXCmd(XD_CANCELPARTYINVITE, Got_CancelPartyInvite);
-	RegisterNetXCmd(XD_LEAVEPARTY, Got_LeaveParty);
-	RegisterNetXCmd(XD_ADDFILE, Got_Addfilecmd);
-	RegisterNetXCmd(XD_REQADDFILE, Got_RequestAddfilecmd);
-	RegisterNetXCmd(XD_RUNVDL, Got_RunVDLcmd);
-	RegisterNetXCmd(XD_SETUPVOTE, Got_SetupVotecmd);
-	RegisterNetXCmd(XD_MODIFYVOTE, Got_ModifyVotecmd);
-	RegisterNetXCmd(XD_PICKVOTE, Got_PickVotecmd);
-	RegisterNetXCmd(XD_REQMAPQUEUE, Got_RequestMapQueuecmd);
-	RegisterNetXCmd(XD_MAPQUEUE, Got_MapQueuecmd);
-	COM_AddCommand("queuemap", Command_QueueMap_f);
-	COM_AddCommand("addfile", Command_Addfile);
-	COM_AddCommand("runvdl", Command_RunVDL);
-	COM_AddDebugCommand("give", Command_ZudaGiveItem_f);
-	COM_AddDebugCommand("give2", Command_ZudaGiveItem_f);
-	COM_AddDebugCommand("give3", Command_ZudaGiveItem_f);
-	COM_AddDebugCommand("give4", Command_ZudaGiveItem_f);
-	D_RegisterScheduleCommands();
-}
 
 void D_ResetGameCommands()
 {

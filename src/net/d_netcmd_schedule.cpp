@@ -340,9 +340,6 @@ void Got_Automatecmd(const uint8_t **p, const uint8_t *end, int32_t playernum)
 
 void D_RegisterScheduleCommands()
 {
-	RegisterNetXCmd(XD_SCHEDULETASK, Got_ScheduleTaskcmd);
-	RegisterNetXCmd(XD_SCHEDULECLEAR, Got_ScheduleClearcmd);
-	RegisterNetXCmd(XD_AUTOMATE, Got_Automatecmd);
 	COM_AddCommand("schedule_add", Command_Schedule_Add);
 	COM_AddCommand("schedule_clear", Command_Schedule_Clear);
 	COM_AddCommand("schedule_list", Command_Schedule_List);

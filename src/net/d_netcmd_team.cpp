@@ -180,6 +180,8 @@ bool CanPauseHere()
 		gamestate == GS_WAITINGPLAYERS;
 }
 
+} // namespace
+
 void Command_Pause()
 {
 	const uint8_t state = COM_Argc() > 1 ? std::atoi(COM_Argv(1)) != 0 : !paused;
@@ -196,6 +198,8 @@ void Command_Pause()
 	SendNetXCmd(XD_PAUSE, payload, sizeof payload);
 }
 
+namespace
+{
 void Command_Clearscores_f()
 {
 	if (!server && !IsPlayerAdmin(consoleplayer))
@@ -394,12 +398,9 @@ void Got_RandomSeed(const uint8_t **p, const uint8_t *end, int32_t playernum)
 void D_RegisterTeamCommands()
 {
 	RegisterNetXCmd(XD_TEAMCHANGE, Got_Teamchange);
-	RegisterNetXCmd(XD_PAUSE, Got_Pause);
-	RegisterNetXCmd(XD_CLEARSCORES, Got_Clearscores);
-	RegisterNetXCmd(XD_RANDOMSEED, Got_RandomSeed);
-	COM_AddCommand("pause", Command_Pause);
-	COM_AddDebugCommand("clearscores", Command_Clearscores_f);
 	COM_AddCommand("serverchangeteam", Command_ServerTeamChange_f);
+	RegisterNetXCmd(XD_CLEARSCORES, Got_Clearscores);
+	COM_AddDebugCommand("clearscores", Command_Clearscores_f);
 }
 
 void D_RegisterChangeteamCommands()

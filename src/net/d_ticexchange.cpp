@@ -103,26 +103,19 @@ int32_t LocalPlayerCount()
 	return dedicated ? 0 : 1 + splitscreen;
 }
 
-// What a local player's commands are to the transport.
+// The player slot of a node's local player (0 to 3), as the join gave it; a dedicated server's own node speaks for
+// the server's player, which plays no tics.
 int32_t NodeToPlayer(int32_t node, int32_t index)
 {
 	if (node < 0 || node > MAXNETNODES || index < 0 || index >= MAXSPLITSCREEN)
 		return -1;
-	// Stand-in (netplay): this machine's own node holds its local views' players until the join sequence gives
-	// node 0 its slots like any other node's.
-	if (node == 0 && server)
-	{
-		if (dedicated)
-			return index == 0 ? serverplayer : -1;
-		return index < LocalPlayerCount() ? g_localplayers[index] : -1;
-	}
+	if (node == 0 && dedicated)
+		return index == 0 ? serverplayer : -1;
 	return nodetoplayer[index][node];
 }
 
 bool NodeInGame(int32_t node)
 {
-	if (node == 0 && server)
-		return true;
 	return node >= 0 && node <= MAXNETNODES && nodeingame[node];
 }
 
@@ -500,14 +493,12 @@ bool DoSayPacket(int8_t target, uint8_t flags, uint8_t source, const char *text)
 
 namespace
 {
-// The input delay for this send: a larger delay is taken once it has lasted a second.
+// The input delay for this send, also for a machine playing alone ("mindelay"): a larger delay is taken once it has
+// lasted a second. The delay reads the ring of built commands, so it stays within the ring's oldest entry.
 uint32_t InputDelay()
 {
-	uint32_t d = std::min<uint32_t>(lowest_lag, 35);
-	// Stand-in (netplay): a machine playing alone holds no delay, as before the real exchange; the delay comes with
-	// the network game itself.
-	if (!netgame)
-		return 0;
+	constexpr uint32_t oldest = static_cast<uint32_t>(std::size(localcmds[0]) - 1);
+	uint32_t d = std::min(lowest_lag, oldest);
 	if (d <= reference_lag)
 	{
 		reference_lag = d;
@@ -562,8 +553,9 @@ void CL_SendClientCmd()
 	// still go, so that a server can start its first map.
 	if (gamestate != GS_NULL)
 		HSendPacket(servernode, false, 0, static_cast<int32_t>(length));
-	// A joining client's net commands wait until its join has brought the game state.
-	if (server || dedicated || cl_mode == CL_CONNECTED)
+	// Net commands wait until this machine's join has brought the game state (a server's own join, through node 0,
+	// brings it at once).
+	if (dedicated || cl_mode == CL_CONNECTED)
 		SendTextCmds();
 }
 

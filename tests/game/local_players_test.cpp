@@ -48,8 +48,7 @@ protected:
 		for (int32_t p = 0; p < MAXSPLITSCREENPLAYERS; p++)
 			G_ApplyControlScheme(p, gamecontroldefault);
 		addedtogame = true;
-		G_AddPlayer(0, 0);
-		players[0].playerstate = PST_LIVE;
+		yrvo::test::JoinOwnNode();
 		G_SetGamestate(GS_LEVEL);
 	}
 	~LocalPlayers() override
@@ -459,9 +458,10 @@ TEST_F(LocalSession, ASlotsProfileIsItsLocalPlayersChoice)
 {
 	ASSERT_TRUE(LoadBaseArchive("chars"));
 	yrvo::test::Captured([] { R_InitSkins(); });
+	// The guest profile first, as the profiles file keeps it: players on it join with no key of their own.
 	for (const char *name : {"GUEST", "PRFA", "PRFB"})
-		ASSERT_TRUE(
-			PR_AddProfile(PR_MakeProfile(name, "Racer", "bolzan", 0, "none", 0xFFFF, gamecontroldefault, false)));
+		ASSERT_TRUE(PR_AddProfile(
+			PR_MakeProfile(name, "Racer", "bolzan", 0, "none", 0xFFFF, gamecontroldefault, name[0] == 'G')));
 	G_DeferedInitNew(false, 1, 0, 1, false);
 	G_AddPlayer(2, 2);
 	yrvo::test::UseSplitScreen(2);

@@ -5,6 +5,7 @@
 
 #include "game/fake_clock.h"
 
+#include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
@@ -51,7 +52,7 @@ protected:
 		received.clear();
 		saved_ = netxcmd_receivers[XD_TEST];
 		RegisterNetXCmd(XD_TEST, ReceiveTwo);
-		yrvo::test::JoinPlayer(0);
+		yrvo::test::JoinOwnNode();
 		// A game state without a ticker of its own: commands are sent.
 		gamestate = GS_DEDICATEDSERVER;
 	}
@@ -199,5 +200,29 @@ TEST_F(TicRunner, ClearingATicForgetsItsFlagsAndCommands)
 	EXPECT_TRUE(received.empty());
 }
 } // namespace
+
+// A machine playing alone holds its commands back by "mindelay" as a network game does, once the delay has lasted a
+// second: a command built in one update is the one its tic gets that many updates later.
+TEST_F(TicRunner, AMachineAloneDelaysItsCommandsByTheMinimumDelay)
+{
+	for (int32_t delay : {0, 2, 5})
+	{
+		SCOPED_TRACE(delay);
+		CV_StealthSetValue(&cv_mindelay, delay);
+		for (int i = 0; i < 40; i++)
+			Tic();
+		localcmds[0][0].forwardmove = 42; // the command this update built, already sent with no delay
+		const uint32_t marked = maketic - 1;
+		for (int i = 0; i < 8; i++)
+			Tic();
+		int32_t found = -1;
+		for (uint32_t tic = marked + 1; tic < maketic; tic++)
+			if (netcmds[tic % BACKUPTICS][0].forwardmove == 42)
+				found = static_cast<int32_t>(tic - marked);
+		EXPECT_EQ(found, delay == 0 ? -1 : delay);
+		localcmds[0][0].forwardmove = 0;
+	}
+	CV_StealthSet(&cv_mindelay, cv_mindelay.defaultvalue);
+}
 
 } // namespace unity_game_tic_runner_test

@@ -25,6 +25,7 @@
 #include "playsim/d_player.h"
 #include "screen/screen.h"
 #include "support/scoped_value.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 
@@ -53,6 +54,7 @@ protected:
 		ConsoleTest::SetUp();
 		HU_RegisterChatCommands();
 		yrvo::test::ForgetSentNetXCmds();
+		yrvo::test::JoinOwnNode(); // the host's own player speaks through node 0
 		for (int32_t i : {0, 1, 3, 12})
 		{
 			playeringame[i] = 1;

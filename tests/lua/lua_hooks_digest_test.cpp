@@ -24,7 +24,7 @@ using namespace replaytest;
 using yrvo::test::RunScript;
 using yrvo::test::ScriptGlobal;
 
-constexpr uint64_t kRecorded = 0x0b5cffc8df545a21;
+constexpr uint64_t kRecorded = 0xd4446532be09d403;
 constexpr int kTics = 1400;
 
 constexpr char kAddon[] = R"(

@@ -11,10 +11,14 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
+#include "game/g_input.h"
+#include "game/k_profiles.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
+#include "net/d_clisrv_join.h"
 #include "net/mserv.h"
 #include "net/d_net.h"
+#include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "net/d_packet.h"
 #include "net/d_serverinfo.h"
@@ -227,6 +231,44 @@ TEST_F(Hosting, LocalPlayersJoinThroughNodeZeroInTheSlotsOfBefore)
 	EXPECT_FALSE(playeringame[2]);
 	EXPECT_EQ(playerpernode[0], 3) << "node 0 keeps its other players";
 	EXPECT_TRUE(nodeingame[0]);
+}
+
+// The server's own join is checked as any other: a second local player added to a running game comes with its own
+// profile's key (not the first player's, which the duplicate-key rule would refuse), and a join the server refuses
+// ends the session with the refusal's text over the menus.
+std::string lastbox;
+
+TEST_F(Hosting, TheOwnJoinThroughNodeZeroIsCheckedAndAnsweredLikeAnyOther)
+{
+	yrvo::test::Captured([] {
+		for (const char *name : {"GUEST", "PRFA", "PRFB"})
+			ASSERT_TRUE(PR_AddProfile(
+				PR_MakeProfile(name, "Racer", "bolzan", 0, "none", 0xFFFF, gamecontroldefault, name[0] != 'P')));
+	});
+	CV_StealthSetValue(&cv_lastprofile[0], 1);
+	CV_StealthSetValue(&cv_lastprofile[1], 2);
+	yrvo::test::Captured([] { SV_StartSinglePlayerServer(0, false); });
+	ASSERT_TRUE(Playing());
+	EXPECT_EQ(cl_mode, CL_CONNECTED);
+	EXPECT_TRUE(nodeingame[0]);
+	yrvo::test::UseSplitScreen(1);
+	ASSERT_TRUE(playeringame[1]) << "the second player's own key is no duplicate";
+	EXPECT_EQ(nodetoplayer[1][0], 1);
+	EXPECT_EQ(std::memcmp(players[1].public_key, profilesList[2]->publickey, PUBKEYLENGTH), 0);
+	EXPECT_EQ(std::memcmp(players[0].public_key, profilesList[1]->publickey, PUBKEYLENGTH), 0);
+
+	yrvo::test::Captured(Command_ExitGame_f);
+	yrvo::test::UseSplitScreen(1);
+	lastbox.clear();
+	yrvo::test::Scoped<void (*)(const char *, const char *, const char *)> box(ticrunnerhooks.message_box,
+		[](const char *, const char *text, const char *) { lastbox = text; });
+	CV_StealthSetValue(&cv_lastprofile[1], 1);
+	const std::string log = yrvo::test::Captured([] { SV_StartSinglePlayerServer(0, false); });
+	EXPECT_FALSE(Playing()) << log;
+	EXPECT_FALSE(playeringame[0]);
+	EXPECT_NE(lastbox.find("Duplicate pubkey in local party."), std::string::npos) << lastbox;
+	for (consvar_t &var : cv_lastprofile)
+		CV_StealthSet(&var, var.defaultvalue);
 }
 
 // Settings the command line gives a hosting machine before its session runs

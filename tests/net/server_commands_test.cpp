@@ -56,6 +56,35 @@ protected:
 	}
 };
 
+// The place of a command among the completions of a prefix, which offer the latest registered first.
+int32_t CompletionPlace(const char *prefix, const std::string &name)
+{
+	for (std::size_t skip = 0; const char *found = COM_CompleteCommand(prefix, skip); skip++)
+		if (name == found)
+			return static_cast<int32_t>(skip);
+	return -1;
+}
+
+// The host's commands register in one order, which completion shows: the administration's before the map and
+// information commands, "pause" after "password", and "downloads" among the debug commands.
+TEST_F(ServerCommands, CompletionShowsTheHostCommandsInTheirRegistrationOrder)
+{
+	const struct
+	{
+		const char *prefix, *earlier, *later;
+	} pairs[] = {{"mo", "motd", "mod_details"}, {"pa", "password", "pause"}, {"s", "serverchangeteam", "showmap"},
+		{"c", "clearscores", "cxdiag"}, {"d", "demote", "downloads"}};
+	for (const auto &pair : pairs)
+	{
+		SCOPED_TRACE(pair.earlier);
+		const int32_t earlier = CompletionPlace(pair.prefix, pair.earlier);
+		ASSERT_GE(earlier, 0);
+		EXPECT_GT(earlier, CompletionPlace(pair.prefix, pair.later));
+	}
+	EXPECT_TRUE(COM_IsDebugCommand("downloads"));
+	EXPECT_FALSE(COM_IsDebugCommand("pause"));
+}
+
 TEST_F(ServerCommands, HostCommandsComeFromTheServerOrAnAdminOnly)
 {
 	InALevel();

@@ -65,7 +65,7 @@ protected:
 		proberuns.clear();
 		saved_ = netxcmd_receivers[XD_PROBE];
 		RegisterNetXCmd(XD_PROBE, ReceiveProbe);
-		yrvo::test::JoinPlayer(0);
+		yrvo::test::JoinOwnNode();
 		gamestate = GS_DEDICATEDSERVER;
 	}
 	void TearDown() override

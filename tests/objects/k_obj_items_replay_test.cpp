@@ -74,7 +74,7 @@ protected:
 	void TearDown() override
 	{
 		CV_StealthSet(&cv_cheats, "On"); // a cheat's setting goes back only with cheats on
-		for (consvar_t *setting : {&cv_kartbot, &cv_forcebots, &cv_maxplayers, &cv_numlaps})
+		for (consvar_t *setting : {&cv_kartbot, &cv_forcebots, &cv_maxplayers, &cv_numlaps, &cv_mindelay})
 			CV_StealthSet(setting, setting->defaultvalue);
 		RecordedRace::TearDown();
 	}
@@ -155,6 +155,9 @@ TEST_F(ItemRaceReplay, FourRacersUseEveryItemFor2100TicsAndTheReplayPlaysBackThe
 	CV_StealthSet(&cv_kartbot, "Lv.5");
 	CV_StealthSet(&cv_maxplayers, "4");
 	CV_StealthSet(&cv_numlaps, "12"); // no racer finishes within the run
+	// The route driver steers from where the racer is when the command is built, its run timed for commands that
+	// take effect in the next tic.
+	CV_StealthSet(&cv_mindelay, "0");
 	int players = 0;
 	log = yrvo::test::Captured([] { COM_ImmedExecute("map map01 -match"); });
 	for (int t = 0; t < kTics; t++)

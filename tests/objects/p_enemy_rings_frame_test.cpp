@@ -76,7 +76,9 @@ protected:
 		if (!drive)
 			text = "local starttime = 100000\n" + text;
 		write_file(script, text);
-		PngImage image = Shot({"-file", script}, (name + ".png").c_str());
+		// The route driver steers from where the kart is as the command is built: its drive through the row is
+		// timed for commands that act at the next tic.
+		PngImage image = Shot({"-file", script, "+mindelay", "0"}, (name + ".png").c_str());
 		EXPECT_EQ(image.width, 640u);
 		EXPECT_EQ(image.height, 400u);
 		return image;

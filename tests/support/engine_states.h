@@ -55,6 +55,9 @@ void UseNewRenderTic(bool newtic);
 void JoinPlayer(int32_t slot);
 // Players 0 to count - 1 joined, in order.
 void JoinPlayers(int32_t count);
+// This machine's own players 0 to count - 1 joined through node 0, as a server's own join leaves them: the node in
+// the game with those slots, the machine connected, the slots its local views' players.
+void JoinOwnNode(int32_t count = 1);
 // The player taken out as the game takes one out (CL_RemovePlayer): the
 // object removed, the slot empty.
 void RemovePlayer(int32_t slot);

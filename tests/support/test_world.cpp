@@ -492,6 +492,22 @@ void JoinPlayers(int32_t count)
 		JoinPlayer(slot);
 }
 
+void JoinOwnNode(int32_t count)
+{
+	for (int32_t k = 0; k < count; k++)
+	{
+		JoinPlayer(k);
+		nodetoplayer[k][0] = static_cast<int8_t>(k);
+		playernode[k] = 0;
+		g_localplayers[k] = displayplayers[k] = k;
+		players[k].splitscreenindex = static_cast<uint8_t>(k);
+	}
+	playerpernode[0] = static_cast<uint8_t>(count);
+	nodeingame[0] = true;
+	nettics[0] = supposedtics[0] = gametic;
+	cl_mode = CL_CONNECTED;
+}
+
 void RemovePlayer(int32_t slot)
 {
 	CL_RemovePlayer(slot, KR_LEAVE);
