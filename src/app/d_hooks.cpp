@@ -1203,12 +1203,7 @@ void install_inter()
 					gamedata->collected[number] = true;
 			},
 		.emblem_count = [] { return std::min(numemblems, MAXEMBLEMS); },
-		// The unlock update's own stand-in tells nothing new, so no cue plays.
-		.update_unlockables =
-			[] {
-				M_UpdateUnlockablesAndExtraEmblems(true, true);
-				return true;
-			},
+		.update_unlockables = [] { return M_UpdateUnlockablesAndExtraEmblems(true, true); },
 		.save_soon =
 			[] {
 				if (gamedata)

@@ -10,6 +10,7 @@
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
 #include "info/info.h"
+#include "info/sfx_numbers.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
@@ -18,10 +19,11 @@
 
 namespace
 {
-// The unlock update's own stand-in tells nothing new, so no cue plays here.
+// A pick-up that unlocks nothing new still sounds its plain cue.
 void RecheckAndSave()
 {
-	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	if (!M_UpdateUnlockablesAndExtraEmblems(true, true))
+		P_StartMobjSound(nullptr, sfx_ncitem);
 	gamedata->savesoon = true;
 }
 

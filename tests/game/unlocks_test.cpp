@@ -11,6 +11,11 @@
 #include "game/g_gamedata.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "game/g_pickup_awards.h"
+#include "game/g_grandprix.h"
+#include "playsim/p_inter.h"
+#include "info/sfx_numbers.h"
+#include "support/sound_device.h"
 #include "game/m_cond.h"
 #include "net/d_netxcmd.h"
 #include "race/k_battle.h"
@@ -63,6 +68,38 @@ TEST_F(Unlocks, AchievedSetsMakeTheirRowsPendingOnce)
 	gamedata->unlocked[1] = true;
 	EXPECT_TRUE(M_SecretUnlocked(SECRET_ENCORE, false)) << "rows without a set do not count";
 	EXPECT_FALSE(M_SecretUnlocked(SECRET_ENCORE, true)) << "locally they count as locked";
+}
+
+// A pick-up that unlocks nothing new sounds the plain cue; one that makes an unlock pending leaves the cue to it.
+// The playsim's medal touch asks the same update through its hook.
+TEST_F(Unlocks, APickUpThatUnlocksNothingNewSoundsThePlainCue)
+{
+	Define("CONDITIONSET 1\nCONDITION1 = CREDITS\n\nUNLOCKABLE 1\nTYPE = ENCORE\nCONDITIONSET = 1\n");
+	grandprixinfo.gp = true;
+	condition_t offered{};
+	struct Case
+	{
+		const char *what;
+		bool credits;
+		size_t cues;
+	} cases[] = {{"nothing new", false, 1}, {"an unlock becomes pending", true, 0}, {"nothing new again", true, 1}};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.what);
+		gamedata->everfinishcredits = c.credits;
+		gamedata->offeredrewardcondition = &offered;
+		yrvo::test::RecordSounds();
+		G_AwardPrisonReward();
+		EXPECT_EQ(yrvo::test::SoundStarts(sfx_ncitem, nullptr), c.cues);
+		EXPECT_TRUE(gamedata->offeredrewardgrabbed);
+	}
+	ASSERT_NE(inter_hooks.update_unlockables, nullptr);
+	EXPECT_FALSE(inter_hooks.update_unlockables()) << "the hook answers what the update found";
+	gamedata->unlockpending[0] = false;
+	gamedata->achieved[0] = false;
+	EXPECT_TRUE(inter_hooks.update_unlockables());
+	gamedata->offeredrewardcondition = nullptr;
+	grandprixinfo.gp = false;
 }
 
 TEST_F(Unlocks, FiveRoundsGiveAKeyUpToTheMost)
