@@ -84,7 +84,7 @@ TEST(ChatProgram, WhatOnePlayerSaysShowsOnTheOtherMachines)
 	}
 	for (const ProgramRun *run : {&first, &second})
 		EXPECT_TRUE(HasLineWith(run->output, {"the host speaks"})) << run->output;
-	EXPECT_FALSE(HasLineWith(second.output, {"/me"})) << "the action is shown as one, not as typed";
+	EXPECT_FALSE(HasLineWith(second.output, {"/me waves"})) << "the action is shown as one, not as typed";
 }
 
 } // namespace

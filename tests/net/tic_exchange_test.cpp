@@ -333,6 +333,7 @@ TEST_F(TicExchange, TheDelayLimitKicksALaggingClientButNotOneInAPause)
 		SCOPED_TRACE(c.what);
 		D_ResetTicRunner();
 		netgame = serverrunning = true;
+		yrvo::test::JoinOwnNode(); // the reset takes the server's own node out
 		ConnectClient(1);
 		ConnectClient(2);
 		players[1].jointime = players[2].jointime = 1000;
