@@ -183,6 +183,35 @@ int NewYellowNear(const RgbFrame &before, const RgbFrame &frame)
 	return count;
 }
 
+// Yellow pixels in the view's top left corner, where the item box shows a held banana.
+int ItemBoxYellow(const RgbFrame &frame)
+{
+	int count = 0;
+	for (int y = 0; y < frame.height * 3 / 10; y++)
+		for (int x = 0; x < frame.width / 5; x++)
+			count += Yellow(frame.at(x, y));
+	return count;
+}
+
+// The view stood still between two reads: at most one pixel in a hundred changed, outside the HUD's top and
+// bottom bands (the race clock runs through a hit-lag) and outside the kart's middle, where the hit-lag's sparks
+// flash.
+bool WorldHeldStill(const RgbFrame &a, const RgbFrame &b)
+{
+	if (a.width != b.width || a.height != b.height || a.rgb.empty())
+		return false;
+	int changed = 0, counted = 0;
+	for (int y = a.height * 15 / 100; y < a.height * 90 / 100; y++)
+		for (int x = 0; x < a.width; x++)
+		{
+			if (x >= a.width / 3 && x < a.width * 2 / 3 && y >= a.height * 2 / 5)
+				continue;
+			counted++;
+			changed += !std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y));
+		}
+	return changed * 100 <= counted;
+}
+
 void KeepFrame(const RgbFrame &frame, const std::string &name)
 {
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
@@ -243,20 +272,23 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	ASSERT_TRUE(held.found) << "no banana came out behind the kart (see " << YRVO_PLAYTEST_DIR
 							<< "/follower-banana.png)\n"
 							<< game.output();
-	x.Tap("space");
-	const RgbFrame dropped = x.Capture(window);
+	// The drop is pressed until the item box shows no banana: a slowed program may miss a tap.
+	const Watch dropped = PressUntilAnswered(x, window, game, "space", 3, Scaled(1s), Scaled(1s),
+		[&](const RgbFrame &frame) { return ItemBoxYellow(frame) * 4 < ItemBoxYellow(held.frame); });
+	ASSERT_TRUE(dropped.found) << "the banana stayed in the item box\n" << game.output();
 
 	// Backing into it: the view holds still for the hit-lag while the kart is frozen, then the kart spins out
 	// and its follower shows its hurt colour.
 	x.KeyDown("d");
-	RgbFrame previous = dropped;
+	RgbFrame previous = dropped.frame;
 	bool moved = false, froze = false;
 	// The longest time between two reads once the kart moved: a loaded machine may read the window too seldom to
 	// catch the few tics of the hit-lag twice.
 	Clock::duration coarsest{};
 	Clock::time_point last_read = Clock::now();
+	std::optional<Clock::time_point> hurtat;
 	const Watch spun = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
-		const bool still = yrvo::test::framecompare::FewPixelsDiffer(previous, frame);
+		const bool still = WorldHeldStill(previous, frame);
 		const Clock::time_point now = Clock::now();
 		if (moved)
 			coarsest = std::max(coarsest, now - last_read);
@@ -264,7 +296,11 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 		moved |= !still;
 		froze |= moved && still;
 		previous = frame;
-		return FollowerPixels(frame, hurt).pixels * kFollowerShare >= frame.width * frame.height;
+		// The follower takes its hurt colour as the hit lands, when the hit-lag begins: the watch goes on for a
+		// moment after it, to see the frozen view.
+		if (!hurtat && FollowerPixels(frame, hurt).pixels * kFollowerShare >= frame.width * frame.height)
+			hurtat = now;
+		return hurtat && (froze || now - *hurtat >= Scaled(1s));
 	});
 	x.KeyUp("d");
 	x.KeyDown("a");
