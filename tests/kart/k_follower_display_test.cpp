@@ -3,8 +3,8 @@
 // colour MAP01 does not show, so its pixels in the window are the follower's:
 // they show behind the kart on the grid and slide across the view while the
 // kart turns and the follower trails it. Its hurt sprite is another such
-// colour: a banana dropped behind the kart and backed into freezes the view
-// for the hit-lag, then the spun-out kart's follower shows its hurt colour.
+// colour: a banana dropped behind the kart and backed into spins the kart
+// out, and its follower shows its hurt colour.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -193,25 +193,6 @@ int ItemBoxYellow(const RgbFrame &frame)
 	return count;
 }
 
-// The view stood still between two reads: at most one pixel in a hundred changed, outside the HUD's top and
-// bottom bands (the race clock runs through a hit-lag) and outside the kart's middle, where the hit-lag's sparks
-// flash.
-bool WorldHeldStill(const RgbFrame &a, const RgbFrame &b)
-{
-	if (a.width != b.width || a.height != b.height || a.rgb.empty())
-		return false;
-	int changed = 0, counted = 0;
-	for (int y = a.height * 15 / 100; y < a.height * 90 / 100; y++)
-		for (int x = 0; x < a.width; x++)
-		{
-			if (x >= a.width / 3 && x < a.width * 2 / 3 && y >= a.height * 2 / 5)
-				continue;
-			counted++;
-			changed += !std::equal(a.at(x, y), a.at(x, y) + 3, b.at(x, y));
-		}
-	return changed * 100 <= counted;
-}
-
 void KeepFrame(const RgbFrame &frame, const std::string &name)
 {
 	KeepFrameIn(YRVO_PLAYTEST_DIR, frame, name);
@@ -277,40 +258,20 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 		[&](const RgbFrame &frame) { return ItemBoxYellow(frame) * 4 < ItemBoxYellow(held.frame); });
 	ASSERT_TRUE(dropped.found) << "the banana stayed in the item box\n" << game.output();
 
-	// Backing into it: the view holds still for the hit-lag while the kart is frozen, then the kart spins out
-	// and its follower shows its hurt colour.
+	// Backing into it: the hit's quake shakes the view through its hit-lag, then the kart spins out and its
+	// follower shows its hurt colour.
 	x.KeyDown("d");
 	RgbFrame previous = dropped.frame;
-	bool moved = false, froze = false;
-	// The longest time between two reads once the kart moved: a loaded machine may read the window too seldom to
-	// catch the few tics of the hit-lag twice.
-	Clock::duration coarsest{};
-	Clock::time_point last_read = Clock::now();
-	std::optional<Clock::time_point> hurtat;
+	bool moved = false;
 	const Watch spun = WatchWindow(x, window, game, Scaled(8s), [&](const RgbFrame &frame) {
-		const bool still = WorldHeldStill(previous, frame);
-		const Clock::time_point now = Clock::now();
-		if (moved)
-			coarsest = std::max(coarsest, now - last_read);
-		last_read = now;
-		moved |= !still;
-		froze |= moved && still;
+		moved |= !yrvo::test::framecompare::FewPixelsDiffer(previous, frame);
 		previous = frame;
-		// The follower takes its hurt colour as the hit lands, when the hit-lag begins: the watch goes on for a
-		// moment after it, to see the frozen view.
-		if (!hurtat && FollowerPixels(frame, hurt).pixels * kFollowerShare >= frame.width * frame.height)
-			hurtat = now;
-		return hurtat && (froze || now - *hurtat >= Scaled(1s));
+		return FollowerPixels(frame, hurt).pixels * kFollowerShare >= frame.width * frame.height;
 	});
 	x.KeyUp("d");
 	x.KeyDown("a");
 	KeepFrame(spun.frame, "follower-hurt.png");
 	EXPECT_TRUE(moved) << "the kart did not back off";
-	// The smallest hit-lag lasts six tics; reads at least twice as often as that must see it.
-	constexpr auto kHitLag = std::chrono::milliseconds(6 * 1000 / 35);
-	EXPECT_TRUE(froze || coarsest > kHitLag / 2)
-		<< "the view never held still for the hit-lag (reads at most "
-		<< std::chrono::duration_cast<std::chrono::milliseconds>(coarsest).count() << " ms apart)";
 	ASSERT_TRUE(spun.found) << "the follower never showed its hurt colour (see " << YRVO_PLAYTEST_DIR
 							<< "/follower-hurt.png)\n"
 							<< game.output();
