@@ -2651,10 +2651,11 @@ bool AddonsBrowserShown(const RgbFrame &frame)
 
 // The columns of the footer's text under the listing (the count of loaded add-ons), told from the picture
 // behind it by brightness. The row starts right of the button icon at its left end: the icon's white letters
-// would make both counts as wide as the row from the icon to the text's end.
+// would make both counts as wide as the row from the icon to the text's end. The text's letters are brighter
+// than MAP01's lit floor, which shows behind the row in a race (its lightest shade sums to about 450).
 Span FooterText(const RgbFrame &frame)
 {
-	return TextColumns(frame, 64, 188, 280, 197, [](const uint8_t *p) { return p[0] + p[1] + p[2] > 3 * 150; });
+	return TextColumns(frame, 64, 188, 280, 197, [](const uint8_t *p) { return p[0] + p[1] + p[2] > 3 * 180; });
 }
 
 // A home whose add-ons folder holds one small archive, racetest.wad.
