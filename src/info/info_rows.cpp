@@ -457,6 +457,9 @@ constexpr type_row kTypeRows[] = {
 	{MT_AXISTRANSFER, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_AXISTRANSFERLINE, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_AMBIENT, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	// A polyobject's anchor and spawn spot: the level start reads their IDs and places, then leaves them be.
+	{MT_POLYANCHOR, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
+	{MT_POLYSPAWN, Held(S_INVISIBLE, 8, 8, kAttachedFlags)},
 	{MT_BOTHINT, Held(S_INVISIBLE, 32, 32, MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_NOCLIPTHING)},
 	{MT_CHEATCHECK, Held(S_INVISIBLE, 64, 128, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	// Scenery devices, unseen and run by their scenery routines: the mace centres turn their chains, the flame jets
@@ -893,12 +896,12 @@ constexpr state_run kNamedStates[] = {
 
 // Editor numbers, unique in 1-4095. These numbers are fixed and belong to no
 // type: 1-35 player and team starts, 600-611 item patterns, 750 slope vertex,
-// 777 and 778 copied slopes, 1705 and 1713 hoops, 760 and 761 polyobject
-// anchor and spawn point (their types come with the polyobject objects).
+// 777 and 778 copied slopes, 1705 and 1713 hoops.
 // Fixed numbers of types, known to the level start, the binary map
 // conversion and the map writer: the axis things, loops, waypoints, capsules,
 // medals, the minimap's bounds, spray cans, ambient sounds, particle
-// generators, maces, flame jets and the turbine. The rest are this game's own.
+// generators, maces, flame jets, the turbine and the polyobject anchor (760)
+// and spawn spot (761). The rest are this game's own.
 struct editor_number
 {
 	int32_t type;
@@ -908,7 +911,7 @@ struct editor_number
 constexpr editor_number kEditorNumbers[] = {
 	// Fixed.
 	{MT_EMBLEM, 322}, {MT_AMBIENT, 700}, {MT_SPRAYCAN, 543}, {MT_PARTICLEGEN, 757}, {MT_MINIMAPBOUND, 770},
-	{MT_SKYBOX, 780}, {MT_MACEPOINT, 1104}, {MT_CHAINMACEPOINT, 1105}, {MT_CHAINPOINT, 1107},
+	{MT_SKYBOX, 780}, {MT_POLYANCHOR, 760}, {MT_POLYSPAWN, 761}, {MT_MACEPOINT, 1104}, {MT_CHAINMACEPOINT, 1105}, {MT_CHAINPOINT, 1107},
 	{MT_FIREBARPOINT, 1109}, {MT_CUSTOMMACEPOINT, 1110}, {MT_FLAMEJET, 1300}, {MT_VERTICALFLAMEJET, 1301},
 	{MT_AXIS, 1700}, {MT_AXISTRANSFER, 1701}, {MT_AXISTRANSFERLINE, 1702},
 	{MT_WAYPOINT, 2001}, {MT_WAYPOINT_RISER, 2002}, {MT_WAYPOINT_ANCHOR, 2003}, {MT_BEAMPOINT, 2005},

@@ -108,7 +108,7 @@ TEST_F(BuiltinRows, EveryRowIsInRangeAndABadRowIsNamed)
 // for their own things belong to no type.
 TEST_F(BuiltinRows, FixedNumbersStayFreeAndFixedTypesKeepTheirs)
 {
-	std::set<int32_t> reserved = {750, 777, 778, 760, 761, 1705, 1713};
+	std::set<int32_t> reserved = {750, 777, 778, 1705, 1713};
 	for (int32_t n = 1; n <= 35; n++)
 		reserved.insert(n);
 	for (int32_t n = 600; n <= 611; n++)
@@ -119,7 +119,8 @@ TEST_F(BuiltinRows, FixedNumbersStayFreeAndFixedTypesKeepTheirs)
 	const std::pair<int32_t, int32_t> fixed[] = {{MT_WAYPOINT, 2001}, {MT_WAYPOINT_RISER, 2002},
 		{MT_WAYPOINT_ANCHOR, 2003}, {MT_ITEMCAPSULE, 2010}, {MT_BATTLECAPSULE, 2333}, {MT_EMBLEM, 322},
 		{MT_MINIMAPBOUND, 770}, {MT_AXIS, 1700}, {MT_AXISTRANSFER, 1701}, {MT_AXISTRANSFERLINE, 1702},
-		{MT_LOOPENDPOINT, 2020}, {MT_LOOPCENTERPOINT, 2021}, {MT_RING, 300}, {MT_RANDOMITEM, 301}};
+		{MT_LOOPENDPOINT, 2020}, {MT_LOOPCENTERPOINT, 2021}, {MT_RING, 300}, {MT_RANDOMITEM, 301}, {MT_POLYANCHOR, 760},
+		{MT_POLYSPAWN, 761}};
 	for (const auto &[type, number] : fixed)
 	{
 		EXPECT_EQ(mobjinfo[type].doomednum, number) << MOBJTYPE_LIST[static_cast<std::size_t>(type)];

@@ -301,24 +301,12 @@ TEST_F(MidRace, ChangedSectorsLinesAndSidesComeBack)
 class FixtureLevelRace : public MidRace
 {
 protected:
-	static constexpr mobjtype_t kAnchor = MT_FIRSTFREESLOT + 400, kSpot = kAnchor + 1;
 	static constexpr int16_t kMoverTag = yrvo::fixtures::kFeatureFloorTag;
 
 	void LoadArchives() override
 	{
 		StartWith(yrvo::fixtures::FeatureLevel());
 		ASSERT_NE(nummapheaders, 0) << log;
-	}
-
-	// The polyobject's things have types of their own (markers that stand still).
-	void BeforeLevel() override
-	{
-		for (const auto &[type, number] :
-			{std::pair{kAnchor, POLYOBJ_ANCHOR_DOOMEDNUM}, std::pair{kSpot, POLYOBJ_SPAWN_DOOMEDNUM}})
-		{
-			mobjinfo[type] = mobjinfo[MT_MINIMAPBOUND];
-			mobjinfo[type].doomednum = number;
-		}
 	}
 };
 

@@ -113,6 +113,8 @@ constexpr placed_t kPlaced[] = {
 		{543, MT_SPRAYCAN},
 		{700, MT_AMBIENT},
 		{757, MT_PARTICLEGEN},
+		{760, MT_POLYANCHOR},
+		{761, MT_POLYSPAWN},
 		{770, MT_MINIMAPBOUND},
 		{780, MT_SKYBOX},
 		{1104, MT_MACEPOINT},

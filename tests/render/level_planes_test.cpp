@@ -191,8 +191,6 @@ protected:
 		fixture.floor = floor;
 		fixture.ceiling = ceiling;
 		Load(fixture.Build());
-		mobjinfo[kAnchorType].doomednum = POLYOBJ_ANCHOR_DOOMEDNUM;
-		mobjinfo[kSpotType].doomednum = POLYOBJ_SPAWN_DOOMEDNUM;
 		for (const mobjtype_t type : {kSpotType, kAnchorType})
 			Spawn(type, fixture.CentreX(), fixture.CentreY());
 		yrvo::test::Captured([] { Polyobj_InitLevel(); });

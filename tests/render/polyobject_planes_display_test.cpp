@@ -1,7 +1,7 @@
 // A polyobject's bottom plane as a player meets it: the real program hosts a
-// tutorial level given as an add-on ("-file", with a script that gives the
-// polyobject's things their types), a corridor of five rooms with a slab
-// polyobject hanging above the kart's view in the last one. The window,
+// tutorial level given as an add-on ("-file", the map alone: its polyobject's
+// anchor and spawn spot are built-in types), a corridor of five rooms with a
+// slab polyobject hanging above the kart's view in the last one. The window,
 // read back through the X server, shows the slab's green bottom flat over the
 // horizon, just below its blue near face and nowhere above that face.
 #include <gtest/gtest.h>
@@ -40,16 +40,6 @@ Bytes Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 }
 
 constexpr int kRooms = 5;
-
-// The polyobject's anchor and spawn spot (map numbers 760 and 761) as object types of the add-on: the base data
-// gives those numbers no type.
-constexpr const char *kPolyobjectThings =
-	"freeslot('MT_SLABANCHOR', 'MT_SLABSPOT', 'S_SLABMARK')\n"
-	"states[S_SLABMARK] = {sprite = SPR_NULL, frame = 0, tics = -1, nextstate = S_SLABMARK}\n"
-	"for type, number in pairs({[MT_SLABANCHOR] = 760, [MT_SLABSPOT] = 761}) do\n"
-	"	mobjinfo[type] = {doomednum = number, spawnstate = S_SLABMARK, spawnhealth = 1, radius = 8 * FRACUNIT,\n"
-	"		height = 8 * FRACUNIT, flags = MF_NOBLOCKMAP | MF_NOSECTOR | MF_NOGRAVITY | MF_NOCLIP}\n"
-	"end\n";
 
 // The rooms grey (walls, floors, ceilings at 320), lit at 255; the slab 96 units square, from 160 to 192, in the
 // last room: its bottom green, its sides blue (a texture as tall as the slab). The kart starts in room 3 facing east.
@@ -150,10 +140,8 @@ TEST(ThePlayerMeetsTheGame, AHangingPolyobjectShowsItsBottomBetweenItsFacesOnly)
 	XSession x;
 	ASSERT_TRUE(x.ok()) << "no X display with the XTest extension";
 	TempDir home;
-	const std::string things = home.file("slabthings.lua");
-	write_file(things, kPolyobjectThings);
 	GameProcess game(WindowedGame(home,
-		{"-server", "-gametype", "Tutorial", "-file", WriteLevel(home), things, "-warp", "POLY01", "+showhud", "No"}));
+		{"-server", "-gametype", "Tutorial", "-file", WriteLevel(home), "-warp", "POLY01", "+showhud", "No"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 

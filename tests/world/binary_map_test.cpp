@@ -341,6 +341,10 @@ TEST_F(BinaryMapLoad, ThingFieldsBecomeArguments)
 			}},
 		{"290 takes its id from the extra parameter", {0, 0, 0, 290 | 0x7000, 0},
 			[](const mapthing_t &t) { EXPECT_EQ(t.tid, 7); }},
+		{"760 polyobject anchor takes its id from the angle", {0, 0, 9, 760, 0},
+			[](const mapthing_t &t) { EXPECT_EQ(t.tid, 9); }},
+		{"761 polyobject spawn spot takes its id from the angle", {0, 0, 9, 761, 0},
+			[](const mapthing_t &t) { EXPECT_EQ(t.tid, 9); }},
 	};
 	BinaryMap m = BinaryMap::TwoSectors();
 	m.things.clear();

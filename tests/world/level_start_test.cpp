@@ -1,6 +1,6 @@
 // The level start: its order of calls, what a network save and a reload leave
-// out, its fatal errors, the minimap frame, loop end points, starts, the
-// level's tune and the paths it refuses.
+// out, its fatal errors, the minimap frame, loop end points, polyobjects,
+// starts, the level's tune and the paths it refuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 #include "hud/k_hud.h"
 #include "hud/k_director.h"
 #include "level_test_util.h"
+#include "console/console.h"
 #include "core/i_time.h"
+#include "math/m_bbox.h"
 #include "game/f_finale.h"
 #include "game/f_wipe.h"
 #include "game/m_cond.h"
@@ -33,6 +35,8 @@
 #include "race/waypoint_fixture.h"
 #include "render/r_fps.h"
 #include "render/r_sky.h"
+#include "support/scoped_value.h"
+#include "world/p_polyobj.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 
@@ -403,6 +407,97 @@ TEST_F(LevelStart, MapThingsSpawnInStepOrder)
 	ASSERT_NE(playerstarts[0], nullptr);
 	ASSERT_NE(playerstarts[1], nullptr);
 	EXPECT_EQ(playerstarts[1]->x, 24);
+}
+
+// Three rooms in a row (room k from x = 160k), a square polyobject outline of
+// id 5 drawn in room 0 around (80, 64), and the things given.
+LevelPk3 PolyobjectLevel(const std::string &things)
+{
+	yrvo::fixtures::RoomMap map = yrvo::fixtures::SpecialRooms({{}, {}, {}});
+	yrvo::fixtures::AddOutline(map, 0, 0, yrvo::fixtures::SquareOutline(5, 68, 52, 24));
+	map.text.Raw(things);
+	LevelPk3 level;
+	level.text = map.text;
+	level.nodes = map.nodes;
+	return level;
+}
+
+// A map's polyobject things spawn as built-in markers with their thing IDs:
+// the level start builds the polyobject of the spawn spot's ID, takes the spot
+// as its origin and moves the outline drawn around the anchor around the spot.
+// The markers are unseen and touch nothing.
+TEST_F(LevelStart, APolyobjectIsBuiltFromItsMapThings)
+{
+	const yrvo::test::Scoped<uint32_t> debug(cht_debug, DBG_POLYOBJ);
+	StartWith(PolyobjectLevel(Thing(761, 400, 64, 5) + Thing(760, 80, 64, 5)));
+	ASSERT_TRUE(Load()) << log;
+	EXPECT_THAT(log, Not(HasSubstr("Unknown thing type"))) << log;
+	EXPECT_THAT(log, HasSubstr("PO ID: 5; Num verts: 4")) << log;
+	ASSERT_EQ(numPolyObjects, 1) << log;
+	const polyobj_t *po = Polyobj_GetForNum(5);
+	ASSERT_NE(po, nullptr);
+	EXPECT_FALSE(po->broken);
+	EXPECT_TRUE(po->insubsector) << "the anchor placed it";
+	EXPECT_EQ(po->origin.x, 400 * FRACUNIT);
+	EXPECT_EQ(po->origin.y, 64 * FRACUNIT);
+	ASSERT_EQ(po->numvertices, 4u);
+	fixed16_t box[4];
+	M_ClearBox(box);
+	for (std::size_t i = 0; i < po->numvertices; i++)
+		M_AddToBox(box, po->vertices[i]->x, po->vertices[i]->y);
+	EXPECT_EQ(box[BOXLEFT], 388 * FRACUNIT);
+	EXPECT_EQ(box[BOXRIGHT], 412 * FRACUNIT);
+	EXPECT_EQ(box[BOXBOTTOM], 52 * FRACUNIT);
+	EXPECT_EQ(box[BOXTOP], 76 * FRACUNIT);
+
+	int markers = 0;
+	for (const mobj_t *mo : Objects())
+	{
+		if (mo->type != MT_POLYANCHOR && mo->type != MT_POLYSPAWN)
+			continue;
+		markers++;
+		EXPECT_EQ(mo->tid, 5);
+		EXPECT_EQ(mo->sprite, SPR_NULL);
+		EXPECT_NE(mo->flags & MF_NOBLOCKMAP, 0u);
+		EXPECT_EQ(mo->flags & (MF_SOLID | MF_SPECIAL | MF_SHOOTABLE | MF_PAIN), 0u);
+	}
+	EXPECT_EQ(markers, 2);
+}
+
+// An anchor whose ID names no polyobject moves nothing: alone it builds none; beside a spawn spot of another ID the
+// spot's polyobject stays where its outline is drawn.
+TEST_F(LevelStart, AnAnchorOfNoPolyobjectMovesNothing)
+{
+	struct Case
+	{
+		std::string things;
+		int32_t polyobjects;
+	};
+	const Case cases[] = {
+		{Thing(760, 80, 64, 9), 0},
+		{Thing(761, 400, 64, 5) + Thing(760, 80, 64, 9), 1},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.things);
+		Reset();
+		const yrvo::test::Scoped<uint32_t> debug(cht_debug, DBG_POLYOBJ);
+		StartWith(PolyobjectLevel(c.things));
+		ASSERT_TRUE(Load()) << log;
+		EXPECT_EQ(numPolyObjects, c.polyobjects) << log;
+		EXPECT_EQ(Polyobj_GetForNum(9), nullptr);
+		if (c.polyobjects == 0)
+		{
+			EXPECT_EQ(PolyObjects, nullptr);
+			continue;
+		}
+		EXPECT_THAT(log, HasSubstr("Bad polyobject 9 for anchor point")) << log;
+		const polyobj_t *po = Polyobj_GetForNum(5);
+		ASSERT_NE(po, nullptr);
+		EXPECT_FALSE(po->insubsector);
+		for (std::size_t i = 0; i < po->numvertices; i++)
+			EXPECT_LE(po->vertices[i]->x, 92 * FRACUNIT) << "still in room 0";
+	}
 }
 
 TEST_F(LevelStart, GeneratedFirstMapFillsItsSixteenStarts)

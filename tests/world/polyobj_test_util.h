@@ -21,9 +21,9 @@
 #include "world/p_polyobj_movers.h"
 #include "world/p_specials.h"
 
-// Two object types of the free range stand for the polyobject things.
-inline constexpr mobjtype_t kAnchorType = MT_FIRSTFREESLOT;
-inline constexpr mobjtype_t kSpotType = MT_FIRSTFREESLOT + 1;
+// The polyobject things, and an object type of the free range that no map places.
+inline constexpr mobjtype_t kAnchorType = MT_POLYANCHOR;
+inline constexpr mobjtype_t kSpotType = MT_POLYSPAWN;
 inline constexpr mobjtype_t kThingType = MT_FIRSTFREESLOT + 2;
 
 inline constexpr fixed16_t Units(int units)
@@ -38,8 +38,6 @@ public:
 	{
 		MapTest::SetUp();
 		cht_debug = DBG_SETUP | DBG_POLYOBJ | DBG_GAMELOGIC;
-		mobjinfo[kAnchorType].doomednum = POLYOBJ_ANCHOR_DOOMEDNUM;
-		mobjinfo[kSpotType].doomednum = POLYOBJ_SPAWN_DOOMEDNUM;
 		mobjinfo[kThingType].doomednum = -1;
 	}
 
