@@ -169,6 +169,8 @@ constexpr type_row kTypeRows[] = {
 	// Objects that hold: pickups and map things, items and what rides on karts.
 	{MT_RING, Held(S_RING, 16, 24, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	{MT_FLINGRING, Held(S_FLINGRING, 16, 24, MF_SPECIAL | MF_SLOPE | MF_DONTENCOREMAP)},
+	// A ring lost into debt is flung as a spike that touches nothing, bounces where it lands and goes three seconds after.
+	{MT_DEBTSPIKE, Held(S_DEBTSPIKE, 16, 24, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_DONTENCOREMAP)},
 	{MT_EMERALD, Held(S_CHAOSEMERALD1, 32, 48, MF_SPECIAL | MF_DONTENCOREMAP)},
 	{MT_RANDOMITEM, Held(S_RINGBOX1, 36, 72, MF_SPECIAL | MF_NOGRAVITY | MF_DONTENCOREMAP)},
 	// A popped box's pieces fall and bounce (their landing decides), its dust cloud puffs and goes; a hit drop
@@ -524,6 +526,24 @@ constexpr type_row kTypeRows[] = {
 	{MT_ROBRA_JOINT, Held(S_UNKNOWN, 16, 32, MF_PAIN | MF_NOGRAVITY | MF_NOCLIPHEIGHT)},
 	{MT_BLUEROBRA_HEAD, Held(S_UNKNOWN, 20, 40, MF_SOLID | MF_NOGRAVITY)},
 	{MT_BLUEROBRA_JOINT, Held(S_UNKNOWN, 16, 32, MF_SOLID | MF_NOGRAVITY | MF_NOCLIPHEIGHT)},
+	// The snakes' bodies lie unseen on the floor and raise their heads; a propeller's hub hangs unseen where it is
+	// put, turning its blades; a pine's trunk stands solid, drawn by its sides.
+	{MT_ROBRA, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOCLIPTHING)},
+	{MT_BLUEROBRA, Held(S_INVISIBLE, 16, 16, MF_NOBLOCKMAP | MF_NOCLIPTHING)},
+	{MT_EZZPROPELLER, Held(S_INVISIBLE, 16, 8, MF_NOBLOCKMAP | MF_NOCLIPTHING | MF_NOGRAVITY)},
+	{MT_DAYTONAPINETREE, Held(S_INVISIBLE, 16, 192, MF_SOLID | MF_SCENERY)},
+	// The frog stands solid and is knocked out by a hit (with its tongue); the smashing spike ball hangs, stomps
+	// down and rises again, hurting what it meets; a fire bar's flames hurt as a mace does.
+	{MT_FROGGER, Held(S_FROGGER, 24, 32, MF_SOLID | MF_SHOOTABLE | MF_ENEMY)},
+	{MT_SMASHINGSPIKEBALL, Held(S_SMASHSPIKE_FLOAT, 36, 72, MF_PAIN | MF_NOGRAVITY)},
+	{MT_SMALLFIREBAR, Held(S_SMALLFIREBAR1, 17, 34, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_SCENERY)},
+	{MT_BIGFIREBAR, Held(S_BIGFIREBAR1, 34, 68, MF_PAIN | MF_NOGRAVITY | MF_NOCLIP | MF_NOCLIPHEIGHT | MF_SCENERY)},
+	// A water drip hangs from the ceiling, its state coming round to let a drop fall.
+	{MT_WATERDRIP, Held(S_DRIPA4, 8, 16, MF_NOBLOCKMAP | MF_NOGRAVITY | MF_SPAWNCEILING | MF_SCENERY)},
+	// A medal floats where it is put, collected by touch, its sprite letter choosing its state; a shrine stands
+	// solid and lights while a melody is played at it.
+	{MT_EMBLEM, Held(S_EMBLEM1, 16, 32, MF_SPECIAL | MF_NOGRAVITY | MF_NOCLIPHEIGHT)},
+	{MT_ANCIENTSHRINE, Held(S_ANCIENTSHRINE, 24, 48, MF_SOLID)},
 	// A prison capsule stands solid and breaks under a hit; its pieces follow it on their momentum, drawn only.
 	{MT_BATTLECAPSULE, Held(S_INVISIBLE, 64, 144, MF_SOLID | MF_SHOOTABLE | MF_DONTENCOREMAP)},
 	{MT_BATTLECAPSULE_PIECE, Held(S_BATTLECAPSULE_SIDE1, 16, 16, kAttachedFlags | MF_SCENERY)},
@@ -674,6 +694,26 @@ constexpr state_run kTypeStates[] = {
 	{S_BALLOONPOP2, S_BALLOONPOP5, SPR_NULL, 0, 35, S_BALLOONPOP6},
 	{S_BALLOONPOP6, S_BALLOONPOP6, SPR_NULL, 0, 1, S_NULL},
 	{S_BLUESPHERE_SPAWN, S_BLUESPHERE_SPAWN, SPR_UNKN, 0, -1, S_BLUESPHERE_SPAWN},
+	// The debt spike holds until its fuse; the shrine's frame (lit or not) is set by its behaviour.
+	{S_DEBTSPIKE, S_DEBTSPIKE, SPR_DEBT, FF_FULLBRIGHT, -1, S_DEBTSPIKE},
+	{S_ANCIENTSHRINE, S_ANCIENTSHRINE, SPR_SHRN, 0, -1, S_ANCIENTSHRINE},
+	// The frog's states hold; its behaviour moves it between them.
+	{S_FROGGER, S_FROGGER, SPR_UNKN, 0, -1, S_FROGGER},
+	{S_FROGGER_ATTACK, S_FROGGER_ATTACK, SPR_UNKN, 0, -1, S_FROGGER_ATTACK},
+	{S_FROGGER_JUMP, S_FROGGER_JUMP, SPR_UNKN, 0, -1, S_FROGGER_JUMP},
+	// The smashing spike ball floats two seconds (longer by its thing's delay), eases up, stops, falls until it
+	// stomps the ground (its behaviour), rests a second and rises until it is back at its height (its behaviour).
+	{S_SMASHSPIKE_FLOAT, S_SMASHSPIKE_FLOAT, SPR_UNKN, 0, 70, S_SMASHSPIKE_EASE1},
+	{S_SMASHSPIKE_EASE1, S_SMASHSPIKE_EASE1, SPR_UNKN, 0, 4, S_SMASHSPIKE_EASE2},
+	{S_SMASHSPIKE_EASE2, S_SMASHSPIKE_EASE2, SPR_UNKN, 0, 10, S_SMASHSPIKE_FALL},
+	{S_SMASHSPIKE_FALL, S_SMASHSPIKE_FALL, SPR_UNKN, 0, -1, S_SMASHSPIKE_FALL},
+	{S_SMASHSPIKE_STOMP1, S_SMASHSPIKE_STOMP1, SPR_UNKN, 0, 35, S_SMASHSPIKE_RISE2},
+	{S_SMASHSPIKE_RISE2, S_SMASHSPIKE_RISE2, SPR_UNKN, 0, -1, S_SMASHSPIKE_RISE2},
+	// Fire bars flicker through their sixteen states, two tics each, round and round.
+	{S_SMALLFIREBAR1, S_SMALLFIREBAR16, SPR_FLAM, FF_FULLBRIGHT, 2, S_SMALLFIREBAR1},
+	{S_BIGFIREBAR1, S_BIGFIREBAR16, SPR_FLAM, FF_FULLBRIGHT, 2, S_BIGFIREBAR1},
+	// A water drip lets a drop go every three seconds (its thing sets the first wait).
+	{S_DRIPA4, S_DRIPA4, SPR_EMZF, 1, 105, S_DRIPA4},
 };
 // clang-format on
 
@@ -785,6 +825,11 @@ constexpr state_run kNamedStates[] = {
 	{S_MEDIUMBUBBLE, S_MEDIUMBUBBLE, SPR_SPRK, 0, 35, S_NULL},
 	{S_EXTRALARGEBUBBLE, S_EXTRALARGEBUBBLE, SPR_SPRK, 0, 35, S_NULL},
 	{S_DRAFTDUST1, S_DRAFTDUST1, SPR_DUST, 0, 10, S_NULL},
+	// The draft's later stages, each a puff of its own.
+	{S_DRAFTDUST2, S_DRAFTDUST2, SPR_DUST, 0, 10, S_NULL},
+	{S_DRAFTDUST3, S_DRAFTDUST3, SPR_DUST, 0, 10, S_NULL},
+	{S_DRAFTDUST4, S_DRAFTDUST4, SPR_DUST, 0, 10, S_NULL},
+	{S_DRAFTDUST5, S_DRAFTDUST5, SPR_DUST, 0, 10, S_NULL},
 	{S_WATERTRAIL1, S_WATERTRAIL1, SPR_TRAL, 0, 8, S_NULL},
 	{S_WATERTRAILUNDERLAY1, S_WATERTRAILUNDERLAY1, SPR_TRAL, 0, 8, S_NULL},
 	{S_OPAQUESMOKE1, S_OPAQUESMOKE1, SPR_SMOK, 0, 20, S_NULL},
@@ -1057,6 +1102,14 @@ void FillTypeDetails()
 	mobjinfo[MT_BALLOON].deathstate = S_BALLOONPOP1;
 	mobjinfo[MT_SPIKE].meleestate = S_SPIKE4;
 	mobjinfo[MT_WALLSPIKE].meleestate = S_WALLSPIKE4;
+	// A propeller turns three blades 10 degrees a tic; a pine stands as four sides (two crossed pictures). A frog waits
+	// two seconds between its attacks (or jumps); a snake raises its head ten tics after it is placed, and a lost head
+	// comes back 20 times that later.
+	mobjinfo[MT_EZZPROPELLER].mass = 3;
+	mobjinfo[MT_EZZPROPELLER].speed = 10 * FRACUNIT;
+	mobjinfo[MT_DAYTONAPINETREE].mass = 4;
+	mobjinfo[MT_FROGGER].reactiontime = 2 * 35;
+	mobjinfo[MT_ROBRA].reactiontime = mobjinfo[MT_BLUEROBRA].reactiontime = 10;
 }
 
 // A spike's five states: it comes out (and stands solid) and stays out; from its fuse it goes in (passable) and
@@ -1084,6 +1137,15 @@ void FillRuns(const state_run *runs, std::size_t count)
 			states[state] = state_t{run.sprite, run.frame, run.tics, nullptr, 0, 0,
 				state == run.last ? run.next : state + 1};
 	}
+}
+
+// A medal's 26 looks, one for each sprite letter of the medal's definition: each holds its frame of the medal sprite.
+void FillEmblemStates()
+{
+	static_assert(S_EMBLEM26 == S_EMBLEM1 + 25);
+	for (int32_t letter = 0; letter < 26; letter++)
+		states[S_EMBLEM1 + letter] = state_t{SPR_EMBM, static_cast<uint32_t>(letter), -1, nullptr, 0, 0,
+			S_EMBLEM1 + letter};
 }
 
 // The versus boss and its arena, its parts and its blobs. The boss, its eye, glass and generators show the unknown
@@ -1160,6 +1222,7 @@ void P_FillBuiltinRows()
 	FillRuns(kTypeStates, std::size(kTypeStates));
 	FillKartStates();
 	FillSpikeStates();
+	FillEmblemStates();
 	for (const type_row &row : kTypeRows)
 		mobjinfo[row.type] = row.info;
 	FillRuns(kVersusStates, std::size(kVersusStates));

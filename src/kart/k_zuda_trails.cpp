@@ -213,7 +213,9 @@ void K_SpawnDraftDust(mobj_t *mo)
 	if (gametyperules & GTR_CLOSERPLAYERS)
 		most *= 4;
 	const int32_t stage = std::clamp(5 - 5 * player->draftleeway / std::max(most, 1), 0, 4);
-	const int32_t state = K_TrailState(ZTRAILS_DRAFTDUST1) ? K_TrailState(ZTRAILS_DRAFTDUST1) + stage : 0;
+	// The first stage has its own state, the other four a run of their own.
+	const int32_t first = stage == 0 ? K_TrailState(ZTRAILS_DRAFTDUST1) : K_TrailState(ZTRAILS_DRAFTDUST2);
+	const int32_t state = first ? first + std::max(stage - 1, 0) : 0;
 	const binangle_t facing = Facing(mo);
 	for (const int32_t side : {1, -1})
 	{

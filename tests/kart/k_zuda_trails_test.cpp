@@ -1,6 +1,7 @@
 // The zuda's trails, dust and sparks, and the squash and stretch of sprites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/command.h"
@@ -139,6 +140,30 @@ TEST_F(Trails, DriftDustOnlyWhenSliding)
 	const mobj_t *spark = OfType(MT_DRIFTDUST).back();
 	EXPECT_EQ(spark->state, &states[S_DRIFTWARNSPARK1]) << "drifting shows a warning spark";
 	EXPECT_EQ(spark->color, K_DriftSparkColor(kart, K_GetZudaDriftSparkValue(kart) / 3));
+}
+
+// Draft dust shows the draft's stage in a state of its own, from the first at full leeway to the fifth at none, and
+// every stage's puff is gone within a second.
+TEST_F(Trails, DraftDustShowsItsStageAndGoes)
+{
+	Info(MT_DRAFTDUST).flags = MF_NOGRAVITY | MF_NOBLOCKMAP;
+	std::vector<int32_t> seen;
+	for (int32_t leeway = 0; leeway <= 400; leeway++)
+	{
+		kart->draftleeway = leeway;
+		K_SpawnDraftDust(kart->mo);
+		for (mobj_t *puff : OfType(MT_DRAFTDUST))
+		{
+			const int32_t state = static_cast<int32_t>(puff->state - states);
+			if (std::find(seen.begin(), seen.end(), state) == seen.end())
+				seen.push_back(state);
+			EXPECT_LE(puff->tics, 35) << state;
+			EXPECT_EQ(puff->state->nextstate, S_NULL) << state;
+			P_RemoveMobj(puff);
+		}
+	}
+	std::sort(seen.begin(), seen.end());
+	EXPECT_EQ(seen, (std::vector<int32_t>{S_DRAFTDUST1, S_DRAFTDUST2, S_DRAFTDUST3, S_DRAFTDUST4, S_DRAFTDUST5}));
 }
 
 TEST_F(Trails, SpindashWindAndBrakeDustFollowTheZuda)

@@ -174,7 +174,7 @@ TEST_F(Hazards, EightKartsThroughPickupsHazardsAndAPitGiveTheRecordedDigest)
 		untouched += mo->type == MT_RING && mo->extravalue1 == 0 && !mo->target;
 	EXPECT_LT(untouched, 35) << "rings were taken";
 	// Collected rings circle into their karts and count, then leave.
-	trace.Finish(addWorld, 0x4f37a67c9446935eull);
+	trace.Finish(addWorld, 0x9b085f6183e3c87full);
 }
 
 } // namespace

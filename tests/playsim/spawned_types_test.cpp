@@ -55,6 +55,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_BETA_PARTICLE_PHYSICAL,
 	MT_BETA_PARTICLE_VISUAL,
 	MT_BIGFERNLEAF,
+	MT_BIGFIREBAR,
 	MT_BIGGRABCHAIN,
 	MT_BIGMACE,
 	MT_BIGMACECHAIN,
@@ -66,6 +67,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_BLENDEYE_GENERATOR,
 	MT_BLENDEYE_GLASS,
 	MT_BLENDEYE_SHIELD,
+	MT_BLUEROBRA,
 	MT_BLUEROBRA_HEAD,
 	MT_BLUEROBRA_JOINT,
 	MT_BOOMEXPLODE,
@@ -81,7 +83,9 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_CHARGESPARK,
 	MT_CORK,
 	MT_CRUMBLEOBJ,
+	MT_DAYTONAPINETREE,
 	MT_DAYTONAPINETREE_SIDE,
+	MT_DEBTSPIKE,
 	MT_DERURIZE_REBOUND,
 	MT_DEZLASER,
 	MT_DLZ_SUCKEDRING,
@@ -97,6 +101,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_EMFAUCET_PARTICLE,
 	MT_EMROCKS_PARTICLE,
 	MT_EXPLODE,
+	MT_EZZPROPELLER,
 	MT_EZZPROPELLER_BLADE,
 	MT_FAKESHADOW,
 	MT_FALLINGROCK,
@@ -106,6 +111,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_FLAMESHIELDPAPER,
 	MT_FLAMESHIELDUNDERLAY,
 	MT_FOLLOWER,
+	MT_FROGGER,
 	MT_FROGTONGUE,
 	MT_FROGTONGUE_JOINT,
 	MT_GARDENTOP,
@@ -150,6 +156,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_RING,
 	MT_RINGSHOOTER,
 	MT_RINGSPARKS,
+	MT_ROBRA,
 	MT_ROBRA_HEAD,
 	MT_ROBRA_JOINT,
 	MT_ROCKCRUMBLE1,
@@ -166,6 +173,7 @@ const std::vector<mobjtype_t> kSpawnedByCode = {
 	MT_SIGNSPARKLE,
 	MT_SIGN_PIECE,
 	MT_SMALLBUBBLE,
+	MT_SMALLFIREBAR,
 	MT_SMALLGRABCHAIN,
 	MT_SMALLMACE,
 	MT_SMALLMACECHAIN,
@@ -229,24 +237,29 @@ const std::set<std::string> kStaying = {
 	"MT_BATTLECAPSULE_PIECE",
 	"MT_BATTLEUFO",
 	"MT_BIGFERNLEAF",
+	"MT_BIGFIREBAR",
 	"MT_BIGGRABCHAIN",
 	"MT_BIGMACE",
 	"MT_BIGMACECHAIN",
 	"MT_BLENDEYE_BLZBEATER",
-	"MT_BLUEROBRA_HEAD",
 	"MT_BLENDEYE_GENERATOR",
 	"MT_BLENDEYE_GLASS",
 	"MT_BLENDEYE_SHIELD",
+	"MT_BLUEROBRA",
+	"MT_BLUEROBRA_HEAD",
 	"MT_CEZBANNER1",
 	"MT_CEZBANNER2",
+	"MT_DAYTONAPINETREE",
 	"MT_DAYTONAPINETREE_SIDE",
 	"MT_DROPTARGET_MORPH",
 	"MT_EMERALD",
+	"MT_EZZPROPELLER",
 	"MT_EZZPROPELLER_BLADE",
 	"MT_FALLINGROCK",
 	"MT_FLAME",
 	"MT_FLAMESHIELDUNDERLAY",
 	"MT_FOLLOWER",
+	"MT_FROGGER",
 	"MT_FROGTONGUE",
 	"MT_FROGTONGUE_JOINT",
 	"MT_GARDENTOP",
@@ -262,12 +275,14 @@ const std::set<std::string> kStaying = {
 	"MT_PAPERITEMSPOT",
 	"MT_PULLUPHOOK",
 	"MT_RING",
+	"MT_ROBRA",
 	"MT_ROBRA_HEAD",
 	"MT_SHRINK_CHAIN",
 	"MT_SHRINK_GUN",
 	"MT_SHRINK_LASER",
 	"MT_SIGN",
 	"MT_SIGN_PIECE",
+	"MT_SMALLFIREBAR",
 	"MT_SMALLGRABCHAIN",
 	"MT_SMALLMACE",
 	"MT_SMALLMACECHAIN",
@@ -349,6 +364,61 @@ TEST_F(SpawnedTypes, AMinuteLeavesOnlyWhatIsMeantToStay)
 	EXPECT_EQ(unexpected, "");
 }
 
+// A propeller spawns as many blades as its row counts, chained from the hub, and turns them all each tic.
+TEST_F(SpawnedTypes, APropellerTurnsTheBladesItsRowCounts)
+{
+	LoadGrid(1, 1);
+	mobj_t *hub = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 32 * FRACUNIT, MT_EZZPROPELLER);
+	ASSERT_NE(hub, nullptr);
+	std::vector<mobj_t *> blades;
+	for (mobj_t *blade = hub->hnext; blade && blades.size() < 16; blade = blade->hnext)
+		blades.push_back(blade);
+	ASSERT_EQ(blades.size(), 3u);
+	EXPECT_EQ(OfType(MT_EZZPROPELLER_BLADE).size(), 3u);
+	std::vector<binangle_t> before;
+	for (mobj_t *blade : blades)
+		before.push_back(blade->angle);
+	EXPECT_EQ(before[1] - before[0], FixedAngle(120 * FRACUNIT));
+	P_Ticker(true);
+	for (std::size_t i = 0; i < blades.size(); i++)
+		EXPECT_EQ(blades[i]->angle - before[i], FixedAngle(10 * FRACUNIT)) << i;
+	EXPECT_EQ(hub->z, 32 * FRACUNIT) << "the hub hangs where it is put";
+}
+
+// A ring lost into debt flies as a spike: it falls, bounces straight up where it lands, its bounces dying down, and
+// goes three seconds after it first touched the floor.
+TEST_F(SpawnedTypes, ADebtSpikeFallsBouncesToAStopAndGoes)
+{
+	LoadGrid(1, 1);
+	mobj_t *spike = nullptr;
+	const std::string text = yrvo::test::Captured(
+		[&] { spike = P_SpawnMobj(64 * FRACUNIT, 64 * FRACUNIT, 64 * FRACUNIT, MT_DEBTSPIKE); });
+	EXPECT_EQ(text.find("no row of its own"), std::string::npos) << text;
+	ASSERT_NE(spike, nullptr);
+	EXPECT_EQ(spike->sprite, SPR_DEBT);
+	mobj_t *held = nullptr;
+	P_SetTarget2(&held, spike);
+	spike->momx = 4 * FRACUNIT;
+	for (int tic = 0; tic < 10 * TICRATE && spike->fuse == 0; tic++)
+		P_Ticker(true);
+	ASSERT_GT(spike->fuse, 80) << "its fuse starts as it touches the floor";
+	EXPECT_EQ(spike->momx, 0) << "a bounce stops it where it lands";
+	EXPECT_GT(spike->momz, 0) << "it bounces";
+	const int32_t left = spike->fuse;
+	fixed16_t lastbounce = 0;
+	for (int tic = 1; tic < left; tic++)
+	{
+		P_Ticker(true);
+		if (tic > left - TICRATE)
+			lastbounce = std::max(lastbounce, spike->z - spike->floorz);
+	}
+	EXPECT_LT(lastbounce, FRACUNIT) << "its bounces die down on the floor";
+	ASSERT_FALSE(P_MobjWasRemoved(held)) << "still resting";
+	P_Ticker(true);
+	EXPECT_TRUE(P_MobjWasRemoved(held)) << "gone with its fuse";
+	P_SetTarget2(&held, static_cast<mobj_t *>(nullptr));
+}
+
 // Map things that the base maps or course and scenery add-ons place, each with a row of its own.
 const std::vector<mobjtype_t> kPlacedByMaps = {
 	MT_WAYPOINT,
@@ -398,6 +468,10 @@ const std::vector<mobjtype_t> kPlacedByMaps = {
 	MT_FLAMEHOLDER,
 	MT_WALLSPIKEBASE,
 	MT_BATTLECAPSULE,
+	MT_EMBLEM,
+	MT_SMASHINGSPIKEBALL,
+	MT_ANCIENTSHRINE,
+	MT_WATERDRIP,
 };
 
 TEST_F(SpawnedTypes, MapPlacedTypesHaveRowsOfTheirOwn)
@@ -499,6 +573,33 @@ TEST_F(SpawnedMapThings, APoppedBalloonComesBackAtItsHeight)
 	}
 	ASSERT_EQ(OfType(MT_BALLOON).size(), 1u);
 	EXPECT_EQ(OfType(MT_BALLOON)[0]->extravalue1, base);
+}
+
+// A smashing spike ball floats at its height, then falls until it stomps the floor and rises back to float again.
+TEST_F(SpawnedMapThings, ASmashingSpikeBallStompsAndRisesBack)
+{
+	LoadGrid(1, 1);
+	const yrvo::test::Scoped<bool> format(udmf, true);
+	mobj_t *ball = P_SpawnMapThing(&Thing(MT_SMASHINGSPIKEBALL, 0, 32));
+	ASSERT_NE(ball, nullptr);
+	const fixed16_t height = ball->z;
+	EXPECT_EQ(height, 32 * FRACUNIT);
+	const auto until = [&](int32_t state) {
+		for (int tic = 0; tic < 10 * TICRATE; tic++)
+		{
+			if (ball->state == &states[state])
+				return true;
+			P_Ticker(true);
+		}
+		return false;
+	};
+	ASSERT_TRUE(until(S_SMASHSPIKE_FALL));
+	ASSERT_TRUE(until(S_SMASHSPIKE_STOMP1));
+	EXPECT_EQ(ball->z, ball->floorz);
+	ASSERT_TRUE(until(S_SMASHSPIKE_FLOAT));
+	EXPECT_GE(ball->z, height);
+	EXPECT_LT(ball->z, height + 6 * FRACUNIT);
+	EXPECT_EQ(ball->momz, 0);
 }
 
 // A spike with an interval (and a first delay) stands solid, goes in passable when its fuse runs out and comes out

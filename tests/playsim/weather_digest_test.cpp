@@ -29,7 +29,7 @@ constexpr int32_t kStorm = 4;
 constexpr int32_t S_HOVER = S_FIRSTFREESLOT + 260;
 constexpr mobjtype_t T_BOSS = MT_FIRSTFREESLOT + 60, T_LINK = MT_FIRSTFREESLOT + 61;
 constexpr int32_t kRingThing = 3900;
-constexpr uint64_t kRecorded = 0x678a849a7157a162ull;
+constexpr uint64_t kRecorded = 0x6163b98b47aaa77bull;
 
 class WeatherDigest : public Track
 {

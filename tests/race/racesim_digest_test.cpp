@@ -197,9 +197,9 @@ TEST(RaceSimulator, CupsPlayTheirRoundsToRecordedDigestsAndGrades)
 	};
 	const Case cases[] = {
 		{"Ring", false, {"MAP01", "CANYONHP", "THREECRN", "COASTBND"},
-			{"e3a1053c39c6497f", "0e61fd0b607b6a1c", "5513958f7670b165", "3db20f1d6ebc4dae"}, "B"},
+			{"e3a1053c39c6497f", "0e61fd0b607b6a1c", "5513958f7670b165", "fc21da5bec1774c7"}, "B"},
 		{"Five", true, {"MAP02", "MAP03", "MAP04", "MAP05", "MAP06"},
-			{"e3a1053c39c6497f", "b4fdeda3fb661bdd", "1a2079f5fb033b54", "e897bde9d55eb6f5", "b922ec596bd8e4b9"}, "A"},
+			{"e3a1053c39c6497f", "b4fdeda3fb661bdd", "1a2079f5fb033b54", "e897bde9d55eb6f5", "6605f020312861f8"}, "A"},
 	};
 	for (const Case &c : cases)
 	{

@@ -768,7 +768,7 @@ void AddMenuPictures(Pk3Builder &pk3, uint16_t method)
 		Add(pk3, method, std::string("CUPMON") + icon + "C", WordPlate(32, 28, 0, "?"));
 	for (char letter = 'A'; letter <= 'Z'; letter++)
 	{
-		Add(pk3, method, std::string("EMBM") + letter + "0", Icon(32, 3, std::string(1, letter)));
+		Add(pk3, method, std::string("EMBM") + letter + "0", MedalPicture(letter));
 		if (letter != 'A')
 			Add(pk3, method, std::string("GOTIT") + letter, Icon(16, 3, std::string(1, letter)));
 	}
@@ -787,6 +787,11 @@ void AddMenuPictures(Pk3Builder &pk3, uint16_t method)
 }
 
 } // namespace
+
+IndexedPicture MedalPicture(char letter)
+{
+	return Icon(32, 3, std::string(1, letter));
+}
 
 void AddReadablePictures(Pk3Builder &pk3, uint16_t method)
 {

@@ -32,6 +32,8 @@ bool ReadablePicture(const std::string &name, int width, int height, int ramp, I
 // The icon of an item kind by its HUD code ("SHOE", "BANA", "ORB3", "INV2",
 // "SAD"...), size pixels square, transparent around it.
 IndexedPicture ItemIcon(const std::string &code, int size);
+// The big picture of a medal of the sprite letter (the medal menus' and its sprite frame's).
+IndexedPicture MedalPicture(char letter);
 // The HUD code of item kind (0 none, 1 sneaker ... 23 derurize).
 std::string ItemCode(int kind);
 

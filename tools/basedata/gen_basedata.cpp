@@ -163,6 +163,10 @@ void AddObjectSprites(Pk3Builder &pk3)
 		{"UQMKA0", ItemBox(32, 15, 0)},
 		{"UQMKB0", ItemBox(32, 15, 3)},
 		{"ALTMA0", RingPicture(48, 7)},
+		// A ring lost into debt: a red spike; the shrine, unlit and lit once a melody was played there.
+		{"DEBTA0", Blob(12, 20, 2, 1)},
+		{"SHRNA0", Plate(48, 64, 12, 2)},
+		{"SHRNB0", Plate(48, 64, 12, 4)},
 	};
 	for (const auto &sprite : sprites)
 		pk3.File(std::string("Sprites/") + sprite.lump, PatchLump(sprite.picture), kMethod);
@@ -216,6 +220,14 @@ void AddObjectSprites(Pk3Builder &pk3)
 				PatchLump(g.plate ? Plate(g.width, g.height, g.ramp, 2 + frame % 4)
 								  : Blob(g.width, g.height, g.ramp, 1 + frame % 4)),
 				kMethod);
+	// The medals on the course: the medal menus' pictures, standing on their foot, a frame for each sprite letter.
+	for (char letter = 'A'; letter <= 'Z'; letter++)
+	{
+		IndexedPicture medal = MedalPicture(letter);
+		medal.leftoffset = medal.width / 2;
+		medal.topoffset = medal.height;
+		pk3.File(std::string("Sprites/EMBM") + letter + "0", PatchLump(medal), kMethod);
+	}
 	// The sparkle: eleven looks, a checkpoint's sparkles taking one a tic.
 	for (int frame = 0; frame < 11; frame++)
 		pk3.File(std::string("Sprites/SPRK") + static_cast<char>('A' + frame) + "0",
