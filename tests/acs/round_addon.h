@@ -19,17 +19,6 @@ namespace yrvo::test
 
 inline constexpr const char *kRoundMessage = "Go            Go";
 
-inline yrvo::fixtures::Bytes SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b)
-{
-	yrvo::fixtures::PngPicture picture;
-	picture.width = width;
-	picture.height = height;
-	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
-	for (int i = 0; i < width * height; i++)
-		picture.pixels.insert(picture.pixels.end(), {r, g, b});
-	return yrvo::fixtures::PngFile(picture);
-}
-
 inline yrvo::fixtures::Bytes RoundAddon()
 {
 	const std::string first = std::string("string \"\"\nstring \"") + kRoundMessage +
@@ -59,7 +48,7 @@ inline yrvo::fixtures::Bytes RoundAddon()
 		yrvo::fixtures::MapWad("MAP03",
 			{{"TEXTMAP", yrvo::fixtures::ToBytes(plain.text.Text())}, {"ZNODES", plain.nodes.Build()},
 				{"BEHAVIOR", yrvo::acsasm::Assemble(second)}})});
-	level.files.push_back({"TUTDIAGB.png", SolidPng(320, 78, 0, 0, 255)});
+	level.files.push_back({"TUTDIAGB.png", yrvo::fixtures::SolidPng(320, 78, 0, 0, 255)});
 	return level.Build();
 }
 

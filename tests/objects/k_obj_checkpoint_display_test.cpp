@@ -27,17 +27,6 @@ namespace
 using namespace std::chrono_literals;
 using yrvo::fixtures::Bytes;
 
-// A wall picture of one colour, as a PNG the archive's "Textures/" folder turns into a texture.
-Bytes SolidWall(uint8_t r, uint8_t g, uint8_t b)
-{
-	yrvo::fixtures::PngPicture picture;
-	picture.width = picture.height = 64;
-	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
-	for (int i = 0; i < 64 * 64; i++)
-		picture.pixels.insert(picture.pixels.end(), {r, g, b});
-	return yrvo::fixtures::PngFile(picture);
-}
-
 // Eight rooms of 128 units along x, bright, with ceilings at 256: the start in room 0 facing east, the gate across
 // room 2 at x 320 (posts at y 20 and 108, facing north, ID 1), rooms 5 and 6 a pit 512 units deep. The north walls
 // of rooms 1 to 3, by the gate, are green, the other north walls, the end walls and the ledges blue; every south wall
@@ -80,9 +69,9 @@ std::string WriteCourse(const TempDir &folder)
 	constexpr int kCheckpointPost = 2030;
 	thing(kCheckpointPost, 320, 20, 90, 1);
 	thing(kCheckpointPost, 320, 108, 90, 1);
-	level.files.push_back({"Textures/GREENWAL.png", SolidWall(40, 200, 40)});
-	level.files.push_back({"Textures/REDWALL.png", SolidWall(200, 30, 30)});
-	level.files.push_back({"Textures/BLUEWALL.png", SolidWall(30, 30, 200)});
+	level.files.push_back({"Textures/GREENWAL.png", yrvo::fixtures::SolidPng(64, 64, 40, 200, 40)});
+	level.files.push_back({"Textures/REDWALL.png", yrvo::fixtures::SolidPng(64, 64, 200, 30, 30)});
+	level.files.push_back({"Textures/BLUEWALL.png", yrvo::fixtures::SolidPng(64, 64, 30, 30, 200)});
 	const std::string path = folder.file("gate.pk3");
 	yrvo::fixtures::WriteBytes(path, level.Build());
 	return path;

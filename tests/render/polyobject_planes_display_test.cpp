@@ -27,18 +27,6 @@ namespace
 using namespace std::chrono_literals;
 using yrvo::fixtures::Bytes;
 
-// A picture of one colour, as a PNG the archive's "Textures/" folder turns into a texture (and a flat).
-Bytes Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b)
-{
-	yrvo::fixtures::PngPicture picture;
-	picture.width = width;
-	picture.height = height;
-	picture.kind = yrvo::fixtures::PngPicture::Kind::kRgb;
-	for (int i = 0; i < width * height; i++)
-		picture.pixels.insert(picture.pixels.end(), {r, g, b});
-	return yrvo::fixtures::PngFile(picture);
-}
-
 constexpr int kRooms = 5;
 
 // The rooms grey (walls, floors, ceilings at 320), lit at 255; the slab 96 units square, from 160 to 192, in the
@@ -79,10 +67,10 @@ std::string WriteLevel(const TempDir &folder)
 	level.headerkeys = "TYPEOFLEVEL = Tutorial\n";
 	level.text = text;
 	level.nodes = map.nodes;
-	level.files.push_back({"Textures/WALL.png", Solid(64, 64, 128, 128, 128)});
-	level.files.push_back({"Textures/GREYWALL.png", Solid(64, 64, 128, 128, 128)});
-	level.files.push_back({"Textures/POLYBOT.png", Solid(64, 64, 40, 200, 40)});
-	level.files.push_back({"Textures/POLYSIDE.png", Solid(64, 32, 30, 30, 200)});
+	level.files.push_back({"Textures/WALL.png", yrvo::fixtures::SolidPng(64, 64, 128, 128, 128)});
+	level.files.push_back({"Textures/GREYWALL.png", yrvo::fixtures::SolidPng(64, 64, 128, 128, 128)});
+	level.files.push_back({"Textures/POLYBOT.png", yrvo::fixtures::SolidPng(64, 64, 40, 200, 40)});
+	level.files.push_back({"Textures/POLYSIDE.png", yrvo::fixtures::SolidPng(64, 32, 30, 30, 200)});
 	const std::string path = folder.file("slab.pk3");
 	yrvo::fixtures::WriteBytes(path, level.Build());
 	return path;
