@@ -202,11 +202,11 @@ beside_pid=$!
 # Everything through CTest. The window tests run on virtual X displays of their
 # own, $YRVO_DISPLAY_LANES of them (default 2): CTest hands each window test one
 # display from a resource file, so two of them run at once and never share a
-# keyboard; the rest run in parallel beside them. A test that fails runs once
-# more: the window tests time what a loaded machine shows, and a fault fails
-# both runs.
+# keyboard; the rest run in parallel beside them. No test is run a second time:
+# the window tests wait on the game's own state, and a test that fails once
+# shows a fault of the test or of the program.
 ctest_stage() {
-  ctest_on_displays "$dir" "${YRVO_DISPLAY_LANES:-2}" --output-on-failure --repeat until-pass:2 --parallel "$jobs"
+  ctest_on_displays "$dir" "${YRVO_DISPLAY_LANES:-2}" --output-on-failure --parallel "$jobs"
 }
 status=0
 stage "CTest under Xvfb" ctest_stage || status=1

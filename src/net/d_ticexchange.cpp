@@ -1007,7 +1007,8 @@ void MakeTic()
 	maketic++;
 }
 
-void SendTics(int32_t node)
+// One packet of tics to the node; true when the packet was full and tics the node lacks are left to send.
+bool SendTicPacket(int32_t node)
 {
 	uint32_t last = std::min(maketic, nettics[node] + 32);
 	uint32_t first = supposedtics[node];
@@ -1016,12 +1017,13 @@ void SendTics(int32_t node)
 		DEBFILE("Nothing to send node %u mak=%u sup=%u net=%u \n", node, maketic, supposedtics[node], nettics[node]);
 		first = nettics[node];
 		if (!(first < last && (I_GetTime() + static_cast<uint32_t>(node)) % 4 == 0))
-			return;
+			return false;
 		DEBFILE("Sent %d anyway\n", last - first);
 	}
 	first = std::max(first, firstticstosend);
 	if (first >= last)
-		return;
+		return false;
+	const uint32_t wanted = last;
 	const int32_t numslots = doomcom->numslots;
 	std::size_t size = 11;
 	for (uint32_t tic = first; tic < last; tic++)
@@ -1072,6 +1074,19 @@ void SendTics(int32_t node)
 	const uint32_t extra = static_cast<uint32_t>(std::max<int16_t>(doomcom->extratics, 0));
 	supposedtics[node] = last - extra > first ? last - extra : last;
 	supposedtics[node] = std::max(supposedtics[node], nettics[node]);
+	return last < wanted;
+}
+
+// A full server's packet holds three or four tics. A node that fell behind (a pause, a lost packet on a slow link)
+// gets up to this many packets a tic, so that it catches up faster than the server makes new tics; a node that keeps
+// up still gets one packet a tic.
+constexpr int32_t kCatchUpPacketsPerTic = 4;
+
+void SendTics(int32_t node)
+{
+	for (int32_t packet = 0; packet < kCatchUpPacketsPerTic; packet++)
+		if (!SendTicPacket(node))
+			return;
 }
 
 void ServerMakeAndSendTics(int32_t realtics)

@@ -142,9 +142,10 @@ TEST(TicExchangeProgram, BotsSetInTheSameTicAsAMapChangeKeepTheClientsInStep)
 	ExpectClientsRanTheHostsTics(serverhome, {&alphahome});
 }
 
-// A client 100 ms away each way (a 7-tic round trip) stays through level changes: the server does not count the
-// time the client spends in the round end's intermission and vote, loading the next level and in its screen wipes
-// against its delay limit, though the client falls behind the server's tics meanwhile.
+// A client 100 ms away each way (a 7-tic round trip), losing 5 % of its datagrams, stays through level changes: the
+// server does not count the time the client spends in the round end's intermission and vote, loading the next level
+// and in its screen wipes against its delay limit, though the client falls behind the server's tics meanwhile, and
+// it sends the tics the client lacks fast enough for it to catch up.
 TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelChanges)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
@@ -153,9 +154,13 @@ TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelCh
 	yrvo::netproxy::FaultPlan far;
 	far.delay = 100;
 	far.delay_ms = 100;
+	far.loss = 5;
 	yrvo::netproxy::UdpProxy proxy(static_cast<uint16_t>(std::stoi(port)), far, far);
 	std::vector<std::string> args = DedicatedServerArgs(serverhome, port);
-	args.insert(args.end(), {"-debugfile", "+joindelay", "0", "+inttime", "4", "+votetime", "10"});
+	// Bots in every place: a full server's tic packet holds only three tics, so a client that falls behind on a
+	// lossy link must be sent more than one packet a tic to catch up.
+	args.insert(args.end(), {"-debugfile", "+joindelay", "0", "+inttime", "4", "+votetime", "10", "+maxplayers", "16",
+								"+bots", "Lv.5"});
 	TerminalProgram host(args);
 	ASSERT_TRUE(host.started());
 	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();

@@ -194,6 +194,52 @@ TEST_F(TicExchange, TheServerSendsTicsWithTheirNetCommandsToEachClient)
 	EXPECT_EQ(proberuns.find(7)->second, 0u);
 }
 
+// A client that asks for tics it lacks, with packets that hold three tics: it gets up to four packets in one tic,
+// in order and with no gap, then one packet a tic once it keeps up.
+TEST_F(TicExchange, AClientThatFellBehindGetsSeveralPacketsATicUntilItCatchesUp)
+{
+	const yrvo::test::Scoped<int32_t> threetics(
+		software_MAXPACKETLENGTH, 11 + 3 * (2 * static_cast<int32_t>(TICCMD_WIRE_SIZE) + 1));
+	ConnectClient();
+	for (int32_t i = 0; i < 20; i++)
+		Step();
+	ASSERT_EQ(maketic, 20u);
+	wire.TakeSent(1);
+	ticcmd_t cmd{};
+	wire.Deliver(1, PT_CLIENTMIS, 0, 0, ClientCmd(0, 0, cmd));
+	Step();
+
+	struct span_t
+	{
+		uint32_t first, count;
+	};
+	auto spans = [&] {
+		std::vector<span_t> out;
+		for (const datagram_t &d : wire.TakeSent(1))
+			if (d.type() == PT_SERVERTICS)
+			{
+				const ServerTicsReader tics(d.packet().payload, d.payloadlength());
+				EXPECT_TRUE(tics.ok());
+				out.push_back({tics.header().firsttic, tics.header().numtics});
+			}
+		return out;
+	};
+	const std::vector<span_t> behind = spans();
+	ASSERT_EQ(behind.size(), 4u) << "four packets in the tic after the request";
+	EXPECT_EQ(behind.front().first, 0u);
+	for (std::size_t i = 1; i < behind.size(); i++)
+	{
+		EXPECT_EQ(behind[i - 1].count, 3u);
+		EXPECT_GT(behind[i].first, behind[i - 1].first);
+		EXPECT_LE(behind[i].first, behind[i - 1].first + behind[i - 1].count) << "no gap";
+	}
+
+	// Caught up: the client has every tic but the newest; one packet carries the rest.
+	wire.Deliver(1, PT_CLIENTCMD, 0, 0, ClientCmd(0, static_cast<uint8_t>(maketic - 1), cmd));
+	Step();
+	EXPECT_EQ(spans().size(), 1u);
+}
+
 TEST_F(TicExchange, ANetCommandFromAClientIsPlacedInTheTicBeingMade)
 {
 	ConnectClient();
