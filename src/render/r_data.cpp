@@ -2,11 +2,14 @@
 #include "world/p_specials.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -359,15 +362,43 @@ double StepToward(double c, double target, double step)
 	return c > target ? c - step : c + step;
 }
 
-// The nearest-colour index of pMasterPalette, made again when the palette
-// changes: every light table of a level searches the same palette.
-std::unique_ptr<NearestColorIndex> master_index;
+// What the light tables of one palette search and keep: its nearest-colour index, and the 32 light rows of the
+// tables made for it, by their colormap's colour, fade colour and fade ends. A level's colormaps come back at each
+// load of it and each restore of a save, and one table takes 8,192 palette searches; a replay or an encore round
+// moves between a few palettes. Only the rows are kept: the encore rows follow encoremap each time.
+constexpr std::size_t kLightRowsSize = 32 * 256;
+constexpr std::size_t kKeptLightTables = 128;
+constexpr std::size_t kKeptPalettes = 4;
+using LightRowsKey = std::tuple<uint32_t, uint32_t, uint8_t, uint8_t>;
+
+struct PaletteTables
+{
+	std::unique_ptr<NearestColorIndex> index;
+	std::map<LightRowsKey, std::array<uint8_t, kLightRowsSize>> lightrows;
+};
+
+// The most recently used palette first.
+std::vector<PaletteTables> kept_palettes;
+
+PaletteTables &TablesOfMasterPalette()
+{
+	auto found = std::find_if(kept_palettes.begin(), kept_palettes.end(), [](const PaletteTables &kept) {
+		return std::memcmp(kept.index->Palette(), pMasterPalette, 256 * sizeof(RGBA_t)) == 0;
+	});
+	if (found == kept_palettes.end())
+	{
+		if (kept_palettes.size() >= kKeptPalettes)
+			kept_palettes.pop_back();
+		kept_palettes.insert(kept_palettes.begin(), {std::make_unique<NearestColorIndex>(pMasterPalette), {}});
+	}
+	else
+		std::rotate(kept_palettes.begin(), found, found + 1);
+	return kept_palettes.front();
+}
 
 const NearestColorIndex &MasterIndex()
 {
-	if (!master_index || std::memcmp(master_index->Palette(), pMasterPalette, 256 * sizeof(RGBA_t)) != 0)
-		master_index = std::make_unique<NearestColorIndex>(pMasterPalette);
-	return *master_index;
+	return *TablesOfMasterPalette().index;
 }
 
 // Rows 32-63 of a 64-row table: the first 32 through encoremap.
@@ -378,12 +409,8 @@ void FillEncoreRows(uint8_t *table)
 			table[(32 + row) * 256 + i] = table[row * 256 + encoremap[i]];
 }
 
-} // namespace
-
-uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
+void MakeLightRows(const customcolormap_t *colormap, uint8_t *table)
 {
-	if (!pMasterPalette)
-		return nullptr;
 	const double cr = Channel(colormap->rgba, 0), cg = Channel(colormap->rgba, 8), cb = Channel(colormap->rgba, 16);
 	const double ca = Channel(colormap->rgba, 24);
 	const double cfr = Channel(colormap->fadergba, 0), cfg = Channel(colormap->fadergba, 8);
@@ -412,8 +439,6 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 	}
 
 	const NearestColorIndex &nearest = MasterIndex();
-	const int32_t rows = encoremap ? 64 : 32;
-	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
 	const double fade[3] = {cfr, cfg, cfb};
 	for (int32_t p = 0; p < 32; p++)
 		for (int32_t i = 0; i < 256; i++)
@@ -424,6 +449,27 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 				for (int32_t k = 0; k < 3; k++)
 					c[k] = StepToward(c[k], fade[k], steps[i]);
 		}
+}
+
+} // namespace
+
+uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
+{
+	if (!pMasterPalette)
+		return nullptr;
+	const int32_t rows = encoremap ? 64 : 32;
+	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
+	auto &lightrows = TablesOfMasterPalette().lightrows;
+	const LightRowsKey key{colormap->rgba, colormap->fadergba, colormap->fadestart, colormap->fadeend};
+	auto kept = lightrows.find(key);
+	if (kept == lightrows.end())
+	{
+		if (lightrows.size() >= kKeptLightTables)
+			lightrows.clear();
+		kept = lightrows.try_emplace(key).first;
+		MakeLightRows(colormap, kept->second.data());
+	}
+	std::memcpy(table, kept->second.data(), kLightRowsSize);
 	if (encoremap)
 		FillEncoreRows(table);
 	return table;

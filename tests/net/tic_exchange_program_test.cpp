@@ -159,8 +159,8 @@ TEST(TicExchangeProgram, AClientAHundredMillisecondsAwayStaysThroughThreeLevelCh
 	std::vector<std::string> args = DedicatedServerArgs(serverhome, port);
 	// Bots in every place: a full server's tic packet holds only three tics, so a client that falls behind on a
 	// lossy link must be sent more than one packet a tic to catch up.
-	args.insert(args.end(), {"-debugfile", "+joindelay", "0", "+inttime", "4", "+votetime", "10", "+maxplayers", "16",
-								"+bots", "Lv.5"});
+	args.insert(args.end(),
+		{"-debugfile", "+joindelay", "0", "+inttime", "4", "+votetime", "10", "+maxplayers", "16", "+bots", "Lv.5"});
 	TerminalProgram host(args);
 	ASSERT_TRUE(host.started());
 	ASSERT_TRUE(host.WaitFor("Map is now \"MAP01", 30)) << host.output();

@@ -198,8 +198,8 @@ TEST_F(TicExchange, TheServerSendsTicsWithTheirNetCommandsToEachClient)
 // in order and with no gap, then one packet a tic once it keeps up.
 TEST_F(TicExchange, AClientThatFellBehindGetsSeveralPacketsATicUntilItCatchesUp)
 {
-	const yrvo::test::Scoped<int32_t> threetics(
-		software_MAXPACKETLENGTH, 11 + 3 * (2 * static_cast<int32_t>(TICCMD_WIRE_SIZE) + 1));
+	const yrvo::test::Scoped<int32_t> threetics(software_MAXPACKETLENGTH,
+		11 + 3 * (2 * static_cast<int32_t>(TICCMD_WIRE_SIZE) + 1));
 	ConnectClient();
 	for (int32_t i = 0; i < 20; i++)
 		Step();

@@ -465,6 +465,27 @@ TEST_F(LightTables, EqualColormapsShareOneTable)
 	EXPECT_GT(tinted.green, tinted.red);
 }
 
+// Tables are kept by their values across level loads: each table made is the level's own copy, and a new palette
+// makes its tables anew.
+TEST_F(LightTables, AKeptTableIsACopyAndFollowsThePalette)
+{
+	// A half-strength black tint halves every colour: white becomes the grey.
+	const uint32_t halving = 12u << 24;
+	{
+		ScopedTestPalette palette(PaletteWith({{255, 255, 255}, {128, 128, 128}}));
+		uint8_t *first = const_cast<uint8_t *>(Table(halving, 0, 0, 31));
+		ASSERT_NE(first, nullptr);
+		EXPECT_EQ(first[0], 1);
+		first[0] = 99;
+		const uint8_t *again = Table(halving, 0, 0, 31);
+		EXPECT_NE(again, first);
+		EXPECT_EQ(again[0], 1) << "the level's copy was changed, not the kept rows";
+		EXPECT_EQ(std::memcmp(again + 1, first + 1, 32 * 256 - 1), 0);
+	}
+	ScopedTestPalette swapped(PaletteWith({{128, 128, 128}, {255, 255, 255}}));
+	EXPECT_EQ(Table(halving, 0, 0, 31)[1], 0) << "white is entry 1 of this palette, the grey entry 0";
+}
+
 } // namespace
 
 } // namespace unity_render_colour_tables_test
