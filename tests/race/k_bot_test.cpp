@@ -633,7 +633,7 @@ TEST(BotProgram, AReplayOfTheCupsFirstRacePlaysBackItsField)
 	EXPECT_EQ(humans, 1) << first.output;
 	std::smatch changes;
 	ASSERT_TRUE(std::regex_search(first.output, changes, std::regex("position changes: ([0-9]+)"))) << first.output;
-	EXPECT_GT(std::stoi(changes[1].str()), 0) << first.output;
+	EXPECT_GT(std::stoi(changes[1].str()), 0) << first.output << "\nThe recording game's output:\n" << recorded.output;
 
 	const auto table = [](const std::string &output) {
 		return output.substr(output.find("place slot"), output.find("tics per second") - output.find("place slot"));
