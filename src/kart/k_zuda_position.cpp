@@ -168,6 +168,28 @@ uint32_t Units(const vector3_t &a, const vector3_t &b)
 	return static_cast<uint32_t>(FixedHypot(FixedHypot(dx, dy), dz));
 }
 
+// The fewest whole units the point can be, along one axis, from any closest
+// point P_ClosestPointOnLine3D finds on the segment from a to b: that point
+// lies between them, or one fraction short of the lower end (the rounding of
+// a falling direction). 0 when the difference of a and b overflows and the
+// point may be anywhere along the axis.
+int64_t AxisGap(fixed16_t point, fixed16_t a, fixed16_t b)
+{
+	const int64_t low = int64_t{a < b ? a : b} - 1, high = a < b ? b : a;
+	if (high - low > INT32_MAX || low < INT32_MIN)
+		return 0;
+	const int64_t at = point / FRACUNIT, below = low / FRACUNIT - at, above = at - high / FRACUNIT;
+	return below > 0 ? below : above > 0 ? above : 0;
+}
+
+// Whether no closest point on the segment can be nearer here than best whole
+// units: Units is never below its largest axis.
+bool CannotBeNearer(const vector3_t &here, const vector3_t segment[2], uint32_t best)
+{
+	return AxisGap(here.x, segment[0].x, segment[1].x) >= best || AxisGap(here.y, segment[0].y, segment[1].y) >= best ||
+		AxisGap(here.z, segment[0].z, segment[1].z) >= best;
+}
+
 // How far along the route the zuda is from its next waypoint.
 uint32_t DistanceFromNext(player_t *player, bool wrongway)
 {
@@ -187,6 +209,8 @@ uint32_t DistanceFromNext(player_t *player, bool wrongway)
 		if (!a || !b)
 			break;
 		const vector3_t segment[2] = {Position(a), Position(b)};
+		if (CannotBeNearer(here, segment, best))
+			continue;
 		vector3_t closest;
 		P_ClosestPointOnLine3D(&here, segment, &closest);
 		const uint32_t off = Units(here, closest);

@@ -1,7 +1,9 @@
 #include "race/k_pathfind.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <memory_resource>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,40 @@ namespace
 constexpr size_t kNone = SIZE_MAX;
 constexpr size_t kDefaultCapacity = 8;
 
+// Which store node each of the graph's numbers has in a search. The slots
+// outlive their search: one counts only while it carries the search's mark,
+// so a search starts without clearing a slot for every node of the graph.
+struct NumberedSlots
+{
+	void Begin(size_t count)
+	{
+		if (marks.size() < count)
+		{
+			marks.resize(count, 0);
+			slots.resize(count);
+		}
+		if (++mark == 0)
+		{
+			std::fill(marks.begin(), marks.end(), 0);
+			mark = 1;
+		}
+	}
+	size_t Find(size_t number) const { return marks[number] == mark ? slots[number] : kNone; }
+	void Remember(size_t number, size_t index)
+	{
+		marks[number] = mark;
+		slots[number] = index;
+	}
+	std::vector<uint32_t> marks;
+	std::vector<size_t> slots;
+	uint32_t mark = 0;
+	bool inuse = false;
+};
+
+// The slots searches share; a search started inside a callback of another
+// numbers its nodes in slots of its own.
+NumberedSlots g_sharedslots;
+
 // The nodes of one search, addressed by index so that growing the store
 // leaves every reference to a node (open set, closed set, came-from) valid.
 // The open set's item data is the node's index plus one. A search's memory
@@ -26,28 +62,29 @@ constexpr size_t kDefaultCapacity = 8;
 struct SearchStore
 {
 	explicit SearchStore(std::pmr::memory_resource *memory)
-		: nodes(memory), camefrom(memory), closed(memory), byindex(memory), bydata(memory)
+		: nodes(memory), camefrom(memory), closed(memory), bydata(memory)
 	{
 	}
 	// The store's node for data; kNone when the search has not seen it.
 	size_t Find(void *data, size_t number) const
 	{
-		if (number < byindex.size())
-			return byindex[number];
+		if (number < numbercount)
+			return numbered->Find(number);
 		const auto known = bydata.find(data);
 		return known == bydata.end() ? kNone : known->second;
 	}
 	void Remember(void *data, size_t number, size_t index)
 	{
-		if (number < byindex.size())
-			byindex[number] = index;
+		if (number < numbercount)
+			numbered->Remember(number, index);
 		else
 			bydata.emplace(data, index);
 	}
 	std::pmr::vector<pathnode_t> nodes; // their camefrom stays null
 	std::pmr::vector<size_t> camefrom;  // kNone for the start
 	std::pmr::vector<bool> closed;
-	std::pmr::vector<size_t> byindex;               // by the graph's numbering, when the request gives one
+	NumberedSlots *numbered = nullptr; // by the graph's numbering, when the request gives one
+	size_t numbercount = 0;
 	std::pmr::unordered_map<void *, size_t> bydata; // the nodes outside it
 	size_t closedcount = 0;
 };
@@ -161,7 +198,7 @@ public:
 		store_.camefrom.reserve(request->nodesarraycapacity);
 		store_.closed.reserve(request->nodesarraycapacity);
 		if (request->getnodeindex && request->nodeindexcount > 0)
-			store_.byindex.assign(request->nodeindexcount, kNone);
+			UseNumbers(request->nodeindexcount);
 		else
 			store_.bydata.reserve(request->nodesarraycapacity);
 		TakeOpenSet(&openset_, request->opensetcapacity);
@@ -169,6 +206,8 @@ public:
 	}
 	~Search()
 	{
+		if (store_.numbered == &g_sharedslots)
+			g_sharedslots.inuse = false;
 		GiveBackOpenSet(&openset_);
 		g_activesearch = outer_;
 	}
@@ -193,6 +232,20 @@ public:
 	}
 
 private:
+	void UseNumbers(size_t count)
+	{
+		NumberedSlots *slots = &g_sharedslots;
+		if (slots->inuse)
+		{
+			ownslots_ = std::make_unique<NumberedSlots>();
+			slots = ownslots_.get();
+		}
+		slots->inuse = true;
+		slots->Begin(count);
+		store_.numbered = slots;
+		store_.numbercount = count;
+	}
+
 	size_t Number(const void *data) const { return request_->getnodeindex ? request_->getnodeindex(data) : kNone; }
 
 	void Close(size_t index)
@@ -277,7 +330,8 @@ private:
 		size_t count = 0;
 		for (size_t i = last; i != kNone; i = store_.camefrom[i])
 			count++;
-		pathnode_t *array = static_cast<pathnode_t *>(Z_Calloc(count * sizeof(pathnode_t), ZT_STATIC, nullptr));
+		// Every slot is written whole below: the array needs no clearing.
+		pathnode_t *array = static_cast<pathnode_t *>(Z_Malloc(count * sizeof(pathnode_t), ZT_STATIC, nullptr));
 		if (!array)
 			I_Error("K_ReconstructPath: Out of memory.");
 		size_t slot = count;
@@ -295,6 +349,7 @@ private:
 	SearchStore *outer_;
 	alignas(std::max_align_t) std::array<std::byte, 16384> buffer_;
 	std::pmr::monotonic_buffer_resource memory_;
+	std::unique_ptr<NumberedSlots> ownslots_;
 	SearchStore store_;
 	minheap_t openset_{};
 };

@@ -62,6 +62,16 @@ struct WaypointGraph
 		uint32_t distance = 0;
 	};
 	std::vector<FinishRoute> finishroutes;
+	// Each node's last heuristic, kept with the two places it was measured
+	// between: the searches measure the same nodes to the same end again and
+	// again.
+	struct KeptHeuristic
+	{
+		bool known = false;
+		fixed16_t x = 0, y = 0, z = 0, endx = 0, endy = 0, endz = 0;
+		uint32_t distance = 0;
+	};
+	std::vector<KeptHeuristic> heuristics;
 	// Where the nodes stand, for the best waypoint of an object.
 	WaypointGrid grid;
 	std::vector<uint32_t> candidates;
@@ -281,7 +291,14 @@ uint32_t PathfindGetHeuristic(void *data1, void *data2)
 	const mobj_t *b = static_cast<waypoint_t *>(data2)->mobj;
 	if (P_MobjWasRemoved(a) || P_MobjWasRemoved(b))
 		return 0;
-	return LinkDistance(a, b);
+	const size_t index = K_GetWaypointHeapIndex(static_cast<waypoint_t *>(data1));
+	if (index >= g_graph.heuristics.size())
+		return LinkDistance(a, b);
+	WaypointGraph::KeptHeuristic &kept = g_graph.heuristics[index];
+	if (!kept.known || kept.x != a->x || kept.y != a->y || kept.z != a->z || kept.endx != b->x || kept.endy != b->y ||
+		kept.endz != b->z)
+		kept = {true, a->x, a->y, a->z, b->x, b->y, b->z, LinkDistance(a, b)};
+	return kept.distance;
 }
 
 bool TraversableNoShortcuts(void *data, void *prevdata)
@@ -618,12 +635,23 @@ struct BestWaypointSearch
 		return has(hint->nextlinks) || has(hint->prevlinks);
 	}
 
-	void Score(waypoint_t *waypoint)
+	// Whether scoring the waypoint would make it the best.
+	bool CouldWin(waypoint_t *waypoint, uint32_t *distance) const
 	{
 		if (K_GetWaypointIsShortcut(waypoint) && !K_GetWaypointIsShortcut(best))
-			return;
+			return false;
+		return FinishRouteLength(waypoint, distance) && *distance < bestfinishdist;
+	}
+	bool CouldWin(waypoint_t *waypoint) const
+	{
 		uint32_t distance = 0;
-		if (FinishRouteLength(waypoint, &distance) && distance < bestfinishdist)
+		return CouldWin(waypoint, &distance);
+	}
+
+	void Score(waypoint_t *waypoint)
+	{
+		uint32_t distance = 0;
+		if (CouldWin(waypoint, &distance))
 		{
 			best = waypoint;
 			bestfinishdist = distance;
@@ -642,6 +670,9 @@ struct BestWaypointSearch
 		const uint32_t radius = static_cast<uint32_t>(wpmo->radius / FRACUNIT);
 		if (bestdist <= radius && dist <= radius && g_graph.finishline)
 		{
+			// Once scoring, a waypoint that could not win needs no trace.
+			if (bestfinishdist != UINT32_MAX && !CouldWin(waypoint))
+				return;
 			if (!P_TraceWaypointTraversal(mobj, waypoint->mobj))
 				return;
 			if (bestfinishdist == UINT32_MAX && best)
@@ -941,6 +972,7 @@ bool K_SetupWaypointList()
 		return false;
 	}
 	g_graph.heap.resize(count);
+	g_graph.heuristics.assign(count, {});
 	g_graph.nodeofmobj.reserve(count);
 	IndexObjectsByID();
 	for (mobj_t *mo = waypointcap; mo; mo = mo->tracer)

@@ -171,5 +171,7 @@ void WaypointGrid::Gather(int32_t x, int32_t y, uint32_t reach, std::vector<uint
 	// Within the smallest radius, whatever stands that near holds (x, y) in its radius box.
 	if (reach > smallestradius_)
 		GatherStanding(x, y, reach, out);
-	std::sort(out.begin(), out.end());
+	// One cell's list alone is in index order already.
+	if (!std::is_sorted(out.begin(), out.end()))
+		std::sort(out.begin(), out.end());
 }

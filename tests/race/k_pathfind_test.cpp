@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "race/k_pathfind.h"
+#include "support/scoped_value.h"
 #include "support/test_world.h"
 
 namespace unity_race_k_pathfind_test
@@ -271,6 +272,79 @@ TEST_F(Pathfind, ANumberingOfTheNodesFindsTheSamePath)
 		ASSERT_TRUE(K_PathfindAStar(&path, &numbered)) << count;
 		EXPECT_EQ(Ids(), ids) << count;
 		EXPECT_EQ(path.totaldist, total) << count;
+	}
+}
+
+// Numbered searches keep their slots between searches and share them: a
+// search sees none of an earlier one's nodes, and one started inside
+// another's callback numbers its nodes apart, so neither opens a node twice.
+struct Nesting
+{
+	pathrequest_t inner{};
+	pathresult_t innerpath{};
+	bool ran = false;
+	std::vector<int> opened; // per node, in the search that counts
+};
+Nesting *g_nesting = nullptr;
+
+uint32_t CountingHeuristic(void *data, void *)
+{
+	g_nesting->opened[static_cast<size_t>(static_cast<Node *>(data)->id)]++;
+	return static_cast<Node *>(data)->h;
+}
+
+bool TraversableRunningAnInnerSearch(void *data, void *prev)
+{
+	if (!g_nesting->ran)
+	{
+		g_nesting->ran = true;
+		EXPECT_TRUE(K_PathfindAStar(&g_nesting->innerpath, &g_nesting->inner));
+	}
+	return Traversable(data, prev);
+}
+
+TEST_F(Pathfind, NumberedSearchesNeverSeeAnotherSearchsNodes)
+{
+	Make(5);
+	Link(0, 1, 5);
+	Link(0, 2, 1);
+	Link(2, 1, 1);
+	Link(1, 3, 1);
+	Link(3, 4, 1);
+	Link(4, 0, 1);
+	Nesting nesting;
+	nesting.opened.assign(nodes.size(), 0);
+	const yrvo::test::Scoped<Nesting *> using_nesting(g_nesting, &nesting);
+	nesting.inner = Request(2, 4);
+	nesting.inner.getnodeindex = NumberBelowSix;
+	nesting.inner.nodeindexcount = 5;
+	pathrequest_t outer = Request(0, 3);
+	outer.getnodeindex = NumberBelowSix;
+	outer.nodeindexcount = 5;
+	outer.getheuristic = CountingHeuristic;
+	outer.gettraversable = TraversableRunningAnInnerSearch;
+	ASSERT_TRUE(K_PathfindAStar(&path, &outer));
+	EXPECT_TRUE(nesting.ran);
+	EXPECT_EQ(Ids(), (std::vector<int>{0, 2, 1, 3}));
+	EXPECT_EQ(path.totaldist, 3u);
+	EXPECT_EQ(nesting.opened, (std::vector<int>{1, 1, 1, 1, 0})) << "each node opened once despite the inner search";
+	std::vector<int> inner;
+	for (size_t i = 0; i < nesting.innerpath.numnodes; i++)
+		inner.push_back(static_cast<Node *>(nesting.innerpath.array[i].nodedata)->id);
+	EXPECT_EQ(inner, (std::vector<int>{2, 1, 3, 4}));
+	K_FreePath(&nesting.innerpath);
+
+	// Searched again, with fewer numbers and then the full count: nothing of the last search is seen.
+	for (const size_t count : {size_t{2}, size_t{5}})
+	{
+		nesting.opened.assign(nodes.size(), 0);
+		pathrequest_t again = Request(0, 3);
+		again.getnodeindex = NumberBelowSix;
+		again.nodeindexcount = count;
+		again.getheuristic = CountingHeuristic;
+		ASSERT_TRUE(K_PathfindAStar(&path, &again)) << count;
+		EXPECT_EQ(Ids(), (std::vector<int>{0, 2, 1, 3})) << count;
+		EXPECT_EQ(nesting.opened, (std::vector<int>{1, 1, 1, 1, 0})) << count;
 	}
 }
 

@@ -434,6 +434,81 @@ TEST_F(Waypoints, TheBestWaypointIsThePlainScansAnswerAnywhereOnAField)
 	}
 }
 
+// A two-lane ladder of twelve rungs (each rung's pair sharing an ID, so each
+// leads to both of the next), twins on one spot, a shortcut, a dead end
+// (first in index order, with no route to the finish) and a disabled
+// waypoint: from every place in the table and with every hint (none, each
+// waypoint), the grid's bounded search answers as the plain scan of every
+// waypoint does; ties go to the waypoint offered first.
+TEST_F(Waypoints, TheBoundedSearchAnswersAsThePlainScanAtEveryPlaceOfATable)
+{
+	cht_debug = 0;
+	constexpr int kRungs = 12;
+	const auto rungx = [](int rung) { return 80 + 160 * rung; };
+	std::vector<WaypointThing> things = {
+		{rungx(7) + 10, 64, 0, 60, 99, 0, 120},      // the dead end
+		{rungx(8), 64, 0, 50, 10, WP_SHORTCUT, 150}, // with rungs 10 and 11 after it in index order
+	};
+	for (int rung = 0; rung < kRungs; rung++)
+		for (int lane = 0; lane < 2; lane++)
+		{
+			WaypointThing thing{rungx(rung), lane ? 96 : 32, 0, rung + 1, (rung + 1) % kRungs + 1};
+			thing.radius = rung >= 9 ? 30 : 120;
+			thing.flags = rung == 0 && lane == 0 ? WP_FINISH : (rung == 3 && lane == 1 ? WP_DISABLED : 0);
+			things.push_back(thing);
+		}
+	things.push_back({rungx(5), 32, 0, 6, 7, 0, 120}); // a twin of rung 5's first lane
+	ASSERT_TRUE(Build(things)) << printed;
+	const size_t count = K_GetNumWaypoints();
+	ASSERT_EQ(count, things.size());
+
+	struct Place
+	{
+		const char *what;
+		int x, y, z;
+	};
+	const Place places[] = {
+		{"between the lanes, inside both radii", rungx(4), 64, 0},
+		{"on the twins' spot", rungx(5), 32, 0},
+		{"inside the shortcut's radius and the route's", rungx(8) + 20, 60, 0},
+		{"inside the dead end's radius and the route's", rungx(7) - 30, 40, 0},
+		{"midway between two small radii, inside neither", (rungx(9) + rungx(10)) / 2, 32, 0},
+		{"a storey above a rung", rungx(2), 32, 300},
+		{"by the disabled waypoint", rungx(3), 96, 0},
+		{"on the finish line", rungx(0), 32, 0},
+		{"far west of every cell", -20000, 64, 0},
+		{"far east and south of every cell", 20000, -15000, 0},
+		{"far above and north", rungx(6), 30000, 2000},
+	};
+	mobj_t *kart = Spawn(rungx(1), 64);
+	for (const Place &place : places)
+	{
+		P_SetOrigin(kart, place.x * FRACUNIT, place.y * FRACUNIT, place.z * FRACUNIT);
+		for (size_t h = 0; h <= count; h++)
+		{
+			waypoint_t *hint = h < count ? K_GetWaypointFromIndex(h) : nullptr;
+			PlainBestWaypoint plain{kart, hint};
+			waypoint_t *expected = plain.Find();
+			ASSERT_EQ(K_GetBestWaypointForMobj(kart, hint), expected)
+				<< place.what << ", hint " << (hint ? static_cast<long>(h) : -1L);
+		}
+	}
+
+	// The twins tie by their routes: the one offered first (the hint, else the
+	// first in index order) stays the best.
+	P_SetOrigin(kart, rungx(5) * FRACUNIT, 32 * FRACUNIT, 0);
+	std::vector<size_t> twins;
+	for (size_t i = 0; i < count; i++)
+	{
+		const mobj_t *mo = K_GetWaypointFromIndex(i)->mobj;
+		if (mo->x == rungx(5) * FRACUNIT && mo->y == 32 * FRACUNIT)
+			twins.push_back(i);
+	}
+	ASSERT_EQ(twins.size(), 2u);
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, K_GetWaypointFromIndex(twins[1])), K_GetWaypointFromIndex(twins[1]));
+	EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), K_GetWaypointFromIndex(twins[0]));
+}
+
 // While the positions hold the checks, the graph reads its waypoints once;
 // released, it sees a moved one again.
 TEST_F(Waypoints, AHoldReadsTheWaypointsOnce)
