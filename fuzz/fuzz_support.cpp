@@ -17,17 +17,16 @@
 #include "fixtures/level_builder.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
+#include "temp_dir.hpp"
 #include "world/p_setup.h"
 
+// The scratch home goes with the process's other statics at its end (a crash keeps it, beside the input).
 const std::string &fuzz_home()
 {
-	static const std::string home = [] {
-		char pattern[] = "/tmp/yrvo_fuzz_XXXXXX";
-		const char *made = mkdtemp(pattern);
-		if (!made)
-			std::abort();
-		return std::string(made);
-	}();
+	static const TempDir folder;
+	static const std::string home = folder.path().string();
+	if (home.empty())
+		std::abort();
 	return home;
 }
 
