@@ -67,6 +67,9 @@ void D_IllegalSender(int32_t sender, const char *format);
 void D_RegisterServerCommands();
 // Keeps the digest of the server's administrator password ("-password", "password"); never the text.
 void D_SetPassword(const char *password);
+// The payload of a login (PT_LOGIN): the password's digest salted with the sender's console player.
+inline constexpr std::size_t LOGIN_LENGTH = 16;
+void D_EncodeLogin(const char *password, int32_t consoleplayernum, uint8_t payload[LOGIN_LENGTH]);
 // Registers "playdemo", "timedemo" and "stopdemo".
 void D_RegisterDemoCommands();
 

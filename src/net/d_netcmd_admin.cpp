@@ -95,13 +95,10 @@ void Command_Login_f()
 		CONS_Printf("login <password>: Administrator login\n");
 		return;
 	}
-	const char *password = COM_Argv(1);
-	uint8_t passwordmd5[16];
-	D_MD5PasswordPass(reinterpret_cast<const uint8_t *>(password), std::strlen(password), kSalt, passwordmd5);
 	CONS_Printf("Sending login... (Notice only given if password is correct.)\n");
 	netbuffer->packettype = PT_LOGIN;
-	LoginDigest(passwordmd5, consoleplayer, netbuffer->payload);
-	HSendPacket(servernode, true, 0, 16);
+	D_EncodeLogin(COM_Argv(1), consoleplayer, netbuffer->payload);
+	HSendPacket(servernode, true, 0, LOGIN_LENGTH);
 }
 
 void Command_Verify_f()
@@ -186,6 +183,13 @@ int32_t ReadAdminChange(const uint8_t **p, const uint8_t *end, int32_t sender, c
 }
 } // namespace
 
+void D_EncodeLogin(const char *password, int32_t consoleplayernum, uint8_t payload[LOGIN_LENGTH])
+{
+	uint8_t passwordmd5[16];
+	D_MD5PasswordPass(reinterpret_cast<const uint8_t *>(password), std::strlen(password), kSalt, passwordmd5);
+	LoginDigest(passwordmd5, consoleplayernum, payload);
+}
+
 void D_SetPassword(const char *password)
 {
 	D_MD5PasswordPass(reinterpret_cast<const uint8_t *>(password), std::strlen(password), kSalt, adminpassmd5);
@@ -236,7 +240,7 @@ void Got_MotD_f(const uint8_t **p, const uint8_t *end, int32_t playernum)
 
 void SV_HandleLogin(int32_t node, const uint8_t *payload, std::size_t length)
 {
-	if (!server || node < 0 || node >= MAXNETNODES || length < 16)
+	if (!server || node < 0 || node >= MAXNETNODES || length < LOGIN_LENGTH)
 		return;
 	loginguesses_t &guesses = loginguesses[node];
 	if (guesses.wrong >= LOGIN_GUESSES)

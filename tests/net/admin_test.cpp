@@ -141,6 +141,9 @@ TEST_F(Admins, ALoginSendsTheSlotsDigest)
 	const Bytes payload(sent[0].bytes.end() - 16, sent[0].bytes.end());
 	EXPECT_EQ(payload, LoginBytes("harbor", 1));
 	EXPECT_NE(payload, LoginBytes("harbor", 0));
+	uint8_t encoded[LOGIN_LENGTH];
+	D_EncodeLogin("harbor", 1, encoded);
+	EXPECT_EQ(Bytes(encoded, encoded + LOGIN_LENGTH), payload) << "the encoder the command sends with";
 	netgame = false;
 	EXPECT_NE(Run("login harbor").find("This only works in a netgame."), std::string::npos);
 }
