@@ -36,6 +36,12 @@ void BuildDeviceGraph(DeviceGraph &graph, std::size_t channels)
 	}
 }
 
+float SetSongSpeed(DeviceGraph &graph, float speed)
+{
+	graph.resample_music_player->ratio(std::min(speed, kMostSongSpeed));
+	return graph.resample_music_player->ratio();
+}
+
 void ResizeEffectPlayers(DeviceGraph &graph, std::size_t channels)
 {
 	if (!graph.gain_sound_effects)

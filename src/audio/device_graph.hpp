@@ -55,6 +55,14 @@ void ResizeEffectPlayers(DeviceGraph &graph, std::size_t channels);
 // throws leaves; the buffer keeps what was written.
 void MixDeviceBuffer(DeviceGraph &graph, std::span<std::byte> buffer) noexcept;
 
+// The fastest a song plays: the decoder reads the song that many times faster
+// than the device plays, and past this a long song's decoding would take the
+// audio thread longer than the device's buffers last.
+constexpr float kMostSongSpeed = 16.f;
+// Sets the song's speed on the graph's speed resampler, held at kMostSongSpeed;
+// the speed set.
+float SetSongSpeed(DeviceGraph &graph, float speed);
+
 // A volume setting of 0-100 as the device's gain: cubed, held in [0, 1].
 float VolumeGain(int volume);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "audio/device_graph.hpp"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
@@ -13,10 +14,6 @@
 
 namespace
 {
-
-// The highest speed the music resampler takes; a faster read would leave its
-// block.
-constexpr float kMaxSongSpeed = 512.f;
 
 void PrintMusicDef(const char *song)
 {
@@ -86,8 +83,11 @@ void Command_Tunes_f()
 	if (COM_Argc() > 2)
 	{
 		const float speed = std::strtof(COM_Argv(2), nullptr);
+		if (speed > yrvo::audio::kMostSongSpeed)
+			CONS_Printf("Speed %g is past the fastest the music keeps up with; it plays at %g.\n",
+				static_cast<double>(speed), static_cast<double>(yrvo::audio::kMostSongSpeed));
 		if (speed > 0.f)
-			yrvo::music::g_music_device.set_speed(std::min(speed, kMaxSongSpeed));
+			yrvo::music::g_music_device.set_speed(std::min(speed, yrvo::audio::kMostSongSpeed));
 	}
 }
 

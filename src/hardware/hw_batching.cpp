@@ -67,22 +67,6 @@ int Compare(T a, T b)
 	return a < b ? -1 : a > b ? 1 : 0;
 }
 
-int CompareLight(const FSurfaceInfo &a, const FSurfaceInfo &b)
-{
-	int c = Compare(Colour(a.tint_color), Colour(b.tint_color));
-	if (!c)
-		c = Compare(Colour(a.fade_color), Colour(b.fade_color));
-	if (!c)
-		c = Compare(static_cast<uint32_t>(a.light_level), static_cast<uint32_t>(b.light_level));
-	if (!c)
-		c = Compare(static_cast<uint32_t>(a.fade_start), static_cast<uint32_t>(b.fade_start));
-	if (!c)
-		c = Compare(static_cast<uint32_t>(a.fade_end), static_cast<uint32_t>(b.fade_end));
-	if (!c)
-		c = Compare(a.directional, b.directional);
-	return c;
-}
-
 int CompareWithShaders(int32_t ia, int32_t ib)
 {
 	const batchpoly_t &a = polygons[ia], &b = polygons[ib];
@@ -99,7 +83,15 @@ int CompareWithShaders(int32_t ia, int32_t ib)
 	if (!c)
 		c = Compare(Colour(a.surface.poly_color), Colour(b.surface.poly_color));
 	if (!c)
-		c = CompareLight(a.surface, b.surface);
+		c = Compare(Colour(a.surface.tint_color), Colour(b.surface.tint_color));
+	if (!c)
+		c = Compare(Colour(a.surface.fade_color), Colour(b.surface.fade_color));
+	if (!c)
+		c = Compare(static_cast<uint32_t>(a.surface.light_level), static_cast<uint32_t>(b.surface.light_level));
+	if (!c)
+		c = Compare(static_cast<uint32_t>(a.surface.fade_start), static_cast<uint32_t>(b.surface.fade_start));
+	if (!c)
+		c = Compare(a.surface.directional, b.surface.directional);
 	return c;
 }
 
@@ -114,19 +106,18 @@ int CompareWithoutShaders(int32_t ia, int32_t ib)
 		c = Compare(static_cast<uint32_t>(a.flags), static_cast<uint32_t>(b.flags));
 	if (!c)
 		c = Compare(Colour(a.surface.poly_color), Colour(b.surface.poly_color));
-	// The driver lights by the program's kind and the light fields without programs too.
-	if (!c)
-		c = Compare(a.shader, b.shader);
-	if (!c)
-		c = CompareLight(a.surface, b.surface);
 	return c;
 }
 
-bool SameSurface(const FSurfaceInfo &a, const FSurfaceInfo &b)
+bool SameSurface(const FSurfaceInfo &a, const FSurfaceInfo &b, bool shaders)
 {
-	return Colour(a.poly_color) == Colour(b.poly_color) && Colour(a.tint_color) == Colour(b.tint_color) &&
-		Colour(a.fade_color) == Colour(b.fade_color) && a.light_level == b.light_level &&
-		a.fade_start == b.fade_start && a.fade_end == b.fade_end && a.directional == b.directional;
+	if (Colour(a.poly_color) != Colour(b.poly_color))
+		return false;
+	if (!shaders)
+		return true;
+	return Colour(a.tint_color) == Colour(b.tint_color) && Colour(a.fade_color) == Colour(b.fade_color) &&
+		a.light_level == b.light_level && a.fade_start == b.fade_start && a.fade_end == b.fade_end &&
+		a.directional == b.directional;
 }
 
 glmiplevel_t *TextureOf(const batchpoly_t &p)
@@ -164,14 +155,15 @@ void DrawRun(FSurfaceInfo &surface, uint32_t flags)
 	final_indices.clear();
 }
 
-void DrawSorted()
+void DrawSorted(bool shaders)
 {
 	const batchpoly_t *current = &polygons[order[0]];
 	int32_t shader = current->shader;
 	glmiplevel_t *texture = TextureOf(*current), *brightmap = BrightmapOf(*current);
 	uint64_t flags = current->flags;
 	FSurfaceInfo surface = current->surface;
-	HWD(SetShader)(shader);
+	if (shaders)
+		HWD(SetShader)(shader);
 	BindTextures(texture, brightmap);
 	for (std::size_t k = 0; k < order.size(); k++)
 	{
@@ -182,10 +174,10 @@ void DrawSorted()
 			break;
 		}
 		const batchpoly_t &next = polygons[order[k + 1]];
-		const bool newshader = next.shader != shader;
+		const bool newshader = shaders && next.shader != shader;
 		const bool newtexture = TextureOf(next) != texture || BrightmapOf(next) != brightmap;
 		const bool newflags = next.flags != flags;
-		const bool newsurface = !SameSurface(next.surface, surface);
+		const bool newsurface = !SameSurface(next.surface, surface, shaders);
 		if (!newshader && !newtexture && !newflags && !newsurface)
 			continue;
 		DrawRun(surface, static_cast<uint32_t>(flags));
@@ -303,7 +295,7 @@ void HWR_RenderBatches()
 	});
 	ps_hw_batchsorttime = I_GetPreciseTime() - start;
 	start = I_GetPreciseTime();
-	DrawSorted();
+	DrawSorted(shaders);
 	polygons.clear();
 	unsorted_vertices.clear();
 	ps_hw_batchdrawtime = I_GetPreciseTime() - start;

@@ -139,9 +139,13 @@ void DrawWall(WallRecord &w)
 		flags |= POLY_DEPTHWRITE;
 	if (w.fogwall)
 		flags |= POLY_FOGWALL;
+	int32_t shader = SHADER_DEFAULT;
 	if (HWR_ShadersOn())
+	{
 		flags |= POLY_SHADERCOLORS;
-	HWR_ProcessPolygon(&w.surface, w.quad.data(), 4, flags, w.fogwall ? SHADER_FOG : SHADER_WALL, false);
+		shader = w.fogwall ? SHADER_FOG : SHADER_WALL;
+	}
+	HWR_ProcessPolygon(&w.surface, w.quad.data(), 4, flags, shader, false);
 }
 
 } // namespace

@@ -56,11 +56,13 @@ void HWR_Lighting(FSurfaceInfo *surface, int32_t lightlevel, const customcolorma
 		PutColour(surface->poly_color, 0xFFFFFFFF);
 	else
 	{
-		// The tint alone: the driver darkens lit surfaces toward the fade
-		// colour by their light level and depth, as the programs do.
+		const float fa = Share(255.0f - static_cast<float>(lightlevel), 12.0f);
 		const float ta = Share(static_cast<float>(Channel(tint, 24)), 48.0f);
 		for (int c = 0; c < 3; c++)
-			surface->poly_color[c] = static_cast<uint8_t>(Channel(tint, 8 * c) * ta + (1 - ta) * 255);
+		{
+			const float base = Channel(tint, 8 * c) * ta + (1 - ta) * 255;
+			surface->poly_color[c] = static_cast<uint8_t>(Channel(fade, 8 * c) * fa + base * (1 - fa));
+		}
 		surface->poly_color[3] = 255;
 	}
 	PutColour(surface->tint_color, tint);

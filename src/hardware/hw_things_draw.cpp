@@ -184,8 +184,10 @@ spritelook_t Look(const gl_vissprite_t &spr, bool linked)
 	const bool flat = R_ThingIsPaperSprite(thing) || R_ThingIsFloorSprite(thing);
 	look.flags |= POLY_MODULATED;
 	if (HWR_ShadersOn())
+	{
 		look.flags |= POLY_SHADERCOLORS;
-	look.program = flat ? SHADER_SPRITE : SHADER_SPRITE_DEPTH;
+		look.program = flat ? SHADER_SPRITE : SHADER_SPRITE_DEPTH;
+	}
 	return look;
 }
 
@@ -388,9 +390,12 @@ void DrawPrecipitation(gl_vissprite_t *spr)
 	if (style == 0 && level == 0)
 		flags |= POLY_DEPTHWRITE;
 	flags |= POLY_MODULATED;
+	int32_t program = 0;
 	if (HWR_ShadersOn())
+	{
 		flags |= POLY_SHADERCOLORS;
-	const int32_t program = SHADER_SPRITE;
+		program = SHADER_SPRITE;
+	}
 	HWR_ProcessPolygon(&surface, quad, 4, flags, program, false);
 }
 
@@ -561,9 +566,12 @@ void HWR_DrawDropShadow(mobj_t *thing, fixed16_t scale)
 	HWR_Lighting(&surface, 255, colormap, sector && P_SectorUsesDirectionalLighting(sector));
 	surface.poly_color[3] = 255;
 	uint32_t flags = (thing->whiteshadow ? POLY_ADD : POLY_SUBTRACT) | POLY_MODULATED;
+	int32_t program = 0;
 	if (HWR_ShadersOn())
+	{
 		flags |= POLY_SHADERCOLORS;
-	const int32_t program = SHADER_SPRITE;
+		program = SHADER_SPRITE;
+	}
 	HWR_ProcessPolygon(&surface, quad, 4, flags, program, false);
 }
 

@@ -221,9 +221,10 @@ void RenderHorizonLines(const subsector_t *sub, const PlaneMapping &m, const psl
 	}
 }
 
-// With or without programs: the driver lights by the program's kind either way.
 int32_t PlaneShader(uint32_t flags)
 {
+	if (!HWR_ShadersOn())
+		return SHADER_DEFAULT;
 	if (flags & POLY_FOGWALL)
 		return SHADER_FOG;
 	if (flags & kRippleFlag)
@@ -345,9 +346,10 @@ void HWR_RenderPolyObjectPlane(polyobj_t *polysector, bool isceiling, fixed16_t 
 	}
 	else
 		flags |= POLY_MODULATED | POLY_MASKED;
+	int32_t shader = SHADER_DEFAULT;
 	if (HWR_ShadersOn())
-		flags |= POLY_SHADERCOLORS;
-	HWR_ProcessPolygon(&surface, planeverts.data(), count, flags, SHADER_FLOOR, false);
+		flags |= POLY_SHADERCOLORS, shader = SHADER_FLOOR;
+	HWR_ProcessPolygon(&surface, planeverts.data(), count, flags, shader, false);
 }
 
 namespace

@@ -166,11 +166,14 @@ void LightKeepingAlpha(FSurfaceInfo *surface, int32_t light, const customcolorma
 
 void Draw(FPolyVertex *q, FSurfaceInfo *surface, uint32_t flags)
 {
-	// The program's number goes with or without programs: the driver lights walls by scale either way.
+	int32_t shader = SHADER_DEFAULT;
 	uint64_t all = flags | POLY_MODULATED | POLY_DEPTHWRITE;
 	if (HWR_ShadersOn())
+	{
 		all |= POLY_SHADERCOLORS;
-	HWR_ProcessPolygon(surface, q, 4, all, SHADER_WALL, false);
+		shader = SHADER_WALL;
+	}
+	HWR_ProcessPolygon(surface, q, 4, all, shader, false);
 }
 
 void Queue(const FPolyVertex *q, const FSurfaceInfo *surface, const WallTexture &t, uint32_t flags, bool fog,

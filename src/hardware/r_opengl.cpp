@@ -42,22 +42,6 @@ void SetWrap(GLenum axis, bool repeat)
 	}
 }
 
-} // namespace
-
-GLuint NewNearestTexture()
-{
-	GLuint name = 0;
-	gl.glGenTextures(1, &name);
-	gl.glBindTexture(GL_TEXTURE_2D, name);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	SetWrap(GL_TEXTURE_WRAP_S, false);
-	SetWrap(GL_TEXTURE_WRAP_T, false);
-	return name;
-}
-
-namespace
-{
 void BindOnUnit(GLenum unit, GLuint name)
 {
 	gl.glActiveTexture(unit);
@@ -353,7 +337,6 @@ void ResetState()
 {
 	state = DriverState{};
 	Shader_Reset();
-	FixedLight_Reset();
 	ForgetModelBuffers();
 }
 
@@ -553,9 +536,7 @@ int32_t GetTextureUsed()
 void DrawPolygon(FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t count, uint32_t flags)
 {
 	PreparePolygon(surface, vertices, flags);
-	FixedLight_Begin(surface);
 	gl.glDrawArrays((flags & POLY_WIREFRAME) ? GL_LINES : GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(count));
-	FixedLight_End();
 	if (flags & POLY_CLAMPT)
 		SetWrap(GL_TEXTURE_WRAP_T, true);
 	if (flags & POLY_WRAPS)
@@ -568,9 +549,7 @@ void DrawIndexedTriangles(FSurfaceInfo *surface, FPolyVertex *vertices, uint32_t
 	uint32_t *indices)
 {
 	PreparePolygon(surface, vertices, flags);
-	FixedLight_Begin(surface);
 	gl.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, indices);
-	FixedLight_End();
 }
 
 void Draw2DLine(F2DPoint *from, F2DPoint *to, RGBA_t colour)

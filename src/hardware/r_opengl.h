@@ -79,9 +79,6 @@
 	X(glMultiTexCoord2f) \
 	X(glClientActiveTexture) \
 	X(glMultiTexCoord2fv) \
-	X(glTexGeni) \
-	X(glTexGenfv) \
-	X(glTexEnvfv) \
 	X(glGenBuffers) \
 	X(glBindBuffer) \
 	X(glBufferData) \
@@ -215,8 +212,6 @@ void Shader_SetOption(int32_t value);
 void Shader_Reset();
 // The program number the current record stands for, -1 for none; its OpenGL program.
 int32_t Shader_CurrentNumber();
-// The program number the renderer last asked for, whether or not programs are on; -1 after UnSetShader.
-int32_t Shader_RequestedNumber();
 GLuint Shader_CurrentProgram();
 // The stored custom source text of a number and stage, or nullptr.
 const char *Shader_CustomText(int32_t number, bool fragment);
@@ -224,15 +219,5 @@ const char *Shader_CustomText(int32_t number, bool fragment);
 const char *Shader_BuiltinText(int32_t number, bool fragment);
 // The stored value of a SetShaderInfo id.
 float Shader_InfoValue(int32_t id);
-
-// A new texture name, bound on the active unit: nearest filtering, clamped to its edges.
-GLuint NewNearestTexture();
-
-// Light by eye depth for the lit program numbers while no program runs:
-// Begin before a polygon or model is drawn, End after it.
-void FixedLight_Begin(const FSurfaceInfo *surface);
-void FixedLight_End();
-// Forgets the ramp textures (the context is gone).
-void FixedLight_Reset();
 
 } // namespace ogl

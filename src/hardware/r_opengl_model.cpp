@@ -271,7 +271,6 @@ void DrawModel(model_s *model, int32_t frame, int32_t nextframe, FViewTransform 
 		gl.glColor4ubv(surface->poly_color);
 	SetBlend(ModelFlags(surface->polyflags, surface->poly_color[3]));
 	Shader_SetUniforms(surface, s.poly_color, s.tint_color, s.fade_color);
-	FixedLight_Begin(surface);
 
 	gl.glEnable(GL_CULL_FACE);
 	gl.glEnable(GL_RESCALE_NORMAL);
@@ -298,7 +297,6 @@ void DrawModel(model_s *model, int32_t frame, int32_t nextframe, FViewTransform 
 	gl.glPopMatrix();
 	gl.glDisable(GL_CULL_FACE);
 	gl.glDisable(GL_RESCALE_NORMAL);
-	FixedLight_End();
 	if (s.model_lighting)
 	{
 		if (fixedlighting)

@@ -55,7 +55,6 @@ struct ShaderState
 	bool hascustom[HWR_MAXSHADERS][2] = {};
 	Program *current = nullptr;
 	int32_t number = -1;
-	int32_t requested = -1;
 	GLuint lastprogram = 0;
 	bool changed = false;
 	int32_t option = SHADERS_OFF;
@@ -381,7 +380,6 @@ void CleanShaders()
 
 void SetShader(int32_t number)
 {
-	shaders.requested = number;
 	if (number == -1 || shaders.option == SHADERS_OFF)
 	{
 		if (number == -1)
@@ -418,7 +416,6 @@ void UnSetShader()
 {
 	shaders.current = nullptr;
 	shaders.number = -1;
-	shaders.requested = -1;
 	shaders.lastprogram = 0;
 	if (HasShaders())
 		gl.glUseProgram(0);
@@ -511,11 +508,6 @@ void Shader_Reset()
 int32_t Shader_CurrentNumber()
 {
 	return shaders.current ? shaders.number : -1;
-}
-
-int32_t Shader_RequestedNumber()
-{
-	return shaders.requested;
 }
 
 GLuint Shader_CurrentProgram()

@@ -396,7 +396,7 @@ bool I_SetSongSpeed(float speed)
 	const AudioLock lock;
 	if (!graph.resample_music_player)
 		return false;
-	graph.resample_music_player->ratio(speed);
+	yrvo::audio::SetSongSpeed(graph, speed);
 	return true;
 }
 

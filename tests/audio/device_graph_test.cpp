@@ -8,6 +8,7 @@
 
 #include "audio/device_graph.hpp"
 #include "fixtures/module_builder.h"
+#include "fixtures/ogg_builder.h"
 #include "fixtures/sound_builder.h"
 #include "support/test_world.h"
 
@@ -114,6 +115,32 @@ TEST(DeviceCallback, EffectsAndMusicAddUnderTheirGains)
 		ASSERT_NEAR(out[2 * i], 0.5f * 0.75f + 0.125f * music[i][0], 1e-6f) << i;
 		ASSERT_NEAR(out[2 * i + 1], 0.125f * music[i][1], 1e-6f) << i;
 	}
+}
+
+// A song asked to play 100 times faster plays at the fastest the decoder keeps up with: a tenth of a second
+// of sound reads 1.6 seconds of a four-second song, which plays on (at 100 times it would have ended).
+TEST(DeviceCallback, ASongsSpeedIsHeldAtTheFastestTheDecoderKeepsUpWith)
+{
+	std::vector<float> tone(4 * 44100);
+	for (std::size_t i = 0; i < tone.size(); i++)
+		tone[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
+	const yrvo::fixtures::Bytes song = yrvo::fixtures::OggVorbis(tone, 1, 44100);
+
+	DeviceGraph graph;
+	BuildDeviceGraph(graph, 1);
+	*graph.music_player = MusicPlayer(std::as_bytes(std::span(song)));
+	graph.music_player->play(false);
+	EXPECT_EQ(SetSongSpeed(graph, 100.f), kMostSongSpeed);
+	EXPECT_EQ(SetSongSpeed(graph, 1.5f), 1.5f);
+	SetSongSpeed(graph, 100.f);
+
+	const std::vector<float> out = MixBuffer(graph, 4410);
+	ASSERT_TRUE(graph.music_player->playing()) << "the song ended";
+	const std::optional<float> at = graph.music_player->position_seconds();
+	ASSERT_TRUE(at.has_value());
+	// The resamplers read a block of 512 frames ahead.
+	EXPECT_NEAR(*at, 0.1f * kMostSongSpeed, 0.03f);
+	EXPECT_GT(std::abs(out[2 * 4409]) + std::abs(out[2 * 4400]), 0.f) << "no music at the buffer's end";
 }
 
 TEST(DeviceCallback, EffectPlayersResizeKeepingThoseInFront)

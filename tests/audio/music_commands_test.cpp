@@ -57,7 +57,7 @@ TEST_F(MusicCommands, TunesPlaysAnySongOnTheStereoTune)
 		{"tunes tuneb\n", 0, 0.f},
 		{"tunes tuneb 1.5\n", 0, 1.5f},
 		{"tunes tuneb fast\n", 0, 0.f},
-		{"tunes tuneb 100000\n", 0, 512.f},
+		{"tunes tuneb 100000\n", 0, 16.f},
 		// Last: a position stays pending until a song is there to take it.
 		{"tunes tuneb 1.5 30000\n", 30000, 1.5f},
 		{"tunes tuneb 0 100\n", 100, 0.f},
@@ -73,6 +73,9 @@ TEST_F(MusicCommands, TunesPlaysAnySongOnTheStereoTune)
 		EXPECT_EQ(Music_Position("stereo"), c.position) << c.line;
 		EXPECT_EQ(speed_set, c.speed) << c.line;
 	}
+	EXPECT_EQ(Run("tunes tuneb 100000\n"),
+		"Speed 100000 is past the fastest the music keeps up with; it plays at 16.\n");
+	EXPECT_EQ(Run("tunes tuneb 16\n"), "");
 	yrvo::music::g_tunes.current_song = "tuneb";
 	EXPECT_EQ(Run("tunes -show\n"),
 		"The current tune is: tuneb\nTitle:  Pair (B)\nAuthor: Duo\n\n"

@@ -70,10 +70,7 @@ hwfunc_t Recorder<HW_SLOT_DrawPolygon>::Function()
 				recorded.back().depths.push_back(vertices[i].z);
 			}
 			if (surface)
-			{
 				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
-				recorded.back().light = static_cast<int>(surface->light_level);
-			}
 		});
 }
 hwfunc_t Recorder<HW_SLOT_DrawIndexedTriangles>::Function()
@@ -85,10 +82,7 @@ hwfunc_t Recorder<HW_SLOT_DrawIndexedTriangles>::Function()
 				recorded.back().vertices.insert(recorded.back().vertices.end(),
 					{vertices[indices[i]].x, vertices[indices[i]].y, vertices[indices[i]].s, vertices[indices[i]].t});
 			if (surface)
-			{
 				recorded.back().colour.assign(surface->poly_color, surface->poly_color + 4);
-				recorded.back().light = static_cast<int>(surface->light_level);
-			}
 		});
 }
 hwfunc_t Recorder<HW_SLOT_RenderSkyDome>::Function()

@@ -27,8 +27,6 @@ struct DriverCall
 	std::vector<float> depths;
 	// The texture record handed over (SetTexture, UpdateTexture, DeleteTexture).
 	const glmiplevel_t *texture = nullptr;
-	// DrawPolygon, DrawIndexedTriangles: the surface's light level (-1 when it had no surface).
-	int light = -1;
 };
 
 // Installs the recording driver for its lifetime; the table it found comes back after.

@@ -43,12 +43,10 @@ protected:
 		brightmap_.flags = GLTEXF_BRIGHTMAP;
 	}
 	// A square of side 8 at (x, 0) with n corners of its outline (a fan).
-	void Polygon(float x, uint32_t colour, uint64_t flags, int n = 4, bool horizon = false, int32_t shader = 0,
-		uint64_t light = 0)
+	void Polygon(float x, uint32_t colour, uint64_t flags, int n = 4, bool horizon = false, int32_t shader = 0)
 	{
 		FSurfaceInfo surface{};
 		std::memcpy(surface.poly_color, &colour, 4);
-		surface.light_level = light;
 		const float corners[4][2] = {{0, 0}, {0, 8}, {8, 8}, {8, 0}};
 		std::vector<FPolyVertex> vertices;
 		for (int i = 0; i < n; i++)
@@ -227,27 +225,6 @@ TEST_F(Batching, ShadersSortFirstAndAreSelectedOnlyWhenOn)
 	EXPECT_EQ(shaders, (std::vector<long long>{SHADER_FLOOR, SHADER_WALL}));
 	EXPECT_EQ(Draws().size(), 2u);
 	EXPECT_EQ(ps_hw_numshaders, 2);
-}
-
-// Without programs the driver still lights each polygon by its program's kind
-// (walls by scale, floors by depth) and light level: neither is merged away.
-TEST_F(Batching, WithoutShadersTheProgramAndTheLightLevelStillPartRuns)
-{
-	CV_Set(&cv_glshaders, "Off");
-	HWR_StartBatching();
-	HWR_SetCurrentTexture(&textures_[0]);
-	Polygon(0, 0xFFFFFFFF, POLY_MODULATED, 4, false, SHADER_WALL, 160);
-	Polygon(16, 0xFFFFFFFF, POLY_MODULATED, 4, false, SHADER_FLOOR, 160);
-	Polygon(32, 0xFFFFFFFF, POLY_MODULATED, 4, false, SHADER_WALL, 96);
-	Polygon(48, 0xFFFFFFFF, POLY_MODULATED, 4, false, SHADER_WALL, 160);
-	HWR_RenderBatches();
-	std::vector<long long> shaders, lights;
-	for (const DriverCall &call : driver_.Calls("SetShader"))
-		shaders.push_back(call.values[0]);
-	for (const DriverCall &call : Draws())
-		lights.push_back(call.values[0]);
-	EXPECT_EQ(shaders, (std::vector<long long>{SHADER_FLOOR, SHADER_WALL}));
-	EXPECT_EQ(lights, (std::vector<long long>{6, 6, 12})) << "the floor, the darker wall, the two walls of 160";
 }
 
 TEST_F(Batching, MisuseIsAFatalError)

@@ -32,9 +32,7 @@ protected:
 	}
 };
 
-// Without programs the colour holds the tint only: the driver darkens lit
-// surfaces by their light level and depth (its fixed-function light rows).
-TEST_F(LegacyLighting, WithoutShadersTheTintIsInTheColourAndTheLightInTheSurface)
+TEST_F(LegacyLighting, WithoutShadersTheLightAndTintAreInTheColour)
 {
 	CV_Set(&cv_glshaders, "Off");
 	customcolormap_t red{};
@@ -49,11 +47,11 @@ TEST_F(LegacyLighting, WithoutShadersTheTintIsInTheColourAndTheLightInTheSurface
 	};
 	const std::vector<Case> cases = {
 		{255, nullptr, {255, 255, 255, 255}},
-		{0, nullptr, {255, 255, 255, 255}},
-		{160, nullptr, {255, 255, 255, 255}},
+		{0, nullptr, {63, 63, 63, 255}},
+		{160, nullptr, {138, 138, 138, 255}},
+		{300, nullptr, {255, 255, 255, 255}},
 		// sqrt(25) * 48 / 255 = 0.94 of the tint: green and blue fall to 15, truncated in single precision.
 		{255, &red, {255, 14, 14, 255}},
-		{0, &red, {255, 14, 14, 255}},
 	};
 	for (const Case &c : cases)
 		EXPECT_EQ(Colour(c.light, c.colormap), c.expected) << c.light;

@@ -675,16 +675,16 @@ TEST_F(DrawnModels, TheModelIsLitByItsSectorAndBlendedAsItsSpriteWouldBe)
 		uint32_t frame;
 		std::vector<int> surface; // colour, light level, polygon flags
 	};
-	// Without a colormap the colour is white: the driver lights the model by its light level.
+	// Light 128 without a colormap folds black fog of 0.53 into the colour.
 	const std::vector<Case> cases = {
-		{"opaque", 0, 0, {255, 255, 255, 255, 128, POLY_MASKED}},
-		{"40% translucent by render flags", RF_TRANS40, 0, {255, 255, 255, 153, 128, POLY_TRANSLUCENT}},
-		{"translucent by its frame", 0, 7u << FF_TRANSSHIFT, {255, 255, 255, 76, 128, POLY_TRANSLUCENT}},
-		{"additive", 1u << RF_BLENDSHIFT, 0, {255, 255, 255, 255, 128, POLY_ADD}},
+		{"opaque", 0, 0, {120, 120, 120, 255, 128, POLY_MASKED}},
+		{"40% translucent by render flags", RF_TRANS40, 0, {120, 120, 120, 153, 128, POLY_TRANSLUCENT}},
+		{"translucent by its frame", 0, 7u << FF_TRANSSHIFT, {120, 120, 120, 76, 128, POLY_TRANSLUCENT}},
+		{"additive", 1u << RF_BLENDSHIFT, 0, {120, 120, 120, 255, 128, POLY_ADD}},
 		{"modulated whatever its level", (4u << RF_BLENDSHIFT) | RF_TRANS40, 0,
-			{255, 255, 255, 255, 128, POLY_MULTIPLY}},
+			{120, 120, 120, 255, 128, POLY_MULTIPLY}},
 		{"full bright", RF_FULLBRIGHT, 0, {255, 255, 255, 255, 255, POLY_MASKED}},
-		{"full dark", RF_FULLDARK, 0, {255, 255, 255, 255, 0, POLY_MASKED}},
+		{"full dark", RF_FULLDARK, 0, {63, 63, 63, 255, 0, POLY_MASKED}},
 	};
 	for (const Case &c : cases)
 	{

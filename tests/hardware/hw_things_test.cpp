@@ -263,8 +263,10 @@ TEST_F(LegacySprites, UnderALightListTheSpriteIsDrawnInBandsOfTheirOwnLight)
 	EXPECT_FLOAT_EQ(bands[1].vertices[1], 4.0f);
 	EXPECT_FLOAT_EQ(bands[1].vertices[9], 24.0f);
 	EXPECT_NEAR(bands[0].vertices[3], bands[1].vertices[11], 1e-5) << "the texture continues across the cut";
-	EXPECT_EQ(bands[0].light, bright);
-	EXPECT_EQ(bands[1].light, dark);
+	ASSERT_EQ(bands[0].colour.size(), 4u);
+	ASSERT_EQ(bands[1].colour.size(), 4u);
+	EXPECT_EQ(bands[0].colour[0], 255);
+	EXPECT_LT(bands[1].colour[0], 200);
 }
 
 TEST_F(LegacySprites, AShadowEffectFadesWithTheHeightOfItsCasterButNotUnderALightList)

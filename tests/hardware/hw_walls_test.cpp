@@ -44,7 +44,6 @@ struct Quad
 	float y[4], row[4];
 	uint32_t flags;
 	std::vector<int> colour;
-	int light;
 };
 
 class LegacyWalls : public TestWorld
@@ -116,7 +115,6 @@ protected:
 			}
 			q.flags = static_cast<uint32_t>(call.values[1]);
 			q.colour = call.colour;
-			q.light = call.light;
 			out.push_back(q);
 		}
 		return out;
@@ -416,9 +414,9 @@ TEST_F(LegacyWalls, ALightListCutsAWallIntoBandsOfItsOwnLight)
 		EXPECT_FLOAT_EQ(quads[1].y[3], c.caster ? 32.0f : 64.0f) << c.name;
 		EXPECT_FLOAT_EQ(quads[1].row[3], c.caster ? 96.0f : 64.0f) << c.name;
 		if (c.samelight)
-			EXPECT_EQ(quads[0].light, quads[1].light) << c.name;
+			EXPECT_EQ(quads[0].colour, quads[1].colour) << c.name;
 		else
-			EXPECT_GT(quads[0].light, quads[1].light) << c.name << ": the upper band is brighter";
+			EXPECT_GT(quads[0].colour.at(0), quads[1].colour.at(0)) << c.name << ": the upper band is brighter";
 	}
 }
 

@@ -10,7 +10,10 @@
 #include <memory>
 
 #include "fixtures/picture_builder.h"
+#include "console/cvar_table.h"
+#include "console/cvars.h"
 #include "hardware/hw_glob.h"
+#include "hardware/hw_light.h"
 #include "hardware/hw_main.h"
 #include "hardware/r_opengl.h"
 #include "screen/screen_test_util.h"
@@ -81,6 +84,21 @@ protected:
 		uint8_t rgb[3] = {};
 		ogl::ReadRect(x, y, 1, 1, 3, reinterpret_cast<uint16_t *>(rgb));
 		return {rgb[0], rgb[1], rgb[2]};
+	}
+
+	// A square of the texture under a program, its corners at (+-d, +-d, d) in front of the view, drawn on a
+	// cleared screen with the surface; the pixel at the middle of the screen.
+	static Pixel DrawSquare(glmiplevel_t &texture, int32_t program, FSurfaceInfo &surface, float d, uint32_t flags)
+	{
+		ogl::ClearBuffer(true, true, nullptr);
+		ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
+		ogl::gl.glLoadIdentity();
+		ogl::gl.glScalef(1, 1, -1);
+		ogl::SetTexture(&texture);
+		ogl::SetShader(program);
+		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
+		ogl::DrawPolygon(&surface, quad, 4, flags);
+		return ReadPixel(kWidth / 2, kHeight / 2);
 	}
 
 	static GLint Integer(GLenum name)
@@ -303,12 +321,13 @@ TEST_F(LegacyDriver, ReadRectGivesTopRowsFirstAsRgbOrAs565)
 // with full density: the darkness row of the light level and the distance
 // decides white or black. Walls, as the software mode's columns, light by
 // their scale, so a near wall stays bright where a floor as near is dark.
-// The lit programs and, without programs, the fixed-function light rows give
-// the same colours.
-TEST_F(LegacyDriver, LitSurfacesDarkenByLightLevelAndDistanceInColormapRowsWithAndWithoutPrograms)
+TEST_F(LegacyDriver, LitProgramDarkensByLightLevelAndDistanceInColormapRows)
 {
+	if (!ogl::gl.glUseProgram)
+		GTEST_SKIP() << "no GLSL";
 	std::vector<uint8_t> white(4 * 4 * 4, 255);
 	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
 	struct Row
 	{
 		int32_t program;
@@ -316,70 +335,63 @@ TEST_F(LegacyDriver, LitSurfacesDarkenByLightLevelAndDistanceInColormapRowsWithA
 		float distance;
 		int expected;
 		int32_t scale = kFullViewLightScale;
-		uint8_t density = 255; // the fade colour's alpha: 255 saturates each row past the third
 	};
 	// Floors: lighting 255, row 0 at any depth; lighting 0, row 62 - 80 near,
 	// 62 (31 / 32 dark) from 2032 on; lighting 160 at 100, row 22 - 11. Walls:
 	// lighting 160 at 100 takes the nearest scale (row 22 - 23), at 3000 row 22; in a quarter view (half the
-	// scale) at 100, row 22 - 12. With the default fade (black, density 25), lighting 176 at 600: a wall at row
-	// 18 - 4, a floor at row 18 - 2. The sky is not lit.
+	// scale) at 100, row 22 - 12.
 	const Row rows[] = {{SHADER_FLOOR, 255, 3000, 255}, {SHADER_FLOOR, 0, 2, 255}, {SHADER_FLOOR, 0, 3000, 0},
 		{SHADER_FLOOR, 160, 100, 0}, {SHADER_WALL, 160, 100, 255}, {SHADER_WALL, 160, 3000, 0},
-		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255},
-		{SHADER_WALL, 176, 600, 255 - 14 * 250 / 32, kFullViewLightScale, 25},
-		{SHADER_FLOOR, 176, 600, 255 - 16 * 250 / 32, kFullViewLightScale, 25}, {SHADER_SKY, 0, 3000, 255}};
-	for (const int32_t option : {SHADERS_ON, SHADERS_OFF})
+		{SHADER_WALL, 160, 100, 0, kFullViewLightScale / 2}, {SHADER_SPRITE, 160, 100, 255}};
+	for (const Row &row : rows)
 	{
-		if (option == SHADERS_ON && !ogl::gl.glUseProgram)
-			continue;
-		ogl::SetSpecialState(HWSTATE_SHADERS, option);
-		for (const Row &row : rows)
-		{
-			ogl::ClearBuffer(true, true, nullptr);
-			ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
-			ogl::gl.glLoadIdentity();
-			ogl::gl.glScalef(1, 1, -1);
-			ogl::SetTexture(&texture);
-			ogl::SetShader(row.program);
-			ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
-			FSurfaceInfo surface = {};
-			std::memset(surface.poly_color, 255, 4);
-			surface.fade_color[3] = row.density;
-			surface.light_level = row.light;
-			surface.fade_end = 31;
-			const float d = row.distance;
-			FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
-			ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
-			const Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
-			const std::string what = std::string(option == SHADERS_ON ? "programs" : "fixed function") + ", program " +
-				std::to_string(row.program) + " light " + std::to_string(row.light) + " at " +
-				std::to_string(row.distance);
-			EXPECT_NEAR(p.r, row.expected, 3) << what;
-			EXPECT_NEAR(p.b, row.expected, 3) << what;
-		}
+		ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, row.scale);
+		FSurfaceInfo surface = {};
+		std::memset(surface.poly_color, 255, 4);
+		surface.fade_color[3] = 255;
+		surface.light_level = row.light;
+		surface.fade_end = 31;
+		const Pixel p = DrawSquare(texture, row.program, surface, row.distance, POLY_MODULATED | POLY_SHADERCOLORS);
+		EXPECT_NEAR(p.r, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
+		EXPECT_NEAR(p.b, row.expected, 3)
+			<< "program " << row.program << " light " << row.light << " at " << row.distance;
 	}
 	ogl::SetShaderInfo(SHADERINFO_LIGHT_SCALE, kFullViewLightScale);
 
-	// Without the texture generation entry points a lit surface gets the flat light of its level: lighting 0
-	// keeps sqrt(255) * 12 / 255 = 0.75 of the fade colour (black) at any depth.
-	const auto texgen = ogl::gl.glTexGenfv;
-	ogl::gl.glTexGenfv = nullptr;
-	for (const float d : {2.0f, 3000.0f})
-	{
-		ogl::ClearBuffer(true, true, nullptr);
-		ogl::SetTexture(&texture);
-		ogl::SetShader(SHADER_FLOOR);
-		FSurfaceInfo surface = {};
-		std::memset(surface.poly_color, 255, 4);
-		surface.fade_color[3] = 25;
-		surface.fade_end = 31;
-		FPolyVertex quad[4] = {{-d, -d, d, 0, 1}, {-d, d, d, 0, 0}, {d, d, d, 1, 0}, {d, -d, d, 1, 1}};
-		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED);
-		EXPECT_NEAR(ReadPixel(kWidth / 2, kHeight / 2).r, 63, 3) << "flat light at " << d;
-	}
-	ogl::gl.glTexGenfv = texgen;
 	ogl::UnSetShader();
 	ogl::DeleteTexture(&texture);
+}
+
+// Without programs the renderer folds a surface's light into its colour: lighting 0 keeps sqrt(255) * 12 / 255
+// = 0.75 of the fade colour (black), lighting 160 sqrt(95) * 12 / 255 = 0.46, whatever the surface's kind and
+// its distance; lighting 255 is the white texture itself.
+TEST_F(LegacyDriver, WithoutProgramsASurfaceTakesTheColourOfItsLightLevelAtEveryDistance)
+{
+	std::vector<uint8_t> white(4 * 4 * 4, 255);
+	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
+	CV_Set(&cv_glshaders, "Off");
+	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_OFF);
+	const struct
+	{
+		int32_t light;
+		int expected;
+	} levels[] = {{0, 63}, {160, 138}, {255, 255}};
+	for (const auto &level : levels)
+		for (const int32_t program : {SHADER_FLOOR, SHADER_WALL, SHADER_SPRITE})
+			for (const float d : {2.0f, 100.0f, 3000.0f})
+			{
+				FSurfaceInfo surface = {};
+				HWR_Lighting(&surface, level.light, nullptr, false);
+				const Pixel p = DrawSquare(texture, program, surface, d, POLY_MODULATED);
+				EXPECT_NEAR(p.r, level.expected, 3)
+					<< "light " << level.light << ", program " << program << ", at " << d;
+				EXPECT_NEAR(p.b, level.expected, 3)
+					<< "light " << level.light << ", program " << program << ", at " << d;
+			}
+	ogl::UnSetShader();
+	ogl::DeleteTexture(&texture);
+	CV_Set(&cv_glshaders, cv_glshaders.defaultvalue);
 }
 
 // Values a program already has are not sent again; a program made again (its uniforms back at zero) and a
@@ -392,20 +404,12 @@ TEST_F(LegacyDriver, UniformsReachEveryProgramThatDrawsAfterItIsMadeAgain)
 	glmiplevel_t texture = Texture(white, 4, 4, GLTEX_RGBA);
 	ogl::SetSpecialState(HWSTATE_SHADERS, SHADERS_ON);
 	const auto draw = [&](int32_t program, uint8_t red) {
-		ogl::ClearBuffer(true, true, nullptr);
-		ogl::GClipRect(0, 0, kWidth, kHeight, 0.9f);
-		ogl::gl.glLoadIdentity();
-		ogl::gl.glScalef(1, 1, -1);
-		ogl::SetTexture(&texture);
-		ogl::SetShader(program);
 		FSurfaceInfo surface = {};
 		surface.poly_color[0] = red;
 		surface.poly_color[1] = surface.poly_color[2] = surface.poly_color[3] = 255;
 		surface.light_level = 255;
 		surface.fade_end = 31;
-		FPolyVertex quad[4] = {{-2, -2, 2, 0, 1}, {-2, 2, 2, 0, 0}, {2, 2, 2, 1, 0}, {2, -2, 2, 1, 1}};
-		ogl::DrawPolygon(&surface, quad, 4, POLY_MODULATED | POLY_SHADERCOLORS);
-		return ReadPixel(kWidth / 2, kHeight / 2);
+		return DrawSquare(texture, program, surface, 2, POLY_MODULATED | POLY_SHADERCOLORS);
 	};
 	struct Step
 	{

@@ -1,7 +1,8 @@
 // The menus as a player meets them: the real program on the X display. Asked
 // to play a replay whose course is not loaded, the "Demo Playback" box stands
-// over the title (its band and its header read back from the window), Enter
-// sends it away after its fade, and F3 toggles the HUD with no menu open.
+// over the title (its band, its header and its body's lines, eight rows apart
+// with a blank row between them, read back from the window), Enter sends it
+// away after its fade, and F3 toggles the HUD with no menu open.
 // After the first run, a key on the title opens the profile select; a new
 // profile is made and given a character with the keyboard, the main menu's
 // "Play" leads through character select to the play menu, and "Quit" ends the
@@ -247,6 +248,28 @@ bool Risen(const RgbFrame &frame)
 	return run.found() && settled(run);
 }
 
+// The body's lines in the band: runs of base rows whose pixels stand out from the band's colour, as
+// {first, last} base rows. Lines that run into each other read as one run.
+std::vector<std::pair<int, int>> BodyLines(const RgbFrame &frame, const Band &band)
+{
+	std::vector<std::pair<int, int>> lines;
+	const uint8_t *fill = frame.at(frame.width / 64, band.top * frame.height / 200 + frame.height / 400);
+	for (int row = band.top; row <= band.bottom; row++)
+	{
+		const int y = row * frame.height / 200 + frame.height / 400;
+		int lit = 0;
+		for (int x = 0; x < frame.width; x++)
+			lit += Distance(frame.at(x, y), fill) > 150;
+		if (lit < 4)
+			continue;
+		if (!lines.empty() && lines.back().second == row - 1)
+			lines.back().second = row;
+		else
+			lines.push_back({row, row});
+	}
+	return lines;
+}
+
 struct Watch
 {
 	RgbFrame frame;
@@ -356,6 +379,14 @@ TEST(ThePlayerMeetsTheMessageBox, ARefusedReplayIsToldOverTheTitleAndEnterSendsI
 							 << game.output();
 	EXPECT_TRUE(game.WaitForOutput("features a course that is not currently loaded.", Scaled(5s))) << game.output();
 	const Band band = FindBand(shown.frame);
+
+	// Its two lines stand eight rows apart, a blank row between them: the letters never run into each other.
+	const auto lines = BodyLines(shown.frame, band);
+	ASSERT_EQ(lines.size(), 2u) << "the body's lines run into each other or are missing (see " << YRVO_PLAYTEST_DIR
+								<< "/messagebox-shown.png)";
+	EXPECT_EQ(lines[1].first - lines[0].first, 8);
+	EXPECT_LT(lines[0].second, lines[1].first - 1) << "no blank row between the lines";
+	EXPECT_EQ(lines[0].first, band.top + 4);
 
 	// The title takes keys once it has run for three seconds of game time: the player presses Enter until the
 	// box starts to sink, and it is gone after its fade.
