@@ -161,7 +161,7 @@ void Arith(lua_State* L, StkId ra, const TaggedValue* rb, const TaggedValue* rc,
   const TaggedValue* b;
   const TaggedValue* c;
   if ((b = luaV_tonumber(rb, &tempb)) != nullptr && (c = luaV_tonumber(rc, &tempc)) != nullptr) {
-    lua_Number r;
+    lua_Number r = 0;
     arithNumbers(L, nvalue(b), nvalue(c), op, &r);
     setnvalue(ra, r);
   } else if (!call_binTM(L, rb, rc, ra, op)) {
@@ -311,7 +311,10 @@ reentry: // a new script function
     auto KBx = [&] { return k + GETARG_Bx(i); };
     auto savepc = [&] { L->savedpc = pc; };
     auto dojump = [&](int offset) { pc += offset; };
-    auto arith = [&](TMS op) {
+    // Inlined into each case, so that the operator is a constant there and the
+    // number path is one operation: left out of line it costs a call and a
+    // switch on every addition.
+    auto arith = [&](TMS op) __attribute__((always_inline)) {
       const TaggedValue* rb = RKB();
       const TaggedValue* rc = RKC();
       if (ttisnumber(rb) && ttisnumber(rc)) {
