@@ -453,17 +453,23 @@ reentry: // a new script function
       continue;
     }
     case OP_LT:
-      savepc();
-      if (luaV_lessthan(L, RKB(), RKC()) == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
-      base = L->base;
+    case OP_LE: {
+      // Two numbers compare here; anything else may raise or call a metamethod.
+      const TaggedValue* rb = RKB();
+      const TaggedValue* rc = RKC();
+      const bool lt = GET_OPCODE(i) == OP_LT;
+      bool res;
+      if (ttisnumber(rb) && ttisnumber(rc)) {
+        res = lt ? nvalue(rb) < nvalue(rc) : nvalue(rb) <= nvalue(rc);
+      } else {
+        savepc();
+        res = lt ? luaV_lessthan(L, rb, rc) : lessequal(L, rb, rc);
+        base = L->base;
+      }
+      if (res == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
       pc++;
       continue;
-    case OP_LE:
-      savepc();
-      if (lessequal(L, RKB(), RKC()) == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
-      base = L->base;
-      pc++;
-      continue;
+    }
     case OP_TEST:
       if (l_isfalse(ra) != bool(GETARG_C(i))) dojump(GETARG_sBx(*pc));
       pc++;
