@@ -161,7 +161,7 @@ void Arith(lua_State* L, StkId ra, const TaggedValue* rb, const TaggedValue* rc,
   const TaggedValue* b;
   const TaggedValue* c;
   if ((b = luaV_tonumber(rb, &tempb)) != nullptr && (c = luaV_tonumber(rc, &tempc)) != nullptr) {
-    lua_Number r;
+    lua_Number r = 0;
     arithNumbers(L, nvalue(b), nvalue(c), op, &r);
     setnvalue(ra, r);
   } else if (!call_binTM(L, rb, rc, ra, op)) {
@@ -311,7 +311,10 @@ reentry: // a new script function
     auto KBx = [&] { return k + GETARG_Bx(i); };
     auto savepc = [&] { L->savedpc = pc; };
     auto dojump = [&](int offset) { pc += offset; };
-    auto arith = [&](TMS op) {
+    // Inlined into each case, so that the operator is a constant there and the
+    // number path is one operation: left out of line it costs a call and a
+    // switch on every addition.
+    auto arith = [&](TMS op) __attribute__((always_inline)) {
       const TaggedValue* rb = RKB();
       const TaggedValue* rc = RKC();
       if (ttisnumber(rb) && ttisnumber(rc)) {
@@ -450,17 +453,23 @@ reentry: // a new script function
       continue;
     }
     case OP_LT:
-      savepc();
-      if (luaV_lessthan(L, RKB(), RKC()) == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
-      base = L->base;
+    case OP_LE: {
+      // Two numbers compare here; anything else may raise or call a metamethod.
+      const TaggedValue* rb = RKB();
+      const TaggedValue* rc = RKC();
+      const bool lt = GET_OPCODE(i) == OP_LT;
+      bool res;
+      if (ttisnumber(rb) && ttisnumber(rc)) {
+        res = lt ? nvalue(rb) < nvalue(rc) : nvalue(rb) <= nvalue(rc);
+      } else {
+        savepc();
+        res = lt ? luaV_lessthan(L, rb, rc) : lessequal(L, rb, rc);
+        base = L->base;
+      }
+      if (res == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
       pc++;
       continue;
-    case OP_LE:
-      savepc();
-      if (lessequal(L, RKB(), RKC()) == bool(GETARG_A(i))) dojump(GETARG_sBx(*pc));
-      base = L->base;
-      pc++;
-      continue;
+    }
     case OP_TEST:
       if (l_isfalse(ra) != bool(GETARG_C(i))) dojump(GETARG_sBx(*pc));
       pc++;

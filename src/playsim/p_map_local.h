@@ -61,12 +61,13 @@ inline BlockRange BlocksAround(const fixed16_t *box, fixed16_t margin)
 }
 
 // Calls visit(po) once for each solid polyobject linked in the blocks
-// (raising validcount for the pass).
+// (raising validcount for the pass). A level without polyobjects has no links:
+// its blocks are not walked.
 template <typename Visit>
 void ForEachSolidPolyobject(const BlockRange &blocks, Visit visit)
 {
 	validcount++;
-	if (!polyblocklinks)
+	if (!polyblocklinks || numPolyObjects <= 0)
 		return;
 	for (int32_t bx = blocks.xl; bx <= blocks.xh; bx++)
 		for (int32_t by = blocks.yl; by <= blocks.yh; by++)
