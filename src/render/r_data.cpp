@@ -396,11 +396,6 @@ PaletteTables &TablesOfMasterPalette()
 	return kept_palettes.front();
 }
 
-const NearestColorIndex &MasterIndex()
-{
-	return *TablesOfMasterPalette().index;
-}
-
 // Rows 32-63 of a 64-row table: the first 32 through encoremap.
 void FillEncoreRows(uint8_t *table)
 {
@@ -409,7 +404,7 @@ void FillEncoreRows(uint8_t *table)
 			table[(32 + row) * 256 + i] = table[row * 256 + encoremap[i]];
 }
 
-void MakeLightRows(const customcolormap_t *colormap, uint8_t *table)
+void MakeLightRows(const customcolormap_t *colormap, const NearestColorIndex &nearest, uint8_t *table)
 {
 	const double cr = Channel(colormap->rgba, 0), cg = Channel(colormap->rgba, 8), cb = Channel(colormap->rgba, 16);
 	const double ca = Channel(colormap->rgba, 24);
@@ -438,7 +433,6 @@ void MakeLightRows(const customcolormap_t *colormap, uint8_t *table)
 		steps[i] = fadeDistance == 0 ? 256.0 : distance / fadeDistance * fadeFactor;
 	}
 
-	const NearestColorIndex &nearest = MasterIndex();
 	const double fade[3] = {cfr, cfg, cfb};
 	for (int32_t p = 0; p < 32; p++)
 		for (int32_t i = 0; i < 256; i++)
@@ -459,15 +453,15 @@ uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 		return nullptr;
 	const int32_t rows = encoremap ? 64 : 32;
 	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
-	auto &lightrows = TablesOfMasterPalette().lightrows;
+	PaletteTables &tables = TablesOfMasterPalette();
 	const LightRowsKey key{colormap->rgba, colormap->fadergba, colormap->fadestart, colormap->fadeend};
-	auto kept = lightrows.find(key);
-	if (kept == lightrows.end())
+	auto kept = tables.lightrows.find(key);
+	if (kept == tables.lightrows.end())
 	{
-		if (lightrows.size() >= kKeptLightTables)
-			lightrows.clear();
-		kept = lightrows.try_emplace(key).first;
-		MakeLightRows(colormap, kept->second.data());
+		if (tables.lightrows.size() >= kKeptLightTables)
+			tables.lightrows.clear();
+		kept = tables.lightrows.try_emplace(key).first;
+		MakeLightRows(colormap, *tables.index, kept->second.data());
 	}
 	std::memcpy(table, kept->second.data(), kLightRowsSize);
 	if (encoremap)
