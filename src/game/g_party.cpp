@@ -178,6 +178,12 @@ void G_LeaveParty(int32_t player)
 	FinalPartyManager::reset(console, local_party[console]);
 }
 
+void G_RemoveFromLocalParty(int32_t player)
+{
+	if (ValidPlayer(player))
+		local_party[ConsoleOf(player)].remove(player);
+}
+
 uint8_t G_PartySize(int32_t player)
 {
 	return ValidPlayer(player) ? FinalPartyOf(player).count : 0;

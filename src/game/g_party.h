@@ -38,6 +38,8 @@ void G_BuildLocalSplitscreenParty(int32_t player);
 void G_JoinParty(int32_t host, int32_t joiner);
 // The player's console goes back to its own local party.
 void G_LeaveParty(int32_t player);
+// A player who leaves the game leaves its console's split-screen party too.
+void G_RemoveFromLocalParty(int32_t player);
 uint8_t G_PartySize(int32_t player);
 uint8_t G_LocalSplitscreenPartySize(int32_t player);
 // The member at index, or 255 out of range.

@@ -537,6 +537,7 @@ void CL_RemovePlayer(int32_t playernum, int32_t reason)
 	}
 	if (netxcmdhooks.player_quit)
 		netxcmdhooks.player_quit(playernum, reason);
+	G_RemoveFromLocalParty(playernum);
 	G_LeaveParty(playerconsole[playernum]);
 	CL_ClearPlayer(playernum);
 	playeringame[playernum] = 0;

@@ -237,6 +237,23 @@ TEST_F(LocalPlayers, TwoConsolesOfTwoMergeAndAThirdIsRefused)
 	EXPECT_EQ(G_PartySize(-1), 0);
 }
 
+// A local player who leaves takes its view with it: four views become as many as are left.
+TEST_F(LocalPlayers, LocalPlayersWhoLeaveTakeTheirViewsWithThem)
+{
+	for (int32_t p = 1; p < 4; p++)
+		G_AddPlayer(p, 0);
+	ASSERT_EQ(r_splitscreen, 3);
+	CL_RemovePlayer(2, 0);
+	EXPECT_EQ(G_LocalSplitscreenPartySize(0), 3);
+	EXPECT_EQ(std::vector<int32_t>(displayplayers, displayplayers + 3), (std::vector<int32_t>{0, 1, 3}));
+	EXPECT_EQ(r_splitscreen, 2);
+	CL_RemovePlayer(3, 0);
+	CL_RemovePlayer(1, 0);
+	EXPECT_EQ(G_PartySize(0), 1);
+	EXPECT_EQ(G_LocalSplitscreenPartySize(0), 1);
+	EXPECT_EQ(r_splitscreen, 0) << "one player left: one view";
+}
+
 TEST_F(LocalPlayers, ViewsStepOverTheWatchablePlayersAndWrap)
 {
 	for (int32_t p : {3, 15})
