@@ -96,7 +96,8 @@ uint32_t pausedtics[MAXNETNODES + 1];
 bool packetloss[MAXPLAYERS][2 * TICRATE];
 // The count of updates a dedicated server has gone without any node.
 uint32_t dedicatedidle = 0;
-bool stayawake = false; // a headless tool's server never idles
+uint32_t idlecheckleveltime = 0; // the level time the idle check last saw
+bool stayawake = false;          // a headless tool's server never idles
 
 int32_t LocalPlayerCount()
 {
@@ -166,6 +167,7 @@ void D_ResetTicRunner()
 	gametime = tictoclear = lastmenutic = 0;
 	reference_lag = spike_time = lowest_lag = 0;
 	dedicatedidle = 0;
+	idlecheckleveltime = 0;
 	stayawake = false;
 	g_singletics = 0;
 	g_fast_forward = 0;
@@ -1113,6 +1115,16 @@ void ServerMakeAndSendTics(int32_t realtics)
 	supposedtics[0] = neededtic = maketic;
 }
 
+// Whether the round's start tic (level time 2) came since the last look. A slow
+// machine runs several tics between looks, so the level time may pass it unseen;
+// a level time lower than the last look's is a new round.
+bool RoundStartPassed()
+{
+	const uint32_t before = leveltime < idlecheckleveltime ? 0 : idlecheckleveltime;
+	idlecheckleveltime = leveltime;
+	return leveltime == 2 || (before < 2 && leveltime > 2);
+}
+
 // A dedicated server with nobody connected stops making tics after 10 seconds.
 int32_t DedicatedIdle(int32_t realtics)
 {
@@ -1141,13 +1153,14 @@ int32_t DedicatedIdle(int32_t realtics)
 	}
 	// A round that starts with nobody idles at once. The jump happens once:
 	// an idle server stays at the same level time.
-	if (leveltime == 2)
+	const bool roundstart = RoundStartPassed();
+	if (roundstart)
 		dedicatedidle = 10 * TICRATE - 1;
 	dedicatedidle += static_cast<uint32_t>(realtics);
 	if (dedicatedidle < 10 * TICRATE)
 		return realtics;
 	char when[32] = "at round start";
-	if (leveltime >= 4)
+	if (!roundstart && leveltime >= 4)
 		std::snprintf(when, sizeof when, "for %u seconds", dedicatedidle / TICRATE);
 	CONS_Printf("DEDICATED: No nodes %s, idling...\n", when);
 	dedicatedidle = 10 * TICRATE;

@@ -9,10 +9,12 @@
 #include <string>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
@@ -21,6 +23,7 @@
 #include "net/d_packet.h"
 #include "net/fake_net_driver.h"
 #include "playsim/d_player.h"
+#include "playsim/p_tick.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
@@ -164,6 +167,32 @@ TEST_F(TicExchange, AServerMakesOneTicAfterAStallAndRepeatsAMissingCommandAsLoss
 		EXPECT_EQ(table.packetloss[0], 0u) << "the server's own player";
 	}
 	EXPECT_TRUE(seen);
+}
+
+// A dedicated server that nobody joined idles from its round's start, even when a slow machine ran the
+// round's first tics together and its level time never stood at the start tic when the server looked.
+TEST_F(TicExchange, AnEmptyDedicatedServerIdlesAtTheRoundStartItRanPastInOneGo)
+{
+	yrvo::test::Scoped<bool> isdedicated(dedicated, true);
+	yrvo::test::Scoped<gamestate_t> inlevel(gamestate, GS_LEVEL);
+	for (const auto &[before, after] : {std::pair{0u, 3u}, std::pair{1u, 4u}, std::pair{1u, 2u}})
+	{
+		SCOPED_TRACE(testing::Message() << before << " then " << after);
+		leveltime = before;
+		FakeNetDriver::Advance(3);
+		NetUpdate();
+		leveltime = after;
+		FakeNetDriver::Advance(3);
+		const std::string printed = yrvo::test::Captured([] { NetUpdate(); });
+		EXPECT_NE(printed.find("DEDICATED: No nodes at round start, idling...\n"), std::string::npos) << printed;
+		const uint32_t made = maketic;
+		FakeNetDriver::Advance(2);
+		NetUpdate();
+		EXPECT_EQ(maketic, made) << "an idle server makes no tics";
+		D_ResetTicRunner();
+		yrvo::test::JoinOwnNode();
+	}
+	leveltime = 0;
 }
 
 TEST_F(TicExchange, TheServerSendsTicsWithTheirNetCommandsToEachClient)
