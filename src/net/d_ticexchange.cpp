@@ -1115,7 +1115,8 @@ void ServerMakeAndSendTics(int32_t realtics)
 	supposedtics[0] = neededtic = maketic;
 }
 
-// Whether the round's start tic (level time 2) came since the last look. A slow
+// Whether the round's start tic (level time 2) came since the last look (every
+// network update of a dedicated server in a level looks). A slow
 // machine runs several tics between looks, so the level time may pass it unseen;
 // a level time lower than the last look's is a new round.
 bool RoundStartPassed()
@@ -1130,6 +1131,7 @@ int32_t DedicatedIdle(int32_t realtics)
 {
 	if (!dedicated || gamestate != GS_LEVEL || stayawake)
 		return realtics;
+	const bool roundstart = RoundStartPassed();
 	for (int32_t node = 1; node < MAXNETNODES; node++)
 		if (nodeingame[node])
 		{
@@ -1153,7 +1155,6 @@ int32_t DedicatedIdle(int32_t realtics)
 	}
 	// A round that starts with nobody idles at once. The jump happens once:
 	// an idle server stays at the same level time.
-	const bool roundstart = RoundStartPassed();
 	if (roundstart)
 		dedicatedidle = 10 * TICRATE - 1;
 	dedicatedidle += static_cast<uint32_t>(realtics);

@@ -192,6 +192,19 @@ TEST_F(TicExchange, AnEmptyDedicatedServerIdlesAtTheRoundStartItRanPastInOneGo)
 		D_ResetTicRunner();
 		yrvo::test::JoinOwnNode();
 	}
+	// A node that joined at the start and left in the middle of a later round: ten seconds first.
+	leveltime = 1;
+	Step();
+	ConnectClient();
+	for (const uint32_t time : {1000u, 5u})
+	{
+		leveltime = time;
+		Step();
+	}
+	nodeingame[1] = false;
+	leveltime = 300;
+	FakeNetDriver::Advance(3);
+	EXPECT_EQ(yrvo::test::Captured([] { NetUpdate(); }).find("idling"), std::string::npos);
 	leveltime = 0;
 }
 
