@@ -354,6 +354,145 @@ private:
 	minheap_t openset_{};
 };
 
+// Grows a capacity as the search's store does, doubling it until it holds used.
+void GrowCapacity(size_t *capacity, size_t used)
+{
+	if (*capacity == 0)
+		*capacity = kDefaultCapacity;
+	while (*capacity < used)
+		*capacity *= 2;
+}
+
+// Along a chain, where every node reached has a single connection, the open
+// set never holds more than one node and the search is a walk from node to
+// node: the same nodes, scores and calls, without the store and the heap (a
+// route sampled densely makes paths of hundreds of nodes, searched by every
+// kart each tic). The walk gives up at a node it must leave by one of more
+// connections, or one outside the graph's numbering, and the full search runs
+// instead; nothing of the walk's stays but its calls of the pure callbacks.
+// A walk orders nothing, so it asks no heuristic: its nodes' estimates are 0.
+class ChainWalk
+{
+public:
+	enum class Outcome
+	{
+		Found,
+		NotFound,
+		Branches
+	};
+
+	explicit ChainWalk(pathrequest_t *request)
+		: request_(request), memory_(buffer_.data(), buffer_.size()), chain_(&memory_)
+	{
+		for (size_t *capacity : {&request->opensetcapacity, &request->closedsetcapacity, &request->nodesarraycapacity})
+			GrowCapacity(capacity, 0);
+		slots_ = &g_sharedslots;
+		if (slots_->inuse)
+		{
+			ownslots_ = std::make_unique<NumberedSlots>();
+			slots_ = ownslots_.get();
+		}
+		slots_->inuse = true;
+		slots_->Begin(request->nodeindexcount);
+	}
+	~ChainWalk()
+	{
+		if (slots_ == &g_sharedslots)
+			g_sharedslots.inuse = false;
+	}
+	ChainWalk(const ChainWalk &) = delete;
+	ChainWalk &operator=(const ChainWalk &) = delete;
+
+	static bool Suits(const pathrequest_t *request) { return request->getnodeindex && request->nodeindexcount > 0; }
+
+	Outcome Run(pathresult_t *result)
+	{
+		void *start = request_->startnodedata;
+		Outcome step = Enter(start, request_->getnodeindex(start), 0);
+		while (step == Outcome::Found)
+		{
+			if (request_->getfinished(&chain_.back(), request_))
+				return Finish(result);
+			step = Step();
+		}
+		return step;
+	}
+
+private:
+	// Takes data, numbered number, as the chain's next node: Branches when it has no number.
+	Outcome Enter(void *data, size_t number, uint32_t gscore)
+	{
+		if (number >= request_->nodeindexcount)
+			return Outcome::Branches;
+		slots_->Remember(number, chain_.size());
+		chain_.push_back({kNone, data, nullptr, gscore, 0});
+		return Outcome::Found;
+	}
+
+	// Moves on from the last node to its one connection: Found when the chain goes on.
+	Outcome Step()
+	{
+		const pathnode_t &current = chain_.back();
+		size_t count = 0;
+		void **connected = request_->getconnectednodes(current.nodedata, &count);
+		const uint32_t *costs = request_->getconnectioncosts(current.nodedata);
+		if (connected && costs && count > 1)
+			return Outcome::Branches;
+		if (!connected)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node returned NULL connecting node data.\n");
+			return Outcome::NotFound;
+		}
+		if (!costs)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node returned NULL connecting node costs.\n");
+			return Outcome::NotFound;
+		}
+		if (count == 0)
+			return Outcome::NotFound;
+		void *next = connected[0];
+		if (!next)
+		{
+			CONS_Debug(DBG_GAMELOGIC, "K_PathfindAStar: A Node has a NULL connecting node.\n");
+			return Outcome::NotFound;
+		}
+		if (!request_->gettraversable(next, current.nodedata))
+			return Outcome::NotFound;
+		const size_t number = request_->getnodeindex(next);
+		if (number < request_->nodeindexcount && slots_->Find(number) != kNone)
+			return Outcome::NotFound; // back to a closed node
+		return Enter(next, number, current.gscore + costs[0]);
+	}
+
+	Outcome Finish(pathresult_t *result)
+	{
+		const size_t count = chain_.size();
+		GrowCapacity(&request_->nodesarraycapacity, count);
+		GrowCapacity(&request_->closedsetcapacity, count - 1);
+		K_FreePath(result);
+		// Every slot is written whole below: the array needs no clearing.
+		pathnode_t *array = static_cast<pathnode_t *>(Z_Malloc(count * sizeof(pathnode_t), ZT_STATIC, nullptr));
+		if (!array)
+			I_Error("K_ReconstructPath: Out of memory.");
+		for (size_t k = 0; k < count; k++)
+		{
+			array[k] = chain_[k];
+			array[k].camefrom = k ? &array[k - 1] : nullptr;
+		}
+		result->array = array;
+		result->numnodes = count;
+		result->totaldist = chain_.back().gscore;
+		return Outcome::Found;
+	}
+
+	pathrequest_t *request_;
+	alignas(std::max_align_t) std::array<std::byte, 16384> buffer_;
+	std::pmr::monotonic_buffer_resource memory_;
+	std::pmr::vector<pathnode_t> chain_;
+	NumberedSlots *slots_ = nullptr;
+	std::unique_ptr<NumberedSlots> ownslots_;
+};
+
 } // namespace
 
 void K_NodeUpdateHeapIndex(pathnode_t *node, size_t newindex)
@@ -406,6 +545,12 @@ bool K_PathfindAStar(pathresult_t *result, pathrequest_t *request)
 	const pathnode_t start{kNone, request->startnodedata, nullptr, 0, 0};
 	if (request->getfinished(&start, request))
 		return K_ReconstructPath(result, &start);
+	if (ChainWalk::Suits(request))
+	{
+		const ChainWalk::Outcome walked = ChainWalk(request).Run(result);
+		if (walked != ChainWalk::Outcome::Branches)
+			return walked == ChainWalk::Outcome::Found;
+	}
 	Search search(request);
 	return search.Run(result);
 }

@@ -14,7 +14,7 @@ struct pathnode_t
 	void *nodedata;
 	pathnode_t *camefrom; // null for the start
 	uint32_t gscore;
-	uint32_t hscore;
+	uint32_t hscore; // the estimate it was ordered by; 0 where the search ordered nothing (a walk along a chain)
 };
 
 using getconnectednodesfunc = void **(*)(void *data, size_t *numconnections);
@@ -25,7 +25,9 @@ using getpathfindfinishedfunc = bool (*)(const pathnode_t *node, const pathreque
 using getnodeindexfunc = size_t (*)(const void *data);
 
 // Filled by the caller. Zero capacities become 8, and grown ones are written
-// back, so a caller can start its next search big enough.
+// back, so a caller can start its next search big enough. The callbacks answer
+// the same each time they are asked about a node (a search may ask twice), and
+// the finished test reads only a node's data and g score.
 struct pathrequest_t
 {
 	size_t opensetcapacity;

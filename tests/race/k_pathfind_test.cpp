@@ -275,6 +275,62 @@ TEST_F(Pathfind, ANumberingOfTheNodesFindsTheSamePath)
 	}
 }
 
+// Along a chain of single links a numbered search walks from node to node; it
+// must end as the full search (the same request without numbers) does: found or
+// not, and each node of the path with its score, where the chain meets a node
+// already passed, a refused step, a branch to leave by, a branch it ends on, or
+// a node past the numbering.
+TEST_F(Pathfind, AWalkAlongAChainEndsAsTheFullSearch)
+{
+	struct Case
+	{
+		const char *name;
+		std::vector<std::pair<int, int>> links; // cost 1 + the target's ID
+		int end;
+		int refused = -1;
+	};
+	const Case cases[] = {
+		{"a plain chain", {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, 3},
+		{"a chain back to a passed node", {{0, 1}, {1, 2}, {2, 1}, {4, 0}}, 4},
+		{"a refused step", {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, 3, 2},
+		{"a branch to leave by", {{0, 1}, {1, 3}, {1, 2}, {2, 4}, {3, 4}, {4, 0}}, 4},
+		{"a branch it ends on", {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 0}}, 2},
+		{"a node past the numbering", {{0, 5}, {5, 6}, {6, 7}, {7, 0}}, 7},
+	};
+	for (const Case &c : cases)
+	{
+		Make(8);
+		for (Node &node : nodes)
+		{
+			node.next.clear();
+			node.costs.clear();
+			node.closed = node.id == c.refused;
+		}
+		for (const auto &[from, to] : c.links)
+			Link(from, to, static_cast<uint32_t>(1 + to));
+		const auto search = [&](bool numbered) {
+			pathrequest_t request = Request(0, c.end);
+			if (numbered)
+			{
+				request.getnodeindex = NumberBelowSix;
+				request.nodeindexcount = 6;
+			}
+			const bool found = K_PathfindAStar(&path, &request);
+			std::vector<std::vector<uint64_t>> walked;
+			for (size_t i = 0; found && i < path.numnodes; i++)
+			{
+				const pathnode_t &node = path.array[i];
+				walked.push_back({static_cast<uint64_t>(static_cast<Node *>(node.nodedata)->id), node.gscore,
+					node.heapindex, node.camefrom == (i ? &path.array[i - 1] : nullptr)});
+			}
+			walked.push_back({found, path.totaldist});
+			K_FreePath(&path);
+			return walked;
+		};
+		EXPECT_EQ(search(true), search(false)) << c.name;
+	}
+}
+
 // Numbered searches keep their slots between searches and share them: a
 // search sees none of an earlier one's nodes, and one started inside
 // another's callback numbers its nodes apart, so neither opens a node twice.
