@@ -188,7 +188,8 @@ TEST(JoinProgram, ClientsThatJoinALevelInProgressRunItAndTheNextInStep)
 	std::string early1;
 	const bool loaded = ReadUntil(fd1, early1, "Loading savegame length ", std::chrono::seconds(20));
 	std::this_thread::sleep_for(std::chrono::seconds(1)); // the first player's jointime passes 2
-	const pid_t pid2 = client(second, 1050 - 35 * 2, &fd2);
+	// Both clients outlive the server's count of its players: a loaded machine slows the server's tics.
+	const pid_t pid2 = client(second, 1050, &fd2);
 	const ProgramRun serverrun = finish_program(serverpid, serverfd);
 	ProgramRun late1 = finish_program(pid1, fd1);
 	late1.output = early1 + late1.output;

@@ -27,11 +27,14 @@ namespace fs = std::filesystem;
 namespace
 {
 
+// The child's command line, kept to its end (held here, it is no leak to the leak check).
+ScopedArgs *platform_args = nullptr;
+
 // In a death-test child: starts the platform layer as a dedicated server
 // (no box, no terminal console) with its home folder in home.
 void start_platform(const std::string &home = ".")
 {
-	new ScopedArgs{"prog", "-noconsole", "-dedicated"};
+	platform_args = new ScopedArgs{"prog", "-noconsole", "-dedicated"};
 	unsetenv("DISPLAY");
 	unsetenv("WAYLAND_DISPLAY");
 	I_StartupSystem();
