@@ -1,9 +1,9 @@
 // Fuzzes the sprite readers the way an add-on added while the game runs
 // reaches them: the input becomes the lumps between S_START and S_END of a
 // WAD, the sprite definitions are built from their names and picture sizes,
-// and every direction of every frame that was installed is loaded as a
-// picture and drawn rolled. Everything is dropped again after each input, so
-// a zone that keeps growing is a finding.
+// every picture of every frame that was installed is loaded, and each is drawn
+// rolled in the directions the renderer picks. Everything is dropped again
+// after each input, so a zone that keeps growing is a finding.
 //
 // The input is a list of lumps, each: a name byte (sprite, frame letter and
 // rotation picked from it and the next byte), a 16-bit size, then that many
@@ -81,19 +81,28 @@ struct SpriteLump
 
 #ifndef YRVO_FUZZ_SEEDS
 
-// Every installed picture of every frame, plain and rolled by a quarter turn.
+// Every installed picture of every frame, and each rolled by a quarter turn
+// as the renderer draws it: in every direction slot (and mirror state) its
+// view angles pick. A frame of one picture for all directions is rolled once,
+// as the renderer only ever asks for its first slot.
 void LoadEveryPicture()
 {
 	for (std::size_t s = 0; s < numsprites; s++)
 		for (uint64_t f = 0; f < sprites[s].numframes; f++)
 		{
 			spriteframeinfo_t &frame = sprites[s].framelist[f];
-			for (int32_t slot = 0; slot < 16; slot++)
+			for (const uint32_t lump : frame.patchlump)
+				if (lump != 0xFFFFFFFF)
+					W_CachePatchNum(lump, ZT_SPRITE);
+			bool rolled[16][2] = {};
+			for (uint32_t direction = 0; direction < 16; direction++)
 			{
-				if (frame.patchlump[slot] == 0xFFFFFFFF)
+				bool mirror = false;
+				const int32_t slot = R_SpriteDirectionSlot(frame, direction << 28, &mirror);
+				if (rolled[slot][mirror] || frame.patchlump[slot] == 0xFFFFFFFF)
 					continue;
-				W_CachePatchNum(frame.patchlump[slot], ZT_SPRITE);
-				Patch_GetRotatedSprite(&frame, static_cast<int32_t>(f), slot, false, false, nullptr, 18);
+				rolled[slot][mirror] = true;
+				Patch_GetRotatedSprite(&frame, static_cast<int32_t>(f), slot, mirror, false, nullptr, 18);
 			}
 		}
 }

@@ -1,7 +1,9 @@
 #include "resources/r_patchrotation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/z_zone.h"
@@ -61,6 +63,65 @@ std::vector<uint16_t> Unpacked(const patch_t *patch, bool flip)
 	return pixels;
 }
 
+// Where a roll's canvas can take pixels of the source: for each canvas row,
+// the columns whose source point may fall inside the picture. The source
+// point moves linearly along a row, so the columns follow from where its two
+// coordinates cross the picture's edges; a column more each side covers the
+// rounding. A canvas whose source points would leave 32 bits (and wrap, as the
+// row's arithmetic does) is searched whole.
+struct RollGeometry
+{
+	fixed16_t ca, sa, px, py;
+	int32_t width, height, newwidth, newheight;
+
+	std::pair<int32_t, int32_t> Columns(int32_t y) const
+	{
+		if (!Linear())
+			return {0, newwidth};
+		const int64_t ky = y - newheight / 2, kx0 = -(newwidth / 2);
+		// The source point at column x is (a + kx * ca, b - kx * sa), kx = x - newwidth / 2.
+		const int64_t a = ky * sa + px, b = ky * ca + py;
+		double low = kx0, high = kx0 + newwidth;
+		Narrow(a, ca, int64_t{width} << FRACBITS, low, high);
+		Narrow(b, -int64_t{sa}, int64_t{height} << FRACBITS, low, high);
+		if (low > high)
+			return {0, 0};
+		const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(std::floor(low)) - kx0 - 1);
+		const int64_t end = std::min<int64_t>(newwidth, static_cast<int64_t>(std::ceil(high)) - kx0 + 2);
+		return {static_cast<int32_t>(first), static_cast<int32_t>(std::max(first, end))};
+	}
+
+private:
+	// Whether every source point of the canvas fits 32 bits: the row's sums
+	// are linear, so it is enough that the corners' do.
+	bool Linear() const
+	{
+		if (newwidth < 1 || newheight < 1)
+			return false;
+		for (const int64_t ky : {int64_t{-(newheight / 2)}, int64_t{newheight - 1 - newheight / 2}})
+			for (const int64_t kx : {int64_t{-(newwidth / 2)}, int64_t{newwidth - 1 - newwidth / 2}})
+				if (!Fits(kx * ca + ky * sa + px) || !Fits(ky * ca - kx * sa + py))
+					return false;
+		return true;
+	}
+	static bool Fits(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+	// Narrows [low, high] to the kx where 0 <= start + kx * step < limit.
+	static void Narrow(int64_t start, int64_t step, int64_t limit, double &low, double &high)
+	{
+		if (step == 0)
+		{
+			if (start < 0 || start >= limit)
+				high = low - 1;
+			return;
+		}
+		const double atzero = static_cast<double>(-start) / static_cast<double>(step);
+		const double atlimit = static_cast<double>(limit - start) / static_cast<double>(step);
+		low = std::max(low, std::min(atzero, atlimit));
+		high = std::min(high, std::max(atzero, atlimit));
+	}
+};
+
 } // namespace
 
 void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, int32_t xpivot, int32_t ypivot,
@@ -102,12 +163,15 @@ void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, i
 	const std::size_t pixels = static_cast<std::size_t>(std::max(newwidth, 0)) * std::max(newheight, 0);
 	auto *canvas = static_cast<uint16_t *>(Z_Calloc(pixels * 2, ZT_STATIC, nullptr));
 	const fixed16_t px = xpivot * FRACUNIT, py = ypivot * FRACUNIT;
+	const RollGeometry roll{ca, sa, px, py, width, height, newwidth, newheight};
+	picturebox_t drawn{newwidth, newheight, 0, 0};
 	for (int32_t y = 0; y < newheight; y++)
 	{
 		const fixed16_t dy = (y - newheight / 2) * FRACUNIT;
 		const fixed16_t ysin = FixedMul(dy, sa), ycos = FixedMul(dy, ca);
 		uint16_t *row = canvas + static_cast<std::size_t>(y) * newwidth;
-		for (int32_t x = 0; x < newwidth; x++)
+		const auto [first, end] = roll.Columns(y);
+		for (int32_t x = first; x < end; x++)
 		{
 			const fixed16_t dx = (x - newwidth / 2) * FRACUNIT;
 			const fixed16_t sx = FixedMul(dx, ca) + ysin + px;
@@ -115,13 +179,16 @@ void RotatedPatch_DoRotation(rotsprite_t *cache, patch_t *patch, int32_t step, i
 			if (sx < 0 || sy < 0 || (sx >> FRACBITS) >= width || (sy >> FRACBITS) >= height)
 				continue;
 			const uint16_t pixel = source[static_cast<std::size_t>(sy >> FRACBITS) * width + (sx >> FRACBITS)];
-			if (pixel >> 8)
-				row[x] = static_cast<uint16_t>((pixel & 0xFF) | 0xFF00);
+			if (!(pixel >> 8))
+				continue;
+			row[x] = static_cast<uint16_t>((pixel & 0xFF) | 0xFF00);
+			drawn = {std::min(drawn.left, x), std::min(drawn.top, y), std::max(drawn.right, x + 1),
+				std::max(drawn.bottom, y + 1)};
 		}
 	}
 
 	auto *rotated = static_cast<patch_t *>(
-		Picture_Convert(PICFMT_FLAT16, canvas, PICFMT_PATCH, pixels * 2, nullptr, newwidth, newheight, 0, 0, 0));
+		Picture_PatchConvertBoxed(PICFMT_FLAT16, canvas, PICFMT_PATCH, nullptr, newwidth, newheight, drawn));
 	Z_Free(canvas);
 	Z_ChangeTag(rotated, ZT_PATCH_ROTATED);
 	Z_SetUser(rotated, reinterpret_cast<void **>(&cache->patches[slot]));

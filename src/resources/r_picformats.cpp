@@ -183,8 +183,13 @@ void PutPixel(uint8_t *out, int32_t outbpp, const uint8_t *in, int32_t inbpp)
 class ColumnReader
 {
 public:
-	ColumnReader(picformatkind_t format, const void *input, std::size_t insize, int32_t width, int32_t height)
-		: bpp_(Picture_FormatBPP(format)), width_(width), pixels_(std::max(height, 0))
+	// A flat is read only in rows [rows.first, rows.second): the others stay transparent.
+	ColumnReader(picformatkind_t format, const void *input, std::size_t insize, int32_t width, int32_t height,
+		std::pair<int32_t, int32_t> rows)
+		: bpp_(Picture_FormatBPP(format)), width_(width),
+		  firstrow_(static_cast<std::size_t>(std::clamp(rows.first, 0, std::max(height, 0)))),
+		  endrow_(std::max(firstrow_, static_cast<std::size_t>(std::clamp(rows.second, 0, std::max(height, 0))))),
+		  pixels_(std::max(height, 0))
 	{
 		if (Picture_IsPatchFormat(format))
 			posts_.emplace(format, input, insize);
@@ -220,6 +225,8 @@ public:
 	}
 
 	int32_t bpp() const { return bpp_; }
+	// The row pixels as they are, for a column that is not to be read.
+	const std::vector<const uint8_t *> &Unread() const { return pixels_; }
 
 private:
 	// A flat's column; the transparency test per depth, outside the loop.
@@ -227,20 +234,19 @@ private:
 	{
 		const std::size_t bytes = static_cast<std::size_t>(bpp_ / 8);
 		const std::size_t stride = static_cast<std::size_t>(width_) * bytes;
-		const uint8_t *pixel = flat_ + static_cast<std::size_t>(column) * bytes;
-		const std::size_t rows = pixels_.size();
+		const uint8_t *pixel = flat_ + firstrow_ * stride + static_cast<std::size_t>(column) * bytes;
 		switch (bpp_)
 		{
 		case 8:
-			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+			for (std::size_t y = firstrow_; y < endrow_; y++, pixel += stride)
 				pixels_[y] = pixel[0] != 0xFF ? pixel : nullptr;
 			break;
 		case 16:
-			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+			for (std::size_t y = firstrow_; y < endrow_; y++, pixel += stride)
 				pixels_[y] = pixel[1] >= 2 ? pixel : nullptr;
 			break;
 		default:
-			for (std::size_t y = 0; y < rows; y++, pixel += stride)
+			for (std::size_t y = firstrow_; y < endrow_; y++, pixel += stride)
 				pixels_[y] = pixel[3] >= 2 ? pixel : nullptr;
 			break;
 		}
@@ -248,6 +254,7 @@ private:
 
 	int32_t bpp_;
 	int32_t width_;
+	std::size_t firstrow_, endrow_;
 	std::optional<PostPicture> posts_;
 	const uint8_t *flat_ = nullptr;
 	std::vector<const uint8_t *> pixels_;
@@ -309,8 +316,10 @@ private:
 
 Scratch imgbuf;
 
-// Builds one column's posts from its row pixels.
-void BuildColumn(Scratch &out, const std::vector<const uint8_t *> &pixels, int32_t inbpp, int32_t outbpp)
+// Builds one column's posts from its row pixels; those outside rows
+// [firstrow, endrow) are all transparent, and are not looked at.
+void BuildColumn(Scratch &out, const std::vector<const uint8_t *> &pixels, int32_t inbpp, int32_t outbpp,
+	std::size_t firstrow, std::size_t endrow)
 {
 	const std::size_t outbytes = static_cast<std::size_t>(outbpp / 8);
 	const std::size_t rows = pixels.size();
@@ -327,7 +336,7 @@ void BuildColumn(Scratch &out, const std::vector<const uint8_t *> &pixels, int32
 		*p++ = 0;
 		*p++ = 0;
 	};
-	for (std::size_t row = 0; row < rows; row++)
+	for (std::size_t row = firstrow; row < std::min(endrow, rows); row++)
 	{
 		const int32_t y = static_cast<int32_t>(row);
 		if (!pixels[row])
@@ -415,8 +424,13 @@ void *Picture_Convert(picformatkind_t informat, const void *picture, picformatki
 	I_Error("Picture_Convert: output format was neither a patch nor a flat!");
 }
 
-void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
-	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags)
+namespace
+{
+
+// Picture_PatchConvert, reading a flat input only inside box.
+void *PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
+	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags,
+	const picturebox_t &box)
 {
 	CheckFormats("Picture_PatchConvert", informat, outformat);
 	if (informat > PICFMT_DOOMPATCH32)
@@ -452,14 +466,21 @@ void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picfor
 		imgbuf.Put(kNoOffset, 4);
 	if (columns > 0)
 	{
-		ColumnReader reader(informat, picture, insize, width, height);
+		const bool patch = Picture_IsPatchFormat(informat);
+		const std::pair<int32_t, int32_t> rows = patch ? std::pair{0, height} : std::pair{box.top, box.bottom};
+		ColumnReader reader(informat, picture, insize, width, height, rows);
 		for (std::size_t x = 0; x < columns && !imgbuf.overflow(); x++)
 		{
 			imgbuf.Put32At(kHeaderSize + 4 * x, static_cast<uint32_t>(imgbuf.size()));
-			if (height > 0)
-				BuildColumn(imgbuf, reader.Read(static_cast<int32_t>(x), flags & PICFLAGS_XFLIP), reader.bpp(), outbpp);
-			else
+			const int32_t column = static_cast<int32_t>(x);
+			if (height <= 0)
 				imgbuf.PutByte(kColumnEnd);
+			else if (!patch && (column < box.left || column >= box.right || box.top >= box.bottom))
+				BuildColumn(imgbuf, reader.Unread(), reader.bpp(), outbpp, 0, 0);
+			else
+				BuildColumn(imgbuf, reader.Read(column, flags & PICFLAGS_XFLIP), reader.bpp(), outbpp,
+					static_cast<std::size_t>(std::max(rows.first, 0)),
+					static_cast<std::size_t>(std::max(rows.second, 0)));
 		}
 	}
 	if (imgbuf.overflow())
@@ -483,6 +504,21 @@ void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picfor
 	if (outsize)
 		*outsize = sizeof(patch_t);
 	return patch;
+}
+
+} // namespace
+
+void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
+	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags)
+{
+	return PatchConvert(informat, picture, outformat, insize, outsize, inwidth, inheight, inleftoffset, intopoffset,
+		flags, {0, 0, inwidth, inheight});
+}
+
+void *Picture_PatchConvertBoxed(picformatkind_t informat, const void *flat, picformatkind_t outformat,
+	std::size_t *outsize, int32_t width, int32_t height, const picturebox_t &box)
+{
+	return PatchConvert(informat, flat, outformat, 0, outsize, width, height, 0, 0, 0, box);
 }
 
 void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
@@ -518,7 +554,7 @@ void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picform
 	if (!Picture_IsFlatFormat(outformat))
 		I_Error("Picture_FlatConvert: unsupported output format!");
 
-	ColumnReader reader(informat, picture, insize, width, height);
+	ColumnReader reader(informat, picture, insize, width, height, {0, height});
 	for (int32_t x = 0; x < width; x++)
 	{
 		const std::vector<const uint8_t *> &column = reader.Read(x, flags & PICFLAGS_XFLIP);

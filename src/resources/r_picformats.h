@@ -39,6 +39,16 @@ void *Picture_Convert(picformatkind_t informat, const void *picture, picformatki
 	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags);
 void *Picture_PatchConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
 	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags);
+// The rectangle [left, right) x [top, bottom) of a flat outside which every
+// pixel is transparent.
+struct picturebox_t
+{
+	int32_t left, top, right, bottom;
+};
+// Picture_PatchConvert of a flat (no offsets, no flags) whose opaque pixels
+// all lie in box: the same picture, with the rest of the flat not read.
+void *Picture_PatchConvertBoxed(picformatkind_t informat, const void *flat, picformatkind_t outformat,
+	std::size_t *outsize, int32_t width, int32_t height, const picturebox_t &box);
 void *Picture_FlatConvert(picformatkind_t informat, const void *picture, picformatkind_t outformat, std::size_t insize,
 	std::size_t *outsize, int32_t inwidth, int32_t inheight, int32_t inleftoffset, int32_t intopoffset, uint8_t flags);
 

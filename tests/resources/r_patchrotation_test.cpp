@@ -112,6 +112,50 @@ TEST_F(RotationTest, QuarterTurnAboutTheCentreAndAboutACorner)
 	Patch_Free(patch); // frees both copies with it
 }
 
+// Every canvas pixel of a roll is the source pixel its point maps to: the
+// roll looks only where the picture can land, and must miss none of it, for
+// pivots inside, outside and far past the picture (where the point's
+// arithmetic wraps), mirrored or not.
+TEST_F(RotationTest, EveryRolledPixelIsTheSourcePixelItsPointMapsTo)
+{
+	struct Case
+	{
+		int32_t width, height, xpivot, ypivot, step;
+		bool flip;
+	};
+	const Case cases[] = {{32, 32, 16, 16, 18, false}, {32, 20, 0, 0, 9, true}, {7, 40, 3, 39, 5, false},
+		{40, 7, -5, 2, 27, false}, {16, 16, 32767, 5, 13, false}, {16, 12, 4, -32768, 50, true}, {1, 1, 0, 0, 1, false},
+		{64, 3, 10, 1, 71, true}, {9, 9, 4, 4, 36, false}};
+	for (const Case &c : cases)
+	{
+		IndexedPicture picture{c.width, c.height, 0, 0, std::vector<int16_t>(c.width * c.height)};
+		for (int32_t y = 0; y < c.height; y++)
+			for (int32_t x = 0; x < c.width; x++)
+				picture.at(x, y) = (x * 7 + y * 3) % 11 == 0 ? -1 : static_cast<int16_t>((x * 5 + y) % 200);
+		patch_t *patch = MakePatch(picture);
+		Patch_Rotate(patch, c.step, c.xpivot, c.ypivot, c.flip);
+		const patch_t *rolled = Patch_GetRotated(patch, c.step, c.flip);
+		ASSERT_NE(rolled, nullptr);
+		const int32_t xpivot = c.flip ? c.width - c.xpivot : c.xpivot;
+		const fixed16_t ca = rollcosang[c.step], sa = rollsinang[c.step];
+		int32_t wrong = 0;
+		for (int32_t y = 0; y < rolled->height; y++)
+			for (int32_t x = 0; x < rolled->width; x++)
+			{
+				const fixed16_t dx = (x - rolled->width / 2) * FRACUNIT, dy = (y - rolled->height / 2) * FRACUNIT;
+				const fixed16_t sx = FixedMul(dx, ca) + FixedMul(dy, sa) + xpivot * FRACUNIT;
+				const fixed16_t sy = FixedMul(dy, ca) - FixedMul(dx, sa) + c.ypivot * FRACUNIT;
+				const bool inside = sx >= 0 && sy >= 0 && (sx >> FRACBITS) < c.width && (sy >> FRACBITS) < c.height;
+				const int32_t column = c.flip ? c.width - 1 - (sx >> FRACBITS) : sx >> FRACBITS;
+				const int16_t expected = inside ? picture.at(column, sy >> FRACBITS) : int16_t{-1};
+				wrong += PixelAt(rolled, x, y) != expected;
+			}
+		EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " about " << c.xpivot << "," << c.ypivot << " step "
+							<< c.step << (c.flip ? " mirrored" : "");
+		Patch_Free(patch);
+	}
+}
+
 TEST_F(RotationTest, LargePictureAboutAnOffCentrePivot)
 {
 	// 2048 x 2048 at 45 degrees about (100, 100): a canvas of 5794 x 5794.
