@@ -49,11 +49,13 @@ fixed16_t FixedDiv2(fixed16_t a, fixed16_t b);
 
 // Saturating division: any quotient that could leave 32 bits, and every zero
 // divisor, gives the extreme of the quotient's sign instead.
+// Past the test the divisor is not 0 and the quotient is below 2^31 in size,
+// so the division is done here, without FixedDiv2's checks.
 inline fixed16_t FixedDiv(fixed16_t a, fixed16_t b)
 {
 	if ((FixedAbsU(a) >> 14) >= FixedAbsU(b))
 		return ((a ^ b) < 0) ? INT32_MIN : INT32_MAX;
-	return FixedDiv2(a, b);
+	return static_cast<fixed16_t>(static_cast<int64_t>(a) * FRACUNIT / b);
 }
 
 // Largest r with r*r <= x*65536, x read as unsigned; 0 to 16777215.

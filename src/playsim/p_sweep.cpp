@@ -14,6 +14,14 @@ namespace
 const Fixed kOne(FRACUNIT);
 const Fixed kMinusOne(-FRACUNIT);
 
+// The time is the distance along divided by the move's length on its axis, the
+// same divisor for every line and truncated: it never falls as the distance grows
+// (for a divisor of 0 or more; it never rises for a negative one).
+bool MayComeBefore(Fixed divisor, Fixed along, Fixed than)
+{
+	return divisor >= Fixed(0) ? along < than : along > than;
+}
+
 Fixed SignOf(Fixed v)
 {
 	return v >= Fixed(0) ? kOne : kMinusOne;
@@ -220,14 +228,20 @@ std::variant<SlopeAABBvsLine, VerticalAABBvsLine> MakeForm(Fixed r, const Segmen
 	return VerticalAABBvsLine(r, move);
 }
 
+// The form's test for the kind of the tested segment.
+template <typename Form>
+std::optional<Contact> MeetWith(const Form &form, const Segment &line)
+{
+	return line.a.x == line.b.x ? form.vs_vertical(line) : form.vs_slope(line);
+}
+
 } // namespace
 
 AABBvsLine::AABBvsLine(Fixed r, const Segment &move) : form_(MakeForm(r, move)) {}
 
 std::optional<Contact> AABBvsLine::Meet(const Segment &line) const
 {
-	const bool vertical = line.a.x == line.b.x;
-	return std::visit([&](const auto &form) { return vertical ? form.vs_vertical(line) : form.vs_slope(line); }, form_);
+	return std::visit([&](const auto &form) { return MeetWith(form, line); }, form_);
 }
 
 Fixed AABBvsLine::Time(Fixed along) const
@@ -235,13 +249,10 @@ Fixed AABBvsLine::Time(Fixed along) const
 	return std::visit([&](const auto &form) { return form.Time(along); }, form_);
 }
 
-// The time is the distance along divided by the move's length on its axis, the
-// same divisor for every line and truncated: it never falls as the distance grows
-// (for a divisor of 0 or more; it never rises for a negative one).
 bool AABBvsLine::MayBeBefore(Fixed along, Fixed than) const
 {
 	const Fixed divisor = std::visit([](const auto &form) { return form.Divisor(); }, form_);
-	return divisor >= Fixed(0) ? along < than : along > than;
+	return MayComeBefore(divisor, along, than);
 }
 
 std::optional<Contact> AABBvsLine::operator()(const Segment &line) const
@@ -272,20 +283,23 @@ void P_ClearTestLines()
 	g_lines.clear();
 }
 
-line_t *P_SweepTestLines(fixed16_t ax, fixed16_t ay, fixed16_t bx, fixed16_t by, fixed16_t r, fixed16_t normal[2])
+namespace
+{
+
+// The first contact among the collected lines, for the form of the move.
+template <typename Form>
+line_t *FirstMet(const Form &form, yrvo::sweep::Contact &first)
 {
 	using namespace yrvo::sweep;
-	const AABBvsLine test{Fixed(r), Segment{Vec2{Fixed(ax), Fixed(ay)}, Vec2{Fixed(bx), Fixed(by)}}};
+	// Only a contact that may come first is divided into its time.
 	line_t *met = nullptr;
-	Contact first{};
 	Fixed firstalong(0);
 	for (line_t *line : g_lines)
 	{
-		const auto contact = test.Meet(Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
-		// Only a contact that may come first is divided into its time.
-		if (!contact || (met && !test.MayBeBefore(contact->time, firstalong)))
+		const auto contact = MeetWith(form, Segment{Vec2{line->v1->x, line->v1->y}, Vec2{line->v2->x, line->v2->y}});
+		if (!contact || (met && !MayComeBefore(form.Divisor(), contact->time, firstalong)))
 			continue;
-		const Fixed time = test.Time(contact->time);
+		const Fixed time = form.Time(contact->time);
 		if (!met || time < first.time)
 		{
 			met = line;
@@ -293,6 +307,17 @@ line_t *P_SweepTestLines(fixed16_t ax, fixed16_t ay, fixed16_t bx, fixed16_t by,
 			firstalong = contact->time;
 		}
 	}
+	return met;
+}
+
+} // namespace
+
+line_t *P_SweepTestLines(fixed16_t ax, fixed16_t ay, fixed16_t bx, fixed16_t by, fixed16_t r, fixed16_t normal[2])
+{
+	using namespace yrvo::sweep;
+	const AABBvsLine test{Fixed(r), Segment{Vec2{Fixed(ax), Fixed(ay)}, Vec2{Fixed(bx), Fixed(by)}}};
+	Contact first{};
+	line_t *const met = test.WithForm([&first](const auto &form) { return FirstMet(form, first); });
 	g_lines.clear();
 	if (met)
 	{

@@ -84,6 +84,13 @@ public:
 	// Whether a contact at the distance along may come strictly before one at
 	// the other distance (false: its time is at least the other's).
 	bool MayBeBefore(Fixed along, Fixed than) const;
+	// Calls visit with the form that fits the move: a loop over many lines
+	// chooses it once.
+	template <typename Visit>
+	decltype(auto) WithForm(Visit &&visit) const
+	{
+		return std::visit(visit, form_);
+	}
 
 private:
 	std::variant<SlopeAABBvsLine, VerticalAABBvsLine> form_;

@@ -446,9 +446,24 @@ void R_ApplyLevelInterpolators(fixed16_t frac)
 	}
 }
 
+// A blend at 1.0 gives the new value exactly, so the moving planes take
+// theirs without the product; the other kinds go through the blend.
 void R_RestoreLevelInterpolators()
 {
-	R_ApplyLevelInterpolators(FRACUNIT);
+	levelinterp_t *const interps = levelinterpolators;
+	const std::size_t len = levelinterpolators_len;
+	for (std::size_t i = 0; i < len; i++)
+	{
+		levelinterp_t &interp = interps[i];
+		if (interp.type != LVLINTERP_SectorPlane)
+		{
+			ApplyInterpolator(&interp, FRACUNIT);
+			continue;
+		}
+		const auto &p = interp.sectorplane;
+		PlaneHeight(p.sector, p.ceiling) = p.newheight;
+		p.sector->moved = true;
+	}
 }
 
 void R_DestroyLevelInterpolators(thinker_t *thinker)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,33 @@ TEST(FixedDiv, SaturatesInsteadOfFailing)
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(FixedDiv(c.a, c.b), c.want) << c.a << " / " << c.b;
+}
+
+// Below the saturation test the quotient is the checked division's, up to
+// the test's edge, for either sign and the extreme dividend.
+TEST(FixedDiv, BelowTheTestEqualsTheCheckedDivision)
+{
+	for (const fixed16_t b : {1, -1, 2, 3, -7, 65535, 65536, -65536, 131073, 1 << 17, INT32_MAX, INT32_MIN + 1})
+	{
+		const int64_t edge = (static_cast<int64_t>(FixedAbsU(b)) << 14) - 1; // the largest |a| below the test
+		for (const int64_t a : {int64_t{0}, int64_t{1}, edge, -edge, edge / 3, -(edge / 7)})
+		{
+			if (a > INT32_MAX || a < INT32_MIN)
+				continue;
+			const auto dividend = static_cast<fixed16_t>(a);
+			EXPECT_EQ(FixedDiv(dividend, b), FixedDiv2(dividend, b)) << dividend << " / " << b;
+		}
+	}
+	std::mt19937 rng(182);
+	std::uniform_int_distribution<fixed16_t> any(INT32_MIN, INT32_MAX);
+	for (int i = 0; i < 100000; i++)
+	{
+		const fixed16_t a = any(rng), b = any(rng) >> (i % 24);
+		if ((FixedAbsU(a) >> 14) < FixedAbsU(b))
+		{
+			ASSERT_EQ(FixedDiv(a, b), FixedDiv2(a, b)) << a << " / " << b;
+		}
+	}
 }
 
 // The 24-step digit-by-digit root that FixedSqrt must reproduce.
