@@ -449,6 +449,28 @@ bool PlainPlacements(const texture_t &texture)
 	return true;
 }
 
+// The drawn texels of count indices, four to a word: one at a time the
+// compiler makes each a 16-bit operation, which decodes slowly.
+void DrawnTexels(uint16_t *out, const uint8_t *from, int32_t count)
+{
+	constexpr uint64_t kDrawnWord = kDrawnTexel * 0x0001000100010001ull;
+	int32_t row = 0;
+	for (; row + 4 <= count; row += 4)
+	{
+		uint32_t indices;
+		std::memcpy(&indices, from + row, 4);
+		// Each byte moves to a 16-bit lane of its own, in memory order on
+		// either byte order.
+		uint64_t spread = indices;
+		spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+		spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+		spread |= kDrawnWord;
+		std::memcpy(out + row, &spread, 8);
+	}
+	for (; row < count; row++)
+		out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
+}
+
 // One patch column into texel column x, one source texel a row.
 void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const patch_t &patch, int32_t column, int32_t x,
 	int32_t yoffset, bool flipped)
@@ -473,8 +495,7 @@ void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const pa
 			for (int32_t row = 0; row < count; row++)
 				out[row] = static_cast<uint16_t>(kDrawnTexel | from[-row]);
 		else
-			for (int32_t row = 0; row < count; row++)
-				out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
+			DrawnTexels(out, from, count);
 	});
 }
 
