@@ -199,6 +199,7 @@ struct v_patchrun_t
 	uint32_t flags;
 	bool records;         // a software quad for each picture; else the legacy hook's drawing or nothing
 	int32_t d;            // the whole-pixel scale
+	float rowheight;      // the pixels of one picture row down
 	int32_t snapx, snapy; // the snapping's move of scaled starts
 	int32_t blend;
 	float alpha;

@@ -3,7 +3,6 @@
 #include "screen/v_video.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -257,6 +256,16 @@ int32_t BlendMode(uint32_t flags)
 	}
 }
 
+// std::round's whole number (halves away from zero) without its library call.
+// The float less its truncation is exact: below 2^24 the truncation is within
+// a factor of two of it, above it is the float itself.
+int32_t RoundHalfAway(float f)
+{
+	const auto whole = static_cast<int32_t>(f);
+	const float rest = f - static_cast<float>(whole);
+	return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
+}
+
 } // namespace
 
 void V_StartPatchRun(v_patchrun_t *run, fixed16_t pscale, fixed16_t vscale, uint32_t flags)
@@ -272,6 +281,7 @@ void V_StartPatchRun(v_patchrun_t *run, fixed16_t pscale, fixed16_t vscale, uint
 		return;
 	run->records = true;
 	run->d = PatchScale(flags);
+	run->rowheight = static_cast<float>(FixedMul(run->d * FRACUNIT, vscale)) / 65536.0f;
 	// The snapping only adds to a start: its move is the same for every picture.
 	if (!(flags & V_NOSCALESTART) && !(flags & V_SCALEPATCHMASK))
 		V_AdjustXYWithSnap(&run->snapx, &run->snapy, flags, run->d, run->d);
@@ -313,9 +323,7 @@ void V_DrawPatchInRun(const v_patchrun_t &run, fixed16_t x, fixed16_t y, patch_t
 	const int32_t width = run.pscale == FRACUNIT
 		? d * patch->width
 		: FixedMul(FixedMul64(int64_t{patch->width} * FRACUNIT, run.pscale), D) >> FRACBITS;
-	const fixed16_t vfactor = FixedMul(D, run.vscale);
-	const float exactheight = static_cast<float>(vfactor) / 65536.0f * static_cast<float>(patch->height);
-	const int32_t height = static_cast<int32_t>(std::round(exactheight));
+	const int32_t height = RoundHalfAway(run.rowheight * static_cast<float>(patch->height));
 
 	v_quad_t quad = {};
 	quad.patch = patch;
