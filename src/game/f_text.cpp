@@ -302,6 +302,72 @@ const char *F_TypedText()
 	return tw.disptext;
 }
 
+namespace
+{
+
+// How a tic's typing ended.
+enum class TicEnd
+{
+	kTyped,  // the tic's characters are written
+	kPaused, // a pause code stopped it
+	kEnded,  // the text or the display buffer ran out
+};
+
+// The boosted tic's common case: the next eight characters plain, with room
+// for them, copied as one word. False (nothing written) otherwise.
+bool TypeEightPlainCharacters()
+{
+	const char *from = tw.basetext + tw.baseptr;
+	if (DISPTEXTSIZE - 1 - tw.writeptr < 8 || tw.baselength - tw.baseptr < 8 || !EightPlainCharacters(from))
+		return false;
+	std::memcpy(tw.disptext + tw.writeptr, from, 8);
+	tw.writeptr += 8;
+	tw.baseptr += 8;
+	return true;
+}
+
+// Types count characters, following the codes on the way. Kept out of line:
+// the common tic (TypeEightPlainCharacters) needs none of its registers.
+[[gnu::noinline]] TicEnd TypeCharacters(int32_t count)
+{
+	while (count > 0)
+	{
+		// A run of plain characters goes over at once, copied as it is read.
+		const char *from = tw.basetext + tw.baseptr;
+		char *to = tw.disptext + tw.writeptr;
+		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
+			DISPTEXTSIZE - 1 - tw.writeptr);
+		const std::size_t run = CopyPlainRun(from, to, limit, tw.baselength - tw.baseptr);
+		tw.writeptr += run;
+		tw.baseptr += run;
+		count -= static_cast<int32_t>(run);
+		if (count == 0)
+			break;
+		const uint8_t c = static_cast<uint8_t>(tw.basetext[tw.baseptr]);
+		if (!c || c == TEXT_END)
+			return TicEnd::kEnded;
+		if (tw.writeptr >= DISPTEXTSIZE - 1)
+			return TicEnd::kEnded; // the display buffer is full: the rest is not typed
+		tw.baseptr++;
+		if (c >= SPEED_FIRST && c <= SPEED_LAST)
+		{
+			tw.textspeed = static_cast<uint8_t>(c - SPEED_FIRST);
+			continue;
+		}
+		if (c >= PAUSE_FIRST && c <= PAUSE_LAST)
+		{
+			tw.textcount = c - (PAUSE_FIRST - 1);
+			return TicEnd::kPaused;
+		}
+		tw.disptext[tw.writeptr++] = static_cast<char>(c);
+		if (c < 0x80)
+			count--;
+	}
+	return TicEnd::kTyped;
+}
+
+} // namespace
+
 bool F_WriteText()
 {
 	const uint32_t now = I_GetTime();
@@ -319,38 +385,11 @@ bool F_WriteText()
 	}
 	if (!tw.basetext)
 		return false;
-	while (count > 0)
+	if (count != 8 || !TypeEightPlainCharacters())
 	{
-		// A run of plain characters goes over at once, copied as it is read.
-		const char *from = tw.basetext + tw.baseptr;
-		char *to = tw.disptext + tw.writeptr;
-		const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
-			DISPTEXTSIZE - 1 - tw.writeptr);
-		const std::size_t run = CopyPlainRun(from, to, limit, tw.baselength - tw.baseptr);
-		tw.writeptr += run;
-		tw.baseptr += run;
-		count -= static_cast<int32_t>(run);
-		if (count == 0)
-			break;
-		const uint8_t c = static_cast<uint8_t>(tw.basetext[tw.baseptr]);
-		if (!c || c == TEXT_END)
-			return false;
-		if (tw.writeptr >= DISPTEXTSIZE - 1)
-			return false; // the display buffer is full: the rest is not typed
-		tw.baseptr++;
-		if (c >= SPEED_FIRST && c <= SPEED_LAST)
-		{
-			tw.textspeed = static_cast<uint8_t>(c - SPEED_FIRST);
-			continue;
-		}
-		if (c >= PAUSE_FIRST && c <= PAUSE_LAST)
-		{
-			tw.textcount = c - (PAUSE_FIRST - 1);
-			return true;
-		}
-		tw.disptext[tw.writeptr++] = static_cast<char>(c);
-		if (c < 0x80)
-			count--;
+		const TicEnd end = TypeCharacters(count);
+		if (end != TicEnd::kTyped)
+			return end == TicEnd::kPaused;
 	}
 	if (tw.textcount < 0)
 		tw.textcount = tw.textspeed > 7 ? tw.textspeed - 7 : 0;

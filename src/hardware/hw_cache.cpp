@@ -449,6 +449,28 @@ bool PlainPlacements(const texture_t &texture)
 	return true;
 }
 
+// The drawn texels of count indices, four to a word: one at a time the
+// compiler makes each a 16-bit operation, which decodes slowly.
+void DrawnTexels(uint16_t *out, const uint8_t *from, int32_t count)
+{
+	constexpr uint64_t kDrawnWord = kDrawnTexel * 0x0001000100010001ull;
+	int32_t row = 0;
+	for (; row + 4 <= count; row += 4)
+	{
+		uint32_t indices;
+		std::memcpy(&indices, from + row, 4);
+		// Each byte moves to a 16-bit lane of its own, in memory order on
+		// either byte order.
+		uint64_t spread = indices;
+		spread = (spread | spread << 16) & 0x0000FFFF0000FFFFull;
+		spread = (spread | spread << 8) & 0x00FF00FF00FF00FFull;
+		spread |= kDrawnWord;
+		std::memcpy(out + row, &spread, 8);
+	}
+	for (; row < count; row++)
+		out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
+}
+
 // One patch column into texel column x, one source texel a row.
 void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const patch_t &patch, int32_t column, int32_t x,
 	int32_t yoffset, bool flipped)
@@ -473,8 +495,7 @@ void DrawColumnIndices(uint16_t *texels, int32_t width, int32_t height, const pa
 			for (int32_t row = 0; row < count; row++)
 				out[row] = static_cast<uint16_t>(kDrawnTexel | from[-row]);
 		else
-			for (int32_t row = 0; row < count; row++)
-				out[row] = static_cast<uint16_t>(kDrawnTexel | from[row]);
+			DrawnTexels(out, from, count);
 	});
 }
 
@@ -498,13 +519,31 @@ void HWR_PlacePatchIndices(uint16_t *texels, const texture_t &texture, const tex
 namespace
 {
 
+// Sets count texels to value: the empty ones as one memset, others four to a
+// word (a plain loop stores 16 bits at a time).
+void FillTexels(uint16_t *texels, std::size_t count, uint16_t value)
+{
+	if (value == 0)
+	{
+		std::memset(texels, 0, count * sizeof *texels);
+		return;
+	}
+	const uint64_t word = value * 0x0001000100010001ull;
+	std::size_t i = 0;
+	for (; i + 4 <= count; i += 4)
+		std::memcpy(texels + i, &word, sizeof word);
+	for (; i < count; i++)
+		texels[i] = value;
+}
+
 // Composes the texture's patches in index space into the RGBA block; whether
 // any texel came out transparent.
 bool ComposeIndexed(const texture_t &texture, glmiplevel_t &image, bool sky)
 {
 	const std::size_t count = std::size_t{image.width} * image.height;
 	thread_local std::vector<uint16_t> texels;
-	texels.assign(count, sky ? kSkyTexel : 0);
+	texels.resize(count);
+	FillTexels(texels.data(), count, sky ? kSkyTexel : 0);
 	for (int16_t i = 0; i < texture.patchcount; i++)
 		if (patch_t *patch = PlacementPatch(texture, texture.patches[i]))
 		{
@@ -521,7 +560,7 @@ bool ComposeIndexed(const texture_t &texture, glmiplevel_t &image, bool sky)
 	auto *block = static_cast<uint8_t *>(Z_Malloc(std::max<std::size_t>(count * 4, 1), ZT_HWR_TEXTURE, &image.data));
 	// Columns become rows a band of columns at a time, so that the band's
 	// columns stay in the cache while its rows are written.
-	constexpr std::size_t kBand = 64;
+	constexpr std::size_t kBand = 32;
 	const std::size_t width = image.width, height = image.height;
 	uint32_t opaque = 0xFFFFFFFF;
 	for (std::size_t x0 = 0; x0 < width; x0 += kBand)

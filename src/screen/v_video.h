@@ -190,6 +190,22 @@ void V_RestoreClipRect(const cliprect_t *in);
 // down (all fixed16_t), with a colour translation or none.
 void V_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
 	patch_t *patch, const uint8_t *colormap);
+// What drawing pictures with one set of scales and flags (a string's glyphs)
+// works out once: V_DrawPatchInRun(run, x, y, patch, colormap) draws exactly
+// what V_DrawStretchyFixedPatch with the run's scales and flags does.
+struct v_patchrun_t
+{
+	fixed16_t pscale, vscale;
+	uint32_t flags;
+	bool records;         // a software quad for each picture; else the legacy hook's drawing or nothing
+	int32_t d;            // the whole-pixel scale
+	float rowheight;      // the pixels of one picture row down
+	int32_t snapx, snapy; // the snapping's move of scaled starts
+	int32_t blend;
+	float alpha;
+};
+void V_StartPatchRun(v_patchrun_t *run, fixed16_t pscale, fixed16_t vscale, uint32_t flags);
+void V_DrawPatchInRun(const v_patchrun_t &run, fixed16_t x, fixed16_t y, patch_t *patch, const uint8_t *colormap);
 // Shows the region (sx, sy, w, h) of the picture at (x, y).
 void V_DrawCroppedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, uint32_t flags, patch_t *patch, fixed16_t sx,
 	fixed16_t sy, fixed16_t w, fixed16_t h);

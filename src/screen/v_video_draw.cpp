@@ -3,7 +3,6 @@
 #include "screen/v_video.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -257,34 +256,57 @@ int32_t BlendMode(uint32_t flags)
 	}
 }
 
+// std::round's whole number (halves away from zero) without its library call.
+// The float less its truncation is exact: below 2^24 the truncation is within
+// a factor of two of it, above it is the float itself.
+int32_t RoundHalfAway(float f)
+{
+	const auto whole = static_cast<int32_t>(f);
+	const float rest = f - static_cast<float>(whole);
+	return whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
+}
+
 } // namespace
 
-void V_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
-	patch_t *patch, const uint8_t *colormap)
+void V_StartPatchRun(v_patchrun_t *run, fixed16_t pscale, fixed16_t vscale, uint32_t flags)
 {
-	if (rendermode == render_none)
-		return;
-	if (rendermode == render_opengl)
-	{
-		if (v_hooks.hw_draw_stretchy_fixed_patch)
-			v_hooks.hw_draw_stretchy_fixed_patch(x, y, pscale, vscale, flags, patch, colormap);
-		return;
-	}
-	if (!patch || patch->width <= 0 || patch->height <= 0 || !v_hooks.record_quad)
+	*run = {};
+	run->pscale = pscale;
+	run->vscale = vscale;
+	run->flags = flags;
+	if (rendermode == render_none || rendermode == render_opengl || !v_hooks.record_quad)
 		return;
 	const int32_t level = V_ElementTransLevel(flags);
 	if (level > 9)
 		return;
-	const bool clipped = cliprect.enabled;
+	run->records = true;
+	run->d = PatchScale(flags);
+	run->rowheight = static_cast<float>(FixedMul(run->d * FRACUNIT, vscale)) / 65536.0f;
+	// The snapping only adds to a start: its move is the same for every picture.
+	if (!(flags & V_NOSCALESTART) && !(flags & V_SCALEPATCHMASK))
+		V_AdjustXYWithSnap(&run->snapx, &run->snapy, flags, run->d, run->d);
+	run->blend = BlendMode(flags);
+	run->alpha = static_cast<float>(10 - level) / 10.0f;
+}
 
-	const int32_t d = PatchScale(flags);
+void V_DrawPatchInRun(const v_patchrun_t &run, fixed16_t x, fixed16_t y, patch_t *patch, const uint8_t *colormap)
+{
+	if (rendermode == render_opengl)
+	{
+		if (v_hooks.hw_draw_stretchy_fixed_patch)
+			v_hooks.hw_draw_stretchy_fixed_patch(x, y, run.pscale, run.vscale, run.flags, patch, colormap);
+		return;
+	}
+	if (!run.records || !patch || patch->width <= 0 || patch->height <= 0)
+		return;
+	const uint32_t flags = run.flags;
+	const int32_t d = run.d;
 	const fixed16_t D = d * FRACUNIT;
-	const fixed16_t vfactor = FixedMul(D, vscale);
 
 	const int64_t ox = (flags & V_FLIP) ? patch->width - patch->leftoffset : patch->leftoffset;
 	const int64_t oy = (flags & V_VFLIP) ? patch->height - patch->topoffset : patch->topoffset;
-	x = FixedWrapSub(x, FixedMul64(ox * FRACUNIT, pscale));
-	y = FixedWrapSub(y, FixedMul64(oy * FRACUNIT, vscale));
+	x = FixedWrapSub(x, FixedMul64(ox * FRACUNIT, run.pscale));
+	y = FixedWrapSub(y, FixedMul64(oy * FRACUNIT, run.vscale));
 
 	int32_t px, py;
 	if (flags & V_NOSCALESTART)
@@ -294,31 +316,28 @@ void V_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed1
 	}
 	else
 	{
-		px = FixedMul(x, D) >> FRACBITS;
-		py = FixedMul(y, D) >> FRACBITS;
-		if (!(flags & V_SCALEPATCHMASK))
-			V_AdjustXYWithSnap(&px, &py, flags, d, d);
+		px = (FixedMul(x, D) >> FRACBITS) + run.snapx;
+		py = (FixedMul(y, D) >> FRACBITS) + run.snapy;
 	}
 
-	const int32_t width = pscale == FRACUNIT
+	const int32_t width = run.pscale == FRACUNIT
 		? d * patch->width
-		: FixedMul(FixedMul64(int64_t{patch->width} * FRACUNIT, pscale), D) >> FRACBITS;
-	const float exactheight = static_cast<float>(vfactor) / 65536.0f * static_cast<float>(patch->height);
-	const int32_t height = static_cast<int32_t>(std::round(exactheight));
+		: FixedMul(FixedMul64(int64_t{patch->width} * FRACUNIT, run.pscale), D) >> FRACBITS;
+	const int32_t height = RoundHalfAway(run.rowheight * static_cast<float>(patch->height));
 
 	v_quad_t quad = {};
 	quad.patch = patch;
 	quad.colormap = colormap;
-	quad.blend = BlendMode(flags);
+	quad.blend = run.blend;
 	quad.r = quad.g = quad.b = 1.0f;
-	quad.a = static_cast<float>(10 - level) / 10.0f;
+	quad.a = run.alpha;
 	quad.xmin = static_cast<float>(px);
 	quad.ymin = static_cast<float>(py);
 	quad.xmax = static_cast<float>(px) + static_cast<float>(width);
 	quad.ymax = static_cast<float>(py) + static_cast<float>(height);
 	quad.flip = (flags & V_FLIP) != 0;
 	quad.vflip = (flags & V_VFLIP) != 0;
-	if (clipped && cliprect.enabled)
+	if (cliprect.enabled)
 	{
 		quad.clip = true;
 		quad.clip_left = static_cast<float>(cliprect.left);
@@ -327,6 +346,14 @@ void V_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed1
 		quad.clip_bottom = static_cast<float>(cliprect.bottom);
 	}
 	v_hooks.record_quad(quad);
+}
+
+void V_DrawStretchyFixedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, fixed16_t vscale, uint32_t flags,
+	patch_t *patch, const uint8_t *colormap)
+{
+	v_patchrun_t run;
+	V_StartPatchRun(&run, pscale, vscale, flags);
+	V_DrawPatchInRun(run, x, y, patch, colormap);
 }
 
 void V_DrawCroppedPatch(fixed16_t x, fixed16_t y, fixed16_t pscale, uint32_t flags, patch_t *patch, fixed16_t sx,

@@ -241,6 +241,8 @@ void V_DrawStringScaled(fixed16_t x, fixed16_t y, fixed16_t scale, fixed16_t spa
 		colormap = V_GetStringColormap(flags);
 	bool dance = (flags & 0x02) != 0;
 	const uint32_t drawflags = flags & ~(V_FORCEUPPERCASE | V_PARAMMASK);
+	v_patchrun_t run;
+	V_StartPatchRun(&run, scale, scale, drawflags);
 
 	int32_t right;
 	if (flags & V_NOSCALESTART)
@@ -306,8 +308,8 @@ void V_DrawStringScaled(fixed16_t x, fixed16_t y, fixed16_t scale, fixed16_t spa
 		}
 		fixed16_t advance;
 		const fixed16_t offset = Dim(m, glyph->width * m.dupx, &advance);
-		V_DrawStretchyFixedPatch(cx + FixedMul(glyph->leftoffset * m.dupx * FRACUNIT, scale) + offset, y + raise, scale,
-			scale, drawflags, glyph, colormap);
+		V_DrawPatchInRun(run, cx + FixedMul(glyph->leftoffset * m.dupx * FRACUNIT, scale) + offset, y + raise, glyph,
+			colormap);
 		cx += advance;
 	}
 }

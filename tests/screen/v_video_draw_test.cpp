@@ -281,6 +281,39 @@ TEST_F(Drawing, PictureQuads)
 	EXPECT_EQ(PrintCommands(), "quad v0 patch 16x8 rect 315 30 395 70 rgba 1 1 1 1 alpha colormap\n");
 }
 
+TEST_F(Drawing, PictureHeightsRoundHalvesAwayFromZero)
+{
+	UseMode(kMode320x200);
+	struct Case
+	{
+		int16_t height;
+		fixed16_t vscale;
+		int32_t pixels;
+	};
+	const Case cases[] = {
+		{1, FRACUNIT / 2, 1},
+		{1, FRACUNIT / 2 - 1, 0},
+		{3, FRACUNIT / 2, 2},
+		{5, 3 * FRACUNIT / 2, 8},
+		{201, FRACUNIT / 2, 101},
+		{32767, 3 * FRACUNIT / 2, 49151},
+		// Drawn upwards: the half goes further up.
+		{1, -FRACUNIT / 2, -1},
+		{1, -FRACUNIT / 2 + 1, 0},
+		{3, -FRACUNIT / 2, -2},
+	};
+	for (const Case &c : cases)
+	{
+		patch_t picture = Picture(1, c.height);
+		yrvo::test::ClearTwodee();
+		V_DrawStretchyFixedPatch(0, 0, FRACUNIT, c.vscale, V_NOSCALESTART, &picture, nullptr);
+		EXPECT_EQ(PrintCommands(),
+			"quad v0 patch 1x" + std::to_string(c.height) + " rect 0 0 1 " + std::to_string(c.pixels) +
+				" rgba 1 1 1 1 alpha\n")
+			<< c.height << " " << c.vscale;
+	}
+}
+
 TEST_F(Drawing, BlendFlags)
 {
 	UseMode(kMode320x200);

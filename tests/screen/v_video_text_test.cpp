@@ -9,6 +9,7 @@
 #include "core/z_zone.h"
 #include "hud/hu_stuff.h"
 #include "screen/screen_test_util.h"
+#include "support/engine_states.h"
 #include "support/scoped_value.h"
 
 namespace unity_screen_v_video_text_test
@@ -20,7 +21,7 @@ using yrvo::test::PrintCommands;
 namespace
 {
 
-constexpr int32_t kMode320x200 = 17;
+constexpr int32_t kMode320x200 = 17, kMode1920x1080 = 1;
 
 class TextDrawing : public ScreenTest
 {
@@ -228,6 +229,29 @@ TEST_F(TextDrawing, MonospacedGlyphsAreCentredInTheirCells)
 	EXPECT_EQ(PrintCommands(),
 		"quad v0 patch 6x8 rect 1 0 7 8 rgba 1 1 1 1 alpha\n"
 		"quad v4 patch 5x8 rect 18 0 23 8 rgba 1 1 1 1 alpha\n");
+}
+
+TEST_F(TextDrawing, EveryGlyphIsSnappedSlidAndFadedAsOnePictureWouldBe)
+{
+	// On 1920 x 1080 (5 pixels a unit) the right edge is 320 pixels out and
+	// half faded in the text slides in by 480 more; the height is centred.
+	UseMode(kMode1920x1080);
+	yrvo::test::UseHudFade(10, FRACUNIT / 2);
+	Draw(10 * FRACUNIT, 20 * FRACUNIT, V_SNAPTORIGHT | V_SLIDEIN | V_30TRANS | V_ADD, "AB");
+	EXPECT_EQ(PrintCommands(),
+		"quad v0 patch 6x8 rect 850 140 880 180 rgba 1 1 1 0.7 additive\n"
+		"quad v4 patch 7x8 rect 875 140 910 180 rgba 1 1 1 0.7 additive\n");
+
+	// Placed in pixels (A advancing 30 less one), nothing moves them; the clip
+	// rectangle reaches each glyph.
+	ClearTwodee();
+	V_SetClipRect(0, 0, 100, 100, V_NOSCALESTART);
+	Draw(10 * FRACUNIT, 20 * FRACUNIT, V_NOSCALESTART | V_SNAPTORIGHT | V_SLIDEIN, "AB");
+	V_ClearClipRect();
+	yrvo::test::UseHudFade(10, FRACUNIT);
+	EXPECT_EQ(PrintCommands(),
+		"quad v0 patch 6x8 rect 10 20 40 60 rgba 1 1 1 1 alpha clip 0 100 0 100\n"
+		"quad v4 patch 7x8 rect 39 20 74 60 rgba 1 1 1 1 alpha clip 0 100 0 100\n");
 }
 
 TEST_F(TextDrawing, WordWrap)
