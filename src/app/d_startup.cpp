@@ -641,7 +641,9 @@ void StartSubsystems()
 	// A dedicated server opens no window; this call only notes that.
 	I_StartupGraphics();
 	I_StartDisplayUpdate();
-	I_StartupInput();
+	// Nobody plays at a dedicated server's own machine: it opens no game controllers.
+	if (!dedicated)
+		I_StartupInput();
 	HWR_AddCommands();
 	SCR_Startup();
 	R_InitTranslucencyTables();

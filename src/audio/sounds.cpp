@@ -1,5 +1,7 @@
 #include "audio/sounds.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -116,6 +118,21 @@ void ResetSlot(sfxinfo_t &slot)
 	slot.lumpnum = -1;
 }
 
+// "fre001" to "fre999", then "fr1000" on: the number padded to the six
+// letters a sound's name has. Made without the formatted print, which took
+// most of the start's time here with thousands of slots.
+void NameFreeSlot(char (&name)[sizeof freeslotnames[0]], int32_t n)
+{
+	char digits[12];
+	const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+	const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+	std::string text = n <= 999 ? "fre" : "fr";
+	text.append(n <= 999 && number.size() < 3 ? 3 - number.size() : 0, '0').append(number);
+	const std::size_t length = std::min(text.size(), sizeof name - 1);
+	text.copy(name, length);
+	name[length] = '\0';
+}
+
 int32_t FindSlot(bool skinsound)
 {
 	if (!skinsound)
@@ -133,17 +150,9 @@ void S_InitRuntimeSounds()
 	for (int32_t s = sfx_freeslot0; s < NUMSFX; s++)
 	{
 		const int32_t n = s - sfx_freeslot0 + 1;
-		char *name = freeslotnames[n - 1];
-		if (n <= 9)
-			std::snprintf(name, sizeof freeslotnames[0], "fre00%d", n);
-		else if (n <= 99)
-			std::snprintf(name, sizeof freeslotnames[0], "fre0%d", n);
-		else if (n <= 999)
-			std::snprintf(name, sizeof freeslotnames[0], "fre%d", n);
-		else
-			std::snprintf(name, sizeof freeslotnames[0], "fr%d", n);
+		NameFreeSlot(freeslotnames[n - 1], n);
 		sfxinfo_t &slot = S_sfx[s];
-		slot.name = name;
+		slot.name = freeslotnames[n - 1];
 		slot.priority = 0;
 		slot.caption[0] = '\0';
 		ResetSlot(slot);

@@ -1,8 +1,6 @@
 #include "info/info.h"
 #include "info/info_rows.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -113,12 +111,13 @@ void P_PatchInfoTables()
 
 namespace
 {
+// The tables as start-up left them. Plain copies (about 650 KB together):
+// squeezing them cost more at each start than their memory is worth.
 struct table_backup
 {
 	void *table;
 	std::size_t tablesize;
 	uint8_t *copy = nullptr;
-	std::size_t copysize = 0; // compressed length; 0 when the copy is raw
 };
 
 table_backup backups[] = {
@@ -128,32 +127,10 @@ table_backup backups[] = {
 	{skincolors, sizeof skincolors},
 };
 
-void TakeBackup(table_backup &backup)
-{
-	uLongf length = backup.tablesize;
-	if (compress2(backup.copy, &length, static_cast<const Bytef *>(backup.table), backup.tablesize, Z_BEST_SPEED) ==
-			Z_OK &&
-		length < backup.tablesize)
-	{
-		backup.copysize = length;
-		backup.copy = static_cast<uint8_t *>(Z_Realloc(backup.copy, length, ZT_STATIC, nullptr));
-		return;
-	}
-	backup.copysize = 0;
-	std::memcpy(backup.copy, backup.table, backup.tablesize);
-}
-
 void RestoreBackup(const table_backup &backup)
 {
-	if (!backup.copy)
-		return;
-	if (backup.copysize == 0)
-	{
+	if (backup.copy)
 		std::memcpy(backup.table, backup.copy, backup.tablesize);
-		return;
-	}
-	uLongf length = backup.tablesize;
-	uncompress(static_cast<Bytef *>(backup.table), &length, backup.copy, backup.copysize);
 }
 } // namespace
 
@@ -161,12 +138,10 @@ void P_BackupTables()
 {
 	for (table_backup &backup : backups)
 	{
-		if (backup.copy)
-			Z_Free(backup.copy);
-		backup.copy = static_cast<uint8_t *>(Z_Malloc(backup.tablesize, ZT_STATIC, nullptr));
+		if (!backup.copy)
+			backup.copy = static_cast<uint8_t *>(Z_Malloc(backup.tablesize, ZT_STATIC, nullptr));
+		std::memcpy(backup.copy, backup.table, backup.tablesize);
 	}
-	for (table_backup &backup : backups)
-		TakeBackup(backup);
 }
 
 void P_ResetData(int32_t flags)

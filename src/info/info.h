@@ -119,7 +119,7 @@ extern int32_t free_spr2;
 // Names the free sprite slots, empties the end marker and clears the free
 // states, object types and colours. Once at start-up, before any archive loads.
 void P_PatchInfoTables();
-// Takes the compressed pristine copies of the four tables. Once, after P_PatchInfoTables.
+// Takes the pristine copies of the four tables. Once, after P_PatchInfoTables.
 void P_BackupTables();
 
 // Bits of P_ResetData.

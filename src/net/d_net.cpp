@@ -132,12 +132,27 @@ uint8_t PreviousAck(uint8_t a)
 	return a == 1 ? 255 : static_cast<uint8_t>(a - 1);
 }
 
-void ResetNode(int32_t node)
+void ClearNode(int32_t node)
 {
 	nodes[node] = node_t{};
 	nodes[node].nextacknum = 1;
+}
+
+void ResetNode(int32_t node)
+{
+	ClearNode(node);
 	csprng(lastSentChallenge[node], sizeof lastSentChallenge[node]);
 	csprng(lastReceivedKey[node], sizeof lastReceivedKey[node]);
+}
+
+// Every node at once: the random challenges and keys in one draw each, not
+// two system calls a node.
+void ResetAllNodes()
+{
+	for (int32_t node = 0; node < MAXNETNODES; node++)
+		ClearNode(node);
+	csprng(lastSentChallenge, sizeof lastSentChallenge);
+	csprng(lastReceivedKey, sizeof lastReceivedKey);
 }
 
 void FreeSlot(ackpak_t &slot)
@@ -742,8 +757,7 @@ void ResetTransportState()
 {
 	for (ackpak_t &slot : ackpak)
 		FreeSlot(slot);
-	for (int32_t node = 0; node < MAXNETNODES; node++)
-		ResetNode(node);
+	ResetAllNodes();
 	rebound_head = rebound_tail = 0;
 	netstats = netstats_t{};
 	statsendbytes = 0;
@@ -862,8 +876,7 @@ void D_CloseConnection()
 			Net_CloseConnection(node | FORCECLOSE);
 		for (ackpak_t &slot : ackpak)
 			FreeSlot(slot);
-		for (int32_t node = 0; node < MAXNETNODES; node++)
-			ResetNode(node);
+		ResetAllNodes();
 		if (I_NetCloseSocket)
 			I_NetCloseSocket();
 		// The socket driver stays installed, only its sockets close: a later

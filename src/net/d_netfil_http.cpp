@@ -6,13 +6,12 @@
 #include <list>
 #include <string>
 
-#include <curl/curl.h>
-
 #include "console/command.h"
 #include "console/console.h"
 #include "core/md5.h"
 #include "net/d_net.h"
 #include "net/d_netfil.h"
+#include "sdl/i_curl.h"
 #include "sdl/i_services.h"
 
 char http_source[256] = "";
@@ -38,6 +37,12 @@ uint64_t curl_written = 0;
 std::time_t curl_starttime = 0;
 curl_off_t curl_dlnow = 0, curl_dltotal = 0;
 constexpr long kMaxRedirects = 5;
+
+// The library's calls, once CURLPrepareFile has found it (a handle is made of it).
+const curl_calls_t &Curl()
+{
+	return *I_Curl();
+}
 
 httplogin_t *CURLGetLogin(const char *url)
 {
@@ -70,15 +75,15 @@ void EndHandles()
 {
 	if (http_handle)
 	{
-		curl_multi_remove_handle(multi_handle, http_handle);
-		curl_easy_cleanup(http_handle);
+		Curl().multi_remove_handle(multi_handle, http_handle);
+		Curl().easy_cleanup(http_handle);
 		http_handle = nullptr;
 	}
 	if (curl_transfers <= 0 && multi_handle)
 	{
-		curl_multi_cleanup(multi_handle);
+		Curl().multi_cleanup(multi_handle);
 		multi_handle = nullptr;
-		curl_global_cleanup();
+		Curl().global_cleanup();
 	}
 }
 
@@ -105,11 +110,11 @@ void Finished(CURLcode result)
 		long code = 0;
 		char reason[64];
 		if (result == CURLE_HTTP_RETURNED_ERROR)
-			curl_easy_getinfo(http_handle, CURLINFO_RESPONSE_CODE, &code);
+			Curl().easy_getinfo(http_handle, CURLINFO_RESPONSE_CODE, &code);
 		if (code)
 			std::snprintf(reason, sizeof reason, "HTTP reponse code %ld", code);
 		else
-			std::snprintf(reason, sizeof reason, "%s", curl_easy_strerror(result));
+			std::snprintf(reason, sizeof reason, "%s", Curl().easy_strerror(result));
 		Failed(f, reason);
 	}
 	else
@@ -141,12 +146,20 @@ bool CURLPrepareFile(const char *base, int32_t index)
 {
 	if (index < 0 || index >= fileneedednum || curl_running)
 		return false;
+	if (!I_Curl())
+	{
+		// Without the library each file falls back to the direct transfer.
+		fileneeded[index].status = FS_HTTPFAILED;
+		curl_failedwebdownload = true;
+		curl_transfers--;
+		return false;
+	}
 	if (!multi_handle)
 	{
-		curl_global_init(CURL_GLOBAL_ALL);
-		multi_handle = curl_multi_init();
+		Curl().global_init(CURL_GLOBAL_ALL);
+		multi_handle = Curl().multi_init();
 	}
-	http_handle = curl_easy_init();
+	http_handle = Curl().easy_init();
 	if (!multi_handle || !http_handle)
 	{
 		EndHandles();
@@ -165,26 +178,26 @@ bool CURLPrepareFile(const char *base, int32_t index)
 	curl_dlnow = curl_dltotal = 0;
 
 	// The name is the list's, checked plain; escaped, it can only name a file below the base.
-	char *escaped = curl_easy_escape(http_handle, curl_realname.c_str(), 0);
+	char *escaped = Curl().easy_escape(http_handle, curl_realname.c_str(), 0);
 	const std::string url = std::string(base) + "/" + (escaped ? escaped : "");
-	curl_free(escaped);
-	curl_easy_setopt(http_handle, CURLOPT_URL, url.c_str());
-	curl_easy_setopt(http_handle, CURLOPT_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(http_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(http_handle, CURLOPT_USERAGENT, "Quelvarine/v" YRVO_VERSION_STRING);
+	Curl().free(escaped);
+	Curl().easy_setopt(http_handle, CURLOPT_URL, url.c_str());
+	Curl().easy_setopt(http_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+	Curl().easy_setopt(http_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+	Curl().easy_setopt(http_handle, CURLOPT_USERAGENT, "Quelvarine/v" YRVO_VERSION_STRING);
 	// Credentials go only to the base they were set for; libcurl keeps them from other hosts after a redirect.
 	if (const httplogin_t *login = CURLGetLogin(base))
 	{
-		curl_easy_setopt(http_handle, CURLOPT_USERPWD, login->credentials.c_str());
-		curl_easy_setopt(http_handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+		Curl().easy_setopt(http_handle, CURLOPT_USERPWD, login->credentials.c_str());
+		Curl().easy_setopt(http_handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
 	}
-	curl_easy_setopt(http_handle, CURLOPT_FOLLOWLOCATION, 1L);
-	curl_easy_setopt(http_handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-	curl_easy_setopt(http_handle, CURLOPT_FAILONERROR, 1L);
-	curl_easy_setopt(http_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(f.totalsize));
-	curl_easy_setopt(http_handle, CURLOPT_NOPROGRESS, 0L);
-	curl_easy_setopt(http_handle, CURLOPT_XFERINFOFUNCTION, curlprogress_callback);
-	curl_easy_setopt(http_handle, CURLOPT_WRITEFUNCTION, curlwrite_data);
+	Curl().easy_setopt(http_handle, CURLOPT_FOLLOWLOCATION, 1L);
+	Curl().easy_setopt(http_handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+	Curl().easy_setopt(http_handle, CURLOPT_FAILONERROR, 1L);
+	Curl().easy_setopt(http_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(f.totalsize));
+	Curl().easy_setopt(http_handle, CURLOPT_NOPROGRESS, 0L);
+	Curl().easy_setopt(http_handle, CURLOPT_XFERINFOFUNCTION, curlprogress_callback);
+	Curl().easy_setopt(http_handle, CURLOPT_WRITEFUNCTION, curlwrite_data);
 
 	CONS_Printf("Downloading %s from %s\n", curl_realname.c_str(), base);
 	int64_t freespace = 0;
@@ -203,9 +216,9 @@ bool CURLPrepareFile(const char *base, int32_t index)
 	}
 	std::memcpy(f.filename, path, sizeof path);
 	f.status = FS_DOWNLOADING;
-	curl_multi_add_handle(multi_handle, http_handle);
+	Curl().multi_add_handle(multi_handle, http_handle);
 	int running = 0;
-	curl_multi_perform(multi_handle, &running);
+	Curl().multi_perform(multi_handle, &running);
 	curl_starttime = std::time(nullptr);
 	curl_running = true;
 	return true;
@@ -216,10 +229,10 @@ void CURLGetFile()
 	if (!multi_handle)
 		return;
 	int running = 0;
-	curl_multi_perform(multi_handle, &running);
+	Curl().multi_perform(multi_handle, &running);
 	if (running)
 	{
-		const CURLMcode waited = curl_multi_wait(multi_handle, nullptr, 0, 1000, nullptr);
+		const CURLMcode waited = Curl().multi_wait(multi_handle, nullptr, 0, 1000, nullptr);
 		if (waited != CURLM_OK)
 		{
 			CONS_Alert(ALERT_WARNING, "curl_multi_wait() failed, code %d.\n", waited);
@@ -233,7 +246,7 @@ void CURLGetFile()
 		}
 	}
 	int left = 0;
-	while (CURLMsg *message = curl_multi_info_read(multi_handle, &left))
+	while (CURLMsg *message = Curl().multi_info_read(multi_handle, &left))
 		if (message->msg == CURLMSG_DONE && curl_curfile >= 0)
 			Finished(message->data.result);
 }

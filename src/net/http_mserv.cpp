@@ -1,8 +1,6 @@
 // The master server's HTTP requests (libcurl's easy interface) and the readers of its answers.
 #include "net/http_mserv.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,6 +11,7 @@
 
 #include "console/con_display.h"
 #include "console/console.h"
+#include "sdl/i_curl.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 
@@ -32,13 +31,24 @@ hms_params_t hms_params;
 std::string hms_server_token;
 std::once_flag hms_started;
 
-void StartLibrary()
+// libcurl, loaded and started once; false when it is missing.
+bool StartLibrary()
 {
+	const curl_calls_t *curl = I_Curl();
+	if (!curl)
+		return false;
 	// The clean-up runs at the very end of the process, after the worker threads have been waited for.
-	std::call_once(hms_started, [] {
-		curl_global_init(CURL_GLOBAL_ALL);
-		std::atexit(curl_global_cleanup);
+	std::call_once(hms_started, [curl] {
+		curl->global_init(CURL_GLOBAL_ALL);
+		std::atexit(curl->global_cleanup);
 	});
+	return true;
+}
+
+// The library's calls, once StartLibrary has found it (every request holds a handle of it).
+const curl_calls_t &Curl()
+{
+	return *I_Curl();
 }
 
 // Printable text of an answer for the console: control bytes become '?'.
@@ -81,7 +91,7 @@ struct Request
 	~Request()
 	{
 		if (curl)
-			curl_easy_cleanup(curl);
+			Curl().easy_cleanup(curl);
 	}
 	std::string Mask(std::string text) const
 	{
@@ -116,16 +126,15 @@ int Debug(CURL *, curl_infotype type, char *data, std::size_t size, void *contex
 
 std::string Escape(CURL *curl, const std::string &text)
 {
-	char *escaped = curl_easy_escape(curl, text.c_str(), static_cast<int>(text.size()));
+	char *escaped = Curl().easy_escape(curl, text.c_str(), static_cast<int>(text.size()));
 	std::string out = escaped ? escaped : "";
-	curl_free(escaped);
+	Curl().free(escaped);
 	return out;
 }
 
 // A request for api/path?v=2.2 with the access token; path is already escaped where it must be.
 bool Connect(Request &request, const std::string &path)
 {
-	StartLibrary();
 	{
 		std::lock_guard<std::mutex> lock(hms_state_mutex);
 		request.params = hms_params;
@@ -137,7 +146,12 @@ bool Connect(Request &request, const std::string &path)
 		ContactError("No master server address is set.\n");
 		return false;
 	}
-	request.curl = curl_easy_init();
+	if (!StartLibrary())
+	{
+		ContactError("Web transfers are off: libcurl could not be loaded.\n");
+		return false;
+	}
+	request.curl = Curl().easy_init();
 	if (!request.curl)
 	{
 		ContactError("From curl_easy_init.\n");
@@ -152,42 +166,42 @@ bool Connect(Request &request, const std::string &path)
 	Print(request.Mask("HMS: connecting '" + url + "'...\n"));
 
 	CURL *curl = request.curl;
-	curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+	Curl().easy_setopt(curl, CURLOPT_URL, url.c_str());
 	if (request.params.debug)
 	{
-		curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-		curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Debug);
-		curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &request);
+		Curl().easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+		Curl().easy_setopt(curl, CURLOPT_DEBUGFUNCTION, Debug);
+		Curl().easy_setopt(curl, CURLOPT_DEBUGDATA, &request);
 	}
 	if (!request.params.bindaddr.empty())
-		curl_easy_setopt(curl, CURLOPT_INTERFACE, request.params.bindaddr.c_str());
-	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-	curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-	curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-	curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.params.timeout);
-	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
+		Curl().easy_setopt(curl, CURLOPT_INTERFACE, request.params.bindaddr.c_str());
+	Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+	Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+	Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+	Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+	Curl().easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+	Curl().easy_setopt(curl, CURLOPT_TIMEOUT, request.params.timeout);
+	Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+	Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+	Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &request);
 	return true;
 }
 
 bool Perform(Request &request)
 {
-	const CURLcode code = curl_easy_perform(request.curl);
+	const CURLcode code = Curl().easy_perform(request.curl);
 	if (code != CURLE_OK)
 	{
 		char from[CURL_ERROR_SIZE + 64];
 		if (request.overflowed)
 			std::snprintf(from, sizeof from, "The answer is longer than %zu bytes.\n", BODY_LIMIT);
 		else
-			std::snprintf(from, sizeof from, "From curl_easy_perform: %s\n", curl_easy_strerror(code));
+			std::snprintf(from, sizeof from, "From curl_easy_perform: %s\n", Curl().easy_strerror(code));
 		ContactError(from);
 		return false;
 	}
 	long status = 0;
-	curl_easy_getinfo(request.curl, CURLINFO_RESPONSE_CODE, &status);
+	Curl().easy_getinfo(request.curl, CURLINFO_RESPONSE_CODE, &status);
 	if (status == 200)
 		return true;
 	const std::size_t newline = request.body.find('\n');
@@ -276,11 +290,11 @@ std::string ListingPath(const char *action, std::string &token)
 		std::lock_guard<std::mutex> lock(hms_state_mutex);
 		token = hms_server_token;
 	}
-	CURL *escaper = token.empty() ? nullptr : curl_easy_init();
+	CURL *escaper = token.empty() || !StartLibrary() ? nullptr : Curl().easy_init();
 	if (!escaper)
 		return {};
 	const std::string path = "servers/" + Escape(escaper, token) + "/" + action;
-	curl_easy_cleanup(escaper);
+	Curl().easy_cleanup(escaper);
 	return path;
 }
 
@@ -288,9 +302,9 @@ std::string ListingPath(const char *action, std::string &token)
 void Post(Request &request, const std::string *form)
 {
 	if (form)
-		curl_easy_setopt(request.curl, CURLOPT_COPYPOSTFIELDS, form->c_str());
+		Curl().easy_setopt(request.curl, CURLOPT_COPYPOSTFIELDS, form->c_str());
 	else
-		curl_easy_setopt(request.curl, CURLOPT_CUSTOMREQUEST, "POST");
+		Curl().easy_setopt(request.curl, CURLOPT_CUSTOMREQUEST, "POST");
 }
 } // namespace
 
@@ -384,11 +398,12 @@ void HMS_list_servers()
 	if (!Connect(request, "servers") || !Perform(request))
 		return;
 	int length = 0;
-	char *text = curl_easy_unescape(request.curl, request.body.c_str(), static_cast<int>(request.body.size()), &length);
+	char *text = Curl().easy_unescape(request.curl, request.body.c_str(), static_cast<int>(request.body.size()),
+		&length);
 	if (!text)
 		return;
 	const std::string body = Printable(std::string_view(text, static_cast<std::size_t>(length)), true);
-	curl_free(text);
+	Curl().free(text);
 	std::string_view rest(body);
 	while (!rest.empty())
 	{

@@ -449,7 +449,8 @@ void MakeLightRows(const customcolormap_t *colormap, const NearestColorIndex &ne
 
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap)
 {
-	if (!pMasterPalette)
+	// Only drawing reads a light table: a dedicated server makes none.
+	if (!pMasterPalette || dedicated)
 		return nullptr;
 	const int32_t rows = encoremap ? 64 : 32;
 	auto *table = static_cast<uint8_t *>(Z_Malloc(static_cast<std::size_t>(rows) * 256, ZT_LEVEL, nullptr));
@@ -901,7 +902,10 @@ void R_InitTranslucencyTables()
 	}
 	else
 		FreeTranslucencyTables();
-	transtables = static_cast<uint8_t *>(Z_Malloc(9 * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
+	// Only drawing reads the tables: a dedicated server checks the lumps but
+	// neither keeps nor inflates them.
+	if (!dedicated)
+		transtables = static_cast<uint8_t *>(Z_Malloc(9 * BLEND_TABLE_SIZE, ZT_STATIC, nullptr));
 	for (int32_t level = 1; level < NUMTRANSMAPS; level++)
 	{
 		char name[9];
@@ -910,7 +914,8 @@ void R_InitTranslucencyTables()
 		if (W_LumpLength(lump) != BLEND_TABLE_SIZE)
 			I_Error("R_InitTranslucencyTables: %s is %s bytes, not a translucency table of 65536\n", name,
 				sizeu1(W_LumpLength(lump)));
-		W_ReadLump(lump, transtables + static_cast<std::size_t>(level - 1) * BLEND_TABLE_SIZE);
+		if (transtables)
+			W_ReadLump(lump, transtables + static_cast<std::size_t>(level - 1) * BLEND_TABLE_SIZE);
 	}
 	for (int32_t block = 0; block < kBlendBlocks && !keepBlendTables; block++)
 	{

@@ -62,7 +62,7 @@ customcolormap_t *R_AddColormaps(const customcolormap_t *augend, const customcol
 
 // The light table for the colormap's values: 32 rows of 256 palette indices
 // (64 with the Encore rows while encoremap is set), level memory; null while
-// no palette is loaded.
+// no palette is loaded, and on a dedicated server, which draws nothing.
 uint8_t *R_CreateLightTable(const customcolormap_t *colormap);
 
 // The base light tables: row L (0-31) maps a palette index to the one drawn
@@ -93,7 +93,8 @@ constexpr std::size_t BLEND_TABLE_SIZE = 0x10000;
 // The nine tables of the lumps TRANS10 ... TRANS90, one after another.
 extern uint8_t *transtables;
 // Start-up: reads the translucency tables (a missing lump or one of another
-// size than a table is fatal) and makes room for the additive, subtractive,
+// size than a table is fatal; a dedicated server, which draws nothing, checks
+// them and keeps none: transtables stays null) and makes room for the additive, subtractive,
 // reverse-subtractive and modulating tables, which are filled from the
 // palettes of the moment they start: by R_StartBlendTables where the program
 // draws (on threads "blend-tables", beside the rest of the start-up), else at

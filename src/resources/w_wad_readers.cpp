@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -209,18 +210,20 @@ bool ReadWad(std::FILE *handle, const char *path, std::vector<lumpentry_t> &lump
 } // namespace
 
 // Finds the first copy of signature at or after from; *after is the offset of
-// the byte that follows it. A partial match carries over chunk boundaries.
+// the byte that follows it. A copy cut by a chunk's end is found in the next
+// chunk, which starts again with the last bytes of this one.
 bool ResFindSignature(std::FILE *handle, const char *signature, uint64_t from, uint64_t *after)
 {
 	constexpr uint64_t kChunk = 128 * 1024;
-	const std::size_t length = std::strlen(signature);
+	const std::string_view wanted(signature);
+	const std::size_t overlap = wanted.empty() ? 0 : wanted.size() - 1;
 	// No larger than what is left of the file, and not cleared: the search
 	// looks only at the bytes each read delivers.
 	const uint64_t size = FileSize(handle);
-	const std::size_t chunksize = static_cast<std::size_t>(size > from ? std::min(kChunk, size - from) : kChunk);
+	const std::size_t chunksize = std::max(
+		static_cast<std::size_t>(size > from ? std::min(kChunk, size - from) : kChunk), overlap + 1);
 	const auto chunk = std::make_unique_for_overwrite<char[]>(chunksize);
 	const int fd = fileno(handle);
-	std::size_t matched = 0;
 	uint64_t position = from;
 	for (;;)
 	{
@@ -229,19 +232,14 @@ bool ResFindSignature(std::FILE *handle, const char *signature, uint64_t from, u
 			continue;
 		if (got <= 0)
 			return false;
-		for (ssize_t i = 0; i < got; i++)
+		const std::size_t found = std::string_view(chunk.get(), static_cast<std::size_t>(got)).find(wanted);
+		if (found != std::string_view::npos)
 		{
-			if (chunk[i] != signature[matched])
-				matched = chunk[i] == signature[0] ? 1 : 0;
-			else
-				matched++;
-			if (matched == length)
-			{
-				*after = position + static_cast<uint64_t>(i) + 1;
-				return true;
-			}
+			*after = position + found + wanted.size();
+			return true;
 		}
-		position += static_cast<uint64_t>(got);
+		const auto read = static_cast<std::size_t>(got);
+		position += read > overlap ? read - overlap : read;
 	}
 }
 
@@ -325,15 +323,54 @@ bool ReadZipDirectory(std::FILE *handle, const ZipEnd &end, std::vector<uint8_t>
 	return directory.empty() || ReadAt(handle, end.diroffset, directory.data(), directory.size(), reason);
 }
 
-// The lengths a local header adds before the data; false when it is no local header.
-bool ReadZipLocal(std::FILE *handle, uint64_t offset, uint64_t *headerlength)
+// The local headers of an archive, read through a window of the file: they
+// follow one another with the lumps between them, so most come out of the
+// window the one before filled, not a read of their own each.
+class ZipLocalHeaders
 {
-	uint8_t local[kZipLocalSize];
-	if (!ReadAt(handle, offset, local, sizeof local) || ReadU32(local) != kZipLocalSignature)
-		return false;
-	*headerlength = kZipLocalSize + ReadU16(local + 26) + ReadU16(local + 28);
-	return true;
-}
+public:
+	explicit ZipLocalHeaders(std::FILE *handle) : fd_(fileno(handle)), window_(kWindow) {}
+
+	// The lengths the local header at offset adds before the data; false when
+	// it is no local header or lies past the end of the file.
+	bool Length(uint64_t offset, uint64_t *headerlength)
+	{
+		if (offset < start_ || offset - start_ + kZipLocalSize > filled_)
+			Fill(offset);
+		if (offset < start_ || offset - start_ + kZipLocalSize > filled_)
+			return false;
+		const uint8_t *local = window_.data() + (offset - start_);
+		if (ReadU32(local) != kZipLocalSignature)
+			return false;
+		*headerlength = kZipLocalSize + ReadU16(local + 26) + ReadU16(local + 28);
+		return true;
+	}
+
+private:
+	static constexpr std::size_t kWindow = 64 * 1024;
+
+	// As much of the file from offset as the window holds (less at its end).
+	void Fill(uint64_t offset)
+	{
+		start_ = offset;
+		filled_ = 0;
+		while (filled_ < window_.size())
+		{
+			const ssize_t got = pread(fd_, window_.data() + filled_, window_.size() - filled_,
+				static_cast<off_t>(offset + filled_));
+			if (got < 0 && errno == EINTR)
+				continue;
+			if (got <= 0)
+				return;
+			filled_ += static_cast<std::size_t>(got);
+		}
+	}
+
+	int fd_;
+	std::vector<uint8_t> window_;
+	uint64_t start_ = 0;
+	std::size_t filled_ = 0;
+};
 
 compmethod_t CompressionOf(uint16_t method)
 {
@@ -413,11 +450,11 @@ bool ReadZip(std::FILE *handle, const char *path, std::vector<lumpentry_t> &lump
 	}
 
 	const uint64_t filesize = FileSize(handle);
+	ZipLocalHeaders locals(handle);
 	for (lumpentry_t &lump : lumps)
 	{
 		uint64_t headerlength = 0;
-		if (!ReadZipLocal(handle, lump.position, &headerlength) ||
-			lump.position + headerlength + lump.storedsize > filesize)
+		if (!locals.Length(lump.position, &headerlength) || lump.position + headerlength + lump.storedsize > filesize)
 		{
 			CONS_Alert(ALERT_ERROR, "Local headers for lump %s are corrupt\n", lump.fullname.c_str());
 			return false;
@@ -506,6 +543,7 @@ int32_t VerifyZip(std::FILE *handle)
 	int64_t total = kZipEndSize;
 	bool harmless = true;
 	std::size_t at = 0;
+	ZipLocalHeaders locals(handle);
 	for (uint32_t i = 0; i < end.count; i++)
 	{
 		ZipCentral entry;
@@ -513,7 +551,7 @@ int32_t VerifyZip(std::FILE *handle)
 			return 1;
 		at += entry.length;
 		uint64_t headerlength = 0;
-		if (!ReadZipLocal(handle, entry.localoffset, &headerlength))
+		if (!locals.Length(entry.localoffset, &headerlength))
 			return 1;
 		total += static_cast<int64_t>(entry.length + headerlength + entry.storedsize);
 		if (!harmless || (!entry.path.empty() && entry.path.back() == '/'))

@@ -16,6 +16,7 @@
 #include "render/r_draw.h"
 #include "resources/picture_test_util.h"
 #include "resources/w_wad.h"
+#include "support/engine_states.h"
 #include "support/test_world.h"
 #include "world/r_defs.h"
 
@@ -261,6 +262,28 @@ TEST_F(ColourTableTest, TranslucencyLumpsMustBeWholeTables)
 		ASSERT_TRUE(Add(colourtest::ColourTables(4, size)));
 		EXPECT_DEATH(R_InitTranslucencyTables(), "TRANS40 is " + std::to_string(size) + " bytes");
 	}
+}
+
+// A dedicated server draws nothing: it still refuses a bad translucency lump,
+// but keeps no translucency table and makes no light table.
+TEST_F(ColourTableTest, ADedicatedServerKeepsNoTableItWouldOnlyDrawWith)
+{
+	ScopedTestPalette palette;
+	yrvo::test::UseDedicatedServer();
+	ASSERT_TRUE(Add(colourtest::ColourTables()));
+	R_InitTranslucencyTables();
+	EXPECT_EQ(R_GetTranslucencyTable(5), nullptr);
+	EXPECT_EQ(R_GetBlendTable(AST_TRANSLUCENT, 5), nullptr);
+	EXPECT_EQ(ASTBlendPaletteIndexes(10, 200, AST_TRANSLUCENT, 100),
+		NearestOfBlend(pMasterPalette, 10, 200, AST_TRANSLUCENT, 100))
+		<< "without the tables a blend is worked out";
+	customcolormap_t colormap{};
+	colormap.fadergba = DEFAULT_FADERGBA;
+	colormap.fadeend = 31;
+	EXPECT_EQ(R_CreateLightTable(&colormap), nullptr);
+
+	ASSERT_TRUE(Add(colourtest::ColourTables(4, BLEND_TABLE_SIZE - 1)));
+	EXPECT_DEATH(R_InitTranslucencyTables(), "TRANS40 is " + std::to_string(BLEND_TABLE_SIZE - 1) + " bytes");
 }
 
 // ------------------------------------------------------------------ base light tables

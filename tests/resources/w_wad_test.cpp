@@ -261,6 +261,41 @@ TEST_F(WadTest, CorruptArchivesAddedAtRunTimeAreRefusedAndLeaveNothing)
 	EXPECT_FALSE(modifiedgame);
 }
 
+// The local headers are read through a window of the file: one that starts
+// just before the window's end, and ones far past the first window, are read
+// whole, and a bad one there still refuses the archive.
+TEST_F(WadTest, LocalHeadersAcrossAndPastTheFirstWindowOfTheFile)
+{
+	constexpr std::size_t kWindow = 64 * 1024;
+	constexpr std::size_t kLocalHeader = 30 + 5; // the names are five letters
+	const auto filled = [](std::size_t size, uint8_t seed) {
+		Bytes bytes(size);
+		for (std::size_t i = 0; i < size; i++)
+			bytes[i] = static_cast<uint8_t>(seed + i * 7);
+		return bytes;
+	};
+	// The second header starts 10 bytes before the window ends; the third lies in the fourth window.
+	const Bytes first = filled(kWindow - 10 - kLocalHeader, 1);
+	const Bytes second = filled(3 * kWindow, 2);
+	const Bytes third = filled(100, 3);
+	const auto archive = [&] { return Pk3Builder().File("a.bin", first).File("b.bin", second).File("c.bin", third); };
+
+	ASSERT_EQ(Add("windows.pk3", archive().Build()), 3);
+	const uint16_t wad = Newest();
+	for (const auto &[lump, expected] : {std::pair{0, &first}, std::pair{1, &second}, std::pair{2, &third}})
+	{
+		SCOPED_TRACE(lump);
+		Bytes read(expected->size());
+		ASSERT_EQ(W_LumpLengthPwad(wad, static_cast<uint16_t>(lump)), expected->size());
+		W_ReadLumpPwad(wad, static_cast<uint16_t>(lump), read.data());
+		EXPECT_EQ(read, *expected);
+	}
+
+	std::string output;
+	EXPECT_EQ(Add("farbad.pk3", archive().BadLocalSignature(2).Build(), &output), MAX_LUMPS_PER_FILE);
+	EXPECT_THAT(output, testing::HasSubstr("Local headers for lump c.bin are corrupt"));
+}
+
 TEST_F(WadTest, CentralDirectoryWalkStaysInsideTheDirectory)
 {
 	// The end record claims more entries than the directory holds.
