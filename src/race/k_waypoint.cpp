@@ -814,9 +814,9 @@ struct BestWaypointSearch
 	// Once scoring under a best that is no shortcut, the best distance stays
 	// and no shortcut can win: of the rest, the node that ends the best is the
 	// first offered of those nearest the finish line whose radius holds the
-	// object and whose trace passes. So the contenders are traced nearest
-	// first (ties in their order) and the first to pass wins: every trace of a
-	// node that cannot win is left out.
+	// object and whose trace passes. So the contenders are tried nearest first
+	// (ties in their order) and the first to pass wins: no node that cannot
+	// win is traced or measured.
 	template <typename IndexAt>
 	void ScoreTheRest(size_t position, size_t count, IndexAt indexat)
 	{
@@ -825,19 +825,17 @@ struct BestWaypointSearch
 		for (; position < count; position++)
 		{
 			waypoint_t *waypoint = &g_graph.heap[indexat(position)];
-			if (!Offerable(waypoint) || K_GetWaypointIsShortcut(waypoint))
+			if (!Offerable(waypoint) || K_GetWaypointIsShortcut(waypoint) || bestdist > Radius(waypoint))
 				continue;
-			const uint32_t radius = Radius(waypoint);
 			uint32_t distance = 0;
-			if (bestdist <= radius && Distance(waypoint) <= radius && FinishRouteLength(waypoint, &distance) &&
-				distance < bestfinishdist)
+			if (FinishRouteLength(waypoint, &distance) && distance < bestfinishdist)
 				contenders.emplace_back(distance, position);
 		}
 		while (!contenders.empty())
 		{
 			const auto nearest = std::min_element(contenders.begin(), contenders.end());
 			waypoint_t *waypoint = &g_graph.heap[indexat(nearest->second)];
-			if (P_TraceWaypointTraversal(mobj, waypoint->mobj))
+			if (Distance(waypoint) <= Radius(waypoint) && P_TraceWaypointTraversal(mobj, waypoint->mobj))
 			{
 				best = waypoint;
 				bestfinishdist = nearest->first;
