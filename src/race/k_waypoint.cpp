@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -60,8 +61,18 @@ struct WaypointGraph
 		bool known = false;
 		bool found = false;
 		uint32_t distance = 0;
+		// Where the walk along the chains stands with the node: a node it
+		// cannot answer for is searched on its own.
+		enum class Walk : uint8_t
+		{
+			Unwalked,
+			OnChain,
+			Chained, // known from the walk
+			Search
+		} walk = Walk::Unwalked;
 	};
 	std::vector<FinishRoute> finishroutes;
+	std::vector<std::pair<size_t, uint32_t>> chain; // the walk's nodes and the costs of their links
 	// Each node's last heuristic, kept with the two places it was measured
 	// between: the searches measure the same nodes to the same end again and
 	// again.
@@ -75,6 +86,7 @@ struct WaypointGraph
 	// Where the nodes stand, for the best waypoint of an object.
 	WaypointGrid grid;
 	std::vector<uint32_t> candidates;
+	std::vector<std::pair<uint32_t, size_t>> contenders; // finish distance, place in the offered order
 	// While held, the nodes' objects are compared with the inputs once.
 	bool checksheld = false;
 	bool checkedwhileheld = false;
@@ -591,12 +603,94 @@ void CheckNodeInputs()
 		BuildGrid();
 }
 
+using RouteWalk = WaypointGraph::FinishRoute::Walk;
+
+// How a walk along single links ends, seen from the last node it left.
+struct ChainEnd
+{
+	enum class Kind
+	{
+		Finish,  // reached the finish line, distance away
+		Nowhere, // a dead end, a closed link or a loop
+		Fork     // a node the search leaves by more than one link
+	} kind;
+	uint32_t distance = 0;
+};
+
+// Follows the single links from start, each link entered as the route search
+// enters it (no disabled waypoint, no shortcut from a plain one), until the
+// chain ends; the walked nodes are left in the graph's chain. A node with no
+// single link of its own is searched on its own (start too).
+ChainEnd WalkChain(size_t start)
+{
+	using Kind = ChainEnd::Kind;
+	std::vector<std::pair<size_t, uint32_t>> &chain = g_graph.chain;
+	chain.clear();
+	for (size_t at = start;;)
+	{
+		WaypointGraph::FinishRoute &route = g_graph.finishroutes[at];
+		waypoint_t &waypoint = g_graph.heap[at];
+		if (&waypoint == g_graph.finishline || waypoint.nextlinks.size() != 1)
+		{
+			route.walk = RouteWalk::Search;
+			if (&waypoint == g_graph.finishline)
+				return {Kind::Finish};
+			return {waypoint.nextlinks.empty() ? Kind::Nowhere : Kind::Fork};
+		}
+		if (route.walk == RouteWalk::Chained)
+			return {route.found ? Kind::Finish : Kind::Nowhere, route.distance};
+		if (route.walk == RouteWalk::OnChain)
+			return {Kind::Nowhere}; // a loop without the finish line
+		// A route found by a search of its own is not a chain's to build on.
+		if (route.walk == RouteWalk::Search || route.known)
+			return {Kind::Fork};
+		route.walk = RouteWalk::OnChain;
+		chain.emplace_back(at, Costs(waypoint.nextlinkdists)[0]);
+		waypoint_t *next = waypoint.nextlinks[0];
+		if (!next || !TraversableNoShortcuts(next, &waypoint))
+			return {Kind::Nowhere};
+		at = K_GetWaypointHeapIndex(next);
+		if (at == kNoIndex)
+			return {Kind::Fork};
+	}
+}
+
+// A search from a node with one link enters that link's node and goes on as
+// a search from there would, so along a chain each node's route to the finish
+// line is its link's cost plus the next node's route: one walk forward and a
+// sum backwards answer for every node on the way.
+void KnowChainRoutes(size_t start)
+{
+	const waypoint_t *finish = g_graph.finishline;
+	if (!finish || finish->prevlinks.empty())
+		return; // every search fails at once, and says why
+	const ChainEnd end = WalkChain(start);
+	uint32_t distance = end.distance;
+	for (auto step = g_graph.chain.rbegin(); step != g_graph.chain.rend(); ++step)
+	{
+		WaypointGraph::FinishRoute &route = g_graph.finishroutes[step->first];
+		if (end.kind == ChainEnd::Kind::Fork)
+		{
+			route.walk = RouteWalk::Search;
+			continue;
+		}
+		route.walk = RouteWalk::Chained;
+		const bool found = end.kind == ChainEnd::Kind::Finish;
+		distance = found ? step->second + distance : 0;
+		route.known = true;
+		route.found = found;
+		route.distance = distance;
+	}
+}
+
 // The length of the waypoint's route to the finish line without shortcuts;
 // false when it has none. The node inputs must have been checked this call.
 bool FinishRouteLength(waypoint_t *waypoint, uint32_t *distance)
 {
 	const size_t index = K_GetWaypointHeapIndex(waypoint);
 	WaypointGraph::FinishRoute *known = index < g_graph.finishroutes.size() ? &g_graph.finishroutes[index] : nullptr;
+	if (known && !known->known && known->walk == RouteWalk::Unwalked)
+		KnowChainRoutes(index);
 	if (!known || !known->known)
 	{
 		pathresult_t path{};
@@ -658,16 +752,33 @@ struct BestWaypointSearch
 		}
 	}
 
-	void Offer(waypoint_t *waypoint)
+	bool Scoring() const { return bestfinishdist != UINT32_MAX; }
+
+	static bool Offerable(const waypoint_t *waypoint)
 	{
-		if (!K_GetWaypointIsEnabled(waypoint) || P_MobjWasRemoved(waypoint->mobj))
-			return;
+		return K_GetWaypointIsEnabled(waypoint) && !P_MobjWasRemoved(waypoint->mobj);
+	}
+
+	uint32_t Distance(const waypoint_t *waypoint) const
+	{
 		const mobj_t *wpmo = waypoint->mobj;
 		fixed16_t distance = FixedHypot(Units(mobj->x, wpmo->x), Units(mobj->y, wpmo->y));
 		if (!NearHint(waypoint))
 			distance = FixedHypot(distance, 4 * Units(mobj->z, wpmo->z));
-		const uint32_t dist = static_cast<uint32_t>(distance);
-		const uint32_t radius = static_cast<uint32_t>(wpmo->radius / FRACUNIT);
+		return static_cast<uint32_t>(distance);
+	}
+
+	static uint32_t Radius(const waypoint_t *waypoint)
+	{
+		return static_cast<uint32_t>(waypoint->mobj->radius / FRACUNIT);
+	}
+
+	void Offer(waypoint_t *waypoint)
+	{
+		if (!Offerable(waypoint))
+			return;
+		const uint32_t dist = Distance(waypoint);
+		const uint32_t radius = Radius(waypoint);
 		if (bestdist <= radius && dist <= radius && g_graph.finishline)
 		{
 			// Once scoring, a waypoint that could not win needs no trace.
@@ -683,6 +794,55 @@ struct BestWaypointSearch
 		{
 			best = waypoint;
 			bestdist = dist;
+		}
+	}
+
+	// Offers the nodes of the heap at count positions, in their order.
+	template <typename IndexAt>
+	void OfferInOrder(size_t count, IndexAt indexat)
+	{
+		size_t position = 0;
+		for (; position < count && !Scoring(); position++)
+			Offer(&g_graph.heap[indexat(position)]);
+		if (position < count && !K_GetWaypointIsShortcut(best))
+			ScoreTheRest(position, count, indexat);
+		else
+			for (; position < count; position++)
+				Offer(&g_graph.heap[indexat(position)]);
+	}
+
+	// Once scoring under a best that is no shortcut, the best distance stays
+	// and no shortcut can win: of the rest, the node that ends the best is the
+	// first offered of those nearest the finish line whose radius holds the
+	// object and whose trace passes. So the contenders are tried nearest first
+	// (ties in their order) and the first to pass wins: no node that cannot
+	// win is traced or measured.
+	template <typename IndexAt>
+	void ScoreTheRest(size_t position, size_t count, IndexAt indexat)
+	{
+		std::vector<std::pair<uint32_t, size_t>> &contenders = g_graph.contenders;
+		contenders.clear();
+		for (; position < count; position++)
+		{
+			waypoint_t *waypoint = &g_graph.heap[indexat(position)];
+			if (!Offerable(waypoint) || K_GetWaypointIsShortcut(waypoint) || bestdist > Radius(waypoint))
+				continue;
+			uint32_t distance = 0;
+			if (FinishRouteLength(waypoint, &distance) && distance < bestfinishdist)
+				contenders.emplace_back(distance, position);
+		}
+		while (!contenders.empty())
+		{
+			const auto nearest = std::min_element(contenders.begin(), contenders.end());
+			waypoint_t *waypoint = &g_graph.heap[indexat(nearest->second)];
+			if (Distance(waypoint) <= Radius(waypoint) && P_TraceWaypointTraversal(mobj, waypoint->mobj))
+			{
+				best = waypoint;
+				bestfinishdist = nearest->first;
+				return;
+			}
+			*nearest = contenders.back();
+			contenders.pop_back();
 		}
 	}
 };
@@ -730,15 +890,14 @@ waypoint_t *K_GetBestWaypointForMobj(mobj_t *mobj, waypoint_t *hint)
 	{
 		// Without a hint that became the best by its distance, any node may
 		// be the first best: every one is offered.
-		for (size_t i = 0; i < g_graph.numwaypoints; i++)
-			search.Offer(&g_graph.heap[i]);
+		search.OfferInOrder(g_graph.numwaypoints, [](size_t position) { return position; });
 		return search.best;
 	}
 	// The best distance only shrinks from the hint's, so a node further away
 	// than that changes nothing unless its radius holds the object.
 	g_graph.grid.Gather(mobj->x / FRACUNIT, mobj->y / FRACUNIT, search.bestdist, g_graph.candidates);
-	for (const uint32_t i : g_graph.candidates)
-		search.Offer(&g_graph.heap[i]);
+	const std::vector<uint32_t> &candidates = g_graph.candidates;
+	search.OfferInOrder(candidates.size(), [&candidates](size_t position) { return candidates[position]; });
 	return search.best;
 }
 

@@ -381,6 +381,32 @@ struct PlainBestWaypoint
 	}
 };
 
+// A place to ask for the best waypoint of an object, in whole units.
+struct TablePlace
+{
+	const char *what;
+	int x, y, z;
+};
+
+// From each place and with each hint (none, then every waypoint), the graph's
+// best waypoint for the object is the plain scan's.
+void ExpectThePlainScansAnswers(mobj_t *mobj, const std::vector<TablePlace> &places)
+{
+	const size_t count = K_GetNumWaypoints();
+	for (const TablePlace &place : places)
+	{
+		P_SetOrigin(mobj, place.x * FRACUNIT, place.y * FRACUNIT, place.z * FRACUNIT);
+		for (size_t h = 0; h <= count; h++)
+		{
+			waypoint_t *hint = h < count ? K_GetWaypointFromIndex(h) : nullptr;
+			PlainBestWaypoint plain{mobj, hint};
+			waypoint_t *expected = plain.Find();
+			ASSERT_EQ(K_GetBestWaypointForMobj(mobj, hint), expected)
+				<< place.what << ", hint " << (hint ? static_cast<long>(h) : -1L);
+		}
+	}
+}
+
 // A field of waypoints in and around the rooms, of every radius (some wider
 // than the field), storeys, shortcuts, disabled ones, forks and twins on one
 // spot: the best waypoint of a kart anywhere, with no hint, a random one or
@@ -462,12 +488,7 @@ TEST_F(Waypoints, TheBoundedSearchAnswersAsThePlainScanAtEveryPlaceOfATable)
 	const size_t count = K_GetNumWaypoints();
 	ASSERT_EQ(count, things.size());
 
-	struct Place
-	{
-		const char *what;
-		int x, y, z;
-	};
-	const Place places[] = {
+	const std::vector<TablePlace> places = {
 		{"between the lanes, inside both radii", rungx(4), 64, 0},
 		{"on the twins' spot", rungx(5), 32, 0},
 		{"inside the shortcut's radius and the route's", rungx(8) + 20, 60, 0},
@@ -481,18 +502,7 @@ TEST_F(Waypoints, TheBoundedSearchAnswersAsThePlainScanAtEveryPlaceOfATable)
 		{"far above and north", rungx(6), 30000, 2000},
 	};
 	mobj_t *kart = Spawn(rungx(1), 64);
-	for (const Place &place : places)
-	{
-		P_SetOrigin(kart, place.x * FRACUNIT, place.y * FRACUNIT, place.z * FRACUNIT);
-		for (size_t h = 0; h <= count; h++)
-		{
-			waypoint_t *hint = h < count ? K_GetWaypointFromIndex(h) : nullptr;
-			PlainBestWaypoint plain{kart, hint};
-			waypoint_t *expected = plain.Find();
-			ASSERT_EQ(K_GetBestWaypointForMobj(kart, hint), expected)
-				<< place.what << ", hint " << (hint ? static_cast<long>(h) : -1L);
-		}
-	}
+	ExpectThePlainScansAnswers(kart, places);
 
 	// The twins tie by their routes: the one offered first (the hint, else the
 	// first in index order) stays the best.
@@ -507,6 +517,123 @@ TEST_F(Waypoints, TheBoundedSearchAnswersAsThePlainScanAtEveryPlaceOfATable)
 	ASSERT_EQ(twins.size(), 2u);
 	EXPECT_EQ(K_GetBestWaypointForMobj(kart, K_GetWaypointFromIndex(twins[1])), K_GetWaypointFromIndex(twins[1]));
 	EXPECT_EQ(K_GetBestWaypointForMobj(kart, nullptr), K_GetWaypointFromIndex(twins[0]));
+}
+
+// Thirty-two waypoints along the rooms, every radius holding every place, so
+// each one in index order is nearer the finish line (the last) than the one
+// before; the wall between rooms 2 and 3 stops the traces across it. A twin
+// shares the last spot before the wall, a plain waypoint and two shortcuts
+// (one after another) stand off the route, one waypoint is disabled. From every place in the
+// table and with every hint, the answer is the plain scan's: the nearest to
+// the finish whose trace passes, ties to the one offered first, a shortcut
+// winning only over a shortcut.
+TEST_F(Waypoints, TheBestOfManyOverlappingWaypointsIsThePlainScansAnswer)
+{
+	cht_debug = 0;
+	constexpr int kCount = 32;
+	const auto spot = [](int id) { return 8 + 16 * (id - 1); };
+	std::vector<WaypointThing> things;
+	for (int id = 1; id <= kCount; id++)
+		things.push_back(
+			{spot(id), 64, 0, id, id % kCount + 1, id == kCount ? WP_FINISH : (id == 12 ? WP_DISABLED : 0), 600});
+	things.push_back({spot(24), 64, 0, 40, 25, 0, 600});            // the twin of 24
+	things.push_back({spot(20), 100, 0, 41, 30, WP_SHORTCUT, 600}); // a shortcut toward the end
+	things.push_back({spot(21), 100, 0, 42, 41, WP_SHORTCUT, 600}); // and one onto it
+	things.push_back({spot(22), 20, 0, 43, 26, 0, 600});            // a plain way round
+	ASSERT_TRUE(Build(things)) << printed;
+	lines[row_.Divider(2)].special = 2001;
+	const size_t count = K_GetNumWaypoints();
+
+	const std::vector<TablePlace> places = {
+		{"in the first room", 40, 64, 0},
+		{"by the wall, on its near side", 380, 64, 0},
+		{"on the twins' spot", spot(24), 64, 0},
+		{"by the shortcuts", spot(21), 100, 0},
+		{"beyond the wall", 450, 64, 0},
+		{"a storey up", 200, 64, 400},
+		{"outside every room", 200, 3000, 0},
+	};
+	mobj_t *kart = Spawn(40, 64);
+	ExpectThePlainScansAnswers(kart, places);
+
+	// Behind the wall the nearest ones fail their traces: the last twin spot
+	// before it wins, by the twin offered first.
+	P_SetOrigin(kart, 40 * FRACUNIT, 64 * FRACUNIT, 0);
+	waypoint_t *best = K_GetBestWaypointForMobj(kart, nullptr);
+	ASSERT_NE(best, nullptr);
+	EXPECT_EQ(best->mobj->x, spot(24) * FRACUNIT);
+	const waypoint_t *firsttwin = nullptr;
+	for (size_t i = 0; i < count && !firsttwin; i++)
+		if (K_GetWaypointFromIndex(i)->mobj->x == spot(24) * FRACUNIT)
+			firsttwin = K_GetWaypointFromIndex(i);
+	EXPECT_EQ(best, firsttwin);
+}
+
+// Routes to the finish line known by walking the chains agree with a search
+// from each waypoint, whichever waypoint is asked first: a route with a fork,
+// a shortcut lane (entered from a shortcut only), a loop away from the
+// finish, a dead end, a disabled waypoint and a second chain into the finish.
+TEST_F(Waypoints, TheRoutesAlongChainsAreTheSearchesRoutes)
+{
+	cht_debug = 0;
+	ASSERT_TRUE(Build({
+		{10, 60, 0, 1, 2, WP_FINISH},
+		{60, 60, 0, 2, 3},
+		{110, 60, 0, 3, 4},
+		{160, 30, 0, 4, 5},
+		{160, 90, 0, 4, 5}, // a fork at 3
+		{210, 60, 0, 5, 6},
+		{260, 60, 0, 6, 7},
+		{310, 60, 0, 7, 1},
+		{240, 120, 0, 8, 6, WP_SHORTCUT},
+		{200, 140, 0, 9, 8},               // plain: cannot enter the shortcut
+		{180, 160, 0, 10, 8, WP_SHORTCUT}, // a shortcut: can
+		{400, 200, 0, 11, 12},
+		{450, 200, 0, 12, 11}, // the loop
+		{400, 300, 0, 13, 99}, // no waypoint 99: a dead end
+		{450, 300, 0, 14, 13},
+		{500, 100, 0, 15, 16},
+		{500, 60, 0, 16, 5, WP_DISABLED},
+		{30, 200, 0, 17, 18},
+		{20, 150, 0, 18, 1},
+	})) << printed;
+	const size_t count = K_GetNumWaypoints();
+	const auto searched = [](waypoint_t *wp) {
+		pathresult_t path{};
+		const bool found = K_PathfindToWaypoint(wp, K_GetFinishLineWaypoint(), &path, false, false);
+		const uint32_t total = path.totaldist;
+		K_FreePath(&path);
+		return found ? static_cast<int64_t>(total) : -1;
+	};
+	const auto remembered = [](waypoint_t *wp) {
+		uint32_t total = 0;
+		return racehooks.finish_distance(wp, &total) ? static_cast<int64_t>(total) : -1;
+	};
+	std::vector<size_t> order(count);
+	for (size_t i = 0; i < count; i++)
+		order[i] = i;
+	std::mt19937 random(182);
+	mobj_t *sixteen = ID(16)->mobj;
+	for (int round = 0; round < 6; round++)
+	{
+		// Each change of a flag forgets the routes known.
+		sixteen->extravalue1 = round % 2;
+		if (round == 2)
+			std::reverse(order.begin(), order.end());
+		if (round >= 4)
+			std::shuffle(order.begin(), order.end(), random);
+		for (size_t i : order)
+		{
+			waypoint_t *wp = K_GetWaypointFromIndex(i);
+			EXPECT_EQ(remembered(wp), searched(wp)) << "round " << round << ", from " << K_GetWaypointID(wp);
+		}
+	}
+	EXPECT_EQ(remembered(ID(10)), searched(ID(10)));
+	EXPECT_GT(remembered(ID(10)), 0) << "a shortcut lane from a shortcut";
+	EXPECT_EQ(remembered(ID(9)), -1) << "no shortcut from a plain waypoint";
+	EXPECT_EQ(remembered(ID(11)), -1) << "the loop";
+	EXPECT_EQ(remembered(ID(14)), -1) << "the dead end";
+	EXPECT_EQ(remembered(ID(17)), 50 + 90) << "the second chain: 17, 18, the finish";
 }
 
 // While the positions hold the checks, the graph reads its waypoints once;
