@@ -45,13 +45,11 @@ def cmake_list(text, name):
 
 def layer_levels():
     """The level of each folder, lowest 0: the order of YRVO_LAYER_ORDER, where
-    folders joined by "+" share one level."""
+    folders joined by "+" share one layer."""
     with open(os.path.join(SRC, "CMakeLists.txt")) as f:
         text = f.read()
-    folders = cmake_list(text, "YRVO_SUBSYSTEM_FOLDERS")
-    levels = cmake_list(text, "YRVO_LAYER_LEVELS") or folders
     order = []
-    for level in ["blua"] + levels:
+    for level in ["blua"] + cmake_list(text, "YRVO_SUBSYSTEM_LAYERS"):
         if level not in order:
             order.append(level)
     return {folder: n for n, level in enumerate(order) for folder in level.split("+")}
