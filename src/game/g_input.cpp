@@ -21,9 +21,9 @@
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
-#include "net/d_netxcmd.h"
 #include "screen/v_video.h"
 #include "sdl/i_joy.h"
+#include "state/d_netstate.h"
 
 // clang-format off
 const char *const gamecontrolname[num_gamecontrols] = {

@@ -33,7 +33,6 @@
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "render/r_main.h"
@@ -41,6 +40,7 @@
 #include "audio/s_sound.h"
 #include "screen/screen.h"
 #include "sdl/i_system.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 

@@ -20,12 +20,12 @@
 #include "kart/k_follower.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "render/r_draw.h"
 #include "info/info.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 
 unlockdef_t unlockables[MAXUNLOCKABLES];
