@@ -38,7 +38,6 @@
 #include "render/r_main.h"
 #include "resources/r_skins.h"
 #include "audio/s_sound.h"
-#include "screen/screen.h"
 #include "sdl/i_system.h"
 #include "state/d_netstate.h"
 #include "world/p_mapheader.h"
