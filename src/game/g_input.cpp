@@ -16,7 +16,7 @@
 #include "core/inputevent.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "math/m_fixed.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"

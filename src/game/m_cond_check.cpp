@@ -11,7 +11,7 @@
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
 #include "hud/k_hud.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda.h"
 #include "net/d_clisrv.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "info/info_names.h"
 
 struct mobj_t;
