@@ -16,6 +16,7 @@
 
 #include "render/r_data.h"
 #include "render/r_draw.h"
+#include "render/r_drawfuncs.h"
 #include "render/r_draw_local.h"
 #include "render/r_main.h"
 #include "screen/screen.h"

@@ -111,6 +111,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_sound.h"
 #include "sdl/i_system.h"
+#include "sdl/i_timer.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
 #include "game/g_grandprix.h"
@@ -812,6 +813,7 @@ void install_game()
 // The 2D drawing calls read the HUD's fade and hand the legacy renderer its work.
 void install_screen()
 {
+	timer_hooks.framerate_cap = R_GetFramerateCap;
 	v_hooks.hud_translucency = [] { return st_translucency; };
 	v_hooks.hud_fadein = [] { return st_fadein; };
 	v_hooks.dialogue_slide = K_GetDialogueSlide;
@@ -1071,6 +1073,8 @@ bool map_emblem(int16_t map, int32_t tag, mapthing_emblem_t *out)
 
 void install_mapthings()
 {
+	// The editor-number index is the map things' own, built from the object rows.
+	infotable_hooks.object_numbers_changed = P_InvalidateMobjtypeIndex;
 	mapthing_hooks = {
 		.game = mapthing_game,
 		.record_start = record_start,

@@ -22,6 +22,7 @@
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
 #include "hwr2/screen_capture.h"
+#include "info/info.h"
 #include "kart/k_collide.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_damage.h"
@@ -61,6 +62,7 @@
 #include "resources/r_skins.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
+#include "sdl/i_timer.h"
 #include "world/p_setup.h"
 
 using yrvo::hwr2::capture_hooks;
@@ -220,6 +222,10 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, end_intermission) \
 	F(gameflowhooks, teams_tic) \
 	F(gameflowhooks, rejigger_rank)
+#define TIMER_HOOKS(F) F(timer_hooks, framerate_cap)
+
+#define INFOTABLE_HOOKS(F) F(infotable_hooks, object_numbers_changed)
+
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
 	F(host_hooks, dedicated) \
@@ -751,6 +757,7 @@ using yrvo::hwr2::capture_hooks;
 	T(cheat_hooks_t, CHEAT_HOOKS) \
 	T(rulehooks_t, RULE_HOOKS) \
 	T(infohooks_t, INFO_HOOKS) \
+	T(infotable_hooks_t, INFOTABLE_HOOKS) \
 	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
@@ -788,6 +795,7 @@ using yrvo::hwr2::capture_hooks;
 	T(think_hooks_t, THINK_HOOKS) \
 	T(ticker_hooks_t, TICKER_HOOKS) \
 	T(ticrunnerhooks_t, TICRUNNERHOOKS) \
+	T(timerhooks_t, TIMER_HOOKS) \
 	T(user_hooks_t, USER_HOOKS) \
 	T(v_hooks_t, V_HOOKS) \
 	T(zudadamagehooks_t, ZUDA_DAMAGE_HOOKS) \

@@ -11,6 +11,9 @@
 // (D_InstallHooks).
 void D_YRVOMain();
 
+// The build's branch name, or "detached HEAD" in colour when it has none.
+const char *D_GetFancyBranchName();
+
 // What the command line decided for the start of the game.
 struct startplan_t
 {

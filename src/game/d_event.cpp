@@ -10,8 +10,8 @@
 #include "hud/hu_stuff.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "sdl/i_joy.h"
+#include "state/d_netstate.h"
 
 inputevent_t events[MAXEVENTS];
 int32_t eventhead = 0;

@@ -31,7 +31,6 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "net/discord.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
@@ -42,6 +41,7 @@
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
+#include "state/d_netstate.h"
 
 #include "console/command.h"
 #include "console/console.h"

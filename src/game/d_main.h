@@ -13,8 +13,6 @@ extern char yrvopath[256];
 // index of the last checked base archive, mainwads, is the archive layer's.
 extern int32_t musicwads;
 
-// The build's branch name, or "detached HEAD" in colour when it has none.
-const char *D_GetFancyBranchName();
 // Folders in the home folder: the scripts' files, add-ons and their downloads.
 extern char luafiledir[272];
 extern char addonsdir[256];

@@ -18,13 +18,13 @@
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "menus/m_menu.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "sdl/i_video.h"
+#include "state/d_netstate.h"
 
 binangle_t localangle[4];
 int32_t localsteering[4];

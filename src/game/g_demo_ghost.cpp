@@ -14,7 +14,6 @@
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
 #include "kart/k_color.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -23,6 +22,7 @@
 #include "render/r_draw.h"
 #include "render/r_things.h"
 #include "resources/r_skins.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 #include "world/p_specials.h"
 

@@ -17,7 +17,7 @@
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
 #include "game/g_jsonrecord.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "render/r_draw.h"
 
 namespace

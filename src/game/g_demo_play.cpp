@@ -24,7 +24,7 @@
 #include "game/g_party.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"

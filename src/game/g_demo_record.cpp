@@ -21,7 +21,7 @@
 #include "game/g_grandprix.h"
 #include "game/g_input.h"
 #include "game/m_cond.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "kart/k_follower.h"
 #include "lua/lua_script.h"
 #include "info/info.h"

@@ -12,7 +12,6 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
-#include "menus/m_menu.h"
 #include "playsim/d_player.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
@@ -21,6 +20,7 @@
 #include "playsim/p_user.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
+#include "state/m_menustate.h"
 #include "world/p_specials.h"
 
 namespace

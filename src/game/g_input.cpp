@@ -16,14 +16,14 @@
 #include "core/inputevent.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "math/m_fixed.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
-#include "net/d_netxcmd.h"
 #include "screen/v_video.h"
 #include "sdl/i_joy.h"
+#include "state/d_netstate.h"
 
 // clang-format off
 const char *const gamecontrolname[num_gamecontrols] = {

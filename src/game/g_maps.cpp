@@ -18,9 +18,9 @@
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_netcmd.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 
 roundqueue_t roundqueue;

@@ -10,11 +10,11 @@
 #include "game/g_input.h"
 #include "hud/st_stuff.h"
 #include "lua/lua_script.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_user.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "state/d_netstate.h"
 
 Party local_party[MAXPLAYERS];
 Party final_party[MAXPLAYERS];

@@ -8,13 +8,13 @@
 #include "game/g_grandprix.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "info/sfx_numbers.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 
 namespace

@@ -16,8 +16,8 @@
 #include "game/g_party.h"
 #include "game/m_cond.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
+#include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 
 namespace

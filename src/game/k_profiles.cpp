@@ -23,11 +23,11 @@
 #include "io/streams.hpp"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
-#include "net/d_netxcmd.h"
 #include "net/k_eddsa.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
+#include "state/d_netstate.h"
 
 profile_t *profilesList[MAXPROFILES];
 uint8_t numprofiles = 0;

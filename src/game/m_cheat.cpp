@@ -13,11 +13,11 @@
 #include "kart/k_zuda_position.h"
 #include "math/tables.h"
 #include "net/d_netcmd_cheat.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "render/r_sky.h"
+#include "state/d_netstate.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

@@ -18,7 +18,6 @@
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/tables.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
@@ -30,6 +29,7 @@
 #include "playsim/p_user_round.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
+#include "state/d_netstate.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 

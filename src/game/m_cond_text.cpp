@@ -12,7 +12,7 @@
 #include "game/g_game.h"
 #include "game/g_records.h"
 #include "game/m_cond.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "kart/k_follower.h"
 #include "resources/r_skins.h"
 #include "screen/v_video.h"

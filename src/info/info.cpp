@@ -9,7 +9,8 @@
 #include <iterator>
 
 #include "core/z_zone.h"
-#include "playsim/p_mapthing.h"
+
+infotable_hooks_t infotable_hooks = {.object_numbers_changed = [] {}};
 
 char sprnames[NUMSPRITES + 1][5];
 state_t states[NUMSTATES];
@@ -151,7 +152,7 @@ void P_ResetData(int32_t flags)
 			RestoreBackup(backups[i]);
 	if (flags & RESET_MOBJINFO)
 	{
-		P_InvalidateMobjtypeIndex();
+		infotable_hooks.object_numbers_changed();
 		placeholders_reported.reset();
 	}
 }

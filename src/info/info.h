@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "info/info_names.h"
 
 struct mobj_t;
@@ -132,6 +132,15 @@ enum resetdata_e : int32_t
 };
 // Restores the chosen tables from their pristine copies; other bits are ignored.
 void P_ResetData(int32_t flags);
+// What the tables tell the modules above that keep indexes of them; the
+// start-up installs the answers (D_InstallHooks in app/).
+struct infotable_hooks_t
+{
+	// The object rows took back their pristine editor numbers: an index by
+	// editor number is stale. Default: nothing.
+	void (*object_numbers_changed)();
+};
+extern infotable_hooks_t infotable_hooks;
 // True the first time a built-in type with the placeholder row is asked about since the object-type table
 // was last reset: a spawn of such a type is reported once.
 bool P_FirstPlaceholderSpawn(int32_t type);

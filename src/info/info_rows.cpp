@@ -21,9 +21,9 @@
 #include <iterator>
 
 #include "info/info.h"
+#include "info/info_flags.h"
 #include "info/sfx_numbers.h"
 #include "math/m_fixed.h"
-#include "playsim/p_mobj.h"
 
 namespace
 {

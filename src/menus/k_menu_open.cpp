@@ -21,8 +21,6 @@
 #include "net/discord.h"
 #include "state/g_state.h"
 
-bool menuactive = false;
-
 namespace
 {
 // The progress jingle may play once the challenges screen has revealed unlocks.

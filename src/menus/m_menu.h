@@ -5,9 +5,7 @@
 #include <mutex>
 
 #include "menus/k_menu.h"
-
-// True while a menu is open.
-extern bool menuactive;
+#include "state/m_menustate.h"
 
 // Closes the menus at once and puts the framework back as a fresh start leaves it.
 void M_ResetMenus();

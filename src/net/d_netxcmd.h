@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "playsim/d_player.h"
+#include "state/d_netstate.h"
 
 // Net command ids (1-40); each id's payload is its receiver's.
 enum netxcmd_t : uint8_t
@@ -55,21 +56,10 @@ enum netxcmd_t : uint8_t
 // Each id's name for debug output, id n at n - 1.
 extern const char *const netxcmdnames[MAXNETXCMD];
 
-constexpr size_t MAXPLAYERNAME = 21;
-
-extern bool netgame;
-extern bool server;
-extern bool addedtogame;
-extern int32_t consoleplayer;
-// The server's own player.
-extern int32_t serverplayer;
-extern char player_names[MAXPLAYERS][MAXPLAYERNAME + 1];
 // Each slot's two power levels (race, battle) as the host's statistics keep them (0: unrated).
 extern uint16_t clientpowerlevels[MAXPLAYERS][2];
-// The player of each local split-screen view, and the number of views beyond the first.
-extern int32_t g_localplayers[4];
-extern uint8_t splitscreen;
-// A local game served here, with player 0 on this machine and no names, as at start-up.
+// A local game served here, with player 0 on this machine and no names, as at start-up (the state of
+// state/d_netstate.h with the network layer's own).
 void D_ResetNetState();
 
 // The administrators, the same on every machine: 16 player numbers, -1 for an empty entry.

@@ -6,11 +6,10 @@
 #include "math/m_fixed.h"
 #include "playsim/d_ticcmd.h"
 #include "math/tables.h"
+#include "state/g_state.h"
 
 struct mobj_t;
 struct waypoint_t;
-
-constexpr int32_t MAXPLAYERS = 16;
 
 enum playerstate_t : int32_t
 {

@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "math/m_bbox.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_map_local.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
+#include "state/d_netstate.h"
 #include "world/p_floor.h"
 #include "world/p_levelthinker.h"
 #include "world/p_polyobj.h"

@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "lua/lua_script.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "playsim/d_player.h"
@@ -16,6 +15,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_sight.h"
 #include "playsim/p_user.h"
+#include "state/d_netstate.h"
 #include "world/r_geometry.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"

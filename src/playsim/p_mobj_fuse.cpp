@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "lua/lua_script.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"
@@ -14,6 +13,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_user.h"
+#include "state/d_netstate.h"
 #include "world/r_geometry.h"
 #include "render/r_things.h"
 #include "resources/r_skins.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "net/d_netxcmd.h"
+#include "state/d_netstate.h"
 #include "world/p_setup.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"

@@ -2,7 +2,6 @@
 // round's start, end and power-ups, and the after-images of objects.
 #include <algorithm>
 
-#include "net/d_netxcmd.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -12,6 +11,7 @@
 #include "playsim/p_user_round.h"
 #include "playsim/p_user_round_local.h"
 #include "render/r_things.h"
+#include "state/d_netstate.h"
 #include "world/p_specials.h"
 
 namespace

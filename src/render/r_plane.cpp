@@ -11,6 +11,7 @@
 
 #include "console/cvar_table.h"
 #include "render/r_main.h"
+#include "screen/screen.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"

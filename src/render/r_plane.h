@@ -7,8 +7,8 @@
 
 #include "math/m_fixed.h"
 #include "math/tables.h"
+#include "render/r_drawfuncs.h"
 #include "render/r_main.h"
-#include "screen/screen.h"
 
 struct customcolormap_t;
 struct ffloor_t;

@@ -13,6 +13,7 @@
 #include "render/r_data.h"
 #include "render/r_debug.h"
 #include "render/r_draw.h"
+#include "render/r_drawfuncs.h"
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "render/r_plane.h"

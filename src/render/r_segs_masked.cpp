@@ -13,6 +13,7 @@
 #include "render/r_data.h"
 #include "render/r_debug.h"
 #include "render/r_draw.h"
+#include "render/r_drawfuncs.h"
 #include "render/r_segs.h"
 #include "render/r_segs_local.h"
 #include "render/r_things.h"

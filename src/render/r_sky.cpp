@@ -1,3 +1,4 @@
+#include "render/r_drawfuncs.h"
 #include "render/r_sky.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Floor sprites: the four corners of the picture's rectangle on the ground,
 // projected to the screen, scan-converted into one table of row ends and
 // filled with one span per row.
+#include "render/r_drawfuncs.h"
 #include "render/r_splats.h"
 
 #include <algorithm>

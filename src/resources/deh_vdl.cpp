@@ -16,7 +16,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "hardware/hw_light.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "lua/lua_script.h"
 #include "info/info.h"
 #include "playsim/p_mapthing.h"

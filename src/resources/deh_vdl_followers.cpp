@@ -8,7 +8,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 #include "kart/k_follower.h"
 #include "info/info.h"
 #include "resources/deh_vdl.h"

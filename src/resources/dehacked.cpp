@@ -23,7 +23,6 @@
 #include "game/m_cond.h"
 #include "hardware/hw_light.h"
 #include "lua/lua_script.h"
-#include "menus/m_menu.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
 #include "resources/deh_vdl.h"
@@ -31,6 +30,7 @@
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "audio/sounds.h"
+#include "state/m_menustate.h"
 
 bool deh_loaded = false;
 bool gamedataadded = false;

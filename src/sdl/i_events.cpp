@@ -22,11 +22,11 @@
 #include "core/keys.h"
 #include "core/m_misc.h"
 #include "lua/lua_script.h"
-#include "menus/m_menu.h"
 #include "sdl/i_sound.h"
 #include "audio/s_sound.h"
 #include "screen/screen.h"
 #include "sdl/sdlmain.h"
+#include "state/m_menustate.h"
 
 int32_t disable_mouse = 0;
 bool wrapmouseok = false;

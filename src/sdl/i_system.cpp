@@ -18,7 +18,6 @@
 #include "core/thread_pool.h"
 #include "core/version.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -36,6 +35,7 @@
 #include "core/m_joinedips.h"
 #include "audio/s_sound.h"
 #include "resources/w_wad.h"
+#include "state/d_netstate.h"
 
 int g_in_exiting_signal_handler = 0;
 

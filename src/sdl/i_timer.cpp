@@ -1,7 +1,8 @@
 #include "sdl/i_timer.h"
 
 #include "core/i_time.h"
-#include "render/r_fps.h"
+
+timerhooks_t timer_hooks = {.framerate_cap = [] { return TICRATE; }};
 
 // Frame-time state of the frame-rate cap.
 static uint64_t timer_frequency;
@@ -24,7 +25,7 @@ static void SetFrameRate(int32_t rate)
 void I_StartupTimer()
 {
 	timer_frequency = I_GetPrecisePrecision();
-	SetFrameRate(R_GetFramerateCap());
+	SetFrameRate(timer_hooks.framerate_cap());
 	// Frames count from start-up, not from the counter's origin.
 	frame_epoch = I_GetPreciseTime();
 	elapsed_frames = 0.0;
@@ -33,7 +34,7 @@ void I_StartupTimer()
 double I_GetFrameTime()
 {
 	const uint64_t now = I_GetPreciseTime();
-	const int32_t cap = R_GetFramerateCap();
+	const int32_t cap = timer_hooks.framerate_cap();
 	if (cap != frame_rate)
 	{
 		SetFrameRate(cap);

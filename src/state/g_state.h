@@ -23,6 +23,9 @@ enum gamestate_t : int32_t
 	GS_WAITINGPLAYERS = 13,
 };
 
+// The player slots of a game.
+constexpr int32_t MAXPLAYERS = 16;
+
 extern gamestate_t gamestate;
 // The current map's number, 1-based (map n has header n - 1).
 extern int16_t gamemap;

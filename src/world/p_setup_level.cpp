@@ -37,7 +37,6 @@
 #include "math/m_bbox.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mapthing.h"

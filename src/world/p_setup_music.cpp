@@ -24,7 +24,6 @@
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"

@@ -13,6 +13,7 @@
 #include "core/calltrace.h"
 #include "math/m_random.h"
 #include "info/info.h"
+#include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda_trails.h"
 #include "resources/r_skins.h"

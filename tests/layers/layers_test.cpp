@@ -1,5 +1,6 @@
 // The layer rule: a folder of src/ includes only folders below it in the
-// layer order (CMake's YRVO_LAYER_ORDER, lowest first). The upward include
+// layer order (CMake's YRVO_LAYER_ORDER, lowest first), or the folders of its
+// own layer (a layer of several folders is written "a+b"). The upward include
 // lines that exist are counted, folder to folder, in allowlist.txt; a count
 // may only shrink, so one more upward include in any pair fails, and so does
 // a count above what the tree still has.
@@ -42,15 +43,27 @@ bool IsSource(const fs::path &path)
 	return extensions.contains(path.extension().string());
 }
 
-// Every upward include under root, by edge: "file: include" for each.
-std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, const std::vector<std::string> &order)
+// Each folder's layer, lowest 0, from the layers in order; a layer of
+// several folders names them joined by "+".
+std::map<std::string, size_t> LayerRanks(const std::vector<std::string> &order)
 {
 	std::map<std::string, size_t> rank;
 	for (size_t i = 0; i < order.size(); i++)
-		rank[order[i]] = i;
+	{
+		std::istringstream layer(order[i]);
+		for (std::string folder; std::getline(layer, folder, '+');)
+			rank[folder] = i;
+	}
+	return rank;
+}
+
+// Every upward include under root, by edge: "file: include" for each.
+std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, const std::vector<std::string> &order)
+{
+	const std::map<std::string, size_t> rank = LayerRanks(order);
 	static const std::regex include_line(R"(^\s*#\s*include\s*"([^"/]+)/([^"]+)\")");
 	std::map<Edge, std::vector<std::string>> upward;
-	for (const std::string &folder : order)
+	for (const auto &[folder, folder_rank] : rank)
 	{
 		if (!fs::is_directory(root / folder))
 			continue;
@@ -65,7 +78,7 @@ std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, co
 				if (!std::regex_search(line, match, include_line))
 					continue;
 				const auto target = rank.find(match[1].str());
-				if (target == rank.end() || target->second <= rank[folder])
+				if (target == rank.end() || target->second <= folder_rank)
 					continue;
 				upward[{folder, target->first}].push_back(
 					fs::relative(entry.path(), root).string() + ": " + match[1].str() + "/" + match[2].str());
@@ -109,13 +122,13 @@ const std::vector<std::string> &LayerOrder()
 
 TEST(LayerRule, EveryFolderOfTheSourceTreeHasALayer)
 {
-	const std::vector<std::string> &order = LayerOrder();
+	const std::map<std::string, size_t> rank = LayerRanks(LayerOrder());
 	for (const fs::directory_entry &entry : fs::directory_iterator(YRVO_SOURCE_DIR))
 	{
 		if (!entry.is_directory())
 			continue;
 		const std::string folder = entry.path().filename().string();
-		EXPECT_NE(std::find(order.begin(), order.end(), folder), order.end())
+		EXPECT_TRUE(rank.contains(folder))
 			<< "src/" << folder << " is missing from YRVO_LAYER_ORDER (src/CMakeLists.txt)";
 	}
 }
@@ -192,11 +205,15 @@ TEST(LayerRule, FindsUpwardIncludesOnlyBetweenKnownFolders)
 	write("low/notes.txt", "#include \"high/i.h\"\n");
 	write("mid/j.cpp", "#include \"low/k.h\"\n// #include \"high/l.h\"\n");
 	write("high/m.cpp", "#include \"mid/n.h\"\n");
+	// side shares mid's layer: the two include each other, and high is above both.
+	write("side/o.cpp", "#include \"mid/p.h\"\n#include \"high/q.h\"\n");
+	write("mid/r.cpp", "#include \"side/s.h\"\n");
 
-	const auto upward = UpwardIncludes(root.path(), {"low", "mid", "high"});
+	const auto upward = UpwardIncludes(root.path(), {"low", "mid+side", "high"});
 	const std::map<Edge, std::vector<std::string>> expected = {
 		{{"low", "high"}, {"low/a.cpp: high/b.h", "low/deep/f.h: high/g.h"}},
 		{{"low", "mid"}, {"low/a.cpp: mid/c.h"}},
+		{{"side", "high"}, {"side/o.cpp: high/q.h"}},
 	};
 	std::map<Edge, std::vector<std::string>> sorted = upward;
 	for (auto &[edge, includes] : sorted)

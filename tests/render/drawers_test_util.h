@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/r_draw.h"
+#include "render/r_drawfuncs.h"
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "screen/screen_test_util.h"

@@ -5,11 +5,11 @@
 
 #include "render/r_debug.h"
 #include "render/r_draw.h"
-#include "screen/screen.h"
+#include "render/r_drawfuncs.h"
 #include "support/render_debug_util.h"
 #include "support/test_world.h"
 
-namespace unity_screen_drawer_tables_test
+namespace unity_render_drawer_tables_test
 {
 
 namespace
@@ -18,7 +18,7 @@ namespace
 class DrawerTables : public TestWorld
 {
 protected:
-	DrawerTables() { SCR_SetDrawFuncs(); }
+	DrawerTables() { R_SetDrawFuncs(); }
 };
 
 TEST_F(DrawerTables, FilledByKindWithoutBrightmappedOrAnySizeFog)
@@ -120,7 +120,7 @@ TEST_F(DrawerTables, FlatSpanDrawerOnlyWhereAKindHasOne)
 TEST_F(DrawerTables, HighlightStartsWithTheFlatDrawersAndTheResetEmptiesTheTables)
 {
 	HighlightCategories(1);
-	SCR_SetDrawFuncs();
+	R_SetDrawFuncs();
 	EXPECT_EQ(colfunc, R_DrawColumn_Flat);
 	EXPECT_EQ(spanfunc, R_DrawSpan_Flat);
 	yrvo::test::ResetEngine();
@@ -131,4 +131,4 @@ TEST_F(DrawerTables, HighlightStartsWithTheFlatDrawersAndTheResetEmptiesTheTable
 
 } // namespace
 
-} // namespace unity_screen_drawer_tables_test
+} // namespace unity_render_drawer_tables_test

@@ -1,5 +1,5 @@
 #include "console/command.h"
-#include "kart/k_color.h"
+#include "info/info_colors.h"
 
 // Filled at start-up from the skin-colour table (G_LoadGameSettings); until
 // then only colour 0 is there.

@@ -1,0 +1,3 @@
+#include "state/m_menustate.h"
+
+bool menuactive = false;
