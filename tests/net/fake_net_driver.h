@@ -64,8 +64,7 @@ public:
 		bytes[4] = ack;
 		bytes[5] = ackreturn;
 		bytes[6] = type;
-		if (!payload.empty())
-			std::memcpy(bytes.data() + PACKETHEADERLENGTH, payload.data(), payload.size());
+		std::copy(payload.begin(), payload.end(), bytes.begin() + PACKETHEADERLENGTH);
 		Sign(bytes);
 		return bytes;
 	}
