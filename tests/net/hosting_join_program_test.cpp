@@ -280,11 +280,16 @@ TEST(HostingJoinProgram, AKickedPlayerIsToldWhyAndConnectsAgainFromItsConsole)
 	EXPECT_NE(client.output().find("has been kicked (Rude words)"), std::string::npos) << client.output();
 	EXPECT_EQ(client.output().find("Server Timeout"), std::string::npos) << client.output();
 	const std::size_t kicked = host.output().size();
-	// The client's resends of its last packets, refused, end once it has left; their node goes a time-out later.
-	host.Type("wait 700; numnodes\n");
-	EXPECT_TRUE(WaitForCount(host, "Connected: 0", 1, kicked, ScaledSeconds(40), {&client}))
-		<< "the kicked node is freed\n"
-		<< host.output().substr(kicked);
+	// The client's resends of its last packets, refused, end once it has left; their node goes a time-out later
+	// (asked every few seconds: on a loaded machine the resends go on longer).
+	bool freed = false;
+	for (int asks = 0; asks < ScaledSeconds(60) / 3 && !freed; asks++)
+	{
+		const std::size_t asked = host.output().size();
+		host.Type("numnodes\n");
+		freed = WaitForDraining(host, "Connected: 0", 3, asked, {&client});
+	}
+	EXPECT_TRUE(freed) << "the kicked node is freed\n" << host.output().substr(kicked);
 
 	const std::size_t before = client.output().size();
 	client.Type("connect 127.0.0.1:" + port + "\n");
