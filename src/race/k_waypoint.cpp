@@ -896,8 +896,7 @@ waypoint_t *K_GetBestWaypointForMobj(mobj_t *mobj, waypoint_t *hint)
 	// The best distance only shrinks from the hint's, so a node further away
 	// than that changes nothing unless its radius holds the object.
 	g_graph.grid.Gather(mobj->x / FRACUNIT, mobj->y / FRACUNIT, search.bestdist, g_graph.candidates);
-	const std::vector<uint32_t> &candidates = g_graph.candidates;
-	search.OfferInOrder(candidates.size(), [&candidates](size_t position) { return candidates[position]; });
+	search.OfferInOrder(g_graph.candidates.size(), [](size_t position) { return g_graph.candidates[position]; });
 	return search.best;
 }
 
