@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/d_teststatus.h"
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/command.h"
@@ -209,6 +210,7 @@ void D_StartMainLoop()
 				"===========================================================================\n");
 	COM_ImmedExecute("cls;version");
 	I_FinishUpdate();
+	D_OpenTestStatus();
 }
 
 void D_MainLoopPass()
@@ -244,6 +246,7 @@ void D_MainLoopPass()
 			P_ResetInterpHudRandSeed(false);
 		drewworld = DrawsWorld();
 		D_Display(drewworld);
+		D_WriteTestStatus();
 		SaveRecordedFrames();
 		wiped = D_WipedThisFrame();
 		drewworld = drewworld && G_GamestateUsesLevel();

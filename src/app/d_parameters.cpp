@@ -79,6 +79,7 @@ constexpr commandlineparm_t kParameters[] = {
 	{"-skipintro", nothing},
 	{"-software", nothing},
 	{"-splitscreen", words},
+	{"-teststatus", path},
 	{"-timedemo", homepath},
 	{"-warp", words},
 	{"-width", words},

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "game_status.h"
 #include "support/png_read.h"
 #include "fixtures/picture_builder.h"
 #include "process_helpers.h"
@@ -118,14 +119,16 @@ inline void KeepFrameIn(const std::string &folder, const RgbFrame &frame, const 
 }
 
 // A windowed game without sound of its own home folder (also its working
-// folder, unless another is named), the test's arguments after these. Hosting
+// folder, unless another is named), writing its state to TestStatusPath(home)
+// after each frame, the test's arguments after these. Hosting
 // or not, it looks up no public address or rendezvous server: start_program
 // leaves both empty for every game a test starts.
 inline ProgramOptions WindowedGame(const TempDir &home, const std::vector<std::string> &args,
 	const std::filesystem::path &cwd = {})
 {
 	ProgramOptions options;
-	options.args = {"-home", home.path().string(), "-nosound", "-win"};
+	options.args = {"-home", home.path().string(), "-nosound", "-win", "-teststatus",
+		TestStatusPath(home.path().string())};
 	options.args.insert(options.args.end(), args.begin(), args.end());
 	options.home = home.path().string();
 	options.cwd = cwd.empty() ? options.home : cwd.string();
@@ -225,6 +228,40 @@ inline Watch WatchWindow(XSession &x, unsigned long window, GameProcess &game,
 			}
 		}
 		std::this_thread::sleep_for(kPollEvery);
+	}
+	return watch;
+}
+
+// Watches the window as WatchWindow does, taking only a frame the game drew in the state: its status (`state`)
+// held before the capture and again at a frame drawn after it, so that the frame read back, which may be one the
+// game drew after its last status line, lies between two frames in the state. For a state that holds over a span of
+// the game (after the title card and before the start, say), every frame between two of its frames is in it.
+inline Watch WatchWindowInState(XSession &x, unsigned long window, GameProcess &game, const std::string &statuspath,
+	std::chrono::steady_clock::duration limit, const std::function<bool(const GameStatus &)> &state,
+	const std::function<bool(const RgbFrame &)> &wanted)
+{
+	Watch watch;
+	const auto end = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < end && game.Running())
+	{
+		const GameStatus before = ReadGameStatus(statuspath);
+		if (!before.read || !state(before))
+		{
+			std::this_thread::sleep_for(kPollEvery);
+			continue;
+		}
+		RgbFrame frame = x.Capture(window);
+		const unsigned long long captured = ReadGameStatus(statuspath).frame;
+		const GameStatus after = WaitForGameStatus(statuspath, end - std::chrono::steady_clock::now(),
+			[&](const GameStatus &status) { return status.frame > captured; });
+		if (frame.empty() || after.frame <= captured || !state(after))
+			continue;
+		watch.frame = std::move(frame);
+		if (wanted(watch.frame))
+		{
+			watch.found = true;
+			break;
+		}
 	}
 	return watch;
 }

@@ -777,6 +777,13 @@ public:
 	}
 	BoxRow Band(const RgbFrame &frame) const { return Read(frame, 180, 400); }
 	BoxRow Lane(const RgbFrame &frame) const { return Read(frame, 315, 345); }
+	// The band beside the middle, where the countdown's bulbs and then its sign (of the rings' ramp too) stand.
+	BoxRow BesideTheCountdown(const RgbFrame &frame) const
+	{
+		const BoxRow left = Read(frame, 180, 256), right = Read(frame, 384, 400);
+		return {left.item + right.item, left.ring + right.ring, left.debris + right.debris, left.wall + right.wall,
+			left.card + right.card};
+	}
 
 private:
 	BoxRow Read(const RgbFrame &frame, int left, int right) const
@@ -896,14 +903,21 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 		GameOptions(battlehome, {"-server", "-gametype", "Battle", "-warp", "MAP01", "-splitscreen", "2"}));
 	const unsigned long arena = WaitForWindow(x, battle, Scaled(30s));
 	ASSERT_NE(arena, 0u) << "no window appeared for the battle\n" << battle.output();
-	const Watch countdown = WatchWindow(x, arena, battle, Scaled(20s),
+	// The game says which frames it drew after the title card and before the start: a slowed program may draw
+	// none between the two for a while, and the first without the card may come after the start.
+	const Watch countdown = WatchWindowInState(
+		x, arena, battle, TestStatusPath(battlehome.path().string()), Scaled(20s),
+		[](const GameStatus &status) { return status.leveltime > 0 && !status.CardShown() && status.BeforeTheStart(); },
 		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels && row.Band(frame).card == 0; });
 	KeepFrame(countdown.frame, "boxrow-battle-countdown.png");
 	ASSERT_TRUE(countdown.found) << "no level in the battle's window (see " << YRVO_PLAYTEST_DIR
 								 << "/boxrow-battle-countdown.png)";
 	EXPECT_EQ(row.Band(countdown.frame).item, 0) << "a box shows before the battle's start";
-	EXPECT_LT(row.Band(countdown.frame).ring, kPaperItemPixels / 10);
-	const Watch started = WatchWindow(x, arena, battle, Scaled(15s),
+	EXPECT_LT(row.BesideTheCountdown(countdown.frame).ring, kPaperItemPixels / 10);
+	// The paper items are judged once the countdown's sign is gone too, a second after the start.
+	const Watch started = WatchWindowInState(
+		x, arena, battle, TestStatusPath(battlehome.path().string()), Scaled(15s),
+		[](const GameStatus &status) { return status.starttime && status.leveltime >= status.starttime + 35; },
 		[&](const RgbFrame &frame) { return row.Band(frame).ring >= kPaperItemPixels; });
 	KeepFrame(started.frame, "boxrow-battle-started.png");
 	EXPECT_TRUE(started.found) << "no paper items where the boxes stood (see " << YRVO_PLAYTEST_DIR

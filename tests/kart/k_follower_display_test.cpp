@@ -240,6 +240,10 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	EXPECT_LT(grid.column, standing.frame.width * 3 / 4.0);
 
 	// After the title card (alone, in free play, the race has no countdown): a banana from the console's cheat.
+	// The card hides the race's HUD, the item box too: the game says when it is gone.
+	const GameStatus level = WaitForGameStatus(TestStatusPath(home.path().string()), Scaled(20s),
+		[](const GameStatus &status) { return status.leveltime > 0 && !status.CardShown(); });
+	ASSERT_FALSE(level.CardShown()) << "the title card did not end\n" << game.output();
 	const RgbFrame settled = yrvo::test::framecompare::SettledView(x, window);
 	ConsoleLine(x, "give banana");
 	// The first press takes it out behind the kart, the next drops it there; the brake held backs the kart into it.

@@ -39,8 +39,9 @@ TEST(ScriptCommandsWindow, AClientsCommandRunsOnBothMachinesAndAHostCommandIsRef
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	ProgramOptions host;
-	host.args = Offline({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-		"-bindaddr", "127.0.0.1", "-file", serverhome.file("cmd.lua"), "+map MAP01", "+wait 4200", "+quit"});
+	host.args = Offline(
+		PatientWithSlowClients({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
+			"-bindaddr", "127.0.0.1", "-file", serverhome.file("cmd.lua"), "+map MAP01", "+wait 4200", "+quit"}));
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
 

@@ -1,4 +1,5 @@
 #include "app/d_loop.h"
+#include "app/d_teststatus.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 #include "support/engine_states.h"
@@ -196,6 +197,7 @@ void ResetEngine()
 	D_ResetTicRunner();
 	D_ResetMain();
 	D_ResetLoop();
+	D_ResetTestStatus();
 	G_ResetDemo();
 	G_ResetTimeSticker();
 	K_ResetGrandPrix();
