@@ -3,14 +3,22 @@
 
 #include "menus/m_menu.h"
 #include "app/d_loop.h"
+#include "app/d_teststatus.h"
 #include "render/r_fps.h"
 #include "world/r_defs.h"
 #include "support/test_world.h"
 
 #include "game/fake_clock.h"
+#include "game/game_status.h"
+#include "playsim/d_player.h"
 #include "process_helpers.h"
+#include "state/g_state.h"
+#include "state/m_menustate.h"
+#include "temp_dir.hpp"
+#include "test_args.h"
 
 #include <chrono>
+#include <fstream>
 
 #include "console/cvar_table.h"
 #include "core/i_time.h"
@@ -216,6 +224,41 @@ TEST_F(MainLoop, AStateChangeWipesOutToBlackAndBackIn)
 	G_SetGamestate(GS_INTERMISSION);
 	EXPECT_EQ(wipe_tics(), 0u);
 	EXPECT_EQ(wipegamestate, GS_INTERMISSION);
+}
+
+// Started with "-teststatus", the loop writes the game's state after each frame it draws, as the window tests
+// read it: a line a frame, its fields the game's own; a line being written is not read.
+TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
+{
+	TempDir folder;
+	const std::string path = folder.file("status.txt");
+	ScopedArgs args({"quelvarine", "-teststatus", path});
+	D_OpenTestStatus();
+	Advance(1);
+	Pass();
+	const GameStatus first = ReadGameStatus(path);
+	ASSERT_TRUE(first.read) << "no line after a drawn frame";
+	EXPECT_EQ(first.frame, 1u);
+	EXPECT_EQ(first.gametic, gametic);
+	EXPECT_EQ(first.state, static_cast<int>(gamestate));
+
+	players[displayplayers[0]].itemtype = 3;
+	players[displayplayers[0]].itemamount = 2;
+	menuactive = true;
+	Advance(1);
+	Pass();
+	menuactive = false;
+	const GameStatus second = ReadGameStatus(path);
+	EXPECT_EQ(second.frame, 2u);
+	EXPECT_EQ(second.gametic, gametic);
+	EXPECT_EQ(second.itemtype, 3);
+	EXPECT_EQ(second.itemamount, 2);
+	EXPECT_EQ(second.menu, 1);
+	EXPECT_FALSE(second.CardShown());
+
+	std::ofstream(path, std::ios::app) << "frame=3 gametic=";
+	EXPECT_EQ(ReadGameStatus(path).frame, 2u) << "a line being written was read";
+	D_ResetTestStatus();
 }
 } // namespace
 

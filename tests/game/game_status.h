@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "temp_dir.hpp"
 
@@ -22,16 +23,28 @@ struct GameStatus
 	int cardtic = 0, cardend = 0;
 	int menu = 0, paused = 0;
 	int itemtype = 0, itemamount = 0, roulette = 0;
+	int box = 0, boxfade = 0, boxclosing = 0;
 
 	// The level's title card was drawn over this frame.
 	bool CardShown() const { return cardend > 0 && cardtic < cardend + 35; }
 	// The start signal had not yet come at this frame's tic.
 	bool BeforeTheStart() const { return leveltime < starttime; }
+	// The menus' message box is shown whole and takes its answer.
+	bool BoxTakesAnAnswer() const { return box && boxfade >= 9 && !boxclosing; }
 };
 
 inline std::string TestStatusPath(const std::string &home)
 {
 	return home + "/teststatus.txt";
+}
+
+// The file a program's arguments name after "-teststatus"; empty without one.
+inline std::string TestStatusPathIn(const std::vector<std::string> &args)
+{
+	for (std::size_t i = 0; i + 1 < args.size(); i++)
+		if (args[i] == "-teststatus")
+			return args[i + 1];
+	return {};
 }
 
 // The last whole line of the file; read is false while there is none.

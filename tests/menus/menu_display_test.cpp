@@ -76,7 +76,7 @@ using testing::HasSubstr;
 class Game
 {
 public:
-	explicit Game(const ProgramOptions &options)
+	explicit Game(const ProgramOptions &options) : statuspath_(TestStatusPathIn(options.args))
 	{
 		pid_ = start_program(options, &fd_);
 		if (fd_ >= 0)
@@ -96,6 +96,8 @@ public:
 	Game &operator=(const Game &) = delete;
 
 	pid_t pid() const { return pid_; }
+	// The state the game wrote after its last frame (WindowedGame has it write one).
+	GameStatus Status() const { return ReadGameStatus(statuspath_); }
 	const std::string &output()
 	{
 		char buffer[4096];
@@ -133,6 +135,7 @@ public:
 	}
 
 private:
+	std::string statuspath_;
 	pid_t pid_ = -1;
 	int fd_ = -1;
 	bool exited_ = false;
@@ -1363,10 +1366,16 @@ bool TurnTheWheel(MenuRoad &road, XSession &x, unsigned long window, const std::
 			return ::testing::AssertionFailure()
 				<< "EXIT GAME asked nothing (see " << YRVO_PLAYTEST_DIR << "/pause-exit-box.png)\n"
 				<< game.output();
-		// The box takes its answer once faded in: Return until it sinks.
+		// The box takes its answer once faded in, as the game says: Return until the game says it took one (a
+		// frame of the box's fade may look sunk).
+		Waited([&] { return game.Status().BoxTakesAnAnswer(); }, Scaled(5s));
+		const auto taken = [&](const RgbFrame &) {
+			const GameStatus status = game.Status();
+			return status.read && (!status.box || status.boxclosing);
+		};
 		bool answered = false;
 		for (int press = 0; press < 4 && !answered; press++)
-			answered = road.Press("Return", [](const RgbFrame &f) { return !Risen(f); }).found;
+			answered = road.Press("Return", taken).found;
 		if (!answered)
 			return ::testing::AssertionFailure() << "the box never took its answer\n" << game.output();
 		if (away)
