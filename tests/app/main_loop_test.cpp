@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "menus/k_menu.h"
 #include "menus/m_menu.h"
 #include "app/d_loop.h"
 #include "app/d_teststatus.h"
@@ -245,9 +246,12 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	players[displayplayers[0]].itemtype = 3;
 	players[displayplayers[0]].itemamount = 2;
 	menuactive = true;
+	menumessage.active = true;
+	menumessage.fade = 9;
 	Advance(1);
 	Pass();
 	menuactive = false;
+	menumessage = {};
 	const GameStatus second = ReadGameStatus(path);
 	EXPECT_EQ(second.frame, 2u);
 	EXPECT_EQ(second.gametic, gametic);
@@ -255,6 +259,7 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	EXPECT_EQ(second.itemamount, 2);
 	EXPECT_EQ(second.menu, 1);
 	EXPECT_FALSE(second.CardShown());
+	EXPECT_TRUE(second.BoxTakesAnAnswer()) << "box " << second.box << "/" << second.boxfade << "/" << second.boxclosing;
 
 	std::ofstream(path, std::ios::app) << "frame=3 gametic=";
 	EXPECT_EQ(ReadGameStatus(path).frame, 2u) << "a line being written was read";

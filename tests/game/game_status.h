@@ -63,10 +63,10 @@ inline GameStatus ReadGameStatus(const std::string &path)
 		return status;
 	status.read = std::sscanf(last.c_str(),
 					  "frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d paused=%d "
-					  "item=%d/%d/%d",
+					  "item=%d/%d/%d box=%d/%d/%d",
 					  &status.frame, &status.gametic, &status.state, &status.map, &status.leveltime, &status.starttime,
 					  &status.cardtic, &status.cardend, &status.menu, &status.paused, &status.itemtype,
-					  &status.itemamount, &status.roulette) == 13;
+					  &status.itemamount, &status.roulette, &status.box, &status.boxfade, &status.boxclosing) == 16;
 	return status;
 }
 

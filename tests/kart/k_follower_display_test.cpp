@@ -287,13 +287,16 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 
 	// Driving and steering one way, then the other: the follower lags behind the kart's turn, so its pixels
 	// cross the view.
-	// How far the follower's pixels travel across the view while the key is held.
+	// How far the follower's pixels travel across the view while the key is held, for 88 tics of the game (a
+	// slowed program's game time may run slower than the clock: the kart then turns as far as at full speed).
+	const std::string status = TestStatusPath(home.path().string());
 	const auto steer = [&](const std::string &key, const std::string &keep) {
+		const uint32_t from = ReadGameStatus(status).leveltime;
 		x.KeyDown(key);
 		double low = standing.frame.width, high = 0.0;
 		RgbFrame last;
-		const auto end = Clock::now() + Scaled(2500ms);
-		while (Clock::now() < end && game.Running())
+		const auto end = Clock::now() + Scaled(5s);
+		while (Clock::now() < end && game.Running() && ReadGameStatus(status).leveltime < from + 88)
 		{
 			RgbFrame frame = x.Capture(window);
 			const Seen seen = FollowerPixels(frame, marker);
