@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "hud/hu_stuff.h"
 #include "menus/k_menu.h"
 #include "menus/m_menu.h"
 #include "app/d_loop.h"
@@ -248,10 +249,12 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	menuactive = true;
 	menumessage.active = true;
 	menumessage.fade = 9;
+	hu_showscores = true;
 	Advance(1);
 	Pass();
 	menuactive = false;
 	menumessage = {};
+	hu_showscores = false;
 	const GameStatus second = ReadGameStatus(path);
 	EXPECT_EQ(second.frame, 2u);
 	EXPECT_EQ(second.gametic, gametic);
@@ -259,6 +262,7 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	EXPECT_EQ(second.itemamount, 2);
 	EXPECT_EQ(second.menu, 1);
 	EXPECT_FALSE(second.CardShown());
+	EXPECT_EQ(second.scores, 1);
 	EXPECT_TRUE(second.BoxTakesAnAnswer()) << "box " << second.box << "/" << second.boxfade << "/" << second.boxclosing;
 
 	std::ofstream(path, std::ios::app) << "frame=3 gametic=";

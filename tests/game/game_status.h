@@ -24,6 +24,7 @@ struct GameStatus
 	int menu = 0, paused = 0;
 	int itemtype = 0, itemamount = 0, roulette = 0;
 	int box = 0, boxfade = 0, boxclosing = 0;
+	int scores = 0;
 
 	// The level's title card was drawn over this frame.
 	bool CardShown() const { return cardend > 0 && cardtic < cardend + 35; }
@@ -63,10 +64,11 @@ inline GameStatus ReadGameStatus(const std::string &path)
 		return status;
 	status.read = std::sscanf(last.c_str(),
 					  "frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d paused=%d "
-					  "item=%d/%d/%d box=%d/%d/%d",
+					  "item=%d/%d/%d box=%d/%d/%d scores=%d",
 					  &status.frame, &status.gametic, &status.state, &status.map, &status.leveltime, &status.starttime,
 					  &status.cardtic, &status.cardend, &status.menu, &status.paused, &status.itemtype,
-					  &status.itemamount, &status.roulette, &status.box, &status.boxfade, &status.boxclosing) == 16;
+					  &status.itemamount, &status.roulette, &status.box, &status.boxfade, &status.boxclosing,
+					  &status.scores) == 17;
 	return status;
 }
 

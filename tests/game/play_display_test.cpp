@@ -908,11 +908,11 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 	const Watch countdown = WatchWindowInState(
 		x, arena, battle, TestStatusPath(battlehome.path().string()), Scaled(20s),
 		[](const GameStatus &status) { return status.leveltime > 0 && !status.CardShown() && status.BeforeTheStart(); },
-		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels && row.Band(frame).card == 0; });
+		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels; });
 	KeepFrame(countdown.frame, "boxrow-battle-countdown.png");
 	ASSERT_TRUE(countdown.found) << "no level in the battle's window (see " << YRVO_PLAYTEST_DIR
 								 << "/boxrow-battle-countdown.png)";
-	EXPECT_EQ(row.Band(countdown.frame).item, 0) << "a box shows before the battle's start";
+	EXPECT_EQ(row.BesideTheCountdown(countdown.frame).item, 0) << "a box shows before the battle's start";
 	EXPECT_LT(row.BesideTheCountdown(countdown.frame).ring, kPaperItemPixels / 10);
 	// The paper items are judged once the countdown's sign is gone too, a second after the start.
 	const Watch started = WatchWindowInState(

@@ -12,7 +12,8 @@
 inline ProgramOptions HostingMap01InTheWindow(const TempDir &home, const std::vector<std::string> &commands)
 {
 	std::vector<std::string> args = {"-nolog", "-home", home.path().string(), "-nosound", "-win", "-width", "1280",
-		"-height", "800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01"};
+		"-height", "800", "-server", "-bindaddr", "127.0.0.1", "-warp", "MAP01", "-teststatus",
+		TestStatusPath(home.path().string())};
 	args.insert(args.end(), commands.begin(), commands.end());
 	ProgramOptions options;
 	options.args = Offline(args);

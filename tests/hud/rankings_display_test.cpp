@@ -27,18 +27,22 @@ using namespace std::chrono_literals;
 // it asked for: the rankings toggle on the press a tic sees (and show while Tab is held), and a slowed program
 // reads its keys once a frame, a frame that can outlast a short tap. The X server's key repeat is
 // off meanwhile: a tap as long as a slowed program's frames would repeat, and each repeat toggles them again.
-Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game,
+// Pressed again only while the game says the rankings are not yet as asked; the frames judged are those the game
+// drew with them so.
+Watch PressTabUntil(XSession &x, unsigned long window, GameProcess &game, const std::string &status, bool on,
 	const std::function<bool(const RgbFrame &)> &wanted)
 {
-	Watch watch;
-	for (int attempt = 0; attempt < 3 && !watch.found; attempt++)
+	const auto toggled = [&] { return ReadGameStatus(status).scores == (on ? 1 : 0); };
+	for (int attempt = 0; attempt < 3 && !toggled(); attempt++)
 	{
 		x.KeyDown("Tab");
 		std::this_thread::sleep_for(Scaled(1s));
 		x.KeyUp("Tab");
-		watch = WatchWindow(x, window, game, Scaled(5s), wanted);
+		Waited(toggled, Scaled(2s));
 	}
-	return watch;
+	return WatchWindowInState(
+		x, window, game, status, Scaled(5s), [on](const GameStatus &now) { return now.scores == (on ? 1 : 0); },
+		wanted);
 }
 
 // The mean brightness (0-255) of a box given in the 320 x 200 screen's units.
@@ -87,11 +91,12 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_LT(lit, 240) << "the view never left the white of the fade-in";
 
 	// The fade covers the whole view: the sky and walls above the standings grow far darker.
-	const Watch shown = PressTabUntil(x, window, game,
+	const std::string status = TestStatusPath(home.path().string());
+	const Watch shown = PressTabUntil(x, window, game, status, true,
 		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) < lit * 0.6; });
 	EXPECT_TRUE(shown.found) << "the view did not darken: " << Brightness(shown.frame, 0, 0, 320, 60) << " of " << lit;
 
-	const Watch gone = PressTabUntil(x, window, game,
+	const Watch gone = PressTabUntil(x, window, game, status, false,
 		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) > lit * 0.8; });
 	EXPECT_TRUE(gone.found) << "the race did not come back: " << Brightness(gone.frame, 0, 0, 320, 60) << " of " << lit;
 	x.Close(window);

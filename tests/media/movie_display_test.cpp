@@ -207,8 +207,20 @@ TEST(ThePlayerRecordsAVideo, F9StartsAndF9StopsTheRecording)
 		Scaled(40s)))
 		<< game.output();
 	std::this_thread::sleep_for(Scaled(3s));
-	x.Tap("F9");
-	EXPECT_TRUE(Waited([&] { return game.output().find("Movie mode disabled.") != std::string::npos; }, Scaled(30s)))
+	// F9 held over a few frames (the key's repeat off), and again only when the game said nothing for long: a
+	// recording program's frames are slow, and a tap may come and go between two of its reads.
+	const auto stopped = [&] { return game.output().find("Movie mode disabled.") != std::string::npos; };
+	EXPECT_TRUE(Waited(
+		[&] {
+			if (stopped())
+				return true;
+			const KeyRepeatOff norepeat(x);
+			x.KeyDown("F9");
+			std::this_thread::sleep_for(Scaled(150ms));
+			x.KeyUp("F9");
+			return Waited(stopped, Scaled(10s));
+		},
+		Scaled(40s)))
 		<< game.output();
 	x.Close(window);
 	ASSERT_TRUE(game.WaitForExit(Scaled(30s))) << game.output();
