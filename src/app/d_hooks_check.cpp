@@ -11,6 +11,7 @@
 
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
+#include "core/console_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "game/d_main.h"
@@ -223,6 +224,18 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, teams_tic) \
 	F(gameflowhooks, rejigger_rank)
 #define TIMER_HOOKS(F) F(timer_hooks, framerate_cap)
+#define CORE_CONSOLE_HOOKS(F) \
+	F(core_console_hooks, print) \
+	F(core_console_hooks, alert) \
+	F(core_console_hooks, debug) \
+	F(core_console_hooks, debug_categories) \
+	F(core_console_hooks, add_debug_command) \
+	F(core_console_hooks, command_parm) \
+	F(core_console_hooks, command_argv) \
+	F(core_console_hooks, program_parm) \
+	F(core_console_hooks, register_timer_settings) \
+	F(core_console_hooks, time_scale) \
+	F(core_console_hooks, sleep_step)
 
 #define INFOTABLE_HOOKS(F) F(infotable_hooks, object_numbers_changed)
 
@@ -760,6 +773,7 @@ using yrvo::hwr2::capture_hooks;
 	T(infotable_hooks_t, INFOTABLE_HOOKS) \
 	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
+	T(coreconsolehooks_t, CORE_CONSOLE_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gamecmd_hooks_t, GAMECMD_HOOKS) \
