@@ -1227,6 +1227,7 @@ void D_InstallHooks()
 {
 	// The platform's answers first: a fatal error on the way reaches the window and the log.
 	I_InstallPlatformHooks();
+	D_InstallPlatformHooks();
 	install_change_handlers();
 	install_startup();
 	install_net();

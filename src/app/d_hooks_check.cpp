@@ -11,6 +11,7 @@
 
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
+#include "core/console_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "game/d_main.h"
@@ -61,8 +62,11 @@
 #include "race/k_specialstage.h"
 #include "resources/r_skins.h"
 #include "screen/v_video.h"
+#include "sdl/i_events.h"
+#include "sdl/i_services.h"
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
+#include "sdl/i_video.h"
 #include "world/p_setup.h"
 
 using yrvo::hwr2::capture_hooks;
@@ -223,11 +227,50 @@ using yrvo::hwr2::capture_hooks;
 	F(gameflowhooks, teams_tic) \
 	F(gameflowhooks, rejigger_rank)
 #define TIMER_HOOKS(F) F(timer_hooks, framerate_cap)
+#define CORE_CONSOLE_HOOKS(F) \
+	F(core_console_hooks, print) \
+	F(core_console_hooks, alert) \
+	F(core_console_hooks, debug) \
+	F(core_console_hooks, debug_categories) \
+	F(core_console_hooks, add_debug_command) \
+	F(core_console_hooks, command_parm) \
+	F(core_console_hooks, command_argv) \
+	F(core_console_hooks, program_parm) \
+	F(core_console_hooks, register_timer_settings) \
+	F(core_console_hooks, time_scale) \
+	F(core_console_hooks, sleep_step)
+#define EXIT_HOOKS(F) \
+	F(exit_hooks, forfeit) \
+	F(exit_hooks, save_game_data) \
+	F(exit_hooks, dirty_game_data) \
+	F(exit_hooks, finish_replay) \
+	F(exit_hooks, leave_net_game) \
+	F(exit_hooks, error_sound) \
+	F(exit_hooks, end_text) \
+	F(exit_hooks, close_archives)
+#define INPUT_HOOKS(F) \
+	F(input_hooks, post_event) \
+	F(input_hooks, chat_open) \
+	F(input_hooks, window_resized) \
+	F(input_hooks, focus_gained) \
+	F(input_hooks, stop_sounds) \
+	F(input_hooks, release_keys) \
+	F(input_hooks, game_keys) \
+	F(input_hooks, window_closed)
+#define VIDEO_HOOKS(F) \
+	F(video_hooks, bind_legacy_driver) \
+	F(video_hooks, start_legacy_driver) \
+	F(video_hooks, legacy_surface) \
+	F(video_hooks, legacy_renderer_started) \
+	F(video_hooks, legacy_driver_closed) \
+	F(video_hooks, mode_changed)
+#define SERVICES_HOOKS(F) F(services_hooks, find_below)
 
 #define INFOTABLE_HOOKS(F) F(infotable_hooks, object_numbers_changed)
 
 #define HOST_HOOKS(F) \
 	F(host_hooks, home) \
+	F(host_hooks, data_folder) \
 	F(host_hooks, dedicated) \
 	F(host_hooks, netgame) \
 	F(host_hooks, server) \
@@ -760,6 +803,11 @@ using yrvo::hwr2::capture_hooks;
 	T(infotable_hooks_t, INFOTABLE_HOOKS) \
 	T(collide_hooks_t, COLLIDE_HOOKS) \
 	T(conhooks_t, CON_HOOKS) \
+	T(coreconsolehooks_t, CORE_CONSOLE_HOOKS) \
+	T(exithooks_t, EXIT_HOOKS) \
+	T(inputhooks_t, INPUT_HOOKS) \
+	T(videohooks_t, VIDEO_HOOKS) \
+	T(serviceshooks_t, SERVICES_HOOKS) \
 	T(contact_hooks_t, CONTACT_HOOKS) \
 	T(demo_hooks_t, DEMO_HOOKS) \
 	T(gamecmd_hooks_t, GAMECMD_HOOKS) \

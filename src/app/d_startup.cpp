@@ -65,6 +65,7 @@
 #include "sdl/i_joy.h"
 #include "sdl/i_services.h"
 #include "sdl/i_sound.h"
+#include "sdl/i_entry.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_setup.h"
@@ -191,7 +192,7 @@ void FolderPath(char (&path)[N], const char *folder, const char *leaf)
 // The home folder, proved writable, with the folders kept in it.
 void SetUpHomeFolder()
 {
-	const char *home = D_Home();
+	const char *home = I_UserHome();
 	if (!home)
 		I_Error("Please set $HOME to your home directory\n");
 	FolderPath(yrvohome, home, "quelvarine");

@@ -2,6 +2,7 @@
 
 hosthooks_t host_hooks = {
 	.home = [] { return "."; },
+	.data_folder = [] { return "."; },
 	.dedicated = [] { return false; },
 	.netgame = [] { return false; },
 	.server = [] { return true; },

@@ -1,8 +1,9 @@
 // What the foundation asks of the game that runs on it. The start-up owns the
-// home folder and the dedicated flag, the network game owns the rest; the game
-// installs its answers before anything else starts (D_InstallHooks in app/).
-// Until then every answer is the default: a lone machine that runs its own
-// game, not dedicated, outside any network game, home in the current folder.
+// home and data folders and the dedicated flag, the network game owns the rest;
+// the game installs its answers before anything else starts (D_InstallHooks in
+// app/). Until then every answer is the default: a lone machine that runs its
+// own game, not dedicated, outside any network game, home and data in the
+// current folder.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,8 @@ struct hosthooks_t
 {
 	// The game's own folder ("<home>/quelvarine"): settings and lists are kept there.
 	const char *(*home)();
+	// The folder the base data was found in; the shipped lists are read there.
+	const char *(*data_folder)();
 	// True on a dedicated server: no window, no local players, no key bindings.
 	bool (*dedicated)();
 	// True while a network game is on.

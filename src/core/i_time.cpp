@@ -4,9 +4,7 @@
 #include <cmath>
 #include <thread>
 
-#include "console/command.h"
-#include "console/cvar_table.h"
-#include "console/cvars.h"
+#include "core/console_hooks.h"
 #include "core/platform_hooks.h"
 
 timestate_t g_time;
@@ -54,7 +52,7 @@ void I_InitializeTime()
 	g_time.timefrac = 0;
 	tictimer = 0.0;
 	entertic = oldentertics = 0;
-	CV_RegisterList(cvlist_timer);
+	core_console_hooks.register_timer_settings();
 	platform_hooks.start_frame_timer();
 	// The clock starts from this reading; the counter's value since boot is not game time.
 	enterprecise = oldenterprecise = I_GetPreciseTime();
@@ -70,7 +68,8 @@ int32_t I_GetTimeScale()
 	if (I_HalfSpeedHook && I_HalfSpeedHook())
 		return 1 << 15;
 	// Zero until the timer settings are registered: the clock runs at normal speed.
-	return cv_timescale.value > 0 ? cv_timescale.value : 1 << 16;
+	const int32_t scale = core_console_hooks.time_scale();
+	return scale > 0 ? scale : 1 << 16;
 }
 
 static double TicRate()
@@ -105,7 +104,7 @@ void I_UpdateTime()
 
 void I_SleepDuration(int64_t duration)
 {
-	const int32_t step = cv_sleep.value;
+	const int32_t step = core_console_hooks.sleep_step();
 	const uint64_t start = I_GetPreciseTime();
 	const uint64_t end = start + static_cast<uint64_t>(duration);
 

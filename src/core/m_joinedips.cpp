@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/console.h"
+#include "core/console_hooks.h"
 #include "core/host_hooks.h"
 
 joinedip_t joinedIPlist[NUMLOGIP];
@@ -63,7 +63,7 @@ void M_AddToJoinedIPs(const char *address, const char *name)
 			joinedIPlist[2] = joinedIPlist[1];
 		joinedIPlist[1] = joinedIPlist[0];
 	}
-	CONS_Printf("Adding %s (%s) to list of manually joined IPs\n", name, address);
+	core_console_hooks.print("Adding %s (%s) to list of manually joined IPs\n", name, address);
 	set_entry(joinedIPlist[0], address, name);
 }
 
@@ -83,7 +83,7 @@ void M_SaveJoinedIPs()
 	if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
 	{
 		std::remove(temporary.c_str());
-		CONS_Alert(ALERT_WARNING, "Could not save recent IP list into %s\n", JOINEDIPS_FILE);
+		core_console_hooks.alert(ALERT_WARNING, "Could not save recent IP list into %s\n", JOINEDIPS_FILE);
 	}
 }
 

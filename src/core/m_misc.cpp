@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "core/console_hooks.h"
 #include "core/z_zone.h"
 
 std::FILE *debugfile = nullptr;
@@ -446,7 +446,7 @@ int32_t M_JumpWordReverse(const char *line, int32_t offset)
 
 void M_StartupLocale()
 {
-	CONS_Printf("M_StartupLocale...\n");
+	core_console_hooks.print("M_StartupLocale...\n");
 	std::setlocale(LC_ALL, "");
 	// Numbers are read and written with a decimal point whatever the locale.
 	std::setlocale(LC_NUMERIC, "C");

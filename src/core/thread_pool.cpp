@@ -1,8 +1,8 @@
 #include "core/thread_pool.h"
 
+#include "core/console_hooks.h"
 #include "core/platform_hooks.h"
 #include "core/profiler.h"
-#include "console/m_argv.h"
 
 #include <algorithm>
 #include <system_error>
@@ -393,7 +393,7 @@ void I_ThreadPoolInit()
 	using yrvo::g_main_threadpool;
 	if (g_main_threadpool)
 		return;
-	if (M_CheckParm("-singlethreaded"))
+	if (core_console_hooks.program_parm("-singlethreaded"))
 		g_main_threadpool = std::make_unique<yrvo::ThreadPool>();
 	else
 		g_main_threadpool = std::make_unique<yrvo::ThreadPool>(

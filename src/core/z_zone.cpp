@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/command.h"
 #include "core/biased_lock.h"
-#include "console/console.h"
+#include "core/console_hooks.h"
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "core/m_misc.h"
@@ -79,7 +78,7 @@ void unlink_block(zoneblock_t *block)
 
 [[gnu::cold, gnu::noinline]] void report_free(const char *file, int32_t line)
 {
-	CONS_Debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
+	core_console_hooks.debug(DBG_MEMORY, "Z_Free at %s:%d\n", file, line);
 }
 
 // The steps every free shares after the block has left the list. The id is
@@ -140,7 +139,7 @@ void free_range(int32_t lowtag, int32_t hightag)
 	while (doomed)
 	{
 		zoneblock_t *next = doomed->next;
-		if (cht_debug & DBG_MEMORY)
+		if (*core_console_hooks.debug_categories & DBG_MEMORY)
 			report_free(__FILE__, __LINE__);
 		release_unlinked(doomed);
 		doomed = next;
@@ -227,36 +226,36 @@ constexpr usagerow_t opengl_rows[] = {
 void print_rows(const usagerow_t *rows, std::size_t count)
 {
 	for (std::size_t i = 0; i < count; i++)
-		CONS_Printf(rows[i].label, usage_kb(rows[i].lowtag, rows[i].hightag));
+		core_console_hooks.print(rows[i].label, usage_kb(rows[i].lowtag, rows[i].hightag));
 }
 
 void Command_Memfree_f()
 {
 	Z_CheckHeap(-1);
-	CONS_Printf("\x82%s", "Memory Info\n");
+	core_console_hooks.print("\x82%s", "Memory Info\n");
 	print_rows(usage_rows, std::size(usage_rows));
 	const int32_t texture_bytes = host_hooks.legacy_texture_bytes();
 	if (texture_bytes >= 0)
 	{
 		print_rows(opengl_rows, std::size(opengl_rows));
-		CONS_Printf("All GPU textures       : %7d KB\n", texture_bytes / 1024);
+		core_console_hooks.print("All GPU textures       : %7d KB\n", texture_bytes / 1024);
 	}
 
 	std::size_t total = 0;
 	std::size_t available = platform_hooks.free_memory(&total);
-	CONS_Printf("\x82%s", "System Memory Info\n");
-	CONS_Printf("    Total physical memory: %7u KB\n", static_cast<uint32_t>(total) >> 10);
-	CONS_Printf("Available physical memory: %7u KB\n", static_cast<uint32_t>(available) >> 10);
+	core_console_hooks.print("\x82%s", "System Memory Info\n");
+	core_console_hooks.print("    Total physical memory: %7u KB\n", static_cast<uint32_t>(total) >> 10);
+	core_console_hooks.print("Available physical memory: %7u KB\n", static_cast<uint32_t>(available) >> 10);
 }
 
 // The decimal value after a "memdump" option; anything unreadable counts as 0.
 int32_t option_value(const char *option, int32_t fallback)
 {
-	std::size_t at = COM_CheckParm(option);
+	std::size_t at = core_console_hooks.command_parm(option);
 	if (!at)
 		return fallback;
 	char *end = nullptr;
-	long value = std::strtol(COM_Argv(at + 1), &end, 10);
+	long value = std::strtol(core_console_hooks.command_argv(at + 1), &end, 10);
 	if (value < INT32_MIN || value > INT32_MAX)
 		return value < 0 ? INT32_MIN : INT32_MAX;
 	return static_cast<int32_t>(value);
@@ -275,8 +274,8 @@ void Command_Memdump_f()
 	BiasedLock::Scope lock(zone_mutex);
 	for (zoneblock_t *block = head.next; block != &head; block = block->next)
 		if (in_range(block, mintag, maxtag))
-			CONS_Printf("[%3d] %s (%s) bytes @ %s:%d\n", block->tag, sizeu1(block->realsize), sizeu2(block->size),
-				base_name(block->file), block->line);
+			core_console_hooks.print("[%3d] %s (%s) bytes @ %s:%d\n", block->tag, sizeu1(block->realsize),
+				sizeu2(block->size), base_name(block->file), block->line);
 }
 
 [[noreturn, gnu::cold]] void refuse_allocation(std::size_t size)
@@ -302,10 +301,10 @@ void Z_Init()
 	// this call (there should be none) stay valid.
 	std::size_t total = 0;
 	std::size_t available = platform_hooks.free_memory(&total);
-	CONS_Printf("System memory: %uMB - Free: %uMB\n", static_cast<uint32_t>(total >> 20),
+	core_console_hooks.print("System memory: %uMB - Free: %uMB\n", static_cast<uint32_t>(total >> 20),
 		static_cast<uint32_t>(available >> 20));
-	COM_AddDebugCommand("memfree", Command_Memfree_f);
-	COM_AddDebugCommand("memdump", Command_Memdump_f);
+	core_console_hooks.add_debug_command("memfree", Command_Memfree_f);
+	core_console_hooks.add_debug_command("memdump", Command_Memdump_f);
 }
 
 void *Z_Malloc2(std::size_t size, int32_t tag, void *user, std::size_t alignbits, const char *file, int32_t line)
@@ -372,7 +371,7 @@ void Z_Free2(void *ptr, const char *file, int32_t line)
 	if (!ptr)
 		return;
 	// Tested here, so that the fast path keeps nothing but the block.
-	if (cht_debug & DBG_MEMORY) [[unlikely]]
+	if (*core_console_hooks.debug_categories & DBG_MEMORY) [[unlikely]]
 		report_free(file, line);
 	zoneblock_t *block = live_block(ptr, file, line);
 	zone_mutex.run([block] { unlink_block(block); });

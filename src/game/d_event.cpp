@@ -31,6 +31,20 @@ void D_PostEvent(const inputevent_t *ev)
 	eventhead = next;
 }
 
+int D_GetKey()
+{
+	G_ResetAllDeviceResponding();
+	int key = 0;
+	for (; eventtail != eventhead; eventtail = (eventtail + 1) & (MAXEVENTS - 1))
+	{
+		const inputevent_t *ev = &events[eventtail];
+		HandleGamepadDeviceEvents(ev);
+		if (ev->type == ev_keydown || ev->type == ev_console)
+			key = ev->data1;
+	}
+	return key;
+}
+
 void HandleGamepadDeviceEvents(const inputevent_t *ev)
 {
 	if (ev->type == ev_gamepad_device_added)

@@ -22,5 +22,8 @@ void D_ProcessEvents(bool full);
 // Registers an added gamepad and drops a removed one; a local player who
 // loses its pad in a local game pauses it. Other events pass untouched.
 void HandleGamepadDeviceEvents(const inputevent_t *ev);
+// Drains the event queue, handing gamepad events on; the key of its last key
+// or terminal event, or 0.
+int D_GetKey();
 // No queued events, as at start-up.
 void D_ResetEvents();

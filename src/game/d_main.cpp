@@ -89,13 +89,6 @@ void D_ResetMain()
 	D_ResetMainLoop();
 }
 
-const char *D_Home()
-{
-	if (M_CheckParm("-home") && M_IsNextParm())
-		return M_GetNextParm();
-	return std::getenv("HOME");
-}
-
 // The frame display ------------------------------------------------------------
 
 bool renderisnewtic = false;

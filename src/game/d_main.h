@@ -81,9 +81,6 @@ extern bool dedicated;
 // warnings are fatal.
 extern bool devparm;
 
-// The "-home" folder, else $HOME; nullptr when there is neither.
-const char *D_Home();
-
 // The map the game starts on instead of the title screen, and the version text
 // an add-on shows; set by definition files.
 extern char *bootmap;

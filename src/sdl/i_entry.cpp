@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
 #include "console/console.h"
-#include "game/d_main.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "console/m_argv.h"
@@ -24,6 +24,13 @@ static void expand_time(char *out, std::size_t size, const char *pattern, const 
 		return;
 	if (std::strftime(out, size, pattern, &now) == 0)
 		out[0] = '\0';
+}
+
+const char *I_UserHome()
+{
+	if (M_CheckParm("-home") && M_IsNextParm())
+		return M_GetNextParm();
+	return std::getenv("HOME");
 }
 
 const char *I_MakeLogPath(char *path, std::size_t size, const char *home, const std::tm &now)
@@ -82,7 +89,7 @@ static void point_link_at_log(const char *home)
 
 void I_OpenLogFile()
 {
-	const char *home = D_Home();
+	const char *home = I_UserHome();
 	std::time_t seconds = std::time(nullptr);
 	std::tm now{};
 	localtime_r(&seconds, &now);

@@ -6,6 +6,9 @@
 #include <exception>
 #include <string>
 
+// The "-home" folder, else $HOME; nullptr when there is neither.
+const char *I_UserHome();
+
 // Builds this run's log path from "-logfile", "-logdir" and the home folder
 // (nullptr: the current folder) into path; returns the path.
 const char *I_MakeLogPath(char *path, std::size_t size, const char *home, const std::tm &now);

@@ -11,20 +11,15 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/con_display.h"
-#include "game/d_event.h"
 #include "state/g_state.h"
-#include "game/g_input.h"
-#include "hud/hu_stuff.h"
+#include "sdl/i_events.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
 #include "core/keys.h"
 #include "core/m_misc.h"
-#include "lua/lua_script.h"
 #include "sdl/i_sound.h"
-#include "audio/s_sound.h"
-#include "screen/screen.h"
 #include "sdl/sdlmain.h"
 #include "state/m_menustate.h"
 
@@ -35,6 +30,17 @@ int32_t window_x = 0, window_y = 0;
 bool window_notinfocus = false;
 uint8_t shiftdown = 0, ctrldown = 0, altdown = 0;
 int32_t capslock = 0;
+
+inputhooks_t input_hooks = {
+	.post_event = [](const inputevent_t *) {},
+	.chat_open = [] { return false; },
+	.window_resized = [](int32_t, int32_t) {},
+	.focus_gained = [] {},
+	.stop_sounds = [] {},
+	.release_keys = [] {},
+	.game_keys = []() -> int32_t * { return nullptr; },
+	.window_closed = [] {},
+};
 
 // ---------------------------------------------------------------------------
 // Capture and release
@@ -67,7 +73,7 @@ bool I_MouseCaptureAllowed()
 {
 	if (cv_alwaysgrabmouse.value || menuactive)
 		return true;
-	if (paused || con_destlines || chat_on)
+	if (paused || con_destlines || input_hooks.chat_open())
 		return false;
 	return gamestate == GS_LEVEL || gamestate == GS_INTERMISSION || gamestate == GS_CONTINUING ||
 		gamestate == GS_CUTSCENE;
@@ -209,7 +215,7 @@ static void post(int32_t type, int32_t data1, int32_t data2 = 0, int32_t data3 =
 	event.data2 = data2;
 	event.data3 = data3;
 	event.device = device;
-	D_PostEvent(&event);
+	input_hooks.post_event(&event);
 }
 
 static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
@@ -222,10 +228,7 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 		window_x = evt.data1;
 		window_y = evt.data2;
 		break;
-	case SDL_WINDOWEVENT_SIZE_CHANGED:
-		vid.realwidth = evt.data1;
-		vid.realheight = evt.data2;
-		break;
+	case SDL_WINDOWEVENT_SIZE_CHANGED: input_hooks.window_resized(evt.data1, evt.data2); break;
 	case SDL_WINDOWEVENT_ENTER: mousefocus = true; break;
 	case SDL_WINDOWEVENT_LEAVE: mousefocus = false; break;
 	case SDL_WINDOWEVENT_FOCUS_GAINED: mousefocus = kbfocus = true; break;
@@ -239,7 +242,7 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 	if (mousefocus && kbfocus)
 	{
 		window_notinfocus = false;
-		S_SetMusicVolume();
+		input_hooks.focus_gained();
 		if (mouse_in_use() && I_MouseCaptureAllowed())
 			SDLdoGrabMouse();
 	}
@@ -249,11 +252,10 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 		if (!(cv_bgaudio.value & 1))
 			I_SetMusicVolume(0);
 		if (!(cv_bgaudio.value & 2))
-			S_StopSounds();
+			input_hooks.stop_sounds();
 		if (!disable_mouse)
 			SDLforceUngrabMouse();
-		G_ResetAllDeviceGameKeyDown();
-		G_ResetAllDeviceResponding();
+		input_hooks.release_keys();
 	}
 }
 
@@ -386,7 +388,7 @@ static void handle_event(const SDL_Event &evt)
 {
 	switch (evt.type)
 	{
-	case SDL_QUIT: LUA_HookBool(true, HOOK_GameQuit); I_Quit();
+	case SDL_QUIT: input_hooks.window_closed(); I_Quit();
 	case SDL_WINDOWEVENT: Impl_HandleWindowEvent(evt.window); break;
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:
@@ -433,7 +435,7 @@ void I_GetEvent()
 			SDL_GetWindowSize(window, &w, &h);
 		post(ev_mouse, 0, scaled_motion(mousemovex, w, realwidth), scaled_motion(mousemovey, h, realheight));
 	}
-	if (int32_t *keydown = G_GetDeviceGameKeyDownArray(0))
+	if (int32_t *keydown = input_hooks.game_keys())
 		keydown[KEY_MOUSEWHEELUP] = keydown[KEY_MOUSEWHEELDOWN] = 0;
 }
 

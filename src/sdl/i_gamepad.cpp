@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "game/d_main.h"
+#include "core/host_hooks.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_system.h"
 #include "console/m_argv.h"
@@ -54,8 +54,8 @@ void I_StartupInput()
 		return;
 
 	// The user's mappings come last so that they replace the shipped ones.
-	AddMappingFile(yrvopath, "gamecontrollerdb.txt");
-	AddMappingFile(yrvohome, "gamecontrollerdb_user.txt");
+	AddMappingFile(host_hooks.data_folder(), "gamecontrollerdb.txt");
+	AddMappingFile(host_hooks.home(), "gamecontrollerdb_user.txt");
 
 	if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
 		return;

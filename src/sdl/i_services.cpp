@@ -16,12 +16,13 @@
 #include <vector>
 #include <thread>
 
-#include "game/d_main.h"
-#include "resources/filesrch.h"
+#include "core/host_hooks.h"
 #include "sdl/i_services.h"
 #include "sdl/i_system.h"
 #include "console/m_argv.h"
 #include "core/m_misc.h"
+
+serviceshooks_t services_hooks = {.find_below = [](char *, const char *, int) { return false; }};
 
 #define WADKEYWORD "bios.pk3"
 #define WADDIR_ENV "QUELVARINEWADDIR"
@@ -71,7 +72,7 @@ static const char *DeepSearch(const char *start)
 {
 	NoteTried(std::string("below ") + start);
 	std::strcpy(tempsw, WADKEYWORD);
-	if (filesearch(tempsw, start, nullptr, true, 20) != FS_FOUND)
+	if (!services_hooks.find_below(tempsw, start, 20))
 		return nullptr;
 	CutToFolder(tempsw);
 	return tempsw;
@@ -221,7 +222,7 @@ int32_t I_mkdir(const char *path, int32_t mode)
 void I_GetDiskFreeSpace(int64_t *freespace)
 {
 	struct statvfs info;
-	if (statvfs(yrvohome, &info) != 0)
+	if (statvfs(host_hooks.home(), &info) != 0)
 	{
 		*freespace = 2147483647;
 		return;

@@ -55,3 +55,14 @@ void I_Tactile(int32_t type, const JoyFF_t *effect);
 void I_Tactile2(int32_t type, const JoyFF_t *effect);
 void I_Tactile3(int32_t type, const JoyFF_t *effect);
 void I_Tactile4(int32_t type, const JoyFF_t *effect);
+
+// What the data-folder search asks of the file search above it. The start-up
+// installs the answer (app/); until then nothing is found in depth.
+struct serviceshooks_t
+{
+	// Looks for a file named filename (a 256-byte buffer) below startpath, at
+	// most maxdepth folder levels deep; when found, filename receives its
+	// full path and the answer is true.
+	bool (*find_below)(char *filename, const char *startpath, int maxdepth);
+};
+extern serviceshooks_t services_hooks;

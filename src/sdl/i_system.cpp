@@ -9,18 +9,17 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <climits>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "core/thread_pool.h"
 #include "core/version.h"
-#include "net/d_clisrv.h"
-#include "game/d_main.h"
-#include "game/g_demo.h"
-#include "game/g_game.h"
+#include "core/z_zone.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_services.h"
 #include "sdl/i_sound.h"
@@ -28,16 +27,24 @@
 #include "sdl/i_timer.h"
 #include "sdl/i_tty.h"
 #include "sdl/i_video.h"
-#include "race/k_pwrlv.h"
 #include "console/con_hold.h"
 #include "console/m_argv.h"
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
-#include "audio/s_sound.h"
-#include "resources/w_wad.h"
 #include "state/d_netstate.h"
 
 int g_in_exiting_signal_handler = 0;
+
+exithooks_t exit_hooks = {
+	.forfeit = [] {},
+	.save_game_data = [] {},
+	.dirty_game_data = [] {},
+	.finish_replay = [] {},
+	.leave_net_game = [] {},
+	.error_sound = [] {},
+	.end_text = [](std::size_t *) -> void * { return nullptr; },
+	.close_archives = [] {},
+};
 
 void I_InstallPlatformHooks()
 {
@@ -241,8 +248,8 @@ static void format_crash_time(char *buffer, size_t size)
 
 static void write_crash_report(int sig)
 {
-	char path[sizeof yrvohome + 32] = "";
-	append(path, sizeof path, yrvohome);
+	char path[PATH_MAX] = "";
+	append(path, sizeof path, host_hooks.home());
 	append(path, sizeof path, "/crash-log.txt");
 	int fd = open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
 
@@ -315,9 +322,8 @@ static void signal_handler(int sig)
 	crash_out(signal_cause(sig));
 	crash_out("\n\n");
 
-	D_QuitNetGame();
-	CL_AbortDownloadResume();
-	G_DirtyGameData();
+	exit_hooks.leave_net_game();
+	exit_hooks.dirty_game_data();
 
 	// No error box here: showing one needs SDL, which may be what crashed.
 	set_handler(sig, SIG_DFL);
@@ -443,12 +449,17 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 	SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Error", finalmessage, nullptr);
 }
 
+static void dirty_game_data()
+{
+	exit_hooks.dirty_game_data();
+}
+
 // One more piece is shut down for every error raised during the shutdown, so
 // that a failing piece is skipped on the next attempt.
 static void shut_down_one_more_piece(const char *format, va_list ap)
 {
 	static void (*const ladder[])() = {SDLforceUngrabMouse, I_ShutdownMusic, I_ShutdownSound, I_ShutdownGraphics,
-		I_ShutdownInput, I_ShutdownSystem, SDL_Quit, G_DirtyGameData};
+		I_ShutdownInput, I_ShutdownSystem, SDL_Quit, dirty_game_data};
 	errorcount++;
 	// The count names the one piece that this attempt shuts down first.
 	for (int step = 1; step <= static_cast<int>(std::size(ladder)); step++)
@@ -461,7 +472,7 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 		if (can_show_box())
 			SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, APPLICATION " " VERSIONSTRING " Recursive Error", message,
 				nullptr);
-		W_Shutdown();
+		exit_hooks.close_archives();
 		std::exit(-1);
 	}
 }
@@ -484,10 +495,7 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 		error_off_main_thread(format, ap);
 
 	if (!shutdowning)
-	{
-		S_StopSounds();
-		S_StartSound(nullptr, sfx_etexpl);
-	}
+		exit_hooks.error_sound();
 	else
 	{
 		va_copy(again, ap);
@@ -502,11 +510,9 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 	CON_FlushHeldOutput();
 	I_OutputMsg("\nI_Error(): %s\n", message);
 
-	G_DirtyGameData();
-	if (demo.recording)
-		G_CheckDemoStatus();
-	D_QuitNetGame();
-	CL_AbortDownloadResume();
+	exit_hooks.dirty_game_data();
+	exit_hooks.finish_replay();
+	exit_hooks.leave_net_game();
 	I_ShutdownMusic();
 	I_ShutdownGraphics();
 	I_ShutdownInput();
@@ -516,7 +522,7 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 	I_ShutdownSound();
 	I_ShutdownSystem();
 	SDL_Quit();
-	W_Shutdown();
+	exit_hooks.close_archives();
 	std::exit(status);
 }
 
@@ -539,13 +545,10 @@ void I_Quit()
 	SDLforceUngrabMouse();
 	M_SaveConfig(nullptr);
 	M_SaveJoinedIPs();
-	if (Playing())
-		K_PlayerForfeit(consoleplayer, true);
-	G_SaveGameData();
-	if (demo.recording)
-		G_CheckDemoStatus();
-	D_QuitNetGame();
-	CL_AbortDownloadResume();
+	exit_hooks.forfeit();
+	exit_hooks.save_game_data();
+	exit_hooks.finish_replay();
+	exit_hooks.leave_net_game();
 	I_ShutdownMusic();
 	I_ShutdownSound();
 	I_ShutdownGraphics();
@@ -553,13 +556,15 @@ void I_Quit()
 	I_ShutdownSystem();
 	SDL_Quit();
 
-	if (!M_CheckParm("-noendtxt") && W_CheckNumForName("ENDOOM") != LUMPERROR)
+	std::size_t end_text_size = 0;
+	if (void *end_text = M_CheckParm("-noendtxt") ? nullptr : exit_hooks.end_text(&end_text_size))
 	{
 		std::fputs("\r", stdout);
-		ShowEndTxt();
+		ShowEndTxt(static_cast<const uint8_t *>(end_text), end_text_size);
+		Z_Free(end_text);
 	}
 	M_ReleaseArguments();
-	W_Shutdown();
+	exit_hooks.close_archives();
 	std::exit(0);
 }
 

@@ -23,6 +23,31 @@ void I_ShutdownSystem();
 // Orderly quit: saves, shuts down and exits with status 0.
 [[noreturn]] void I_Quit();
 
+// What the quit, the fatal error's shutdown and the crash handler ask of the
+// game, one step each; they take the steps in their own orders. The start-up
+// installs the game's answers (app/); until then every step does nothing and
+// there is no end text.
+struct exithooks_t
+{
+	// The local player forfeits the round being played.
+	void (*forfeit)();
+	// Writes the progress file; marks it as not to be trusted.
+	void (*save_game_data)();
+	void (*dirty_game_data)();
+	// Finishes the replay being recorded, if any.
+	void (*finish_replay)();
+	// Leaves the network game and abandons a download to resume.
+	void (*leave_net_game)();
+	// Stops every sound and plays the fatal error's.
+	void (*error_sound)();
+	// The end text screen's (character, attribute) cells in a zone block the
+	// caller frees, and their size in bytes; nullptr when there is none.
+	void *(*end_text)(std::size_t *size);
+	// Closes the open archives.
+	void (*close_archives)();
+};
+extern exithooks_t exit_hooks;
+
 // The name of the operating system the program runs on, as the platform library reports it.
 const char *I_GetPlatformName();
 

@@ -7,12 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "game/d_event.h"
 #include "state/g_state.h"
-#include "game/g_input.h"
+#include "sdl/i_events.h"
 #include "sdl/i_system.h"
-#include "resources/w_wad.h"
-#include "core/z_zone.h"
 
 int consolevent = 0;
 int framebuffer = 0;
@@ -114,7 +111,7 @@ static void post_console_key(int32_t key)
 	inputevent_t ev{};
 	ev.type = ev_console;
 	ev.data1 = key;
-	D_PostEvent(&ev);
+	input_hooks.post_event(&ev);
 }
 
 void tty_Clear()
@@ -159,20 +156,6 @@ void I_GetConsoleEvents()
 		std::fflush(stdout);
 		post_console_key(key);
 	}
-}
-
-int I_GetKey()
-{
-	G_ResetAllDeviceResponding();
-	int key = 0;
-	for (; eventtail != eventhead; eventtail = (eventtail + 1) & (MAXEVENTS - 1))
-	{
-		const inputevent_t *ev = &events[eventtail];
-		HandleGamepadDeviceEvents(ev);
-		if (ev->type == ev_keydown || ev->type == ev_console)
-			key = ev->data1;
-	}
-	return key;
 }
 
 // clang-format off
@@ -227,14 +210,11 @@ std::string I_FormatEndTxt(const uint8_t *lump, std::size_t size)
 	return out;
 }
 
-void ShowEndTxt()
+void ShowEndTxt(const uint8_t *cells, std::size_t size)
 {
-	lumpnum_t lump = W_GetNumForName("ENDOOM");
-	void *data = W_CacheLumpNum(lump, ZT_CACHE);
-	std::string text = I_FormatEndTxt(static_cast<const uint8_t *>(data), W_LumpLength(lump));
+	std::string text = I_FormatEndTxt(cells, size);
 	write_out(text.data(), text.size());
 	std::fflush(stdout);
-	Z_Free(data);
 }
 
 int strupr(char *text)

@@ -25,11 +25,10 @@ void I_ShutdownTTY();
 void I_GetConsoleEvents();
 // Erases the typed line from the terminal.
 void tty_Clear();
-// Drains the event queue; the key of its last key event, or 0.
-int I_GetKey();
 
-// Prints the "ENDOOM" lump to standard output in terminal colours.
-void ShowEndTxt();
+// Prints an end text screen's cells (see I_FormatEndTxt) to standard output
+// in terminal colours.
+void ShowEndTxt(const uint8_t *cells, std::size_t size);
 // The terminal text for an 80x25 text screen of (character, attribute) cells.
 std::string I_FormatEndTxt(const uint8_t *lump, std::size_t size);
 

@@ -2,6 +2,7 @@
 #include "sdl/i_video.h"
 
 #include "core/calltrace.h"
+#include "core/host_hooks.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -17,19 +18,24 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
-#include "game/d_main.h"
-#include "hardware/hw_drv.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "console/m_argv.h"
-#include "menus/m_menu.h"
 #include "screen/screen.h"
 #include "sdl/rhi_gl2_platform.h"
 #include "sdl/sdlmain.h"
 #include "core/version.h"
 
 SDL_Window *window = nullptr;
+videohooks_t video_hooks = {
+	.bind_legacy_driver = [] {},
+	.start_legacy_driver = [] { return false; },
+	.legacy_surface = [](int32_t, int32_t) { return false; },
+	.legacy_renderer_started = [] {},
+	.legacy_driver_closed = [] {},
+	.mode_changed = [] {},
+};
 rendermode_t rendermode = render_soft;
 rendermode_t chosenrendermode = render_none;
 
@@ -207,7 +213,7 @@ static void SDLSetMode(int32_t width, int32_t height, bool fullscreen, bool repo
 
 bool VID_CheckRenderer()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 		return false;
 	bool rendererchanged = false;
 	if (setrenderneeded)
@@ -231,7 +237,7 @@ bool VID_CheckRenderer()
 	SDLSetMode(vid.width, vid.height, fullscreen, setmodeneeded != 0);
 
 	if (rendermode == render_opengl)
-		OglSdlSurface(vid.width, vid.height);
+		video_hooks.legacy_surface(vid.width, vid.height);
 	else
 		SDL_GL_SetSwapInterval(cv_vidwait.value ? 1 : 0);
 
@@ -245,11 +251,8 @@ bool VID_CheckRenderer()
 	if (rendermode == render_soft)
 		SCR_SetDrawFuncs();
 	else if (rendermode == render_opengl && rendererchanged)
-	{
-		HWR_Switch();
-		V_SetPalette(0);
-	}
-	M_RefreshAdvancedVideoOptions();
+		video_hooks.legacy_renderer_started();
+	video_hooks.mode_changed();
 	return rendererchanged;
 }
 
@@ -259,11 +262,10 @@ void VID_StartupOpenGL()
 	if (!glstartup)
 	{
 		CONS_Printf("VID_StartupOpenGL()...\n");
-		for (int slot = 0; slot < HW_NUMSLOTS; slot++)
-			hwdriver.slots[slot] = hwdriver_slotnames[slot] ? hwSym(hwdriver_slotnames[slot], nullptr) : nullptr;
+		video_hooks.bind_legacy_driver();
 		glstartup = true;
 	}
-	if (hwdriver.init())
+	if (video_hooks.start_legacy_driver())
 		vid.glavailable = VID_GL_LIBRARY_LOADED;
 	else
 	{
@@ -331,7 +333,7 @@ static void register_video_commands()
 
 void I_StartupGraphics()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 	{
 		rendermode = render_none;
 		return;
@@ -390,12 +392,7 @@ void I_ShutdownGraphics()
 		return;
 	graphics_started = false;
 	// The legacy context goes with the video system: the driver's names in it too.
-	HWD_ResetDriver();
-	if (GLUhandle)
-	{
-		hwClose(GLUhandle);
-		GLUhandle = nullptr;
-	}
+	video_hooks.legacy_driver_closed();
 	if (sdlglcontext)
 	{
 		SDL_GL_DeleteContext(sdlglcontext);

@@ -105,3 +105,24 @@ void VID_DisplaySoftwareScreen();
 
 // Starts presenting frames.
 void I_StartDisplayUpdate();
+
+// What the window's module asks of the renderers and menus above it. The
+// start-up installs their answers (app/); until then nobody is told.
+struct videohooks_t
+{
+	// Binds the legacy OpenGL driver's operations (once), and starts it: false
+	// when it does not start.
+	void (*bind_legacy_driver)();
+	bool (*start_legacy_driver)();
+	// Sets up the legacy driver's drawing surface for a video mode.
+	bool (*legacy_surface)(int32_t width, int32_t height);
+	// The legacy OpenGL renderer takes over after a change to it, with the
+	// first palette.
+	void (*legacy_renderer_started)();
+	// The legacy driver forgets the context that goes with the video system,
+	// and its libraries close.
+	void (*legacy_driver_closed)();
+	// The video options shown follow a change of mode or renderer.
+	void (*mode_changed)();
+};
+extern videohooks_t video_hooks;

@@ -159,6 +159,23 @@ TEST_F(EventQueue, AnAddedPadIsRegisteredAndAnnounced)
 	EXPECT_EQ(G_GetNumAvailableGamepads(), 1);
 	EXPECT_EQ(G_GetAvailableGamepadDevice(0), 3);
 }
+TEST_F(EventQueue, GetKeyReturnsTheLastKeyAndEmptiesTheQueue)
+{
+	D_ResetEvents();
+	EXPECT_EQ(D_GetKey(), 0);
+	inputevent_t down{ev_keydown, 13, 0, 0, 0};
+	inputevent_t up{ev_keyup, 13, 0, 0, 0};
+	inputevent_t motion{ev_mouse, 0, 5, 5, 0};
+	D_PostEvent(&down);
+	D_PostEvent(&up);
+	D_PostEvent(&motion);
+	EXPECT_EQ(D_GetKey(), 13);
+	EXPECT_EQ(eventtail, eventhead);
+	inputevent_t typed{ev_console, 'y', 0, 0, 0};
+	D_PostEvent(&down);
+	D_PostEvent(&typed);
+	EXPECT_EQ(D_GetKey(), 'y');
+}
 } // namespace
 
 } // namespace unity_game_event_queue_test

@@ -191,24 +191,6 @@ TEST_F(TerminalInput, AFullLineTakesNoMoreCharacters)
 	EXPECT_EQ(posted, 255u);
 }
 
-TEST(GetKey, ReturnsTheLastKeyAndEmptiesTheQueue)
-{
-	drain_events();
-	EXPECT_EQ(I_GetKey(), 0);
-	inputevent_t down{ev_keydown, 13, 0, 0, 0};
-	inputevent_t up{ev_keyup, 13, 0, 0, 0};
-	inputevent_t motion{ev_mouse, 0, 5, 5, 0};
-	D_PostEvent(&down);
-	D_PostEvent(&up);
-	D_PostEvent(&motion);
-	EXPECT_EQ(I_GetKey(), 13);
-	EXPECT_EQ(eventtail, eventhead);
-	inputevent_t typed{ev_console, 'y', 0, 0, 0};
-	D_PostEvent(&down);
-	D_PostEvent(&typed);
-	EXPECT_EQ(I_GetKey(), 'y');
-}
-
 TEST(OutputMsg, GoesToTheLogAndStandardErrorUnlessFramebuffer)
 {
 	char path[] = "/tmp/yrvo-log-XXXXXX";
