@@ -106,6 +106,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "render/r_sky.h"
+#include "resources/filesrch.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -1229,6 +1230,7 @@ void D_InstallHooks()
 	I_InstallPlatformHooks();
 	install_change_handlers();
 	install_startup();
+	D_InstallResourceHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

@@ -11,6 +11,9 @@
 // back whatever a test or tool replaced.
 void D_InstallHooks();
 
+// The resource readers' answers from above (part of D_InstallHooks).
+void D_InstallResourceHooks();
+
 // Walks every field of every hook table: each must be set, or be listed as
 // intentionally empty with the module that will fill it. A field that is
 // neither is fatal, naming its table and field.

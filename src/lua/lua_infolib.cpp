@@ -14,6 +14,8 @@
 #include "console/console.h"
 #include "game/d_main.h"
 #include "info/info.h"
+#include "info/info_colors.h"
+#include "info/info_precip.h"
 #include "kart/k_color.h"
 #include "console/cvar_table.h"
 #include "lua/lua_libs.h"

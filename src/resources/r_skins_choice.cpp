@@ -1,6 +1,7 @@
 // Choosing skins: which skin a name or statistics mean, who may use which,
 // and applying a skin or a disguise to a player.
 #include "resources/r_skins.h"
+#include "resources/w_hooks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "race/k_grandprix.h"
 #include "sdl/i_system.h"
 
 namespace
@@ -31,7 +31,7 @@ constexpr int32_t sfx_disguise1 = sfx_dsgs1, sfx_disguise2 = sfx_dsgs2, sfx_undi
 
 bool IsForcedSkin(int32_t skinnum)
 {
-	return K_CanChangeRules(true) && cv_forceskin.value == skinnum;
+	return resource_hooks.can_change_rules(true) && cv_forceskin.value == skinnum;
 }
 
 // The first character unlockable naming the skin; -1 when none does.

@@ -10,6 +10,7 @@
 #include "audio/sounds.h"
 #include "console/console.h"
 #include "info/info_colors.h"
+#include "info/info_precip.h"
 #include "state/d_netstate.h"
 #include "state/g_state.h"
 #include "kart/k_zuda_damage.h"

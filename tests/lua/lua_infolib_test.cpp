@@ -6,6 +6,7 @@
 
 #include "audio/sounds.h"
 #include "info/info.h"
+#include "info/info_precip.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"

@@ -69,6 +69,8 @@
 #include "net/mserv.h"
 #include "net/p_saveg.h"
 #include "info/info.h"
+#include "info/info_lights.h"
+#include "info/info_precip.h"
 #include "objects/k_objects.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"

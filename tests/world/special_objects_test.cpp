@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "info/info_precip.h"
 #include "support/sound_device.h"
 #include "support/damage_seen.h"
 
