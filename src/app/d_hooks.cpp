@@ -13,7 +13,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/con_hooks.h"
 #include "console/console.h"
 #include "app/d_hooks_round.h"

@@ -413,6 +413,7 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, terrain_for_texture) \
 	F(resource_hooks, texture_can_remap) \
 	F(resource_hooks, colour_ramp_changed) \
+	F(resource_hooks, free_sound) \
 	F(resource_hooks, load_script) \
 	F(resource_hooks, eval_expression) \
 	F(resource_hooks, begin_expressions) \
@@ -423,7 +424,12 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, follower_number) \
 	F(resource_hooks, sound_test_playing) \
 	F(resource_hooks, stop_sound_test) \
-	F(resource_hooks, developer_mode)
+	F(resource_hooks, developer_mode) \
+	F(resource_hooks, addon_loaded) \
+	F(resource_hooks, load_game_data) \
+	F(resource_hooks, set_game_modified) \
+	F(resource_hooks, playing) \
+	F(resource_hooks, start_sound)
 #define ROUND_HOOKS(F) \
 	F(round_hooks, game) \
 	F(round_hooks, vars) \

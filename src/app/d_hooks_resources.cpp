@@ -1,15 +1,19 @@
 // What the resource readers ask of the game: its data folder, the legacy
-// renderer, the terrain definitions and the scripts.
+// renderer, the terrain and followers, the scripts, the sound device, the
+// progress record and the game in progress.
 #include "app/d_hooks.h"
 
 #include "audio/s_sound.h"
 #include "game/d_main.h"
+#include "game/g_game.h"
+#include "game/m_cond.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_shaders.h"
 #include "kart/k_follower.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
+#include "net/d_clisrv.h"
 #include "playsim/p_mapthing.h"
 #include "race/k_grandprix.h"
 #include "render/r_draw.h"
@@ -23,6 +27,15 @@ void LoadFileShaders(uint16_t wadnum, bool pk3)
 		return;
 	HWR_LoadCustomShadersFromFile(wadnum, pk3);
 	HWR_CompileShaders();
+}
+
+void NoteAddonLoaded()
+{
+	if (!gamedata || gamedata->everloadedaddon)
+		return;
+	gamedata->everloadedaddon = true;
+	M_UpdateUnlockablesAndExtraEmblems(true, true);
+	G_SaveGameData();
 }
 
 bool TextureCanRemap(int32_t texnum)
@@ -42,6 +55,7 @@ void D_InstallResourceHooks()
 		.terrain_for_texture = K_GetTerrainForTextureName,
 		.texture_can_remap = TextureCanRemap,
 		.colour_ramp_changed = [](uint16_t color) { skincolor_modified[color] = true; },
+		.free_sound = [](int32_t sfx) { s_device.freesfx(sfx); },
 		.load_script = LUA_LoadLump,
 		.eval_expression = LUA_EvalMathEx,
 		.begin_expressions = LUA_BeginMathBatch,
@@ -52,5 +66,10 @@ void D_InstallResourceHooks()
 		.follower_number = K_FollowerAvailable,
 		.sound_test_playing = S_SoundTestPlaying,
 		.stop_sound_test = S_SoundTestStop,
-		.developer_mode = [] { return devparm; }};
+		.developer_mode = [] { return devparm; },
+		.addon_loaded = NoteAddonLoaded,
+		.load_game_data = G_LoadGameData,
+		.set_game_modified = G_SetGameModified,
+		.playing = Playing,
+		.start_sound = [](const mobj_t *origin, int32_t sfx) { S_StartSound(origin, sfx); }};
 }

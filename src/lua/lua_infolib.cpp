@@ -8,7 +8,7 @@
 #include <string>
 #include <strings.h>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "console/command.h"
 #include "console/console.h"

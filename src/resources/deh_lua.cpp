@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "game/g_game.h"
 #include "info/info_precip.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"

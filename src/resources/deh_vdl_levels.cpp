@@ -18,7 +18,6 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "math/tables.h"
-#include "net/d_clisrv.h"
 #include "info/info.h"
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
@@ -533,7 +532,7 @@ void clear_levels()
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		for (uint16_t &level : cup->cachedlevels)
 			level = NEXTMAP_INVALID;
-	if (Playing())
+	if (resource_hooks.playing())
 		COM_BufAddText("exitgame\n");
 }
 

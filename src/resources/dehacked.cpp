@@ -28,7 +28,7 @@
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "state/m_menustate.h"
 
 bool deh_loaded = false;

@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/g_demo.h"
+#include "game/g_gamedata.h"
 #include "info/info_colors.h"
 #include "resources/dehacked.h"
 #include "resources/w_wad.h"

@@ -1,12 +1,14 @@
 // What the resource readers ask of the modules above them: the data folder,
-// the legacy renderer's shaders and textures, the terrain definitions and the
-// scripts an archive carries. The game installs the answers at start-up
-// (D_InstallResourceHooks in app/).
+// the legacy renderer's shaders and textures, the terrain and follower
+// definitions, the scripts and their expressions, the sound device and the
+// sound test, the progress record and the game in progress. The game installs
+// the answers at start-up (D_InstallResourceHooks in app/).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+struct mobj_t;
 struct patch_t;
 struct state_t;
 struct terraindef_t;
@@ -31,6 +33,8 @@ struct resourcehooks_t
 	bool (*texture_can_remap)(int32_t texnum);
 	// A colour's ramp was changed: its cached translations are made again.
 	void (*colour_ramp_changed)(uint16_t color);
+	// The sound device lets go of a sound's decoded data.
+	void (*free_sound)(int32_t sfx);
 	// Runs an archive's script lump.
 	void (*load_script)(uint16_t wadnum, uint16_t lump, bool noresults);
 	// The value of a definition's expression; a fault goes to *error (empty on success).
@@ -52,6 +56,17 @@ struct resourcehooks_t
 	void (*stop_sound_test)();
 	// True in developer mode ("-debug").
 	bool (*developer_mode)();
+	// An add-on was loaded: the progress record notes the first one ever.
+	void (*addon_loaded)();
+	// The progress record read again (an archive brought its own game data).
+	void (*load_game_data)();
+	// Marks the game as modified by add-ons; with major also as majorly modified.
+	void (*set_game_modified)(bool silent, bool major);
+	// True while a game is being played: a server that runs one, or a client
+	// fully joined to its server.
+	bool (*playing)();
+	// Plays a sound from the object (none: everywhere).
+	void (*start_sound)(const mobj_t *origin, int32_t sfx);
 };
 
 extern resourcehooks_t resource_hooks;

@@ -15,8 +15,6 @@
 #include "core/m_misc.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
-#include "game/g_game.h"
-#include "game/m_cond.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
 #include "resources/r_patch.h"
@@ -24,6 +22,7 @@
 #include "resources/w_wad_internal.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
+#include "state/g_state.h"
 
 using namespace wad_detail;
 
@@ -159,15 +158,6 @@ bool AlreadyLoaded(const uint8_t *digest)
 	return false;
 }
 
-void NoteAddonLoaded()
-{
-	if (!gamedata || gamedata->everloadedaddon)
-		return;
-	gamedata->everloadedaddon = true;
-	M_UpdateUnlockablesAndExtraEmblems(true, true);
-	G_SaveGameData();
-}
-
 void RegisterWadNameLumps(uint16_t filenum)
 {
 	const resourcefile_t *file = wadfiles[filenum];
@@ -196,7 +186,7 @@ void RunFileContents(uint16_t filenum, bool mainfile)
 	}
 	resource_hooks.init_terrain(filenum);
 	if (refreshdirmenu & REFRESHDIR_GAMEDATA)
-		G_LoadGameData();
+		resource_hooks.load_game_data();
 	DEH_UpdateMaxFreeslots();
 	W_ClearLumpNumCache();
 }
@@ -252,7 +242,7 @@ uint16_t W_InitFile(const char *path, bool mainfile, bool startup)
 	if (!W_ReadDirectory(handle.get(), path, file->type, file->lumps, startup))
 		return RefuseFile(path, startup);
 	if (!mainfile)
-		NoteAddonLoaded();
+		resource_hooks.addon_loaded();
 	if (file->gameplay && !mainfile)
 		modifiedgame = true;
 
@@ -281,7 +271,7 @@ bool W_InitMultipleFiles(const char *const *paths, bool addons)
 	for (; *paths; paths++)
 	{
 		if (addons && W_VerifyNMUSlumps(*paths, false) == 0)
-			G_SetGameModified(true, false);
+			resource_hooks.set_game_modified(true, false);
 		if (W_InitFile(*paths, !addons, true) == MAX_LUMPS_PER_FILE)
 		{
 			CONS_Printf("Errors occurred while loading %s; not added.\n", *paths);

@@ -7,7 +7,7 @@
 
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "info/info_colors.h"
 #include "info/info_precip.h"

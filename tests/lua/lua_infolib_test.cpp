@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "info/info.h"
 #include "info/info_precip.h"
 #include "kart/k_color.h"

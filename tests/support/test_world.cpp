@@ -13,7 +13,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "audio/s_soundtest.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "support/sound_device.h"
 #include "console/command.h"
 #include "console/cvar_table.h"

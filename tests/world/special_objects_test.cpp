@@ -20,7 +20,7 @@
 #include "acs/acs_interface.h"
 #include "acs/map_script_probe.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "kart/k_color.h"
