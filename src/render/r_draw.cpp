@@ -1,7 +1,5 @@
 #include "render/r_draw.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,7 +8,6 @@
 #include <numeric>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"

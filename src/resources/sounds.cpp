@@ -14,7 +14,6 @@
 
 #include "resources/w_hooks.h"
 #include "resources/w_wad.h"
-#include "sdl/i_sound.h"
 #include "sdl/i_system.h"
 
 sfxinfo_t S_sfx[NUMSFX];
