@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/d_hooks.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "fixtures/archive_builder.h"
 #include "info/info.h"
 #include "resources/r_skins.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "info/info.h"
 #include "resources/dehacked.h"
 

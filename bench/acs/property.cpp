@@ -18,7 +18,7 @@
 #include "acs/acs_callfunc.h"
 #include "acs/bench_map_scripts.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "core/z_zone.h"
 #include "world/p_setup.h"
 #include "world/taglist.h"

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "fixtures/node_writer.h"
 #include "playsim/d_player.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "info/info.h"
 #include "resources/dehacked.h"
 

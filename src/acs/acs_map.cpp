@@ -9,7 +9,7 @@
 #include "acs/acs_callfunc.h"
 #include "acs/acs_thread.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "playsim/p_mobj.h"
 #include "resources/r_textures.h"

@@ -10,7 +10,7 @@
 #include "acs/acs_callfunc.h"
 #include "acs/acs_thread.h"
 #include "audio/music.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"

@@ -13,7 +13,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/con_hooks.h"
 #include "console/console.h"
 #include "app/d_hooks_round.h"
@@ -106,6 +106,7 @@
 #include "render/r_fps.h"
 #include "render/r_main.h"
 #include "render/r_sky.h"
+#include "resources/filesrch.h"
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
@@ -1230,6 +1231,7 @@ void D_InstallHooks()
 	D_InstallPlatformHooks();
 	install_change_handlers();
 	install_startup();
+	D_InstallResourceHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

@@ -14,6 +14,8 @@ void D_InstallHooks();
 // The answers the core, console and platform folders get from the modules
 // above them (app/d_hooks_platform.cpp); part of D_InstallHooks.
 void D_InstallPlatformHooks();
+// The resource readers' answers from above (part of D_InstallHooks).
+void D_InstallResourceHooks();
 
 // Walks every field of every hook table: each must be set, or be listed as
 // intentionally empty with the module that will fill it. A field that is

@@ -61,6 +61,7 @@
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
 #include "resources/r_skins.h"
+#include "resources/w_hooks.h"
 #include "screen/v_video.h"
 #include "sdl/i_events.h"
 #include "sdl/i_services.h"
@@ -446,6 +447,32 @@ using yrvo::hwr2::capture_hooks;
 #define RESPAWN_HOOKS(F) \
 	F(respawn_hooks, map_boxes) \
 	F(respawn_hooks, got_boxes)
+#define RESOURCE_HOOKS(F) \
+	F(resource_hooks, data_folder) \
+	F(resource_hooks, load_file_shaders) \
+	F(resource_hooks, load_map_textures) \
+	F(resource_hooks, unlock_patch) \
+	F(resource_hooks, init_terrain) \
+	F(resource_hooks, terrain_for_texture) \
+	F(resource_hooks, texture_can_remap) \
+	F(resource_hooks, colour_ramp_changed) \
+	F(resource_hooks, free_sound) \
+	F(resource_hooks, load_script) \
+	F(resource_hooks, eval_expression) \
+	F(resource_hooks, begin_expressions) \
+	F(resource_hooks, end_expressions) \
+	F(resource_hooks, bind_script_action) \
+	F(resource_hooks, thing_numbers_changed) \
+	F(resource_hooks, can_change_rules) \
+	F(resource_hooks, follower_number) \
+	F(resource_hooks, sound_test_playing) \
+	F(resource_hooks, stop_sound_test) \
+	F(resource_hooks, developer_mode) \
+	F(resource_hooks, addon_loaded) \
+	F(resource_hooks, load_game_data) \
+	F(resource_hooks, set_game_modified) \
+	F(resource_hooks, playing) \
+	F(resource_hooks, start_sound)
 #define ROUND_HOOKS(F) \
 	F(round_hooks, game) \
 	F(round_hooks, vars) \
@@ -835,6 +862,7 @@ using yrvo::hwr2::capture_hooks;
 	T(precip_hooks_t, PRECIP_HOOKS) \
 	T(racehooks_t, RACEHOOKS) \
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
+	T(resourcehooks_t, RESOURCE_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \

@@ -15,7 +15,7 @@
 #include "audio/graph.hpp"
 #include "audio/music_player.hpp"
 #include "audio/sound_chunk.hpp"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 
 namespace yrvo::audio
 {

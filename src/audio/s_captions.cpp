@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "playsim/p_user.h"
 #include "screen/v_video.h"

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "audio/music.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "sdl/i_video.h"

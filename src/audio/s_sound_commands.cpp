@@ -6,7 +6,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"

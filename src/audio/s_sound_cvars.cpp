@@ -3,7 +3,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/m_argv.h"

@@ -13,6 +13,7 @@
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
 #include "game/g_game.h"
+#include "info/info_colors.h"
 #include "kart/k_color.h"
 #include "info/info.h"
 #include "playsim/d_player.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "game/d_main.h"
 #include "console/command.h"

@@ -10,20 +10,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "resources/r_skinrecord.h"
+
 // Total tics played over all runs of the program; 0 without a progress record.
 uint32_t G_TotalPlayTime();
-
-// Play-time counters of a character's record, in tics: total, then the five
-// statistics categories from race on, then tumbling.
-constexpr uint8_t SKINTIME_TOTAL = 0, SKINTIME_RACE = 1, SKINTIME_TUMBLE = 6, SKINTIME_MAX = 7;
-
-// Saved statistics of a character.
-struct skinrecord_t
-{
-	uint32_t wins;
-	uint32_t rounds;
-	uint32_t timeplayed[SKINTIME_MAX];
-};
 
 // A character the saved progress has statistics for that no loaded skin is.
 struct unloaded_skin_t

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"

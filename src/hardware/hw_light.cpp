@@ -16,15 +16,6 @@
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 
-// The light rows definition LIGHT blocks write. Nothing of the renderer draws
-// coronas or dynamic lights, so the table starts dark and only keeps them.
-light_t lspr[NUMLIGHTS];
-
-void HWR_ResetLights()
-{
-	std::fill(std::begin(lspr), std::end(lspr), light_t{});
-}
-
 namespace
 {
 constexpr uint8_t kTranslucencyAlpha[9] = {230, 204, 179, 153, 128, 102, 76, 51, 25};

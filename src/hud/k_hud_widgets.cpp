@@ -17,6 +17,7 @@
 #include "hud/k_hud_elements.h"
 #include "hud/k_tally.h"
 #include "hud/st_stuff.h"
+#include "info/info_colors.h"
 #include "kart/k_zuda.h"
 #include "math/m_easing.h"
 #include "net/d_clisrv.h"

@@ -1,9 +1,13 @@
 // The built-in skin colours: names, ramps from the base palette, opposite
 // colours and text colours.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "info/info_colors.h"
 #include "info/info.h"
 #include "info/info_rows.h"
 
@@ -283,4 +287,30 @@ void P_FillBuiltinColors()
 	}
 	for (const given_ramp &given : kGivenRamps)
 		std::memcpy(skincolors[given.color].ramp, given.ramp, sizeof given.ramp);
+}
+
+namespace
+{
+uint16_t FindColorByName(const char *name)
+{
+	for (int32_t color = 1; color < numskincolors; color++)
+		if (!strcasecmp(skincolors[color].name, name))
+			return static_cast<uint16_t>(color);
+	return 0;
+}
+} // namespace
+
+uint16_t R_GetColorByName(const char *name)
+{
+	const auto number = static_cast<uint16_t>(std::strtoll(name, nullptr, 10));
+	if (number > 0 && number < numskincolors)
+		return number;
+	return FindColorByName(name);
+}
+
+uint16_t R_GetSuperColorByName(const char *name)
+{
+	char supername[SKINCOLOR_NAME_LENGTH + 1];
+	std::snprintf(supername, sizeof supername, "Super %s 1", name);
+	return FindColorByName(supername);
 }

@@ -33,6 +33,12 @@ struct skincolor_t
 // The colour table (filled with the info tables).
 extern skincolor_t skincolors[MAXSKINCOLORS];
 
+// The colour a text names: its number (1 to numskincolors - 1) or the first
+// colour from 1 whose name equals it in any case; 0 when none.
+uint16_t R_GetColorByName(const char *name);
+// The colour named "Super <name> 1"; 0 when none.
+uint16_t R_GetSuperColorByName(const char *name);
+
 // Given in place of a skin number, these codes name special translation maps.
 enum translationcode_t : int32_t
 {

@@ -8,6 +8,7 @@
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
 #include "info/info.h"
+#include "info/info_precip.h"
 #include "lua/lua_files.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "game/g_demo.h"
 #include "info/info.h"
+#include "info/info_colors.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "math/m_fixed.h"

@@ -6,7 +6,7 @@
 
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "console/console.h"
 #include "info/info.h"

@@ -8,12 +8,14 @@
 #include <string>
 #include <strings.h>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "game/d_main.h"
 #include "info/info.h"
+#include "info/info_colors.h"
+#include "info/info_precip.h"
 #include "kart/k_color.h"
 #include "console/cvar_table.h"
 #include "lua/lua_libs.h"

@@ -9,7 +9,7 @@
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_soundtest.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "info/info.h"
 #include "resources/w_wad.h"

@@ -19,6 +19,7 @@
 #include "net/d_netcmd_game.h"
 #include "net/d_netfil.h"
 #include "net/d_netxcmd.h"
+#include "resources/filesrch.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
 

@@ -10,20 +10,6 @@
 #include "net/d_net.h"
 #include "resources/filesrch.h"
 
-// Looks for a file named filename (a buffer of at least 256 bytes) in the home
-// folder, the data folder and the current folder, each 10 levels deep, with the
-// wanted digest when one is given. FS_FOUND replaces the name with the path
-// found (completepath) or the name as spelled on disk; else FS_MD5SUMBAD when
-// some copy had another digest, or FS_NOTFOUND.
-filestatus_t findfile(char *filename, const uint8_t *wantedmd5sum, bool completepath);
-// FS_FOUND when no digest is wanted or the file has it, else FS_MD5SUMBAD
-// (also for a file that can't be read).
-filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum);
-// Removes the folders from a path in place; '/', '\\' and ':' separate them.
-void nameonly(char *path);
-// The length of the path's file-name part.
-std::size_t nameonlylength(const char *path);
-
 // The files a client must have to join: the server's add-ons, the incoming game
 // state (record 0 alone) or a file a script opens (record 0 alone). The index
 // is the file id the server sends the file by.

@@ -11,6 +11,7 @@
 #include "core/md5.h"
 #include "net/d_net.h"
 #include "net/d_netfil.h"
+#include "resources/filesrch.h"
 #include "sdl/i_curl.h"
 #include "sdl/i_services.h"
 

@@ -4,6 +4,7 @@
 // whose pointers become indices the loading machine turns back into the same
 // map elements. A load throws away the thinkers the level start made and
 // rebuilds the five lists as the writer had them.
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <span>

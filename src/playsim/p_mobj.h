@@ -328,22 +328,6 @@ void P_RunStateAction(mobj_t *mobj, state_t *st);
 void P_SetupStateAnimation(mobj_t *mobj, const state_t *st);
 void P_SetupStateAnimation(precipobj_t *mobj, const state_t *st);
 
-// Weather kinds: seven built in, then free slots that definition files and scripts name.
-constexpr int32_t PRECIP_FIRSTFREESLOT = 7;
-constexpr int32_t MAXPRECIP = 71;
-constexpr int32_t PRECIPFX_THUNDER = 1, PRECIPFX_LIGHTNING = 2, PRECIPFX_WATERPARTICLES = 4;
-
-struct precipprops_t
-{
-	const char *name; // none for an unused kind
-	int32_t type;     // object type of the falling objects
-	int32_t effects;  // PRECIPFX_ bits
-};
-extern precipprops_t precipprops[MAXPRECIP];
-// The next free weather kind.
-extern int32_t precip_freeslot;
-// The built-in weather types alone, as at start-up.
-void P_ResetPrecipTypes();
 // The weather being shown, and the level's weather a new view starts with.
 extern int32_t curWeather;
 extern uint8_t globalweather;

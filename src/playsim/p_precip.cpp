@@ -8,6 +8,7 @@
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
 #include "core/z_zone.h"
+#include "info/info_precip.h"
 #include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "info/info.h"

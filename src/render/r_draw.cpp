@@ -1,7 +1,5 @@
 #include "render/r_draw.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,7 +8,6 @@
 #include <numeric>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -109,32 +106,6 @@ void R_ResetViewBuffer()
 void R_ResetSkincolorMarks()
 {
 	std::fill(std::begin(skincolor_modified), std::end(skincolor_modified), false);
-}
-
-namespace
-{
-uint16_t FindColorByName(const char *name)
-{
-	for (int32_t color = 1; color < numskincolors; color++)
-		if (!strcasecmp(skincolors[color].name, name))
-			return static_cast<uint16_t>(color);
-	return 0;
-}
-} // namespace
-
-uint16_t R_GetColorByName(const char *name)
-{
-	const auto number = static_cast<uint16_t>(std::strtoll(name, nullptr, 10));
-	if (number > 0 && number < numskincolors)
-		return number;
-	return FindColorByName(name);
-}
-
-uint16_t R_GetSuperColorByName(const char *name)
-{
-	char supername[SKINCOLOR_NAME_LENGTH + 1];
-	std::snprintf(supername, sizeof supername, "Super %s 1", name);
-	return FindColorByName(supername);
 }
 
 uint8_t NearestPaletteColor(int32_t r, int32_t g, int32_t b, const RGBA_t *palette)

@@ -3,6 +3,7 @@
 // masked walls and 3D-floor planes per pass, and the column walk that draws
 // a sprite's posts.
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "render/r_splats.h"
 #include "render/r_things.h"
 #include "resources/r_patch.h"
+#include "resources/r_patchrotation.h"
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "screen/screen.h"
@@ -36,6 +38,22 @@
 const int16_t *mfloorclip, *mceilingclip;
 fixed16_t spryscale, sprtopscreen, sprbotscreen, windowtop = 0x7FFFFFFF, windowbottom = 0x7FFFFFFF;
 int32_t lengthcol;
+
+int16_t negonearray[MAXSPRITEVIEWWIDTH];
+
+void R_ResetSprites()
+{
+	R_ResetSpriteDefs();
+	R_ResetVisSprites();
+}
+
+void R_InitSprites()
+{
+	R_ResetSprites();
+	std::fill(std::begin(negonearray), std::end(negonearray), -1);
+	R_InitRollTables();
+	R_InitSpriteDefs();
+}
 
 namespace
 {

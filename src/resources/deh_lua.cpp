@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "game/g_game.h"
-#include "playsim/p_mobj.h"
+#include "info/info_precip.h"
 #include "resources/deh_tables.h"
 
 namespace

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "info/info_precip.h"
 #include "objects/p_enemy.h"
 
 #define YRVO_STATE_NAME(name) "S_" #name,

@@ -9,22 +9,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
-#include "hardware/hw_light.h"
 #include "info/info_colors.h"
-#include "lua/lua_script.h"
 #include "info/info.h"
-#include "playsim/p_mapthing.h"
-#include "playsim/p_mobj.h"
-#include "render/r_draw.h"
+#include "info/info_lights.h"
+#include "info/info_precip.h"
 #include "resources/deh_lua.h"
 #include "resources/deh_tables.h"
 #include "resources/dehacked.h"
+#include "resources/w_hooks.h"
 #include "sdl/i_system.h"
 
 namespace
@@ -593,7 +591,7 @@ void SetThingField(int32_t num, const thing_field &field, const char *key, const
 	{
 		target = deh_number(value);
 		if (field.field == &mobjinfo_t::doomednum)
-			P_InvalidateMobjtypeIndex();
+			resource_hooks.thing_numbers_changed();
 		return;
 	}
 	const int32_t number = get_number(value);
@@ -629,7 +627,7 @@ void SetFrameAction(int32_t num, const char *value)
 	std::snprintf(name, sizeof name, "%s", value);
 	name[std::strcspn(name, "\r\n")] = '\0';
 	deh_upper(name);
-	if (LUA_SetLuaAction(&states[num], name))
+	if (resource_hooks.bind_script_action(&states[num], name))
 		return;
 	for (int32_t i = 0; actionpointers[i].name; i++)
 	{
@@ -771,7 +769,7 @@ void SetColorRamp(int32_t num, char *value)
 	int32_t i = 0;
 	for (char *entry = M_CutWord(value, ",", &value); entry && i < 16; entry = M_CutWord(value, ",", &value))
 		skincolors[num].ramp[i++] = static_cast<uint8_t>(get_number(entry));
-	skincolor_modified[num] = true;
+	resource_hooks.colour_ramp_changed(static_cast<uint16_t>(num));
 }
 
 bool ReadsTrue(const char *value)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"

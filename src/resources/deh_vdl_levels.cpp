@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -18,13 +17,12 @@
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
-#include "kart/k_follower.h"
 #include "math/tables.h"
-#include "net/d_clisrv.h"
 #include "info/info.h"
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"
@@ -186,7 +184,7 @@ void ReadFollowers(const level_line &l)
 	l.header->audiencecount = 0;
 	std::vector<int16_t> found;
 	ForEachName(l.value, [&](const char *piece) {
-		const int32_t follower = K_FollowerAvailable(piece);
+		const int32_t follower = resource_hooks.follower_number(piece);
 		if (follower == -1)
 		{
 			deh_warning("Level header %d: unknown follower selection %s", l.num, piece);
@@ -534,7 +532,7 @@ void clear_levels()
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		for (uint16_t &level : cup->cachedlevels)
 			level = NEXTMAP_INVALID;
-	if (Playing())
+	if (resource_hooks.playing())
 		COM_BufAddText("exitgame\n");
 }
 
@@ -964,8 +962,8 @@ bool SwitchGameData(const deffile_t *f, const char *value)
 	G_ClearRecords();
 	M_ClearStats();
 	M_ClearSecrets();
-	if (S_SoundTestPlaying() && !M_SecretUnlocked(SECRET_SOUNDTEST, true))
-		S_SoundTestStop();
+	if (resource_hooks.sound_test_playing() && !M_SecretUnlocked(SECRET_SOUNDTEST, true))
+		resource_hooks.stop_sound_test();
 	return true;
 }
 

@@ -6,7 +6,7 @@
 #include "core/z_zone.h"
 #include "game/f_wipe.h"
 #include "game/m_cond.h"
-#include "playsim/p_mobj.h"
+#include "info/info_precip.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
 

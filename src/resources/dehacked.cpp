@@ -17,19 +17,18 @@
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/d_main.h"
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
-#include "hardware/hw_light.h"
-#include "lua/lua_script.h"
 #include "info/info.h"
-#include "playsim/p_mobj.h"
+#include "info/info_lights.h"
+#include "info/info_precip.h"
 #include "resources/deh_vdl.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "state/m_menustate.h"
 
 bool deh_loaded = false;
@@ -184,7 +183,7 @@ char *myhashfgets(char *buf, std::size_t size, deffile_t *f)
 int32_t get_number(const char *text)
 {
 	std::string error;
-	const int32_t value = LUA_EvalMathEx(text, &error);
+	const int32_t value = resource_hooks.eval_expression(text, &error);
 	if (!error.empty())
 	{
 		while (!error.empty() && error.back() == '\n')
@@ -624,10 +623,20 @@ void FinishLump()
 		deh_num_warning == 1 ? "" : "s");
 	// Developer mode may be switched on by a password later; an add-on a server
 	// sends then must not end the game.
-	if (devparm && deh_startupfiles)
+	if (resource_hooks.developer_mode() && deh_startupfiles)
 		I_Error("%s%s", summary, "See log.txt for details.\n");
 	CONS_Printf("%s", summary);
 }
+
+// While it lives, the load's expressions share one prepared state.
+class ExpressionBatch
+{
+public:
+	ExpressionBatch() { resource_hooks.begin_expressions(); }
+	~ExpressionBatch() { resource_hooks.end_expressions(); }
+	ExpressionBatch(const ExpressionBatch &) = delete;
+	ExpressionBatch &operator=(const ExpressionBatch &) = delete;
+};
 } // namespace
 
 void DEH_LoadDehackedText(const char *text, std::size_t size, uint16_t wad, bool mainfile)
@@ -637,7 +646,7 @@ void DEH_LoadDehackedText(const char *text, std::size_t size, uint16_t wad, bool
 		std::memcpy(data.data(), text, size);
 	data[size] = '\0';
 	deffile_t f{data.data(), data.data(), size, wad, mainfile};
-	const LuaMathBatch expressions;
+	const ExpressionBatch expressions;
 
 	DEH_ClearFreeslotsOnce();
 	deh_num_warning = 0;

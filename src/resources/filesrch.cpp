@@ -1,7 +1,5 @@
 #include "resources/filesrch.h"
 
-#include "net/d_netfil.h"
-
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -20,6 +18,9 @@
 
 #include "console/cvar_table.h"
 #include "console/m_config.h"
+#include "core/host_hooks.h"
+#include "core/md5.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 
@@ -473,4 +474,55 @@ bool preparefilemenu(bool samedepth, bool replays)
 	sizecoredirmenu = made;
 	searchfilemenu(keepname);
 	return true;
+}
+
+filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum)
+{
+	if (!wantedmd5sum)
+		return FS_FOUND;
+	std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path, "rb"), std::fclose);
+	if (!file)
+		return FS_MD5SUMBAD;
+	// Add-ons run to tens of megabytes: large unbuffered reads keep the check near the digest's own speed.
+	std::setvbuf(file.get(), nullptr, _IONBF, 0);
+	std::vector<unsigned char> block(1u << 18);
+	md5_ctx ctx;
+	md5_init_ctx(&ctx);
+	while (const std::size_t n = std::fread(block.data(), 1, block.size(), file.get()))
+		md5_process_bytes(block.data(), n, &ctx);
+	if (std::ferror(file.get()))
+		return FS_MD5SUMBAD;
+	uint8_t digest[MD5_DIGEST_SIZE];
+	md5_finish_ctx(&ctx, digest);
+	return std::memcmp(digest, wantedmd5sum, MD5_DIGEST_SIZE) == 0 ? FS_FOUND : FS_MD5SUMBAD;
+}
+
+filestatus_t findfile(char *filename, const uint8_t *wantedmd5sum, bool completepath)
+{
+	constexpr int kSearchDepth = 10;
+	bool md5bad = false;
+	for (const char *folder : {host_hooks.home(), resource_hooks.data_folder(), "."})
+	{
+		const filestatus_t status = filesearch(filename, folder, wantedmd5sum, completepath, kSearchDepth);
+		if (status == FS_FOUND)
+			return FS_FOUND;
+		md5bad = md5bad || status == FS_MD5SUMBAD;
+	}
+	return md5bad ? FS_MD5SUMBAD : FS_NOTFOUND;
+}
+
+std::size_t nameonlylength(const char *path)
+{
+	const std::size_t length = std::strlen(path);
+	std::size_t start = length;
+	while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\' && path[start - 1] != ':')
+		start--;
+	return length - start;
+}
+
+void nameonly(char *path)
+{
+	const std::size_t length = std::strlen(path);
+	const std::size_t namelength = nameonlylength(path);
+	std::memmove(path, path + length - namelength, namelength + 1);
 }

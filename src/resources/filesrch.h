@@ -1,6 +1,7 @@
 // Searching folder trees for files, and the add-ons listing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum filestatus_t
@@ -23,9 +24,21 @@ enum filestatus_t
 filestatus_t filesearch(char *filename, const char *startpath, const uint8_t *wantedmd5sum, bool completepath,
 	int maxdepth);
 
-// ------------------------------------------------------------------ the add-ons listing
+// Looks for a file named filename (a buffer of at least 256 bytes) in the home
+// folder, the data folder and the current folder, each 10 levels deep, with the
+// wanted digest when one is given. FS_FOUND replaces the name with the path
+// found (completepath) or the name as spelled on disk; else FS_MD5SUMBAD when
+// some copy had another digest, or FS_NOTFOUND.
+filestatus_t findfile(char *filename, const uint8_t *wantedmd5sum, bool completepath);
+// FS_FOUND when no digest is wanted or the file has it, else FS_MD5SUMBAD
+// (also for a file that can't be read).
+filestatus_t checkfilemd5(const char *path, const uint8_t *wantedmd5sum);
+// Removes the folders from a path in place; '/', '\\' and ':' separate them.
+void nameonly(char *path);
+// The length of the path's file-name part.
+std::size_t nameonlylength(const char *path);
 
-#include <cstddef>
+// ------------------------------------------------------------------ the add-ons listing
 
 // An entry: byte DIR_TYPE the type (EXT_LOADED marks it), byte DIR_LEN the
 // length field (name length + 1 for files, + 2 for folders, which end in '/'),

@@ -8,10 +8,25 @@
 
 #include "core/z_zone.h"
 #include "math/m_fixed.h"
-#include "render/r_things.h"
+#include "resources/r_sprites.h"
 #include "resources/r_picformats.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
+
+fixed16_t rollcosang[ROTANGLES];
+fixed16_t rollsinang[ROTANGLES];
+
+// Single precision, as the tables have always been made.
+void R_InitRollTables()
+{
+	for (int32_t step = 1; step < ROTANGLES; step++)
+	{
+		const binangle_t angle = FixedAngle((step * ROTANGDIFF) << FRACBITS);
+		const float radians = static_cast<float>(-(static_cast<double>(angle) * M_PI / 2147483648.0));
+		rollcosang[step] = static_cast<fixed16_t>(std::cos(radians) * 65536.0f);
+		rollsinang[step] = static_cast<fixed16_t>(std::sin(radians) * 65536.0f);
+	}
+}
 
 int32_t R_GetRollAngle(binangle_t angle)
 {

@@ -6,6 +6,16 @@
 #include "math/tables.h"
 #include "resources/r_patch.h"
 
+// Roll steps of 5 degrees: the 16.16 cosine and sine of minus each step's
+// angle, for steps 1 to 71.
+constexpr int32_t ROTANGLES = 72;
+constexpr int32_t ROTANGDIFF = 5;
+extern fixed16_t rollcosang[ROTANGLES];
+extern fixed16_t rollsinang[ROTANGLES];
+
+// Fills the roll tables (the sprite set-up does it at start-up).
+void R_InitRollTables();
+
 // The roll step of an angle: 0-2 degrees give 0, 3-7 give 1, 358-359 give 0.
 int32_t R_GetRollAngle(binangle_t angle);
 // A cache of numangles steps (2 x numangles empty slots, static tag).

@@ -10,7 +10,6 @@
 #include "render/r_draw.h"
 #include "resources/r_patch.h"
 #include "resources/r_textures.h"
-#include "screen/v_video.h"
 #include "sdl/i_system.h"
 
 bool Picture_IsPatchFormat(picformatkind_t format)

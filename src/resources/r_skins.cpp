@@ -1,6 +1,5 @@
 // Loading skins: S_SKIN and P_SKIN lumps and the sprite lumps after them.
 #include "resources/r_skins.h"
-#include "playsim/d_player.h"
 
 #include <strings.h>
 
@@ -14,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_misc.h"
@@ -22,8 +21,7 @@
 #include "core/z_zone.h"
 #include "game/g_demo.h"
 #include "game/g_gamedata.h"
-#include "game/m_cond.h"
-#include "render/r_draw.h"
+#include "info/info_colors.h"
 #include "resources/dehacked.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"

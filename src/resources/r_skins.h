@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "game/g_gamedata.h"
 #include "math/m_fixed.h"
 #include "info/info.h"
-#include "render/r_things.h"
+#include "resources/r_skinrecord.h"
 #include "resources/r_spriteinfo.h"
+#include "resources/r_sprites.h"
 
 struct CV_PossibleValue_t;
 struct mobj_t;

@@ -7,20 +7,20 @@
 #include <iterator>
 #include <vector>
 
-#include "audio/s_sound.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/host_hooks.h"
 #include "game/g_demo.h"
 #include "state/g_state.h"
 #include "game/m_cond.h"
+#include "info/sfx_numbers.h"
 #include "math/m_random.h"
-#include "net/d_clisrv.h"
-#include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "race/k_grandprix.h"
+#include "resources/w_hooks.h"
 #include "sdl/i_system.h"
+#include "state/d_netstate.h"
 
 namespace
 {
@@ -31,7 +31,7 @@ constexpr int32_t sfx_disguise1 = sfx_dsgs1, sfx_disguise2 = sfx_dsgs2, sfx_undi
 
 bool IsForcedSkin(int32_t skinnum)
 {
-	return K_CanChangeRules(true) && cv_forceskin.value == skinnum;
+	return resource_hooks.can_change_rules(true) && cv_forceskin.value == skinnum;
 }
 
 // The first character unlockable naming the skin; -1 when none does.
@@ -111,8 +111,8 @@ SkinLook LookOf(int32_t skinnum)
 // The disguise is shown: its sounds, the magician box around the object and a burst of particles.
 void ShowDisguise(player_t *player, bool fast)
 {
-	S_StartSound(player->mo, sfx_disguise1);
-	S_StartSound(player->mo, sfx_disguise2);
+	resource_hooks.start_sound(player->mo, sfx_disguise1);
+	resource_hooks.start_sound(player->mo, sfx_disguise2);
 	const int32_t base = P_RandomRange(PR_DECORATION, 0, 359);
 	if (skin_object_hooks.magician_box)
 		skin_object_hooks.magician_box(player->mo, base, fast);
@@ -132,7 +132,7 @@ void SetFirstUsableSkin(int32_t playernum)
 	// A replay's availabilities come from its file, a network player's from its
 	// join: those that leave the player no character give it the first one on
 	// every machine instead of ending the program.
-	if ((demo.playback || Playing()) && numskins > 0)
+	if ((demo.playback || resource_hooks.playing()) && numskins > 0)
 	{
 		SetSkin(&players[playernum], 0);
 		return;
@@ -142,7 +142,7 @@ void SetFirstUsableSkin(int32_t playernum)
 
 bool MayHearAboutOthers()
 {
-	return server || IsPlayerAdmin(consoleplayer);
+	return server || host_hooks.is_admin(consoleplayer);
 }
 
 // R_SkinUsable with the skin's first unlockable found by firstunlockable, asked only when it matters.
@@ -151,7 +151,7 @@ bool SkinUsableWith(int32_t playernum, int32_t skinnum, bool demoskins, FirstUnl
 {
 	if (skinnum == -1 || IsForcedSkin(skinnum) || gametype == GT_TUTORIAL)
 		return true;
-	const bool ingame = (Playing() || demo.playback) && playernum >= 0 && playernum < MAXPLAYERS;
+	const bool ingame = (resource_hooks.playing() || demo.playback) && playernum >= 0 && playernum < MAXPLAYERS;
 	if (ingame && demo.playback)
 		return PlayerOwnsSkin(playernum, skinnum, demoskins);
 	const int32_t unlockable = firstunlockable();
@@ -388,7 +388,7 @@ void ClearFakePlayerSkin(player_t *player)
 		SetFakePlayerSkin(player, own);
 		if (!player->spectator && !player->mo->hitlag)
 		{
-			S_StartSound(player->mo, sfx_undisguise);
+			resource_hooks.start_sound(player->mo, sfx_undisguise);
 			if (skin_object_hooks.magician_particles)
 				skin_object_hooks.magician_particles(player->mo, 5);
 		}

@@ -9,10 +9,9 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "hardware/hw_glob.h"
-#include "kart/k_terrain.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures_dups.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
@@ -174,7 +173,7 @@ texture_t *NewTexture(const char *name, uint8_t kind, int32_t width, int32_t hei
 	texture->patches = reinterpret_cast<texturepatch_t *>(texture + 1);
 	char terminated[9] = {};
 	std::memcpy(terminated, texture->name, 8);
-	texture->terrain = K_GetTerrainForTextureName(terminated);
+	texture->terrain = resource_hooks.terrain_for_texture(terminated);
 	return texture;
 }
 
@@ -314,7 +313,7 @@ int32_t CountTextures(uint16_t wad)
 void FinishLoad()
 {
 	if (rendermode == render_opengl)
-		HWR_LoadMapTextures(numtextures);
+		resource_hooks.load_map_textures(numtextures);
 	g_texturenum_dbgline = R_CheckTextureNumForName("DBGLINE");
 	R_PrintTextureWarnings();
 }

@@ -6,10 +6,10 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "kart/k_terrain.h"
 #include "render/r_draw.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "world/r_defs.h"
 
@@ -678,7 +678,5 @@ void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
 
 bool R_TextureCanRemap(int32_t texnum)
 {
-	// A texture without a terrain definition (its own or the default one) may be remapped.
-	const terraindef_t *terrain = K_GetTerrainForTextureNum(texnum);
-	return !terrain || (terrain->flags & TRF_REMAP);
+	return resource_hooks.texture_can_remap(texnum);
 }

@@ -13,8 +13,8 @@
 #include "console/console.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "kart/k_terrain.h"
 #include "resources/r_textures.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 
@@ -306,7 +306,7 @@ texture_t *Create(const TextureDef &definition, const lumpnum_t *lumps)
 	texture->kind = TEXTUREKIND_COMPOSITE;
 	texture->width = definition.width;
 	texture->height = definition.height;
-	texture->terrain = K_GetTerrainForTextureName(definition.name.c_str());
+	texture->terrain = resource_hooks.terrain_for_texture(definition.name.c_str());
 	texture->patchcount = static_cast<int16_t>(definition.patches.size());
 	texture->patches = reinterpret_cast<texturepatch_t *>(texture + 1);
 	for (std::size_t i = 0; i < definition.patches.size(); i++)

@@ -15,24 +15,20 @@
 #include "core/m_misc.h"
 #include "core/md5.h"
 #include "core/z_zone.h"
-#include "game/g_game.h"
-#include "game/m_cond.h"
-#include "hardware/hw_drv.h"
-#include "hardware/hw_shaders.h"
-#include "kart/k_terrain.h"
-#include "lua/lua_script.h"
-#include "net/d_netfil.h"
 #include "resources/dehacked.h"
 #include "resources/filesrch.h"
 #include "resources/r_patch.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad_internal.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
+#include "state/g_state.h"
 
 using namespace wad_detail;
 
 resourcefile_t *wadfiles[MAX_WADFILES];
 uint16_t numwadfiles = 0;
+resourcehooks_t resource_hooks;
 uint16_t mainwads = 0;
 lumpnum_t wadnamelump = LUMPERROR;
 uint16_t partadd_earliestfile = UINT16_MAX;
@@ -162,15 +158,6 @@ bool AlreadyLoaded(const uint8_t *digest)
 	return false;
 }
 
-void NoteAddonLoaded()
-{
-	if (!gamedata || gamedata->everloadedaddon)
-		return;
-	gamedata->everloadedaddon = true;
-	M_UpdateUnlockablesAndExtraEmblems(true, true);
-	G_SaveGameData();
-}
-
 void RegisterWadNameLumps(uint16_t filenum)
 {
 	const resourcefile_t *file = wadfiles[filenum];
@@ -186,11 +173,7 @@ void RegisterWadNameLumps(uint16_t filenum)
 void RunFileContents(uint16_t filenum, bool mainfile)
 {
 	const resourcefile_t *file = wadfiles[filenum];
-	if (HWD_Ready())
-	{
-		HWR_LoadCustomShadersFromFile(filenum, EndsWithNoCase(file->filename, ".pk3"));
-		HWR_CompileShaders();
-	}
+	resource_hooks.load_file_shaders(filenum, EndsWithNoCase(file->filename, ".pk3"));
 	switch (file->type)
 	{
 	case RET_WAD: W_LoadDehackedLumps(filenum, mainfile); break;
@@ -198,12 +181,12 @@ void RunFileContents(uint16_t filenum, bool mainfile)
 		CONS_Printf("Loading VDL from %s\n", file->filename.c_str());
 		DEH_LoadDehackedLumpPwad(filenum, 0, mainfile);
 		break;
-	case RET_LUA: LUA_LoadLump(filenum, 0, true); break;
+	case RET_LUA: resource_hooks.load_script(filenum, 0, true); break;
 	case RET_PK3: W_LoadDehackedLumpsPK3(filenum, mainfile); break;
 	}
-	K_InitTerrain(filenum);
+	resource_hooks.init_terrain(filenum);
 	if (refreshdirmenu & REFRESHDIR_GAMEDATA)
-		G_LoadGameData();
+		resource_hooks.load_game_data();
 	DEH_UpdateMaxFreeslots();
 	W_ClearLumpNumCache();
 }
@@ -259,7 +242,7 @@ uint16_t W_InitFile(const char *path, bool mainfile, bool startup)
 	if (!W_ReadDirectory(handle.get(), path, file->type, file->lumps, startup))
 		return RefuseFile(path, startup);
 	if (!mainfile)
-		NoteAddonLoaded();
+		resource_hooks.addon_loaded();
 	if (file->gameplay && !mainfile)
 		modifiedgame = true;
 
@@ -288,7 +271,7 @@ bool W_InitMultipleFiles(const char *const *paths, bool addons)
 	for (; *paths; paths++)
 	{
 		if (addons && W_VerifyNMUSlumps(*paths, false) == 0)
-			G_SetGameModified(true, false);
+			resource_hooks.set_game_modified(true, false);
 		if (W_InitFile(*paths, !addons, true) == MAX_LUMPS_PER_FILE)
 		{
 			CONS_Printf("Errors occurred while loading %s; not added.\n", *paths);
@@ -307,7 +290,7 @@ void W_LoadDehackedLumps(uint16_t wadnum, bool mainfile)
 	const resourcefile_t *file = wadfiles[wadnum];
 	for (uint16_t i = 0; i < file->numlumps; i++)
 		if (std::strncmp(file->lumps[i].name, "LUA_", 4) == 0)
-			LUA_LoadLump(wadnum, i, true);
+			resource_hooks.load_script(wadnum, i, true);
 
 	for (uint16_t i = 0; i < file->numlumps; i++)
 	{
@@ -330,13 +313,13 @@ void W_LoadDehackedLumpsPK3(uint16_t wadnum, bool mainfile)
 	const auto init = std::find_if(file->lumps.begin(), file->lumps.end(),
 		[](const lumpentry_t &lump) { return strncasecmp(lump.fullname.c_str(), "Init.lua", 8) == 0; });
 	if (init != file->lumps.end())
-		LUA_LoadLump(wadnum, static_cast<uint16_t>(init - file->lumps.begin()), true);
+		resource_hooks.load_script(wadnum, static_cast<uint16_t>(init - file->lumps.begin()), true);
 	else
 	{
 		const uint16_t start = W_CheckNumForFolderStartPK3("Lua/", wadnum, 0);
 		const uint16_t end = W_CheckNumForFolderEndPK3("Lua/", wadnum, start);
 		for (uint16_t i = start; i < end; i++)
-			LUA_LoadLump(wadnum, i, true);
+			resource_hooks.load_script(wadnum, i, true);
 	}
 
 	const uint16_t start = W_CheckNumForFolderStartPK3("VDL/", wadnum, 0);

@@ -5,9 +5,9 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "hardware/hw_glob.h"
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "resources/w_wad_internal.h"
 #include "sdl/i_system.h"
@@ -173,7 +173,7 @@ patch_t *W_CachePatchLongName(const char *name, int32_t tag)
 void W_UnlockCachedPatch(patch_t *patch)
 {
 	if (patch && rendermode == render_opengl)
-		HWR_UnlockCachedPatch(patch);
+		resource_hooks.unlock_patch(patch);
 }
 
 patch_t *vres_GetPatch(vreslump_t *lump, int32_t tag)

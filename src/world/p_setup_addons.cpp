@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "core/m_misc.h"

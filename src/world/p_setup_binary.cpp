@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/md5.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"

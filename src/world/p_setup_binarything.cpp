@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/m_misc.h"
 #include "core/md5.h"

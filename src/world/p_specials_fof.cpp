@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "playsim/p_mobj.h"

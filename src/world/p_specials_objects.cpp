@@ -7,9 +7,10 @@
 
 #include "acs/acs_interface.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "info/info_colors.h"
+#include "info/info_precip.h"
 #include "state/d_netstate.h"
 #include "state/g_state.h"
 #include "kart/k_zuda_damage.h"

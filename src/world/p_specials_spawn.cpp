@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "state/d_netstate.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "fixtures/node_writer.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

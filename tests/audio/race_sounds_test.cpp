@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "fixtures/sound_builder.h"
 #include "game/g_level_tic.h"

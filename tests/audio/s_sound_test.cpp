@@ -12,7 +12,7 @@
 
 #include "audio/device_graph.hpp"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "math/tables.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/sound_builder.h"
 #include "resources/w_wad.h"

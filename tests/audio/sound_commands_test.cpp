@@ -11,7 +11,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console_test_util.h"
 #include "console/cvar_table.h"
 #include "net/d_netxcmd.h"

@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
+#include "info/info_colors.h"
 #include "kart/k_color.h"
 #include "info/info.h"
 #include "render/r_draw.h"

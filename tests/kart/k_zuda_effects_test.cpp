@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"
 #include "math/m_random.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "game/g_demo.h"
 #include "game/g_party.h"
 #include "info/info.h"

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "info/info.h"
+#include "info/info_precip.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"

@@ -5,6 +5,7 @@
 
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_colors.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"

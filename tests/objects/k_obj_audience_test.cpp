@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 
+#include "info/info_colors.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "objects/k_objects.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "game/g_game.h"
 #include "math/m_random.h"

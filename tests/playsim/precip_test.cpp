@@ -13,6 +13,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "core/calltrace.h"
+#include "info/info_precip.h"
 #include "info/sfx_numbers.h"
 #include "math/m_random.h"
 #include "playsim/d_player.h"

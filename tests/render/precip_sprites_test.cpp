@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "info/info_precip.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/p_tick.h"

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "info/info_precip.h"
 #include "resources/vdl_test_util.h"
 
 namespace unity_resources_deh_freeslot_test

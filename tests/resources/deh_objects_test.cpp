@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "console/command.h"
+#include "info/info_lights.h"
 #include "objects/p_enemy.h"
 #include "resources/vdl_test_util.h"
 

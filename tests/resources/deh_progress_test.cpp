@@ -5,6 +5,7 @@
 
 #include "game/f_wipe.h"
 #include "game/m_cond.h"
+#include "info/info_precip.h"
 #include "playsim/p_mobj.h"
 #include "resources/vdl_test_util.h"
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "core/md5.h"
+#include "net/scoped_search_folders.h"
 #include "resources/filesrch.h"
 #include "scoped_state.h"
 #include "temp_dir.hpp"
@@ -12,6 +16,20 @@ namespace unity_resources_filesrch_test
 
 namespace
 {
+
+using yrvo::test::ScopedSearchFolders;
+
+std::string Md5Of(const std::string &text)
+{
+	std::string digest(MD5_DIGEST_SIZE, '\0');
+	md5_buffer(text.data(), text.size(), digest.data());
+	return digest;
+}
+
+const uint8_t *Bytes(const std::string &digest)
+{
+	return reinterpret_cast<const uint8_t *>(digest.data());
+}
 
 std::string Nested(int levels)
 {
@@ -99,5 +117,64 @@ TEST(FileSearch, MissingStartAndOverlongPathsAreNotFound)
 }
 
 } // namespace
+
+TEST(FileSearch, NameOnlyKeepsWhatFollowsTheLastSeparator)
+{
+	struct Case
+	{
+		const char *path;
+		const char *name;
+	};
+	for (const Case &c : {Case{"addons/mod.pk3", "mod.pk3"}, Case{"C:\\games\\dl/x\\mod.pk3", "mod.pk3"},
+			 Case{"disk:mod.wad", "mod.wad"}, Case{"plain.wad", "plain.wad"}, Case{"folder/", ""}, Case{"", ""}})
+	{
+		char buffer[64];
+		std::strcpy(buffer, c.path);
+		EXPECT_EQ(nameonlylength(c.path), std::strlen(c.name)) << c.path;
+		nameonly(buffer);
+		EXPECT_STREQ(buffer, c.name) << c.path;
+	}
+}
+
+TEST(FileSearch, DigestCheck)
+{
+	TempDir dir;
+	const std::string path = WriteFile(dir.path(), "file.pk3", "contents");
+	EXPECT_EQ(checkfilemd5(path.c_str(), nullptr), FS_FOUND);
+	EXPECT_EQ(checkfilemd5(path.c_str(), Bytes(Md5Of("contents"))), FS_FOUND);
+	EXPECT_EQ(checkfilemd5(path.c_str(), Bytes(Md5Of("other"))), FS_MD5SUMBAD);
+	// A copy that can't be read counts as a wrong one.
+	EXPECT_EQ(checkfilemd5(dir.file("missing.pk3").c_str(), Bytes(Md5Of("contents"))), FS_MD5SUMBAD);
+}
+
+TEST(FileSearch, FindFileSearchesHomeDataAndCurrentFoldersByDigest)
+{
+	TempDir home, data, current;
+	ScopedSearchFolders folders(home.path().string(), data.path().string());
+	ScopedWorkingFolder working;
+	std::filesystem::current_path(current.path());
+	WriteFile(home.path(), "a/b/File.PK3", "old version");
+	const std::string wanted = WriteFile(data.path(), "dl/file.pk3", "new version");
+	WriteFile(current.path(), "here.wad", "here");
+
+	char name[512] = "file.pk3";
+	EXPECT_EQ(findfile(name, nullptr, true), FS_FOUND);
+	EXPECT_STREQ(name, (home.path() / "a/b/File.PK3").c_str()); // the home folder comes first
+
+	std::strcpy(name, "file.pk3");
+	EXPECT_EQ(findfile(name, Bytes(Md5Of("new version")), true), FS_FOUND);
+	EXPECT_STREQ(name, wanted.c_str());
+
+	std::strcpy(name, "file.pk3");
+	EXPECT_EQ(findfile(name, Bytes(Md5Of("another")), false), FS_MD5SUMBAD);
+	EXPECT_STREQ(name, "file.pk3");
+
+	std::strcpy(name, "HERE.WAD");
+	EXPECT_EQ(findfile(name, nullptr, false), FS_FOUND);
+	EXPECT_STREQ(name, "here.wad"); // as spelled on disk
+
+	std::strcpy(name, "nowhere.pk3");
+	EXPECT_EQ(findfile(name, nullptr, true), FS_NOTFOUND);
+}
 
 } // namespace unity_resources_filesrch_test

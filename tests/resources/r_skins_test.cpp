@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "info/info_colors.h"
 #include "render/r_draw.h"
 #include "skin_test_util.h"
 

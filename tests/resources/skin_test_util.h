@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/g_demo.h"

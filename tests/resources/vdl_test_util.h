@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "game/f_finale.h"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "game/fake_clock.h"

@@ -1,7 +1,7 @@
 #include "support/sound_device.h"
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "state/g_state.h"

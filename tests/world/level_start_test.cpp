@@ -11,7 +11,7 @@
 
 #include "acs/acs_interface.h"
 #include "acs/map_script_probe.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "hud/k_hud.h"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "info/info_precip.h"
 #include "support/sound_device.h"
 #include "support/damage_seen.h"
 
@@ -19,7 +20,7 @@
 #include "acs/acs_interface.h"
 #include "acs/map_script_probe.h"
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "kart/k_color.h"

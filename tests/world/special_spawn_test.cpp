@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "game/g_game.h"
 #include "level_specials_fixture.h"
 #include "polyobj_test_util.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/m_cond.h"
+#include "info/info_colors.h"
 #include "render/r_draw.h"
 #include "specials_test_util.h"
 

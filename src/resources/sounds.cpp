@@ -1,4 +1,4 @@
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,9 +12,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "audio/s_sound.h"
+#include "resources/w_hooks.h"
 #include "resources/w_wad.h"
-#include "sdl/i_sound.h"
 #include "sdl/i_system.h"
 
 sfxinfo_t S_sfx[NUMSFX];
@@ -74,7 +73,7 @@ struct builtin_row
 };
 
 constexpr builtin_row kBuiltinRows[] = {
-#include "audio/sfx_rows.inc"
+#include "resources/sfx_rows.inc"
 };
 
 void FillBuiltinRows()
@@ -190,7 +189,7 @@ void S_RemoveSoundFx(int32_t sfx)
 {
 	if (sfx < sfx_freeslot0 || sfx >= NUMSFX || S_sfx[sfx].priority == 0)
 		return;
-	s_device.freesfx(sfx);
+	resource_hooks.free_sound(sfx);
 	S_sfx[sfx].priority = 0;
 }
 
@@ -240,7 +239,7 @@ void S_ResetSounds()
 	// Decoded sounds belong to their rows: free them before the rows are rebuilt.
 	for (int32_t sfx = 0; sfx < NUMSFX; sfx++)
 		if (S_sfx[sfx].data)
-			s_device.freesfx(sfx);
+			resource_hooks.free_sound(sfx);
 	FillBuiltinRows();
 	S_InitRuntimeSounds();
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "render/r_draw.h"
+#include "info/info_colors.h"
 #include "resources/vdl_test_util.h"
 
-namespace unity_render_r_draw_test
+namespace unity_info_info_colors_test
 {
 
 namespace
@@ -34,4 +34,4 @@ TEST_F(ColorNames, NumbersThenNamesInAnyCase)
 }
 } // namespace
 
-} // namespace unity_render_r_draw_test
+} // namespace unity_info_info_colors_test

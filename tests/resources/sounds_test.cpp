@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "audio/s_sound.h"
-#include "audio/sounds.h"
+#include "resources/sounds.h"
 #include "resources/vdl_test_util.h"
 
-namespace unity_audio_sounds_test
+namespace unity_resources_sounds_test
 {
 
 namespace
@@ -75,4 +75,4 @@ TEST_F(SoundTable, TheSearchByNameFindsTheFirstRowOfTheName)
 }
 } // namespace
 
-} // namespace unity_audio_sounds_test
+} // namespace unity_resources_sounds_test

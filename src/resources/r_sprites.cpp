@@ -1,7 +1,6 @@
 // Sprite definitions: the frames and direction pictures of every sprite,
-// read from the sprite lumps of each loaded file, and the roll steps of
-// rotated sprite pictures.
-#include "render/r_things.h"
+// read from the sprite lumps of each loaded file.
+#include "resources/r_sprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +21,10 @@
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 
-fixed16_t rollcosang[ROTANGLES];
-fixed16_t rollsinang[ROTANGLES];
-
-// Single precision, as the tables have always been made.
-void R_InitRollTables()
-{
-	for (int32_t step = 1; step < ROTANGLES; step++)
-	{
-		const binangle_t angle = FixedAngle((step * ROTANGDIFF) << FRACBITS);
-		const float radians = static_cast<float>(-(static_cast<double>(angle) * M_PI / 2147483648.0));
-		rollcosang[step] = static_cast<fixed16_t>(std::cos(radians) * 65536.0f);
-		rollsinang[step] = static_cast<fixed16_t>(std::sin(radians) * 65536.0f);
-	}
-}
-
 spritedefinition_t *sprites;
 std::size_t numsprites;
 spritecachedinfo_t *spritecachedinfo;
 std::size_t numspritelumps, max_spritelumps;
-int16_t negonearray[MAXSPRITEVIEWWIDTH];
 
 namespace
 {
@@ -449,7 +432,7 @@ void R_AddSpriteDefs(uint16_t wadnum)
 		sizeu1(static_cast<std::size_t>(added)));
 }
 
-void R_ResetSprites()
+void R_ResetSpriteDefs()
 {
 	for (std::size_t i = 0; sprites && i < numsprites; i++)
 		R_FreeSpriteDef(&sprites[i]);
@@ -459,17 +442,13 @@ void R_ResetSprites()
 	Z_Free(spritecachedinfo);
 	spritecachedinfo = nullptr;
 	numspritelumps = max_spritelumps = 0;
-	R_ResetVisSprites();
 }
 
-void R_InitSprites()
+void R_InitSpriteDefs()
 {
-	R_ResetSprites();
 	max_spritelumps = 8192;
 	spritecachedinfo = static_cast<spritecachedinfo_t *>(
 		Z_Malloc(max_spritelumps * sizeof *spritecachedinfo, ZT_STATIC, &spritecachedinfo));
-	std::fill(std::begin(negonearray), std::end(negonearray), -1);
-	R_InitRollTables();
 	numsprites = static_cast<std::size_t>(
 		std::count_if(std::begin(sprnames), std::begin(sprnames) + NUMSPRITES, [](const char *n) { return n[0]; }));
 	if (numsprites == 0)
