@@ -200,7 +200,10 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
 	x.Focus(window);
 
-	// The level in the window.
+	// The level in the window, once the game says its title card is over (a slowed program's first frames come
+	// late, and its card may cover the view for long).
+	const std::string status = TestStatusPath(home.path().string());
+	WaitForGameStatus(status, Scaled(30s), [](const GameStatus &now) { return now.leveltime > 0 && !now.CardShown(); });
 	const Watch level = WatchWindow(x, window, game, Scaled(15s), [&](const RgbFrame &frame) {
 		return DistinctColours(frame) > 16 && MatchingShare(frame, reference) >= kLevelMatch;
 	});
@@ -211,7 +214,6 @@ TEST(ThePlayerMeetsTheGame, DrivesMap01AndTheReplayPlaysItBack)
 							 << "/playtest-level.png)";
 
 	// After the title card (alone, in free play, the race has no countdown).
-	std::this_thread::sleep_for(Scaled(7s));
 
 	// Accelerate ('a'): the view moves on. The grid faces a wall where the road bends left, so the kart steers left
 	// from the start (on a loaded machine the view may be seen to move only once the kart has crossed the grid).

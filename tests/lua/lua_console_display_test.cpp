@@ -39,19 +39,20 @@ TEST(ScriptCommandsWindow, AClientsCommandRunsOnBothMachinesAndAHostCommandIsRef
 	const std::string port = std::to_string(yrvo::netproxy::UdpSocket().port()); // free a moment ago
 
 	ProgramOptions host;
-	host.args = Offline(
-		PatientWithSlowClients({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
-			"-bindaddr", "127.0.0.1", "-file", serverhome.file("cmd.lua"), "+map MAP01", "+wait 4200", "+quit"}));
+	host.args = Offline(PatientWithSlowClients(
+		WithTheClientsClock({"-dedicated", "-server", "-nolog", "-home", serverhome.path().string(), "-port", port,
+			"-bindaddr", "127.0.0.1", "-file", serverhome.file("cmd.lua"), "+map MAP01", "+wait 4200", "+quit"})));
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
 
-	// Entered again every three seconds: the first ones may come before the join.
+	// Entered again every three seconds (stretched as the tests' waits are): the first ones may come before the
+	// join. The client is as patient with a slow server as the server with it.
 	std::vector<std::string> args = {"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-file",
 		clienthome.file("cmd.lua"), "-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "+name Tester"};
 	for (int i = 0; i < 12; i++)
-		args.insert(args.end(), {"+wait 105", "+hello there", "+hostonly"});
+		args.insert(args.end(), {"+wait " + std::to_string(ScaledTics(105)), "+hello there", "+hostonly"});
 	ProgramOptions player;
-	player.args = Offline(args);
+	player.args = Offline(PatientWithSlowClients(args));
 	player.home = player.cwd = clienthome.path().string();
 	player.display = true;
 	GameProcess client(player);
