@@ -11,6 +11,10 @@
 // back whatever a test or tool replaced.
 void D_InstallHooks();
 
+// The hooks of the simulation, the game flow and the sound system
+// (app/d_hooks_orch.cpp); D_InstallHooks calls it.
+void D_InstallOrchestratorHooks();
+
 // Walks every field of every hook table: each must be set, or be listed as
 // intentionally empty with the module that will fill it. A field that is
 // neither is fatal, naming its table and field.

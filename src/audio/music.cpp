@@ -8,13 +8,10 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
-#include "hud/k_hud.h"
 #include "net/d_clisrv.h"
-#include "race/k_boss.h"
 #include "resources/w_wad.h"
 #include "sdl/i_sound.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
 
 namespace
 {
@@ -42,17 +39,6 @@ const MusicDevice kSoundInterfaceMusic = {I_LoadSong, I_UnloadSong, I_PlaySong, 
 MusicDevice g_music_device = kSoundInterfaceMusic;
 TuneManager g_tunes;
 
-namespace
-{
-
-bool MapHasEncoreMusic()
-{
-	return gamemap >= 1 && gamemap <= nummapheaders && mapheaderinfo[gamemap - 1] &&
-		mapheaderinfo[gamemap - 1]->encoremusname_size > 0;
-}
-
-} // namespace
-
 uint32_t Tune::now() const
 {
 	return is_paused ? paused_tic : gametic;
@@ -76,9 +62,9 @@ float Tune::speed() const
 		return 1.f;
 	if (!encore_check_map)
 		return encore_speed;
-	if (K_CheckBossIntro())
+	if (audio_hooks.boss_intro && audio_hooks.boss_intro())
 		return 1.f / encore_speed;
-	return MapHasEncoreMusic() ? 1.f : encore_speed;
+	return audio_hooks.map_has_encore_music && audio_hooks.map_has_encore_music() ? 1.f : encore_speed;
 }
 
 const std::pair<const std::string, Tune> *TuneManager::candidate() const

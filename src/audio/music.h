@@ -152,7 +152,18 @@ const char *Music_Song(const char *tune);
 uint32_t Music_Position(const char *tune);
 // The tune is heard, does not loop, and its song has played to its end.
 bool Music_SongEnded(const char *tune);
-struct hud_musicstate_t;
+// The music the debug overlay shows: the tune heard and the device's song.
+struct hud_musicstate_t
+{
+	const char *tune = "";                             // the identifier of the tune heard
+	const char *song = "";                             // the song chosen
+	bool loaded = false;                               // the device holds a song
+	bool loops = false;                                // the tune loops
+	const char *format = nullptr;                      // the song's format when the device tells it
+	uint32_t position = 0, length = 0, loop_point = 0; // ms
+	bool has_musicdef = false;
+	int32_t volume = 0, debug_volume = 0; // of the song's music definition
+};
 // The tune heard and its song, as the debug overlay shows them.
 void Music_DebugState(hud_musicstate_t *state);
 // The song chosen at the last re-evaluation.

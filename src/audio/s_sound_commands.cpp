@@ -10,7 +10,7 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "game/d_main.h"
+#include "core/host_hooks.h"
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "hud/y_inter.h"
@@ -95,7 +95,7 @@ void Got_PlaySound(const uint8_t **p, const uint8_t *end, int32_t playernum)
 
 void Command_RestartAudio_f()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 		return;
 	Music_StopAll();
 	S_StopSounds();
