@@ -9,6 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
 #include "core/host_hooks.h"
@@ -792,7 +793,15 @@ using yrvo::hwr2::capture_hooks;
 	F(levelinterp_hooks, remove_mobj) \
 	F(levelinterp_hooks, update_mobjs) \
 	F(levelinterp_hooks, reset_precip)
+#define MUSIC_HOOKS(F) \
+	F(music_hooks, game_tic) \
+	F(music_hooks, game_stopped) \
+	F(music_hooks, intermission_music_due) \
+	F(music_hooks, intermission_music) \
+	F(music_hooks, level_music) \
+	F(music_hooks, title_music)
 #define ORCH_HOOK_TABLES(T) \
+	T(music_hooks_t, MUSIC_HOOKS) \
 	T(levelinterp_hooks_t, LEVELINTERP_HOOKS) \
 	T(lap_hooks_t, LAP_HOOKS) \
 	T(finishline_hooks_t, FINISHLINE_HOOKS) \

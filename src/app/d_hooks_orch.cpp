@@ -4,16 +4,20 @@
 #include "app/d_hooks.h"
 
 #include "acs/acs_interface.h"
+#include "audio/music.h"
 #include "audio/s_sound.h"
+#include "game/f_finale.h"
 #include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "game/p_setup_level.h"
 #include "hud/hu_stuff.h"
+#include "hud/y_inter.h"
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "lua/lua_script.h"
 #include "math/m_fixed.h"
+#include "net/d_clisrv.h"
 #include "objects/k_objects.h"
 #include "race/k_boss.h"
 #include "race/k_race.h"
@@ -23,6 +27,7 @@
 #include "state/g_state.h"
 #include "world/p_interp.h"
 #include "world/p_mapheader.h"
+#include "world/p_setup.h"
 #include "world/p_specials.h"
 
 namespace
@@ -32,6 +37,12 @@ constexpr int32_t kThinFont = 2;
 
 void install_audio()
 {
+	music_hooks = {.game_tic = [] { return gametic; },
+		.game_stopped = [] { return hu_stopped; },
+		.intermission_music_due = [] { return musiccountdown == 1; },
+		.intermission_music = Y_PlayIntermissionMusic,
+		.level_music = P_LoadLevelMusic,
+		.title_music = F_PlayTitleScreenMusic};
 	audio_hooks.boss_intro = K_CheckBossIntro;
 	audio_hooks.map_has_encore_music = [] {
 		return gamemap >= 1 && gamemap <= nummapheaders && mapheaderinfo[gamemap - 1] &&

@@ -172,6 +172,19 @@ const char *Music_CurrentSong();
 const char *Music_CurrentId();
 // Forgets the current song, so that the next re-evaluation loads it again.
 void Music_Flip();
+// What the music asks of the game above it, installed first thing
+// (D_InstallHooks in app/).
+struct music_hooks_t
+{
+	uint32_t (*game_tic)(); // the tics run, the tunes' clock
+	bool (*game_stopped)(); // the game waits for tics: the song is not put back in step
+	// The tunes of the game states, started again after an audio restart.
+	bool (*intermission_music_due)(); // the level's end has come and the intermission's tune is next
+	void (*intermission_music)();
+	void (*level_music)(); // chooses the level's tune
+	void (*title_music)();
+};
+extern music_hooks_t music_hooks;
 // The level music's volume in percent, applied at the next tic.
 void Music_LevelVolume(int32_t volume);
 // Fades the level volume back to 100 at the next tic.
