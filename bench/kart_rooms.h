@@ -4,6 +4,7 @@
 
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
+#include "game/p_setup_level.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"

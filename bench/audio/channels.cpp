@@ -11,6 +11,7 @@
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "state/g_state.h"

@@ -15,6 +15,7 @@
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
 #include "game/g_demo.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

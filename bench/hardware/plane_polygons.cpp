@@ -12,6 +12,7 @@
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_glob.h"
 #include "world/p_setup.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "hud/hud_bench_screen.h"
 #include "hud/k_hud_track.h"
 #include "hwr2/twodee.h"

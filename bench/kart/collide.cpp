@@ -4,6 +4,7 @@
 // karts are put back in place, rolling, and ready to bounce again.
 #include <benchmark/benchmark.h>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"

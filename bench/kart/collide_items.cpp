@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart/k_follower.h"
 #include "playsim/d_player.h"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/kart_track.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/d_main.h"
+#include "game/p_setup_level.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"

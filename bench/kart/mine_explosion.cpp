@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "kart/k_zuda_damage.h"
 #include "kart/kart_track.h"
 #include "info/info.h"

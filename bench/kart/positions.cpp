@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_trails.h"
 #include "kart/kart_track.h"

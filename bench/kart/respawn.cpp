@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/p_setup_level.h"
 #include "kart/k_respawn.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

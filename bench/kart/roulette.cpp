@@ -14,6 +14,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "kart/k_roulette.h"
 #include "kart/kart_track.h"
 #include "math/m_random.h"

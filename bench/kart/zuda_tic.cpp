@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "kart/k_zuda.h"
 #include "kart/kart_track.h"
 #include "playsim/d_player.h"

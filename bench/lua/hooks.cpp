@@ -7,6 +7,7 @@
 
 #include "blua/lauxlib.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "lua/lua_libs.h"
 #include "lua/lua_script.h"

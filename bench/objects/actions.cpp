@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart_rooms.h"
 #include "kart/k_zuda.h"

@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart_rooms.h"
 #include "playsim/p_map.h"

@@ -6,6 +6,7 @@
 //   finish line (target: within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
 #include "objects/k_objects_think.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "objects/p_enemy.h"
 #include "playsim/d_player.h"

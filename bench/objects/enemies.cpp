@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "math/m_fixed.h"
 #include "objects/p_enemy.h"

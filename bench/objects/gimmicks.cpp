@@ -13,6 +13,7 @@
 #include <deque>
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart/k_follower.h"
 #include "kart_rooms.h"

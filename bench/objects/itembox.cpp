@@ -8,6 +8,7 @@
 #include <climits>
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart_rooms.h"
 #include "objects/k_objects_think.h"

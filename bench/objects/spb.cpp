@@ -6,6 +6,7 @@
 //   the same waypoint to the same destination (target: within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "playsim/d_player.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kart_rooms.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "objects/versus/vs_boss.h"

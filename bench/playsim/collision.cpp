@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/move_oracle.h"

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "kart/k_zuda_damage.h"
 #include "info/info.h"
 #include "playsim/d_player.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"

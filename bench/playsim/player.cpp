@@ -9,6 +9,7 @@
 
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
+#include "game/p_setup_level.h"
 #include "kart/k_zuda.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

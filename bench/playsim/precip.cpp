@@ -7,6 +7,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"

@@ -11,6 +11,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "math/m_bbox.h"
 #include "info/info.h"
 #include "playsim/p_maputl.h"

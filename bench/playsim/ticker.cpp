@@ -13,6 +13,7 @@
 
 #include "fixtures/node_writer.h"
 #include "game/d_main.h"
+#include "game/p_setup_level.h"
 #include "math/m_random.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"

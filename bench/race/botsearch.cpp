@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart_rooms.h"
 #include "math/m_random.h"

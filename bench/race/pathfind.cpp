@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/p_setup_level.h"
 #include "race/k_bheap.h"
 #include "race/k_pathfind.h"
 #include "race/k_waypoint.h"

@@ -4,6 +4,7 @@
 // objects (target: the set-up within 3x of the load).
 #include <benchmark/benchmark.h>
 
+#include "game/p_setup_level.h"
 #include "race/k_waypoint.h"
 #include "waypoint_track.h"
 #include "world/p_setup.h"

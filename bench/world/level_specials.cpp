@@ -16,6 +16,7 @@
 
 #include "core/z_zone.h"
 #include "fixtures/node_writer.h"
+#include "game/p_setup_level.h"
 #include "math/m_random.h"
 #include "playsim/p_tick.h"
 #include "render/r_data.h"

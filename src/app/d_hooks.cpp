@@ -626,6 +626,7 @@ void install_contact()
 		.tripwire_pass = K_TripwirePass,
 		.riding_floating_top = K_IsRidingFloatingTop,
 		.reduced_vfx_sound = S_ReducedVFXSoundAtVolume,
+		.cross_checkpoints = Obj_CrossCheckpoints,
 		.zuda_bouncing = K_ZudaBouncing,
 		.pvp_touch_damage = K_PvPTouchDamage,
 		.punt_collide = K_PuntCollide,
@@ -1288,6 +1289,7 @@ void D_InstallHooks()
 	K_InstallBotHooks();
 	ACS_InstallHooks();
 	M_InstallCaptureHooks();
+	D_InstallOrchestratorHooks();
 	I_AudioRecorderHook = [] { return std::shared_ptr<yrvo::audio::FrameRecorder>(g_av_recorder); };
 	D_CheckHookInstallation();
 }

@@ -16,6 +16,9 @@ void D_InstallHooks();
 void D_InstallPlatformHooks();
 // The resource readers' answers from above (part of D_InstallHooks).
 void D_InstallResourceHooks();
+// The hooks of the simulation, the game flow and the sound system
+// (app/d_hooks_orch.cpp); D_InstallHooks calls it.
+void D_InstallOrchestratorHooks();
 
 // Walks every field of every hook table: each must be set, or be listed as
 // intentionally empty with the module that will fill it. A field that is

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "audio/music.h"
 #include "audio/s_sound.h"
 #include "console/con_hooks.h"
 #include "core/console_hooks.h"
@@ -17,7 +18,9 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/f_wipe.h"
 #include "game/g_player_scripts.h"
+#include "game/p_setup_level.h"
 #include "hardware/hw_main.h"
 #include "hud/f_credits.h"
 #include "hud/k_hud.h"
@@ -53,10 +56,12 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
+#include "render/r_spritefx.h"
 #include "race/k_battle.h"
 #include "race/k_bot_ticcmd.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
+#include "race/k_race.h"
 #include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
@@ -68,7 +73,9 @@
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
 #include "sdl/i_video.h"
+#include "world/p_interp.h"
 #include "world/p_setup.h"
+#include "world/p_specials.h"
 
 using yrvo::hwr2::capture_hooks;
 
@@ -176,6 +183,7 @@ using yrvo::hwr2::capture_hooks;
 	F(contact_hooks, tripwire_pass) \
 	F(contact_hooks, riding_floating_top) \
 	F(contact_hooks, reduced_vfx_sound) \
+	F(contact_hooks, cross_checkpoints) \
 	F(contact_hooks, zuda_bouncing) \
 	F(contact_hooks, pvp_touch_damage) \
 	F(contact_hooks, punt_collide) \
@@ -534,7 +542,11 @@ using yrvo::hwr2::capture_hooks;
 	F(collide_hooks, whip_pippit) \
 	F(collide_hooks, energy_ball)
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
-#define AUDIO_HOOKS(F) F(audio_hooks, menu_music)
+#define AUDIO_HOOKS(F) \
+	F(audio_hooks, menu_music) \
+	F(audio_hooks, boss_intro) \
+	F(audio_hooks, map_has_encore_music) \
+	F(audio_hooks, thin_text_width)
 #define THINK_HOOKS(F) \
 	F(think_hooks, directional_influence) \
 	F(think_hooks, squish) \
@@ -816,7 +828,59 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_trail_hooks, state_tics) \
 	F(zuda_trail_hooks, attack_sound)
 
+// The tables of the simulation, the game flow and the sound system (app/d_hooks_orch.cpp).
+#define SPRITEFX_HOOKS(F) F(spritefx_hooks, fake_shadow_z)
+#define WIPE_HOOKS(F) \
+	F(wipe_hooks, draw_wipe) \
+	F(wipe_hooks, start_screen) \
+	F(wipe_hooks, end_screen)
+#define LEVELSTART_HOOKS(F) \
+	F(levelstart_hooks, clear_legacy_textures) \
+	F(levelstart_hooks, load_map_scripts) \
+	F(levelstart_hooks, forget_level_scripts) \
+	F(levelstart_hooks, free_legacy_subsectors) \
+	F(levelstart_hooks, load_legacy_level)
+#define FINISHLINE_HOOKS(F) \
+	F(finishline_hooks, lap_increment) \
+	F(finishline_hooks, lap_decrement) \
+	F(finishline_hooks, lap_script)
+#define LAP_HOOKS(F) \
+	F(lap_hooks, title_echo) \
+	F(lap_hooks, lowest_lap_rose)
+#define LEVELINTERP_HOOKS(F) \
+	F(levelinterp_hooks, sector_plane) \
+	F(levelinterp_hooks, sector_scroll) \
+	F(levelinterp_hooks, side_scroll) \
+	F(levelinterp_hooks, polyobj) \
+	F(levelinterp_hooks, dyn_slope) \
+	F(levelinterp_hooks, clear_state) \
+	F(levelinterp_hooks, reset_level) \
+	F(levelinterp_hooks, reset_view) \
+	F(levelinterp_hooks, relative_teleport_view) \
+	F(levelinterp_hooks, destroy_thinker) \
+	F(levelinterp_hooks, update_level) \
+	F(levelinterp_hooks, add_mobj) \
+	F(levelinterp_hooks, remove_mobj) \
+	F(levelinterp_hooks, update_mobjs) \
+	F(levelinterp_hooks, reset_precip)
+#define MUSIC_HOOKS(F) \
+	F(music_hooks, game_tic) \
+	F(music_hooks, game_stopped) \
+	F(music_hooks, intermission_music_due) \
+	F(music_hooks, intermission_music) \
+	F(music_hooks, level_music) \
+	F(music_hooks, title_music)
+#define ORCH_HOOK_TABLES(T) \
+	T(music_hooks_t, MUSIC_HOOKS) \
+	T(levelinterp_hooks_t, LEVELINTERP_HOOKS) \
+	T(lap_hooks_t, LAP_HOOKS) \
+	T(finishline_hooks_t, FINISHLINE_HOOKS) \
+	T(levelstart_hooks_t, LEVELSTART_HOOKS) \
+	T(spritefx_hooks_t, SPRITEFX_HOOKS) \
+	T(wipe_hooks_t, WIPE_HOOKS)
+
 #define HOOK_TABLES(T) \
+	ORCH_HOOK_TABLES(T) \
 	T(action_hooks_t, ACTION_HOOKS) \
 	T(audiohooks_t, AUDIO_HOOKS) \
 	T(battlehooks_t, BATTLE_HOOKS) \

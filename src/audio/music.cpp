@@ -8,13 +8,9 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"
-#include "hud/k_hud.h"
-#include "net/d_clisrv.h"
-#include "race/k_boss.h"
 #include "resources/w_wad.h"
 #include "sdl/i_sound.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
 
 namespace
 {
@@ -31,7 +27,15 @@ uint32_t Since(uint32_t a, uint32_t b)
 	return a >= b ? a - b : 0;
 }
 
+// The tunes' clock.
+uint32_t GameTic()
+{
+	return music_hooks.game_tic();
+}
+
 } // namespace
+
+music_hooks_t music_hooks;
 
 namespace yrvo::music
 {
@@ -42,25 +46,14 @@ const MusicDevice kSoundInterfaceMusic = {I_LoadSong, I_UnloadSong, I_PlaySong, 
 MusicDevice g_music_device = kSoundInterfaceMusic;
 TuneManager g_tunes;
 
-namespace
-{
-
-bool MapHasEncoreMusic()
-{
-	return gamemap >= 1 && gamemap <= nummapheaders && mapheaderinfo[gamemap - 1] &&
-		mapheaderinfo[gamemap - 1]->encoremusname_size > 0;
-}
-
-} // namespace
-
 uint32_t Tune::now() const
 {
-	return is_paused ? paused_tic : gametic;
+	return is_paused ? paused_tic : GameTic();
 }
 
 bool Tune::running() const
 {
-	return start_tic <= gametic && !(ended && end_tic <= now()) && !suspended;
+	return start_tic <= GameTic() && !(ended && end_tic <= now()) && !suspended;
 }
 
 uint32_t Tune::song_position() const
@@ -76,9 +69,9 @@ float Tune::speed() const
 		return 1.f;
 	if (!encore_check_map)
 		return encore_speed;
-	if (K_CheckBossIntro())
+	if (audio_hooks.boss_intro && audio_hooks.boss_intro())
 		return 1.f / encore_speed;
-	return MapHasEncoreMusic() ? 1.f : encore_speed;
+	return audio_hooks.map_has_encore_music && audio_hooks.map_has_encore_music() ? 1.f : encore_speed;
 }
 
 const std::pair<const std::string, Tune> *TuneManager::candidate() const
@@ -227,14 +220,14 @@ void TuneManager::seek(Tune &tune)
 
 bool TuneManager::resync()
 {
-	if (hu_stopped)
+	if (music_hooks.game_stopped())
 		return false;
 	const uint32_t time = g_music_device.time();
 	const int64_t real = static_cast<int32_t>(time - sync_time);
-	const int64_t game = static_cast<int32_t>(gametic - sync_tic);
+	const int64_t game = static_cast<int32_t>(GameTic() - sync_tic);
 	if (std::llabs(real - game) < 2)
 		return false;
-	sync_tic = gametic;
+	sync_tic = GameTic();
 	sync_time = time;
 	return true;
 }
@@ -307,7 +300,7 @@ void StopTune(Tune &tune)
 
 void Pause(Tune &tune)
 {
-	tune.paused_tic = gametic;
+	tune.paused_tic = GameTic();
 	tune.is_paused = true;
 }
 
@@ -315,9 +308,9 @@ void UnPause(Tune &tune)
 {
 	if (!tune.is_paused)
 		return;
-	if (tune.start_tic <= gametic && (!tune.ended || tune.end_tic > tune.paused_tic))
+	if (tune.start_tic <= GameTic() && (!tune.ended || tune.end_tic > tune.paused_tic))
 	{
-		const uint32_t shift = gametic - tune.paused_tic;
+		const uint32_t shift = GameTic() - tune.paused_tic;
 		tune.start_tic += shift;
 		if (tune.end_tic != kNoTic)
 			tune.end_tic += shift;
@@ -465,7 +458,7 @@ void Music_Play(const char *id)
 		tune->seek = 0;
 	tune->fade_out_armed = tune->needs_seek = true;
 	tune->started_once = tune->ended = tune->suspended = false;
-	tune->start_tic = gametic;
+	tune->start_tic = GameTic();
 	tune->end_tic = kNoTic;
 	tune->is_paused = false;
 	g_tunes.tick();
@@ -502,8 +495,8 @@ void Music_DelayEnd(const char *id, uint32_t tics)
 	Tune *tune = Find(id);
 	if (!tune)
 		return;
-	tune->end_tic = gametic + tics + (tune->fade_out_inclusive ? 0 : MsToTics(tune->fade_out));
-	if (tune->start_tic <= gametic && (!tune->ended || tune->end_tic > tune->now()))
+	tune->end_tic = GameTic() + tics + (tune->fade_out_inclusive ? 0 : MsToTics(tune->fade_out));
+	if (tune->start_tic <= GameTic() && (!tune->ended || tune->end_tic > tune->now()))
 	{
 		tune->fade_out_armed = true;
 		tune->ended = false;
@@ -596,7 +589,7 @@ void Music_BatchExempt(const char *id)
 bool Music_Playing(const char *id)
 {
 	const Tune *tune = Find(id);
-	return tune && tune->start_tic <= gametic && (!tune->ended || tune->end_tic > tune->now());
+	return tune && tune->start_tic <= GameTic() && (!tune->ended || tune->end_tic > tune->now());
 }
 
 bool Music_Paused(const char *id)

@@ -152,7 +152,18 @@ const char *Music_Song(const char *tune);
 uint32_t Music_Position(const char *tune);
 // The tune is heard, does not loop, and its song has played to its end.
 bool Music_SongEnded(const char *tune);
-struct hud_musicstate_t;
+// The music the debug overlay shows: the tune heard and the device's song.
+struct hud_musicstate_t
+{
+	const char *tune = "";                             // the identifier of the tune heard
+	const char *song = "";                             // the song chosen
+	bool loaded = false;                               // the device holds a song
+	bool loops = false;                                // the tune loops
+	const char *format = nullptr;                      // the song's format when the device tells it
+	uint32_t position = 0, length = 0, loop_point = 0; // ms
+	bool has_musicdef = false;
+	int32_t volume = 0, debug_volume = 0; // of the song's music definition
+};
 // The tune heard and its song, as the debug overlay shows them.
 void Music_DebugState(hud_musicstate_t *state);
 // The song chosen at the last re-evaluation.
@@ -161,6 +172,19 @@ const char *Music_CurrentSong();
 const char *Music_CurrentId();
 // Forgets the current song, so that the next re-evaluation loads it again.
 void Music_Flip();
+// What the music asks of the game above it, installed first thing
+// (D_InstallHooks in app/).
+struct music_hooks_t
+{
+	uint32_t (*game_tic)(); // the tics run, the tunes' clock
+	bool (*game_stopped)(); // the game waits for tics: the song is not put back in step
+	// The tunes of the game states, started again after an audio restart.
+	bool (*intermission_music_due)(); // the level's end has come and the intermission's tune is next
+	void (*intermission_music)();
+	void (*level_music)(); // chooses the level's tune
+	void (*title_music)();
+};
+extern music_hooks_t music_hooks;
 // The level music's volume in percent, applied at the next tic.
 void Music_LevelVolume(int32_t volume);
 // Fades the level volume back to 100 at the next tic.

@@ -14,10 +14,10 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "resources/w_wad.h"
-#include "screen/v_video.h"
 
 songdef_t *musicdefstart = nullptr;
 std::string g_realsongcredit;
+songcredit_t cursongcredit;
 
 namespace
 {
@@ -43,7 +43,6 @@ std::unordered_map<uint32_t, std::vector<IndexEntry>> &Index()
 	return index;
 }
 
-constexpr int32_t kThinFont = 2;
 constexpr int32_t kCreditWidth = 233;
 constexpr std::size_t kCreditLength = 127;
 
@@ -196,7 +195,7 @@ const char *BaseName(const std::string &path)
 
 int32_t ThinWidth(const std::string &text)
 {
-	return V_StringScaledWidth(FRACUNIT, FRACUNIT, FRACUNIT, 0, kThinFont, text.c_str()) / FRACUNIT;
+	return audio_hooks.thin_text_width ? audio_hooks.thin_text_width(text.c_str()) : 0;
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 // MUSICDEF lumps of the loaded archives, and the song credit they give.
 #pragma once
 
-#include "hud/hu_songcredit.h"
-
 #include <cstdint>
 #include <string>
 
@@ -41,6 +39,17 @@ extern songdef_t *musicdefstart;
 
 // The credit text of the current song; empty for none.
 extern std::string g_realsongcredit;
+
+// The song credit strip the heads-up display animates in and out.
+struct songcredit_t
+{
+	std::string text;
+	uint16_t anim = 0; // tics left of the slide-in
+	uint8_t trans = 0; // fade level 0-10, 10 hidden
+	fixed16_t x = 0;
+	fixed16_t old_x = 0; // x at the previous tic
+};
+extern songcredit_t cursongcredit;
 
 // The hash of a song name: its first six characters, case ignored.
 uint32_t S_MusicDefHash(const char *name);

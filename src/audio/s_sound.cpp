@@ -8,7 +8,7 @@
 #include "audio/music.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
-#include "game/d_main.h"
+#include "core/host_hooks.h"
 #include "sdl/i_video.h"
 
 void S_PauseAudio()
@@ -26,7 +26,7 @@ void S_ResumeAudio()
 
 void S_RegisterSoundStuff()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 	{
 		sound_disabled = true;
 		return;

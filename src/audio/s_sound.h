@@ -146,6 +146,12 @@ void S_AttemptToRestoreMusic();
 struct audiohooks_t
 {
 	void (*menu_music)(); // the current menu's music
+	// A boss's introduction is playing (encore music keeps its pace).
+	bool (*boss_intro)();
+	// The map being played names music of its own for encore mode.
+	bool (*map_has_encore_music)();
+	// The width of a text in the thin font, in pixels at scale 1.
+	int32_t (*thin_text_width)(const char *text);
 };
 extern audiohooks_t audio_hooks;
 

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
-#include "game/d_main.h"
+#include "core/host_hooks.h"
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "net/d_clisrv.h"
@@ -541,7 +541,7 @@ void S_UpdateSounds()
 		actualmastervolume = cv_mastervolume.value;
 		s_device.setmastervolume(actualmastervolume);
 	}
-	if (gamestate != GS_LEVEL || dedicated || sound_disabled)
+	if (gamestate != GS_LEVEL || host_hooks.dedicated() || sound_disabled)
 		return;
 	const views_t views = BuildViews();
 	for (int32_t cnum = 0; cnum < numofchannels; cnum++)
@@ -587,7 +587,7 @@ void SetChannelsNum()
 
 void S_InitSfxChannels()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 		return;
 	S_SetSfxVolume(cv_soundvolume.value);
 	// A level started at start-up plays before the first frame's update.

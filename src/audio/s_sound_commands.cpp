@@ -10,14 +10,10 @@
 #include "console/command.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
-#include "game/d_main.h"
-#include "game/f_finale.h"
-#include "game/g_game.h"
-#include "hud/y_inter.h"
+#include "core/host_hooks.h"
 #include "net/d_netxcmd.h"
 #include "sdl/i_sound.h"
 #include "state/g_state.h"
-#include "world/p_setup.h"
 
 namespace
 {
@@ -95,7 +91,7 @@ void Got_PlaySound(const uint8_t **p, const uint8_t *end, int32_t playernum)
 
 void Command_RestartAudio_f()
 {
-	if (dedicated)
+	if (host_hooks.dedicated())
 		return;
 	Music_StopAll();
 	S_StopSounds();
@@ -118,16 +114,16 @@ void S_AttemptToRestoreMusic()
 	switch (gamestate)
 	{
 	case GS_LEVEL:
-		if (musiccountdown == 1)
-			Y_PlayIntermissionMusic();
+		if (music_hooks.intermission_music_due())
+			music_hooks.intermission_music();
 		else
 		{
-			P_LoadLevelMusic();
+			music_hooks.level_music();
 			Music_Play("level");
 		}
 		break;
-	case GS_INTERMISSION: Y_PlayIntermissionMusic(); break;
-	case GS_TITLESCREEN: F_PlayTitleScreenMusic(); break;
+	case GS_INTERMISSION: music_hooks.intermission_music(); break;
+	case GS_TITLESCREEN: music_hooks.title_music(); break;
 	case GS_CREDITS:
 		Music_Loop("credits", true);
 		Music_Play("credits");

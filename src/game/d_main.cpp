@@ -22,7 +22,6 @@
 #include "game/g_demo.h"
 #include "game/g_input.h"
 #include "game/m_cond.h"
-#include "hardware/hw_main.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"

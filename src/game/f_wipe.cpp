@@ -9,7 +9,6 @@
 #include "core/i_time.h"
 #include "game/d_event.h"
 #include "game/g_game.h"
-#include "hardware/hw_main.h"
 #include "hud/st_stuff.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
@@ -41,6 +40,7 @@ int32_t g_wipeencorewiggle = 0;
 bool WipeInAction = false;
 uint32_t lastwipetic = 0;
 bool WipeStageTitle = false;
+wipe_hooks_t wipe_hooks;
 
 void F_ResetWipes()
 {
@@ -109,7 +109,7 @@ void DrawWipeFrame(int32_t slot, uint8_t kind, uint8_t frame, bool reverse, bool
 {
 	if (rendermode == render_opengl)
 	{
-		HWR_DoWipe(kind, frame);
+		wipe_hooks.draw_wipe(kind, frame);
 		return;
 	}
 	if (rendermode != render_soft)
@@ -142,7 +142,7 @@ void FinishWipeFrame(bool drawmenu)
 void F_WipeStartScreen()
 {
 	if (rendermode == render_opengl)
-		HWR_StartScreenWipe();
+		wipe_hooks.start_screen();
 	else if (rendermode == render_soft)
 		SCR_CaptureWipeScreen(false);
 }
@@ -150,7 +150,7 @@ void F_WipeStartScreen()
 void F_WipeEndScreen()
 {
 	if (rendermode == render_opengl)
-		HWR_EndScreenWipe();
+		wipe_hooks.end_screen();
 	else if (rendermode == render_soft)
 		SCR_CaptureWipeScreen(true);
 }

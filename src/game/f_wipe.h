@@ -34,6 +34,16 @@ extern uint32_t lastwipetic;
 // The coming wipe shows the stage title card (set by the level's title card).
 extern bool WipeStageTitle;
 
+// What the wipes ask of the legacy OpenGL renderer, which draws its own,
+// installed first thing (D_InstallHooks in app/).
+struct wipe_hooks_t
+{
+	void (*draw_wipe)(uint8_t kind, uint8_t frame); // one frame of a wipe kind
+	void (*start_screen)();                         // captures the wipe's start screen
+	void (*end_screen)();                           // captures its end screen
+};
+extern wipe_hooks_t wipe_hooks;
+
 // Captures the current picture as the wipe's start screen.
 void F_WipeStartScreen();
 // Captures the current picture as the end screen, then shows the start

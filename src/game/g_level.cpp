@@ -25,6 +25,7 @@
 #include "game/g_grandprix.h"
 #include "game/k_profiles.h"
 #include "game/m_cheat.h"
+#include "game/p_setup_level.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "kart/k_zuda.h"

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "render/r_fps.h"
+#include "audio/s_musicdef.h"
 #include "console/command.h"
 #include "console/con_display.h"
 #include "console/console.h"
@@ -297,7 +298,7 @@ void HU_Reset()
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
 	HU_ResetBorderErase();
-	cursongcredit = {};
+	S_StopMusicCredit();
 }
 
 namespace
@@ -435,8 +436,6 @@ void HU_Erase()
 	hw->view_border(bordererase.secondframelines);
 	con_hudupdate = changed ? 1 : 0;
 }
-
-songcredit_t cursongcredit;
 
 void HU_TickSongCredits()
 {

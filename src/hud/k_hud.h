@@ -124,20 +124,9 @@ enum hudswitch_t : int32_t
 	HUD_INTERMISSIONMESSAGES,
 	NUMHUDSWITCHES
 };
-// What the HUD needs of the scripts, installed at start-up; unset, every switch is on.
-// The music the debug overlay shows: the tune heard and the device's song.
-struct hud_musicstate_t
-{
-	const char *tune = "";                             // the identifier of the tune heard
-	const char *song = "";                             // the song chosen
-	bool loaded = false;                               // the device holds a song
-	bool loops = false;                                // the tune loops
-	const char *format = nullptr;                      // the song's format when the device tells it
-	uint32_t position = 0, length = 0, loop_point = 0; // ms
-	bool has_musicdef = false;
-	int32_t volume = 0, debug_volume = 0; // of the song's music definition
-};
+struct hud_musicstate_t;
 
+// What the HUD needs of the scripts, installed at start-up; unset, every switch is on.
 struct hud_hooks_t
 {
 	bool (*hud_enabled)(int32_t bit);        // LUA_HudEnabled

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "core/savebuffer.h"

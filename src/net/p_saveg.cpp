@@ -18,6 +18,7 @@
 #include "game/g_level_tic.h"
 #include "game/g_party.h"
 #include "game/m_cond.h"
+#include "game/p_setup_level.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd_game.h"

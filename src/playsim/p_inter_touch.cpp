@@ -14,10 +14,10 @@
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_renderflags.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "world/r_geometry.h"
-#include "render/r_things.h"
 
 namespace
 {

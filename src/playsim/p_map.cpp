@@ -16,7 +16,6 @@
 #include "playsim/p_sweep.h"
 #include "playsim/p_user.h"
 #include "lua/lua_script.h"
-#include "objects/k_objects.h"
 #include "world/p_polyobj.h"
 #include "world/r_geometry.h"
 #include "world/p_setup.h"
@@ -574,7 +573,7 @@ bool P_TryMove(mobj_t *thing, fixed16_t x, fixed16_t y, bool allowdropoff, trymo
 	{
 		CrossSpecialLines(thing, oldx, oldy);
 		if (thing->player && !P_MobjWasRemoved(thing))
-			Obj_CrossCheckpoints(thing->player, oldx, oldy);
+			contact_hooks.cross_checkpoints(thing->player, oldx, oldy);
 	}
 	if (result)
 		result->success = true;

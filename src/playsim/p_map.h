@@ -161,6 +161,8 @@ struct contact_hooks_t
 	bool (*tripwire_pass)(const player_t *player);
 	bool (*riding_floating_top)(const player_t *player);
 	void (*reduced_vfx_sound)(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
+	// A player moved from (oldx, oldy): the checkpoints the move crossed.
+	void (*cross_checkpoints)(player_t *player, fixed16_t oldx, fixed16_t oldy);
 	// Karts meeting objects.
 	bool (*zuda_bouncing)(mobj_t *a, mobj_t *b);
 	bool (*pvp_touch_damage)(mobj_t *a, mobj_t *b);

@@ -6,8 +6,8 @@
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
+#include "playsim/p_renderflags.h"
 #include "playsim/p_user.h"
-#include "render/r_things.h"
 
 using namespace behave;
 

@@ -12,7 +12,6 @@
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_items.h"
 #include "playsim/p_user.h"
-#include "render/r_things.h"
 
 using namespace behave;
 

@@ -17,9 +17,9 @@
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_renderflags.h"
 #include "playsim/p_user.h"
 #include "world/r_geometry.h"
-#include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "world/p_specials.h"
 

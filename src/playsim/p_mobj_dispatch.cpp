@@ -1,6 +1,5 @@
 // The per-type behaviour of ordinary live objects: one routine per type, and
 // whether the object thinker goes on with the generic work of the tic.
-#include "lua/lua_script.h"
 #include "info/info.h"
 #include "objects/k_objects_think.h"
 #include "objects/p_enemy.h"

@@ -15,7 +15,6 @@
 #include "playsim/p_user.h"
 #include "state/d_netstate.h"
 #include "world/r_geometry.h"
-#include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "world/p_floor.h"
 #include "world/p_setup.h"

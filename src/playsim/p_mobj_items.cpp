@@ -13,9 +13,9 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj_behave.h"
 #include "playsim/p_mobj_items.h"
+#include "playsim/p_renderflags.h"
 #include "playsim/p_target.h"
 #include "playsim/p_user.h"
-#include "render/r_things.h"
 
 using namespace behave;
 

@@ -10,16 +10,15 @@
 #include "math/m_random.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
-#include "objects/p_enemy.h"
 #include "playsim/d_player.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
 #include "resources/deh_tables.h"
 #include "resources/r_skins.h"
 #include "state/d_netstate.h"
+#include "world/p_interp.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -636,7 +635,7 @@ mobj_t *P_SpawnMobj(fixed16_t x, fixed16_t y, fixed16_t z, mobjtype_t type)
 
 	if (CheckForReverseGravity && !(mo->flags & MF_NOBLOCKMAP) && mo->subsector)
 		P_GetMobjGravity(mo);
-	R_AddMobjInterpolator(mo);
+	levelinterp_hooks.add_mobj(mo);
 	if (IsTracked(mo->type))
 		AppendTracked(mo);
 	return mo;
@@ -688,7 +687,7 @@ void P_LinkSavegameMobj(mobj_t *mo)
 {
 	P_AddThingTID(mo);
 	P_SetThingPosition(mo);
-	R_AddMobjInterpolator(mo);
+	levelinterp_hooks.add_mobj(mo);
 }
 
 void P_RemoveSavegameMobj(mobj_t *mo)
@@ -703,7 +702,7 @@ void P_RemoveSavegameMobj(mobj_t *mo)
 		if (mobj_hooks.stop_sound)
 			mobj_hooks.stop_sound(mo);
 		P_DeleteMobjStringArgs(mo);
-		R_RemoveMobjInterpolator(mo);
+		levelinterp_hooks.remove_mobj(mo);
 	}
 	mo->thinker.references = 0;
 	P_RemoveThinkerDelayed(&mo->thinker);
@@ -752,7 +751,7 @@ void P_RemoveMobj(mobj_t *mo)
 	P_SetTarget2(&mo->punt_ref, static_cast<mobj_t *>(nullptr));
 	P_SetTarget2(&mo->owner, static_cast<mobj_t *>(nullptr));
 	P_DeleteMobjStringArgs(mo);
-	R_RemoveMobjInterpolator(mo);
+	levelinterp_hooks.remove_mobj(mo);
 
 	if (!mo->thinker.next)
 	{

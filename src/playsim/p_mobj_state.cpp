@@ -12,7 +12,6 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_things.h"
 #include "resources/r_skins.h"
 
 state_t *astate = nullptr;

@@ -17,9 +17,9 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
-#include "render/r_fps.h"
 #include "render/r_main.h"
 #include "state/d_netstate.h"
+#include "world/p_interp.h"
 #include "world/p_lights.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -113,7 +113,7 @@ precipobj_t *SpawnDrop(fixed16_t x, fixed16_t y, int32_t type, sector_t *sector)
 	const uint32_t pitflag = flip ? MSF_FLIPSPECIAL_CEILING : MSF_FLIPSPECIAL_FLOOR;
 	if (drop->floorz == floorz && (skyend || (sector->damagetype == SD_DEATHPIT && (sector->specialflags & pitflag))))
 		drop->precipflags |= PCF_NOSPLASH;
-	R_ResetPrecipitationMobjInterpolationState(drop);
+	levelinterp_hooks.reset_precip(drop);
 	const int32_t start = StartState(info);
 	if (start != info->spawnstate && start > 0)
 		EnterState(drop, &states[start]);
@@ -255,7 +255,7 @@ bool P_PrecipThinker(precipobj_t *drop)
 	if (drop->lastThink == static_cast<int32_t>(leveltime))
 		return true;
 	drop->lastThink = static_cast<int32_t>(leveltime);
-	R_ResetPrecipitationMobjInterpolationState(drop);
+	levelinterp_hooks.reset_precip(drop);
 	if ((drop->frame & FF_ANIMATE) && drop->state && --drop->anim_duration == 0)
 		AnimateFrame(drop);
 	const bool flip = (drop->precipflags & PCF_FLIP) != 0;
@@ -268,7 +268,7 @@ bool P_PrecipThinker(precipobj_t *drop)
 		drop->z = start;
 		drop->momz = -FixedMul(drop->info->speed, mapobjectscale);
 		drop->precipflags &= ~PCF_SPLASH;
-		R_ResetPrecipitationMobjInterpolationState(drop);
+		levelinterp_hooks.reset_precip(drop);
 	}
 	if (drop->tics != -1 && drop->state && (drop->tics <= 0 || --drop->tics == 0))
 	{
@@ -301,7 +301,7 @@ bool P_PrecipThinker(precipobj_t *drop)
 			drop->z = flip ? drop->ceilingz : drop->floorz;
 			drop->precipflags |= PCF_SPLASH;
 		}
-		R_ResetPrecipitationMobjInterpolationState(drop);
+		levelinterp_hooks.reset_precip(drop);
 	}
 	return true;
 }

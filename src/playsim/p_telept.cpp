@@ -6,7 +6,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 
 namespace
 {
@@ -25,7 +25,7 @@ void SnapViews(player_t *player)
 	P_ForEachViewOf(player, [player](int32_t view) {
 		if (camera[view].chase)
 			P_ResetCamera(player, &camera[view]);
-		R_ResetViewInterpolation(static_cast<uint8_t>(view + 1));
+		levelinterp_hooks.reset_view(static_cast<uint8_t>(view + 1));
 	});
 }
 

@@ -22,7 +22,7 @@
 #include "playsim/p_precip.h"
 #include "playsim/p_respawn.h"
 #include "playsim/p_user.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/p_specials.h"
 
 thinker_t thlist[NUM_THINKERLISTS];
@@ -93,7 +93,7 @@ void P_RemoveThinkerDelayed(thinker_t *thinker)
 {
 	if (thinker->references != 0)
 		return;
-	R_DestroyLevelInterpolators(thinker);
+	levelinterp_hooks.destroy_thinker(thinker);
 	currentthinker = thinker->prev;
 	UnlinkAndRecycle(thinker);
 }
@@ -451,7 +451,7 @@ void P_Ticker(bool run)
 	P_StartActionSpawnBudget();
 	if (run)
 	{
-		R_UpdateMobjInterpolators();
+		levelinterp_hooks.update_mobjs();
 		if (P_DemoTicHook)
 			P_DemoTicHook();
 		ps_lua_mobjhooks = 0;
@@ -481,7 +481,7 @@ void P_Ticker(bool run)
 	}
 	Call(ticker_hooks.views, run);
 	if (run)
-		R_UpdateLevelInterpolators();
+		levelinterp_hooks.update_level();
 	P_MapEnd();
 	Call(ticker_hooks.end);
 	for (player_t &player : players)

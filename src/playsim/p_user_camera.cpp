@@ -15,7 +15,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/r_geometry.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
@@ -422,7 +422,7 @@ bool P_MoveChaseCamera(player_t *player, camera_t *thiscam, bool reset)
 	if (lookbackactive[view] != wasactive)
 	{
 		P_MoveChaseCamera(player, thiscam, true);
-		R_ResetViewInterpolation(static_cast<uint8_t>(view + 1));
+		levelinterp_hooks.reset_view(static_cast<uint8_t>(view + 1));
 	}
 	thiscam->centerfloorz = mo->floorz;
 	thiscam->centerceilingz = mo->ceilingz;

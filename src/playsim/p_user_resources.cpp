@@ -6,11 +6,11 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
+#include "playsim/p_renderflags.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user_local.h"
 #include "playsim/p_user_round.h"
 #include "playsim/p_user_round_local.h"
-#include "render/r_things.h"
 #include "state/d_netstate.h"
 #include "world/p_specials.h"
 

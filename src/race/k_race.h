@@ -7,6 +7,22 @@
 
 struct line_t;
 
+struct player_t;
+
+// A player crossed the finish line forwards: the lap counted, or a fault
+// before the start, a missed cheat check, the finish of the race.
+void K_HandleLapIncrement(player_t *player);
+// Crossed backwards: the lap taken back.
+void K_HandleLapDecrement(player_t *player);
+// What the lap counting asks of the HUD and the objects above it, installed
+// first thing (D_InstallHooks in app/).
+struct lap_hooks_t
+{
+	void (*title_echo)(player_t *player, const char *text, bool interrupt); // a title-card line for the player
+	void (*lowest_lap_rose)(); // the objects that follow the field's last lap (the rocks)
+};
+extern lap_hooks_t lap_hooks;
+
 // Builds the beam line from the map's two beam points, else across its
 // finish-line pieces; false when the map offers none (pieces at different
 // angles included).

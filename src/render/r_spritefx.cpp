@@ -7,7 +7,6 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "info/info.h"
-#include "objects/k_objects.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
@@ -244,9 +243,11 @@ void ConsiderSector(ShadowGround &ground, const sector_t *s, fixed16_t x, fixed1
 
 } // namespace
 
+spritefx_hooks_t spritefx_hooks;
+
 bool R_CustomShadowZ(const mobj_t *thing, fixed16_t *z, pslope_t **slope)
 {
-	return thing->type == MT_SHADOW && Obj_FakeShadowZ(thing, z, slope);
+	return thing->type == MT_SHADOW && spritefx_hooks.fake_shadow_z && spritefx_hooks.fake_shadow_z(thing, z, slope);
 }
 
 fixed16_t R_GetShadowZ(const mobj_t *thing, pslope_t **slope)

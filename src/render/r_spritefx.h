@@ -50,3 +50,12 @@ struct pslope_t;
 // True when the object's type decides its own shadow height (a fake shadow),
 // with that height and slope.
 bool R_CustomShadowZ(const mobj_t *thing, fixed16_t *z, pslope_t **slope);
+
+// What the sprite effects ask of the object code above the renderer,
+// installed first thing (D_InstallHooks in app/).
+struct spritefx_hooks_t
+{
+	// The height and slope of a fake shadow, as its object places it; false when it places none.
+	bool (*fake_shadow_z)(const mobj_t *shadow, fixed16_t *z, pslope_t **slope);
+};
+extern spritefx_hooks_t spritefx_hooks;

@@ -23,7 +23,6 @@
 #include "kart/k_color.h"
 #include "render/r_fps.h"
 #include "core/m_assert.h"
-#include "render/r_debug.h"
 #include "render/r_draw.h"
 #include "render/r_drawfuncs.h"
 #include "render/r_main.h"

@@ -6,8 +6,8 @@
 #include "audio/s_sound.h"
 #include "core/z_zone.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
 #include "world/p_floor.h"
+#include "world/p_interp.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
@@ -24,7 +24,7 @@ ceiling_t *NewCeiling(sector_t *sector, int32_t type, actionf_p1 think)
 	mover->sector = sector;
 	mover->finalflat = -1;
 	sector->ceilingdata = &mover->thinker;
-	R_CreateInterpolator_SectorPlane(&mover->thinker, sector, true);
+	levelinterp_hooks.sector_plane(&mover->thinker, sector, true);
 	return mover;
 }
 
@@ -115,7 +115,7 @@ ceiling_t *NewCrusher(sector_t *sector, int32_t type)
 {
 	ceiling_t *mover = NewCeiling(sector, type, T_CrushCeiling);
 	mover->crush = 1;
-	R_CreateInterpolator_SectorPlane(&mover->thinker, sector, false);
+	levelinterp_hooks.sector_plane(&mover->thinker, sector, false);
 	return mover;
 }
 

@@ -7,7 +7,7 @@
 #include "core/z_zone.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"
@@ -45,7 +45,7 @@ floormover_t *NewFloorMover(sector_t *sector, int32_t type)
 	mover->sector = sector;
 	mover->finalflat = -1;
 	sector->floordata = &mover->thinker;
-	R_CreateInterpolator_SectorPlane(&mover->thinker, sector, false);
+	levelinterp_hooks.sector_plane(&mover->thinker, sector, false);
 	return mover;
 }
 
@@ -136,8 +136,8 @@ elevator_t *NewElevator(sector_t *sector, int32_t type, int32_t direction, fixed
 	elevator->floordest = floordest;
 	elevator->ceilingdest = FixedWrapAdd(floordest, FixedWrapSub(sector->ceilingheight, sector->floorheight));
 	sector->floordata = sector->ceilingdata = &elevator->thinker;
-	R_CreateInterpolator_SectorPlane(&elevator->thinker, sector, false);
-	R_CreateInterpolator_SectorPlane(&elevator->thinker, sector, true);
+	levelinterp_hooks.sector_plane(&elevator->thinker, sector, false);
+	levelinterp_hooks.sector_plane(&elevator->thinker, sector, true);
 	return elevator;
 }
 
@@ -465,7 +465,7 @@ void T_ContinuousFalling(thinker_t *thinker)
 	{
 		sector->floorheight = fall->floorstart;
 		sector->ceilingheight = fall->ceilingstart;
-		R_ClearLevelInterpolatorState(thinker);
+		levelinterp_hooks.clear_state(thinker);
 	}
 	P_CheckSector(sector, false);
 	sector->moved = 1;
@@ -481,6 +481,6 @@ void EV_DoContinuousFall(sector_t *sector, sector_t *backsector, fixed16_t speed
 	fall->dest = backwards ? heights->ceilingheight : heights->floorheight;
 	fall->floorstart = sector->floorheight;
 	fall->ceilingstart = sector->ceilingheight;
-	R_CreateInterpolator_SectorPlane(&fall->thinker, sector, false);
-	R_CreateInterpolator_SectorPlane(&fall->thinker, sector, true);
+	levelinterp_hooks.sector_plane(&fall->thinker, sector, false);
+	levelinterp_hooks.sector_plane(&fall->thinker, sector, true);
 }

@@ -18,7 +18,7 @@
 #include "playsim/p_map.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/r_geometry.h"
 #include "resources/dehacked.h"
 #include "world/p_floor.h"
@@ -59,8 +59,8 @@ void StartSectorSound(sector_t *sector, int32_t sfx)
 
 void InterpolateBothPlanes(thinker_t *thinker, sector_t *sector)
 {
-	R_CreateInterpolator_SectorPlane(thinker, sector, false);
-	R_CreateInterpolator_SectorPlane(thinker, sector, true);
+	levelinterp_hooks.sector_plane(thinker, sector, false);
+	levelinterp_hooks.sector_plane(thinker, sector, true);
 }
 
 void ClearMoverSlots(sector_t *sector)
@@ -951,7 +951,7 @@ void P_SpawnPlaneDisplacement(line_t *line)
 		pd->speed = static_cast<fixed16_t>((static_cast<uint32_t>(std::abs(line->args[2])) & 0xFFFFFF) << 8);
 		pd->reverse = line->args[2] < 0;
 		pd->type = line->args[1];
-		R_CreateInterpolator_SectorPlane(&pd->thinker, affectee, false);
+		levelinterp_hooks.sector_plane(&pd->thinker, affectee, false);
 	});
 }
 

@@ -8,7 +8,7 @@
 #include "core/z_zone.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
@@ -593,7 +593,7 @@ bool EV_DoPolyObjRotate(int32_t id, int32_t direction, int32_t speed, int32_t di
 		th->turnflags = turnflags;
 		target->thinker = &th->thinker;
 		target->thrust = RotationThrust(anglespeed);
-		R_CreateInterpolator_Polyobj(&th->thinker, target);
+		levelinterp_hooks.polyobj(&th->thinker, target);
 		return true;
 	});
 }
@@ -614,7 +614,7 @@ bool EV_DoPolyObjMove(int32_t id, fixed16_t distance, fixed16_t speed, binangle_
 		StepFromAngle(th->speed, th->angle, &th->dx, &th->dy);
 		target->thinker = &th->thinker;
 		target->thrust = LinearThrust(speed);
-		R_CreateInterpolator_Polyobj(&th->thinker, target);
+		levelinterp_hooks.polyobj(&th->thinker, target);
 		return true;
 	});
 }
@@ -647,22 +647,22 @@ bool EV_DoPolyObjWaypoint(int32_t id, int32_t sequence, fixed16_t speed, int32_t
 	}
 	th->waypointnum = start->health;
 	po->thinker = &th->thinker;
-	R_CreateInterpolator_Polyobj(&th->thinker, po);
+	levelinterp_hooks.polyobj(&th->thinker, po);
 	if (sector_t *control = Polyobj_ControlSector(po))
 	{
-		R_CreateInterpolator_SectorPlane(&th->thinker, control, false);
-		R_CreateInterpolator_SectorPlane(&th->thinker, control, true);
+		levelinterp_hooks.sector_plane(&th->thinker, control, false);
+		levelinterp_hooks.sector_plane(&th->thinker, control, true);
 	}
 	for (int32_t i = 0; i < numPolyObjects; i++)
 	{
 		polyobj_t *child = &PolyObjects[i];
 		if (child->parent != po->id || child == po)
 			continue;
-		R_CreateInterpolator_Polyobj(&th->thinker, child);
+		levelinterp_hooks.polyobj(&th->thinker, child);
 		if (sector_t *control = Polyobj_ControlSector(child))
 		{
-			R_CreateInterpolator_SectorPlane(&th->thinker, control, false);
-			R_CreateInterpolator_SectorPlane(&th->thinker, control, true);
+			levelinterp_hooks.sector_plane(&th->thinker, control, false);
+			levelinterp_hooks.sector_plane(&th->thinker, control, true);
 		}
 	}
 	return true;
@@ -705,7 +705,7 @@ bool EV_DoPolyDoor(int32_t id, int32_t type, fixed16_t speed, binangle_t angle, 
 			started = &th->thinker;
 		}
 		target->thinker = started;
-		R_CreateInterpolator_Polyobj(started, target);
+		levelinterp_hooks.polyobj(started, target);
 		return true;
 	});
 }
@@ -726,7 +726,7 @@ bool EV_DoPolyObjDisplace(int32_t id, sector_t *control, fixed16_t dx, fixed16_t
 		th->lastheights = FixedWrapAdd(control->floorheight, control->ceilingheight);
 		target->thinker = &th->thinker;
 		target->thrust = FRACUNIT;
-		R_CreateInterpolator_Polyobj(&th->thinker, target);
+		levelinterp_hooks.polyobj(&th->thinker, target);
 		return true;
 	});
 }
@@ -747,7 +747,7 @@ bool EV_DoPolyObjRotDisplace(int32_t id, sector_t *control, fixed16_t rotscale, 
 		th->lastheights = FixedWrapAdd(control->floorheight, control->ceilingheight);
 		target->thinker = &th->thinker;
 		target->thrust = FRACUNIT;
-		R_CreateInterpolator_Polyobj(&th->thinker, target);
+		levelinterp_hooks.polyobj(&th->thinker, target);
 		return true;
 	});
 }
@@ -774,7 +774,7 @@ bool EV_DoPolyObjFlag(int32_t id, int32_t speed, binangle_t angle, int32_t ampli
 		for (std::size_t i = 0; i < target->numvertices; i++)
 			target->savedverts[i] = *target->vertices[i];
 		target->thinker = &th->thinker;
-		R_CreateInterpolator_Polyobj(&th->thinker, target);
+		levelinterp_hooks.polyobj(&th->thinker, target);
 		return true;
 	});
 }

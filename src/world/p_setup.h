@@ -129,9 +129,6 @@ void P_AppendTextmapWaypoints();
 // Map text files that could not be written (or completed) since the count was cleared.
 extern int32_t textmapwritefailures;
 
-// Starts the level of gamemap; false when its map data could not be loaded.
-bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
-
 // ------------------------------------------------------------------ the node tree
 
 // Reads the tree of the current map from curmapvirt: ZNODES for a map text;
@@ -255,19 +252,16 @@ extern minimapinfo_t minimapinfo;
 constexpr uint16_t MT_AXIS_NUM = 1700, MT_AXISTRANSFER_NUM = 1701, MT_AXISTRANSFERLINE_NUM = 1702,
 				   MT_LOOPENDPOINT_NUM = 2020, MT_LOOPCENTERPOINT_NUM = 2021, MT_HOOP_NUM = 1713;
 
-// Turns gamemap into a running level; false when the map data could not be
-// loaded. A map without a lump, bad colour remaps and bad minimap bounds are fatal.
 // The frame interpolators a mover or effect read from a network save makes,
 // as its start would have made them.
 void P_CreateLoadedThinkerInterpolators(thinker_t *th);
-bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate);
 // Spawns the players and starts the level's scripts, before its first tic.
 void P_PostLoadLevel();
 // Frees the level's zone memory and empties every table that points into it:
 // the map, its tags, slopes, polyobjects, thinker lists and player starts.
 void P_UnloadLevel();
-// The level unloaded and every level setting and counter as at start-up.
-void P_ResetLevelState();
+// No player, team, deathmatch or fault start, and no tube waypoint.
+void P_ClearPlayerStarts();
 // The minimap frame from the bound things of the map, or the map's bounds.
 void P_InitMinimapInfo(const mapheader_t *header);
 // The number of leading player starts that are set.

@@ -14,9 +14,9 @@
 #include "audio/music.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "core/host_hooks.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
-#include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cheat.h"
@@ -77,7 +77,7 @@ void P_SetupLevelSky(const char *name, bool global)
 	std::memcpy(levelskytexture, sky, sizeof sky);
 	if (global)
 		std::memcpy(globallevelskytexture, sky, sizeof sky);
-	if (!dedicated)
+	if (!host_hooks.dedicated())
 		R_SetupSkyDraw(skytexture);
 }
 
@@ -265,7 +265,7 @@ void P_LoadRecordGhosts()
 			mapname ? mapname : "");
 		return;
 	}
-	const std::string folder = std::string(yrvohome) + "/media/replay/quelvarine/" + mapname;
+	const std::string folder = std::string(host_hooks.home()) + "/media/replay/quelvarine/" + mapname;
 	const char *prefix = encoremode ? "spb-" : "";
 
 	for (int32_t skin = 0; skin < numskins; skin++)

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/z_zone.h"
-#include "render/r_fps.h"
 #include "render/r_main.h"
+#include "world/p_interp.h"
 #include "world/p_mapheader.h"
 #include "world/p_specials.h"
 
@@ -221,7 +221,7 @@ void P_AddDynLineSlopeThinker(pslope_t *slope, int32_t plane, line_t *controllin
 	dyn->controlline = controlline;
 	dyn->extent = extent;
 	P_AddThinker(THINK_DYNSLOPE, &dyn->thinker);
-	R_CreateInterpolator_DynSlope(&dyn->thinker, slope);
+	levelinterp_hooks.dyn_slope(&dyn->thinker, slope);
 }
 
 void P_AddDynVertexSlopeThinker(pslope_t *slope, sector_t *const heightsectors[3], const vector3_t corners[3],

@@ -252,8 +252,15 @@ extern int32_t g_pointlimit; // 0: no point limit
 // The lap counts and times above as at start-up.
 void P_ResetLaps();
 
-void K_HandleLapIncrement(player_t *player);
-void K_HandleLapDecrement(player_t *player);
+// What the finish line asks of the race rules and the map scripts above it,
+// installed first thing (D_InstallHooks in app/).
+struct finishline_hooks_t
+{
+	void (*lap_increment)(player_t *player);            // crossed forwards
+	void (*lap_decrement)(player_t *player);            // crossed backwards
+	void (*lap_script)(mobj_t *mo, line_t *finishline); // the map's lap script, after a forward crossing
+};
+extern finishline_hooks_t finishline_hooks;
 // Raises the end-of-race sign for a winner (tie: two or more finished in the same tic).
 void P_SetupSignExit(player_t *player, bool tie);
 void P_SetupSignObject(mobj_t *sign, mobj_t *playerobject, bool error);

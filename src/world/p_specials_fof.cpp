@@ -8,8 +8,8 @@
 #include "console/console.h"
 #include "core/z_zone.h"
 #include "playsim/p_mobj.h"
-#include "render/r_fps.h"
 #include "world/p_floor.h"
+#include "world/p_interp.h"
 #include "world/p_levelthinker.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
@@ -184,8 +184,8 @@ void ApplyFlagSideEffects(ffloor_t *rover, sector_t *control, line_t *master, ui
 	if (flags & FOF_FLOATBOB)
 	{
 		floatsector_t *floater = P_SpawnFloatSector(master, control, static_cast<int16_t>(master->args[0]));
-		R_CreateInterpolator_SectorPlane(&floater->thinker, control, false);
-		R_CreateInterpolator_SectorPlane(&floater->thinker, control, true);
+		levelinterp_hooks.sector_plane(&floater->thinker, control, false);
+		levelinterp_hooks.sector_plane(&floater->thinker, control, true);
 		CheckForFloatBob = true;
 	}
 	(void)rover;

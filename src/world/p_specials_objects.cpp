@@ -27,7 +27,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/r_geometry.h"
 #include "resources/dehacked.h"
 #include "world/p_setup.h"
@@ -330,7 +330,7 @@ void RelativeTeleport(mobj_t *mo, const int32_t *args)
 		cam.y = FixedWrapAdd(cam.y, dy);
 		cam.z = FixedWrapAdd(cam.z, dz);
 		cam.subsector = R_PointInSubsector(cam.x, cam.y);
-		R_RelativeTeleportViewInterpolation(static_cast<uint8_t>(view), dx, dy, dz, 0);
+		levelinterp_hooks.relative_teleport_view(static_cast<uint8_t>(view), dx, dy, dz, 0);
 	});
 }
 
@@ -635,13 +635,13 @@ bool P_SpecialAltView(activator_t *activator, int32_t *args)
 	{
 		P_SetTarget2(&player->awayviewmobj, viewpoint);
 		player->awayviewtics = args[1];
-		ForEachViewOf(player, [](int32_t view) { R_ResetViewInterpolation(static_cast<uint8_t>(view + 1)); });
+		ForEachViewOf(player, [](int32_t view) { levelinterp_hooks.reset_view(static_cast<uint8_t>(view + 1)); });
 	}
 	else
 	{
 		P_SetTarget2(&titlemapcam.mobj, viewpoint);
 		titlemapcam.tics = -1;
-		R_ResetViewInterpolation(0);
+		levelinterp_hooks.reset_view(0);
 	}
 	mobj_t *target = ViewTarget(args[2], mo);
 	P_SetTarget2(&viewpoint->target, P_MobjWasRemoved(target) ? nullptr : target);

@@ -8,7 +8,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
-#include "render/r_fps.h"
+#include "world/p_interp.h"
 #include "world/r_geometry.h"
 #include "world/p_levelthinker.h"
 #include "world/p_setup.h"
@@ -73,7 +73,7 @@ scroller_t *AddScroller(int32_t type, fixed16_t dx, fixed16_t dy, int32_t contro
 void AddSideScroller(std::size_t side, fixed16_t dx, fixed16_t dy, int32_t control, bool accel)
 {
 	scroller_t *s = AddScroller(SC_SIDE, dx, dy, control, static_cast<int32_t>(side), accel, false);
-	R_CreateInterpolator_SideScroll(&s->thinker, &sides[side]);
+	levelinterp_hooks.side_scroll(&s->thinker, &sides[side]);
 }
 
 // The driving sector and acceleration of a 502 or 510 line, from args[4] & 3:
@@ -347,7 +347,7 @@ void P_SpawnPlaneScroller(line_t *line, fixed16_t dx, fixed16_t dy, int32_t cont
 	if (floor && texture)
 	{
 		scroller_t *s = AddScroller(SC_FLOOR, -dx, dy, control, affectee, accel, exclusive);
-		R_CreateInterpolator_SectorScroll(&s->thinker, sector, false);
+		levelinterp_hooks.sector_scroll(&s->thinker, sector, false);
 	}
 	if (ceiling && carry)
 	{
@@ -357,7 +357,7 @@ void P_SpawnPlaneScroller(line_t *line, fixed16_t dx, fixed16_t dy, int32_t cont
 	if (ceiling && texture)
 	{
 		scroller_t *s = AddScroller(SC_CEILING, -dx, dy, control, affectee, accel, exclusive);
-		R_CreateInterpolator_SectorScroll(&s->thinker, sector, true);
+		levelinterp_hooks.sector_scroll(&s->thinker, sector, true);
 	}
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "core/host_hooks.h"
 #include "core/m_misc.h"
 #include "core/z_zone.h"
-#include "game/d_main.h"
 #include "game/g_game.h"
 #include "math/tables.h"
 #include "info/info.h"
@@ -915,7 +915,7 @@ std::string OutputPath()
 	const char *name = G_BuildMapName(gamemap);
 	if (!name || !M_IsPlainFileName(name))
 		return {};
-	return std::string(yrvohome) + "/TEXTMAP." + name + ".txt";
+	return std::string(host_hooks.home()) + "/TEXTMAP." + name + ".txt";
 }
 
 void CannotSave(const char *what, const std::string &path)
@@ -930,7 +930,8 @@ std::FILE *OpenOutput(const std::string &path, const char *mode, const char *wha
 	if (!file)
 	{
 		const char *name = G_BuildMapName(gamemap);
-		CannotSave(what, path.empty() ? std::string(yrvohome) + "/TEXTMAP." + (name ? name : "") + ".txt" : path);
+		CannotSave(what,
+			path.empty() ? std::string(host_hooks.home()) + "/TEXTMAP." + (name ? name : "") + ".txt" : path);
 	}
 	return file;
 }

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "fixtures/archive_builder.h"
 #include "fixtures/level_builder.h"
+#include "game/p_setup_level.h"
 #include "resources/w_wad.h"
 #include "world/level_test_util.h"
 #include "world/p_mapheader.h"

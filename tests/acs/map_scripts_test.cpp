@@ -13,6 +13,7 @@
 #include "acs/map_script_probe.h"
 #include "console/console.h"
 #include "fixtures/level_builder.h"
+#include "game/p_setup_level.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "support/engine_states.h"

@@ -11,6 +11,7 @@
 #include "game/g_build_ticcmd.h"
 #include "game/g_game.h"
 #include "game/g_input.h"
+#include "game/p_setup_level.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "hud/k_hud.h"

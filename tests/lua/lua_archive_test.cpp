@@ -10,6 +10,7 @@
 
 #include "core/savebuffer.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "lua/lua_archive.h"
 #include "lua/lua_libs.h"

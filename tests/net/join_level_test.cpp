@@ -13,6 +13,7 @@
 
 #include "core/savebuffer.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
 #include "net/d_netcmd.h"

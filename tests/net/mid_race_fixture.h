@@ -13,6 +13,7 @@
 
 #include "core/savebuffer.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "net/p_saveg.h"
 #include "netcmd_test_util.h"
 #include "playsim/d_player.h"

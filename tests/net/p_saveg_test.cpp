@@ -13,6 +13,7 @@
 #include "core/savebuffer.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "game/p_setup_level.h"
 #include "hud/k_endcam.h"
 #include "math/m_random.h"
 #include "net/d_netcmd_game.h"

@@ -13,6 +13,7 @@
 #include "fixtures/level_builder.h"
 #include "fixtures/node_writer.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "info/info.h"
 #include "kart/k_zuda.h"
 #include "math/m_vector.h"

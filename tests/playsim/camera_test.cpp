@@ -5,6 +5,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "game/p_setup_level.h"
 #include "playsim/p_map.h"
 #include "playsim/p_user.h"
 #include "render/r_main.h"

@@ -28,6 +28,7 @@
 #include "game/f_wipe.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "game/g_records.h"
 #include "game/g_gamedata.h"
 #include "game/g_build_ticcmd.h"

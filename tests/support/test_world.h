@@ -20,6 +20,7 @@
 #include "fixtures/level_builder.h"
 #include "fixtures/node_writer.h"
 #include "fixtures/textmap_writer.h"
+#include "game/p_setup_level.h"
 #include "support/map_lumps.h"
 #include "temp_dir.hpp"
 

@@ -14,6 +14,7 @@
 #include "resources/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
+#include "game/p_setup_level.h"
 #include "hud/k_hud.h"
 #include "hud/k_director.h"
 #include "level_test_util.h"

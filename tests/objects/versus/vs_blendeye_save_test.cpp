@@ -8,6 +8,7 @@
 
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
+#include "game/p_setup_level.h"
 #include "net/d_clisrv.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/p_inter.h"
