@@ -109,11 +109,7 @@ static void install_video_and_services()
 			[] {
 				// The names made in the old context go first, then the libraries.
 				HWD_ResetDriver();
-				if (GLUhandle)
-				{
-					hwClose(GLUhandle);
-					GLUhandle = nullptr;
-				}
+				HWR_ResetGLU();
 			},
 		.mode_changed = M_RefreshAdvancedVideoOptions};
 	services_hooks = {.find_below = [](char *filename, const char *startpath, int maxdepth) {

@@ -98,6 +98,8 @@ extern hwdriver_t hwdriver;
 
 // The loaded GLU library, or nullptr.
 extern void *GLUhandle;
+// Unloads the GLU library, if one is loaded, and forgets it.
+void HWR_ResetGLU();
 
 // The driver function of that name, else the symbol of that name in the
 // library when one is given; nullptr (and a message) when neither has it.

@@ -18,6 +18,13 @@
 
 void *GLUhandle = nullptr;
 
+void HWR_ResetGLU()
+{
+	if (GLUhandle)
+		hwClose(GLUhandle);
+	GLUhandle = nullptr;
+}
+
 namespace ogl
 {
 
