@@ -10,6 +10,9 @@
 // checks the installation (D_CheckHookInstallation). Installing again puts
 // back whatever a test or tool replaced.
 void D_InstallHooks();
+// The part of it that hands the game the credits (hud/) and the frame's
+// callers below the presenter its calls (hwr2/); D_InstallHooks calls it.
+void D_InstallDisplayHooks();
 
 // Walks every field of every hook table: each must be set, or be listed as
 // intentionally empty with the module that will fill it. A field that is

@@ -14,6 +14,7 @@
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "game/d_main.h"
+#include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_player_scripts.h"
@@ -63,6 +64,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
+#include "sdl/i_video.h"
 #include "world/p_setup.h"
 
 using yrvo::hwr2::capture_hooks;
@@ -745,8 +747,27 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_trail_hooks, become) \
 	F(zuda_trail_hooks, state_tics) \
 	F(zuda_trail_hooks, attack_sound)
+// The tables D_InstallDisplayHooks fills (app/d_hooks_display.cpp).
+#define CREDITS_RUN_HOOKS(F) \
+	F(credits_run_hooks, ticker) \
+	F(credits_run_hooks, drawer) \
+	F(credits_run_hooks, continue_credits) \
+	F(credits_run_hooks, defer_continue) \
+	F(credits_run_hooks, continue_deferred) \
+	F(credits_run_hooks, tick_demo_exit) \
+	F(credits_run_hooks, consider_music_update) \
+	F(credits_run_hooks, demo_exit_fade)
+#define DISPLAY_HOOKS(F) \
+	F(display_hooks, finish_update) \
+	F(display_hooks, display_software_screen) \
+	F(display_hooks, capture_wipe_screen) \
+	F(display_hooks, draw_wipe)
+#define DISPLAY_HOOK_TABLES(T) \
+	T(creditsrunhooks_t, CREDITS_RUN_HOOKS) \
+	T(displayhooks_t, DISPLAY_HOOKS)
 
 #define HOOK_TABLES(T) \
+	DISPLAY_HOOK_TABLES(T) \
 	T(action_hooks_t, ACTION_HOOKS) \
 	T(audiohooks_t, AUDIO_HOOKS) \
 	T(battlehooks_t, BATTLE_HOOKS) \
