@@ -5,14 +5,21 @@
 # every include of the pair. The layer test checks the same rule, and also
 # that no count stays above what the tree has.
 #
+# When the rule holds, it writes each folder's include root under ROOTS_DIR:
+# a folder of links to the src/ folders that folder's sources may reach, which
+# the engine compiles them against (layer_roots.cmake), so that an include of
+# any other folder fails to compile. A folder reaches the folders of its layer
+# and below, the folders the allow-list lets it include upward, and whatever
+# the headers of those include in turn, folder by folder.
+#
 #   cmake -DSOURCE_DIR=src -DLAYER_ORDER="a|b+c|d" -DALLOWLIST=allowlist.txt
-#         -DSTAMP=file -P layer_check.cmake
+#         -DROOTS_DIR=dir -DSTAMP=file -P layer_check.cmake
 #
 # LAYER_ORDER lists the layers lowest first, "|" between them; folders joined
 # by "+" share a layer. STAMP is written when the rule holds.
 cmake_minimum_required(VERSION 3.20)
 
-foreach(required SOURCE_DIR LAYER_ORDER ALLOWLIST STAMP)
+foreach(required SOURCE_DIR LAYER_ORDER ALLOWLIST ROOTS_DIR STAMP)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "layer_check.cmake needs -D${required}=")
   endif()
@@ -36,14 +43,19 @@ foreach(line IN LISTS allowed_lines)
   string(REGEX REPLACE "#.*" "" line "${line}")
   if(line MATCHES "^[ \t]*([A-Za-z0-9_]+)[ \t]+->[ \t]+([A-Za-z0-9_]+)[ \t]+([0-9]+)[ \t]*$")
     set(allowed_${CMAKE_MATCH_1}.${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+    if(CMAKE_MATCH_3 GREATER 0)
+      list(APPEND allowed_up_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
   elseif(NOT line MATCHES "^[ \t]*$")
     message(FATAL_ERROR "${ALLOWLIST}: expected \"from -> to count\", got \"${line}\"")
   endif()
 endforeach()
 
-# Every upward include, by pair.
+# Every upward include, by pair, and the folders each folder's headers include
+# (header_reach_FOLDER).
 set(pairs "")
 foreach(folder IN LISTS folders)
+  set(header_reach_${folder} "")
   file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
     "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.hpp" "${SOURCE_DIR}/${folder}/*.c"
     "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.inl")
@@ -52,7 +64,13 @@ foreach(folder IN LISTS folders)
     foreach(include IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/([^\"]*)\".*" "\\1;\\2" target "${include}")
       list(GET target 0 to)
-      if(DEFINED rank_${to} AND rank_${to} GREATER rank_${folder})
+      if(NOT DEFINED rank_${to})
+        continue()
+      endif()
+      if(file MATCHES "\\.(h|hpp|inl)$")
+        list(APPEND header_reach_${folder} ${to})
+      endif()
+      if(rank_${to} GREATER rank_${folder})
         list(GET target 1 header)
         set(pair ${folder}.${to})
         if(NOT DEFINED lines_${pair})
@@ -84,4 +102,36 @@ if(failed)
   file(REMOVE "${STAMP}")
   message(FATAL_ERROR "An include reaches up the layers beyond the allow-list.")
 endif()
+
+# The include roots: from the folders of the layer and below and those the
+# allow-list lets the folder include upward, every folder their headers
+# include, until none is new.
+foreach(folder IN LISTS folders)
+  list(REMOVE_DUPLICATES header_reach_${folder})
+endforeach()
+foreach(folder IN LISTS folders)
+  set(root_folders ${allowed_up_${folder}})
+  foreach(other IN LISTS folders)
+    if(NOT rank_${other} GREATER rank_${folder})
+      list(APPEND root_folders ${other})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES root_folders)
+  set(queue ${root_folders})
+  while(queue)
+    list(POP_FRONT queue next)
+    foreach(other IN LISTS header_reach_${next})
+      if(NOT other IN_LIST root_folders)
+        list(APPEND root_folders ${other})
+        list(APPEND queue ${other})
+      endif()
+    endforeach()
+  endwhile()
+  set(root "${ROOTS_DIR}/${folder}")
+  file(REMOVE_RECURSE "${root}")
+  file(MAKE_DIRECTORY "${root}")
+  foreach(other IN LISTS root_folders)
+    file(CREATE_LINK "${SOURCE_DIR}/${other}" "${root}/${other}" SYMBOLIC)
+  endforeach()
+endforeach()
 file(TOUCH "${STAMP}")
