@@ -45,6 +45,7 @@
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
+#include "hwr2/i_video_frame.h"
 #include "kart/k_color.h"
 #include "kart/k_respawn.h"
 #include "kart/k_zuda.h"
@@ -1270,6 +1271,7 @@ void D_InstallHooks()
 	install_mapthings();
 	install_inter();
 	D_InstallRoundHooks();
+	D_InstallDisplayHooks();
 	K_InstallGameFlowHooks();
 	gameflowhooks.ceremony_drawer = K_CeremonyDrawer;             // the results screen is the HUD's
 	gameflowhooks.vote_drawer = Y_VoteDrawer;                     // and so is the vote's

@@ -10,6 +10,9 @@
 // checks the installation (D_CheckHookInstallation). Installing again puts
 // back whatever a test or tool replaced.
 void D_InstallHooks();
+// The part of it that hands the game the credits (hud/) and the frame's
+// callers below the presenter its calls (hwr2/); D_InstallHooks calls it.
+void D_InstallDisplayHooks();
 
 // The answers the core, console and platform folders get from the modules
 // above them (app/d_hooks_platform.cpp); part of D_InstallHooks.

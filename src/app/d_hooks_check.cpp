@@ -16,6 +16,7 @@
 #include "core/host_hooks.h"
 #include "core/platform_hooks.h"
 #include "game/d_main.h"
+#include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/f_wipe.h"
@@ -827,6 +828,24 @@ using yrvo::hwr2::capture_hooks;
 	F(zuda_trail_hooks, become) \
 	F(zuda_trail_hooks, state_tics) \
 	F(zuda_trail_hooks, attack_sound)
+// The tables D_InstallDisplayHooks fills (app/d_hooks_display.cpp).
+#define CREDITS_RUN_HOOKS(F) \
+	F(credits_run_hooks, ticker) \
+	F(credits_run_hooks, drawer) \
+	F(credits_run_hooks, continue_credits) \
+	F(credits_run_hooks, defer_continue) \
+	F(credits_run_hooks, continue_deferred) \
+	F(credits_run_hooks, tick_demo_exit) \
+	F(credits_run_hooks, consider_music_update) \
+	F(credits_run_hooks, demo_exit_fade)
+#define DISPLAY_HOOKS(F) \
+	F(display_hooks, finish_update) \
+	F(display_hooks, display_software_screen) \
+	F(display_hooks, capture_wipe_screen) \
+	F(display_hooks, draw_wipe)
+#define DISPLAY_HOOK_TABLES(T) \
+	T(creditsrunhooks_t, CREDITS_RUN_HOOKS) \
+	T(displayhooks_t, DISPLAY_HOOKS)
 
 // The tables of the simulation, the game flow and the sound system (app/d_hooks_orch.cpp).
 #define SPRITEFX_HOOKS(F) F(spritefx_hooks, fake_shadow_z)
@@ -881,6 +900,7 @@ using yrvo::hwr2::capture_hooks;
 
 #define HOOK_TABLES(T) \
 	ORCH_HOOK_TABLES(T) \
+	DISPLAY_HOOK_TABLES(T) \
 	T(action_hooks_t, ACTION_HOOKS) \
 	T(audiohooks_t, AUDIO_HOOKS) \
 	T(battlehooks_t, BATTLE_HOOKS) \

@@ -21,6 +21,7 @@
 #include "game/g_game.h"
 #include "hud/hu_stuff.h"
 #include "hwr2/i_video_common.h"
+#include "hwr2/i_video_frame.h"
 #include "lua/lua_script.h"
 #include "media/m_screenshot.h"
 #include "math/m_random.h"

@@ -249,7 +249,7 @@ void DrawStateScreen(bool &wipe)
 		if (!titlemapinaction || !curbghide)
 			F_TitleScreenDrawer();
 		break;
-	case GS_CREDITS: F_CreditDrawer(); break;
+	case GS_CREDITS: credits_run_hooks.drawer(); break;
 	case GS_EVALUATION: F_GameEvaluationDrawer(); break;
 	case GS_INTRO:
 		F_IntroDrawer();
@@ -282,10 +282,10 @@ void DrawLevel(bool world, bool viewsizechanged)
 		V_DrawCustomFadeScreen(levelfadecol ? "FADEMAP0" : "FADEMAP1", 31 - 2 * lt_fade);
 	if (demo.attract == DEMO_ATTRACT_TITLE && F_AttractDemoExitFade())
 		V_DrawCustomFadeScreen("FADEMAP0", F_AttractDemoExitFade());
-	else if (demo.attract == DEMO_ATTRACT_CREDITS && F_CreditsDemoExitFade() >= 0)
-		V_DrawCustomFadeScreen("FADEMAP0", F_CreditsDemoExitFade());
+	else if (demo.attract == DEMO_ATTRACT_CREDITS && credits_run_hooks.demo_exit_fade() >= 0)
+		V_DrawCustomFadeScreen("FADEMAP0", credits_run_hooks.demo_exit_fade());
 	if (rendermode == render_soft)
-		VID_DisplaySoftwareScreen();
+		display_hooks.display_software_screen();
 	if (lastdraw)
 	{
 		if (rendermode == render_soft)
@@ -372,7 +372,7 @@ void D_Display(bool world)
 		G_ClearExitGameFlag();
 	}
 	if (!display.wiped)
-		I_FinishUpdate();
+		display_hooks.finish_update();
 }
 
 bool D_WipedThisFrame()

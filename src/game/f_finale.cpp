@@ -34,6 +34,8 @@ int32_t demoDelayTime = 525, demoIdleTime = 105;
 
 finale_counters_t g_finale;
 
+creditsrunhooks_t credits_run_hooks;
+
 cutscene_t *cutscenes[MAXCUTSCENES];
 textprompt_t *textprompts[MAX_PROMPTS];
 

@@ -175,22 +175,20 @@ void F_TitleScreenTicker(bool run);
 void F_TitleScreenDrawer();
 // Starts the title screen.
 void F_StartTitleScreen();
-// Advances the credits by one tic.
-void F_CreditTicker();
-// Draws the credits.
-void F_CreditDrawer();
-// Carries out a deferred credits continuation.
-void F_ContinueCredits();
-// Asks for the credits to go on at the next tic (a credits replay ended).
-void F_DeferContinueCredits();
-// Whether the credits wait to go on.
-bool F_IsDeferredContinueCredits();
-// Ends the credits replay when it is over.
-void F_TickCreditsDemoExit();
-// The credits' music step alone: their song gives way to the title's once it has ended (also under a credits replay).
-void F_ConsiderCreditsMusicUpdate();
-// The fade strength of the credits replay's end; negative for none.
-int32_t F_CreditsDemoExitFade();
+// What the game and the tic exchange ask of the credits, which the HUD runs
+// (hud/f_credits.h); installed with every other table by D_InstallHooks (app/).
+struct creditsrunhooks_t
+{
+	void (*ticker)();                // advances the credits by one tic
+	void (*drawer)();                // draws them
+	void (*continue_credits)();      // carries out a deferred continuation
+	void (*defer_continue)();        // the credits go on at the next tic (a credits replay ended)
+	bool (*continue_deferred)();     // whether the credits wait to go on
+	void (*tick_demo_exit)();        // ends the credits replay when it is over
+	void (*consider_music_update)(); // their song gives way to the title's once it has ended
+	int32_t (*demo_exit_fade)();     // the fade strength of the credits replay's end; negative for none
+};
+extern creditsrunhooks_t credits_run_hooks;
 // Evaluation kinds: a Grand Prix at the easiest speed, some Vuviv Urezizus
 // missing, some Super Emeralds missing, all fourteen, no Grand Prix.
 enum : int32_t
@@ -243,7 +241,5 @@ void F_TextPromptDrawer();
 // The running title map hides the title screen's background.
 extern bool curbghide;
 
-// Reads the credits' definitions.
-void F_LoadCreditsDefinitions();
 // Starts the intro.
 void F_StartIntro();

@@ -543,7 +543,7 @@ void F_AttractDemoTicker()
 	if (g_fast_forward)
 		return;
 	if (demo.attract == DEMO_ATTRACT_CREDITS)
-		F_ConsiderCreditsMusicUpdate();
+		credits_run_hooks.consider_music_update();
 	if (attractcountdown == UINT32_MAX)
 		return;
 	if (attract.credit)

@@ -119,7 +119,7 @@ void DrawWipeFrame(int32_t slot, uint8_t kind, uint8_t frame, bool reverse, bool
 	g_wipeframe = frame;
 	g_wipereverse = reverse;
 	g_wipeencorewiggle = encorewiggle ? frame : 0;
-	SCR_DrawWipe(reverse);
+	display_hooks.draw_wipe(reverse);
 }
 
 // What every wipe frame does besides drawing: input to the console and the
@@ -134,7 +134,7 @@ void FinishWipeFrame(bool drawmenu)
 		std::lock_guard<std::mutex> lock(k_menu_mutex);
 		M_Drawer();
 	}
-	I_FinishUpdate();
+	display_hooks.finish_update();
 	NetKeepAlive();
 }
 } // namespace
@@ -144,7 +144,7 @@ void F_WipeStartScreen()
 	if (rendermode == render_opengl)
 		wipe_hooks.start_screen();
 	else if (rendermode == render_soft)
-		SCR_CaptureWipeScreen(false);
+		display_hooks.capture_wipe_screen(false);
 }
 
 void F_WipeEndScreen()
@@ -152,7 +152,7 @@ void F_WipeEndScreen()
 	if (rendermode == render_opengl)
 		wipe_hooks.end_screen();
 	else if (rendermode == render_soft)
-		SCR_CaptureWipeScreen(true);
+		display_hooks.capture_wipe_screen(true);
 }
 
 void F_RunWipe(int32_t slot, uint8_t kind, bool drawmenu, const char *colormap, bool reverse, bool encorewiggle)

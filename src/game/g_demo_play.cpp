@@ -1056,7 +1056,7 @@ bool EndPlayback()
 	else if (modeattacking)
 		M_EndModeAttackRun();
 	else if (attract == DEMO_ATTRACT_CREDITS)
-		F_DeferContinueCredits();
+		credits_run_hooks.defer_continue();
 	else
 		D_SetDeferredStartTitle(true);
 	return true;

@@ -937,7 +937,7 @@ bool RunStateTicker(bool run)
 		return false;
 	case GS_CREDITS:
 		if (run)
-			F_CreditTicker();
+			credits_run_hooks.ticker();
 		return true;
 	case GS_EVALUATION:
 		if (run)
@@ -1011,7 +1011,7 @@ void TickCounters()
 			LiveStudioAudience();
 	}
 	if (!g_fast_forward && demo.attract == DEMO_ATTRACT_CREDITS)
-		F_TickCreditsDemoExit();
+		credits_run_hooks.tick_demo_exit();
 	TickFastForward();
 }
 } // namespace

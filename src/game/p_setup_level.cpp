@@ -106,7 +106,7 @@ void BeginLoading(bool reloadinggamestate)
 	g_reloadinggamestate = reloadinggamestate;
 	maptol = Header()->typeoflevel;
 	CON_Drawer();
-	I_FinishUpdate();
+	display_hooks.finish_update();
 	if (!RendererOff())
 		V_SetPaletteLump("PLAYPAL");
 	P_Initsecnode();

@@ -19,6 +19,7 @@
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
+#include "hwr2/i_video_frame.h"
 #include "math/m_bbox.h"
 #include "menus/k_menu.h"
 #include "screen/screen.h"

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "game/f_finale.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 

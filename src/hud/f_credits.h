@@ -44,6 +44,8 @@ std::vector<std::vector<std::string>> F_CreditsPages(const std::vector<std::stri
 uint64_t F_CreditsScrollMax(int32_t height);
 // Forgets the slides (the archives are going away).
 void F_ResetCreditsDefinitions();
+// Reads the credits' definitions (at start-up).
+void F_LoadCreditsDefinitions();
 
 // A sparkle thrown off a line as it slides in.
 struct credits_star_s
@@ -91,6 +93,22 @@ extern credits_hooks_t credits_hooks;
 void F_StartCredits();
 // The sequence's state as a start leaves it, without starting.
 void F_CreditsReset();
+// Advances the credits by one tic.
+void F_CreditTicker();
+// Draws the credits.
+void F_CreditDrawer();
+// Carries out a deferred credits continuation.
+void F_ContinueCredits();
+// Asks for the credits to go on at the next tic (a credits replay ended).
+void F_DeferContinueCredits();
+// Whether the credits wait to go on.
+bool F_IsDeferredContinueCredits();
+// Ends the credits replay when it is over.
+void F_TickCreditsDemoExit();
+// The credits' music step alone: their song gives way to the title's once it has ended (also under a credits replay).
+void F_ConsiderCreditsMusicUpdate();
+// The fade strength of the credits replay's end; negative for none.
+int32_t F_CreditsDemoExitFade();
 // Where a "slide" slide's line stands off its place: sliding in from the
 // outside as the transition grows, or out to the other side while leaving (a
 // left line's offset; a right line's is its negative).

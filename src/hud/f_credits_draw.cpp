@@ -5,7 +5,6 @@
 
 #include "core/z_zone.h"
 #include "game/d_main.h"
-#include "game/f_finale.h"
 #include "game/m_cond.h"
 #include "hud/f_credits.h"
 #include "hud/k_hud_elements.h"

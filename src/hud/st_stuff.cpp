@@ -15,6 +15,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/k_hud_zvote.h"
+#include "hwr2/i_video_frame.h"
 #include "info/info.h"
 #include "math/m_easing.h"
 #include "math/tables.h"

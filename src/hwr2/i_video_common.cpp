@@ -9,6 +9,7 @@
 #include "console/cvar_table.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "hwr2/i_video_frame.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/p_user.h"

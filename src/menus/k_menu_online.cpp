@@ -20,6 +20,7 @@
 #include "core/m_joinedips.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "hwr2/i_video_frame.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"

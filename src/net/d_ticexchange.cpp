@@ -1365,7 +1365,7 @@ bool TryRunTics(int32_t realtics)
 	}
 	if (D_IsDeferredStartTitle())
 		D_StartTitle();
-	else if (F_IsDeferredContinueCredits())
-		F_ContinueCredits();
+	else if (credits_run_hooks.continue_deferred())
+		credits_run_hooks.continue_credits();
 	return true;
 }

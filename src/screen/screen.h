@@ -69,8 +69,6 @@ void SCR_ResetScreen();
 // Fills the software renderer's drawer tables for the new mode (R_SetDrawFuncs).
 void SCR_SetDrawFuncs();
 
-// Ends a frame and presents it (the presenter, hwr2/i_video_common).
-void I_FinishUpdate();
 // The overlays every finished frame carries: the frame-rate measurement, the
 // tic-rate counter, the local player's connection figures, the marathon
 // information and the closed captions.
@@ -101,10 +99,3 @@ void V_DrawFill(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour);
 void SCR_InstallCvarHandlers();
 // Gives the console the screen's size and its drawing calls.
 void SCR_InstallConsoleHooks();
-
-// The presenter's wipe (hwr2): copies the frame drawn so far into the wipe's
-// start or end texture and presents it (after an end capture, the start
-// capture is shown again); draws the wipe frame of g_wipe* from the two
-// captures (swapped when reversed). Nothing without a device or a frame.
-void SCR_CaptureWipeScreen(bool endscreen);
-void SCR_DrawWipe(bool reverse);

@@ -53,6 +53,7 @@ void I_UseWindowlessVideo()
 	windowless = true;
 }
 bool graphics_started = false;
+displayhooks_t display_hooks;
 
 bool I_HasWindow()
 {
@@ -456,7 +457,7 @@ void I_UpdateNoVsync()
 {
 	int32_t real = cv_vidwait.value;
 	cv_vidwait.value = 0;
-	I_FinishUpdate();
+	display_hooks.finish_update();
 	cv_vidwait.value = real;
 }
 

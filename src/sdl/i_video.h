@@ -100,12 +100,6 @@ int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale);
 // Releases the mouse (fatal-error and quit paths).
 void SDLforceUngrabMouse();
 
-// Hands the software screen buffer to the presenter.
-void VID_DisplaySoftwareScreen();
-
-// Starts presenting frames.
-void I_StartDisplayUpdate();
-
 // What the window's module asks of the renderers and menus above it. The
 // start-up installs their answers (app/); until then nobody is told.
 struct videohooks_t
@@ -126,3 +120,16 @@ struct videohooks_t
 	void (*mode_changed)();
 };
 extern videohooks_t video_hooks;
+
+// What the frame's callers below the presenter (hwr2/, above this layer) ask
+// of it; installed with every other table by D_InstallHooks (app/).
+struct displayhooks_t
+{
+	void (*finish_update)();           // ends a frame and presents it
+	void (*display_software_screen)(); // hands the software screen buffer to the presenter
+	// The screen wipe: the frame drawn so far captured as the wipe's start or
+	// end (and presented), and one wipe frame drawn from the two captures.
+	void (*capture_wipe_screen)(bool endscreen);
+	void (*draw_wipe)(bool reverse);
+};
+extern displayhooks_t display_hooks;

@@ -5,6 +5,11 @@
 // may only shrink, so one more upward include in any pair fails, and so does
 // a count above what the tree still has.
 //
+// Nor does a function's declaration sit below its definition: a function
+// declared in a header of one folder and defined in a source of a higher one
+// is an upward call that no include line shows. The folder below reaches it
+// through a hook table, or the declaration moves up to the definer.
+//
 // This program links the foundation library alone (every object of it), so
 // its link proves the foundation needs nothing above it.
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -20,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "function_scan.h"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -57,35 +64,89 @@ std::map<std::string, size_t> LayerRanks(const std::vector<std::string> &order)
 	return rank;
 }
 
+// Calls visit(folder, its rank, file) for every C++ file under the folders
+// of the ranks.
+template <typename Visit>
+void ForEachSourceFile(const fs::path &root, const std::map<std::string, size_t> &rank, Visit visit)
+{
+	for (const auto &[folder, folder_rank] : rank)
+	{
+		if (!fs::is_directory(root / folder))
+			continue;
+		for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / folder))
+			if (entry.is_regular_file() && IsSource(entry.path()))
+				visit(folder, folder_rank, entry.path());
+	}
+}
+
 // Every upward include under root, by edge: "file: include" for each.
 std::map<Edge, std::vector<std::string>> UpwardIncludes(const fs::path &root, const std::vector<std::string> &order)
 {
 	const std::map<std::string, size_t> rank = LayerRanks(order);
 	static const std::regex include_line(R"(^\s*#\s*include\s*"([^"/]+)/([^"]+)\")");
 	std::map<Edge, std::vector<std::string>> upward;
-	for (const auto &[folder, folder_rank] : rank)
-	{
-		if (!fs::is_directory(root / folder))
-			continue;
-		for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / folder))
+	ForEachSourceFile(root, rank, [&](const std::string &folder, size_t folder_rank, const fs::path &path) {
+		std::ifstream in(path);
+		std::smatch match;
+		for (std::string line; std::getline(in, line);)
 		{
-			if (!entry.is_regular_file() || !IsSource(entry.path()))
+			if (!std::regex_search(line, match, include_line))
 				continue;
-			std::ifstream in(entry.path());
-			std::smatch match;
-			for (std::string line; std::getline(in, line);)
-			{
-				if (!std::regex_search(line, match, include_line))
-					continue;
-				const auto target = rank.find(match[1].str());
-				if (target == rank.end() || target->second <= folder_rank)
-					continue;
-				upward[{folder, target->first}].push_back(
-					fs::relative(entry.path(), root).string() + ": " + match[1].str() + "/" + match[2].str());
-			}
+			const auto target = rank.find(match[1].str());
+			if (target == rank.end() || target->second <= folder_rank)
+				continue;
+			upward[{folder, target->first}].push_back(
+				fs::relative(path, root).string() + ": " + match[1].str() + "/" + match[2].str());
 		}
-	}
+	});
 	return upward;
+}
+
+std::string ReadFile(const fs::path &path)
+{
+	std::ifstream in(path);
+	return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool IsHeader(const fs::path &path)
+{
+	static const std::set<std::string> extensions = {".h", ".hpp", ".inl"};
+	return extensions.contains(path.extension().string());
+}
+
+// Every function declared in a header under root and defined in a source of
+// a higher folder: "name: header -> source".
+std::vector<std::string> DeclaredBelowDefinition(const fs::path &root, const std::vector<std::string> &order)
+{
+	const std::map<std::string, size_t> rank = LayerRanks(order);
+	std::map<std::string, std::set<std::string>> headers;         // by function
+	std::vector<std::pair<std::string, std::string>> definitions; // source, function
+	ForEachSourceFile(root, rank, [&](const std::string &, size_t, const fs::path &file) {
+		const std::string path = fs::relative(file, root).string();
+		const std::string text = ReadFile(file);
+		if (IsHeader(file))
+			for (const std::string &name : yrvo::layers::DeclaredFunctions(text))
+				headers[name].insert(path);
+		else
+			for (const std::string &name : yrvo::layers::DefinedFunctions(text))
+				definitions.emplace_back(path, name);
+	});
+	const auto folder_rank = [&](const std::string &path) { return rank.at(path.substr(0, path.find('/'))); };
+	std::vector<std::string> found;
+	for (const auto &[source, name] : definitions)
+	{
+		const auto declared = headers.find(name);
+		if (declared == headers.end())
+			continue;
+		for (const std::string &header : declared->second)
+			if (folder_rank(header) < folder_rank(source))
+			{
+				found.push_back(name + ": " + header + " -> " + source);
+				break;
+			}
+	}
+	std::sort(found.begin(), found.end());
+	return found;
 }
 
 // Lines "from -> to count"; blank lines and "#" comments are skipped. A
@@ -167,6 +228,14 @@ TEST(LayerRule, EveryAllowListCountIsStillNeeded)
 	}
 }
 
+TEST(LayerRule, NoFunctionIsDeclaredBelowItsDefinition)
+{
+	const std::vector<std::string> found = DeclaredBelowDefinition(YRVO_SOURCE_DIR, LayerOrder());
+	EXPECT_TRUE(found.empty()) << "declared in a lower folder's header, defined in a higher folder (call it through a "
+								  "hook table of the lower folder, or move the declaration to the definer):"
+							   << Listing(found);
+}
+
 // The map scripts' machine (src/acs/vm/, its own library) includes nothing
 // of the game: only itself and the standard library.
 TEST(LayerRule, TheAcsMachineIncludesOnlyItself)
@@ -219,5 +288,64 @@ TEST(LayerRule, FindsUpwardIncludesOnlyBetweenKnownFolders)
 	for (auto &[edge, includes] : sorted)
 		std::sort(includes.begin(), includes.end());
 	EXPECT_EQ(sorted, expected);
+}
+// The declaration rule on a made-up tree: what counts as a declaration and a
+// definition, and which pairs are upward.
+TEST(LayerRule, FindsFunctionsDeclaredBelowTheirDefinition)
+{
+	TempDir root;
+	auto write = [&](const std::string &name, const std::string &text) {
+		fs::create_directories((root.path() / name).parent_path());
+		std::ofstream(root.path() / name) << text;
+	};
+	write("low/a.h", R"(#pragma once
+#include <cstdint>
+void Draw();
+[[nodiscard]] int32_t Count(const char *name, int size = {});
+namespace paint { void Fill(int colour); }
+namespace paint::deep { bool Shade(); }
+extern "C" void Plain(void);
+struct box_t { void Member(); };
+extern void (*hook)(int);
+typedef void (*callback_t)();
+inline void Inlined() {}
+static void Hidden();
+void Kept(); // defined higher, but in a comment only
+void Later();
+void SameLayer();
+void Lower();
+)");
+	write("high/b.cpp", R"(#include "low/a.h"
+void Draw() { auto inner = [] { return 1; }; }
+int32_t Count(const char *name, int size) { return size; }
+namespace paint
+{
+void Fill(int colour)
+{
+	if (colour) { Draw(); }
+}
+} // namespace paint
+bool paint::deep::Shade() { return true; }
+extern "C" void Plain(void) {}
+void box_t::Member() {}
+void (*hook)(int) = nullptr;
+// void Kept() {}
+const char *text = "void Later() {}";
+namespace { void Hidden() {} }
+)");
+	write("high/c.cpp", "static void Later() {}\nvoid paint::Member() {}\n");
+	write("mid/d.cpp", "void SameLayer() {}\n");
+	write("low/f.cpp", "void Lower() {}\n");
+	write("side/g.h", "void Upper();\n");
+	write("low/h.cpp", "void Upper() {}\n");
+
+	const std::vector<std::string> expected = {
+		"Count: low/a.h -> high/b.cpp",
+		"Draw: low/a.h -> high/b.cpp",
+		"Plain: low/a.h -> high/b.cpp",
+		"paint::Fill: low/a.h -> high/b.cpp",
+		"paint::deep::Shade: low/a.h -> high/b.cpp",
+	};
+	EXPECT_EQ(DeclaredBelowDefinition(root.path(), {"low+mid", "side", "high"}), expected);
 }
 } // namespace

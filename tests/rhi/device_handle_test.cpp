@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "rhi/rhi.h"
+#include "hwr2/i_video_frame.h"
 #include "sdl/video_test_util.h"
 
 namespace unity_rhi_device_handle_test

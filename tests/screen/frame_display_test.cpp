@@ -23,6 +23,7 @@
 #include "game/g_game.h"
 #include "game/g_input.h"
 #include "hud/hu_stuff.h"
+#include "hwr2/i_video_frame.h"
 #include "screen/screen_test_util.h"
 
 // Last: the X11 headers define short macro names.

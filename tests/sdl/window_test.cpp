@@ -14,6 +14,7 @@
 #include "game/d_event.h"
 #include "game/g_game.h"
 #include "hardware/hw_drv.h"
+#include "hwr2/i_video_frame.h"
 #include "resources/w_wad.h"
 #include "support/test_world.h"
 #include "sdl/i_video.h"
