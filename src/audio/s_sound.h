@@ -18,8 +18,6 @@ struct player_t;
 void S_ReducedVFXSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume, const player_t *player);
 // Starts a sound effect for an origin at a volume (0-255).
 void S_StartSoundAtVolume(const mobj_t *origin, int32_t sfx, int32_t volume);
-// The first row from 1 named name, ignoring case; sfx_None when none is.
-int32_t S_FindSfx(const char *name);
 // Plays an effect by name, made on the fly into one of ten extra slots when
 // no row has that name.
 void S_StartSoundName(const mobj_t *origin, const char *name);

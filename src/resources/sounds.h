@@ -46,5 +46,7 @@ int32_t S_AddSoundFx(const char *name, bool singular, int32_t flags, bool skinso
 // The lump of a row's sound: "ds" and the name, else the name itself, else
 // "dsthok"; -1 when none of them exists.
 int32_t S_GetSfxLumpNum(const sfxinfo_t *sfx);
+// The first row from 1 named name, ignoring case; sfx_None when none is.
+int32_t S_FindSfx(const char *name);
 // Releases a claimed free slot; built-in rows and unclaimed slots stay as they are.
 void S_RemoveSoundFx(int32_t sfx);

@@ -905,11 +905,12 @@ TEST(ThePlayerMeetsTheGame, TheBoxRowOfMap01BreaksWhereTheKartDrivesAndComesBack
 		GameOptions(battlehome, {"-server", "-gametype", "Battle", "-warp", "MAP01", "-splitscreen", "2"}));
 	const unsigned long arena = WaitForWindow(x, battle, Scaled(30s));
 	ASSERT_NE(arena, 0u) << "no window appeared for the battle\n" << battle.output();
-	// The game says which frames it drew after the title card and before the start: a slowed program may draw
-	// none between the two for a while, and the first without the card may come after the start.
+	// The game says which frames it drew before the start. The title card may still be over the view: it runs a
+	// step a frame, so a slowed program's card outlasts the countdown; its letters and plates leave the band's sides
+	// the level's colours.
 	const Watch countdown = WatchWindowInState(
 		x, arena, battle, TestStatusPath(battlehome.path().string()), Scaled(20s),
-		[](const GameStatus &status) { return status.leveltime > 0 && !status.CardShown() && status.BeforeTheStart(); },
+		[](const GameStatus &status) { return status.leveltime > 0 && status.BeforeTheStart(); },
 		[&](const RgbFrame &frame) { return row.Band(frame).wall >= kWallPixels; });
 	KeepFrame(countdown.frame, "boxrow-battle-countdown.png");
 	ASSERT_TRUE(countdown.found) << "no level in the battle's window (see " << YRVO_PLAYTEST_DIR
