@@ -121,8 +121,10 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 	const std::string file = home.file("device.raw");
 	const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
 	const ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
-	// The level's tune starts with the race: after the countdown of the cup's eight karts (475 tics).
-	ProgramOptions options{{"-nolog", "-nosound", "-warp", "MAP01", "+wait 700", "+tunes -show", "+quit"},
+	// The level's tune starts with the race: after the countdown of the cup's eight karts (475 tics). It plays on
+	// for ten seconds of game time: a loaded machine's audio device writes behind the clock, and the second and
+	// a half judged below must still reach the device before the quit.
+	ProgramOptions options{{"-nolog", "-nosound", "-warp", "MAP01", "+wait 825", "+tunes -show", "+quit"},
 		home.path().string(), ""};
 	options.display = true;
 	const ProgramRun run = run_program(options);
