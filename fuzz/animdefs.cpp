@@ -11,6 +11,7 @@
 #include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "fixtures/archive_builder.h"
+#include "game/p_setup_level.h"
 #include "playsim/p_tick.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"

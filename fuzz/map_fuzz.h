@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "fatal_refused.h"
 #include "core/z_zone.h"
+#include "game/p_setup_level.h"
 #include "math/m_random.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

@@ -17,6 +17,7 @@
 #include "fixtures/archive_builder.h"
 #include "fixtures/picture_builder.h"
 #include "fixtures/texture_builder.h"
+#include "game/p_setup_level.h"
 #include "kart/k_brightmap.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
