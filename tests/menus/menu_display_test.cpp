@@ -917,6 +917,45 @@ bool StripChanged(const RgbFrame &before, const RgbFrame &now)
 	return !before.empty() && !now.empty() && Distance(MenuPixel(before, 4, 4), MenuPixel(now, 4, 4)) > 60;
 }
 
+// A row that asks: Return tapped until the game says its box is up (a loaded machine may miss a tap, and a key held
+// on would answer the box once it takes keys), then the box seen dimming the strip once the game says it takes its
+// answer.
+bool AskedByReturn(XSession &x, Game &game, unsigned long window, const std::string &frame)
+{
+	const RgbFrame before = x.Capture(window);
+	bool up = false;
+	for (int tap = 0; tap < 4 && !up; tap++)
+	{
+		x.Tap("Return");
+		up = Waited([&] { return game.Status().box != 0; }, Scaled(3s));
+	}
+	const bool ready = up && Waited([&] { return game.Status().BoxTakesAnAnswer(); }, Scaled(5s));
+	const Watch dimmed =
+		WatchWindow(x, window, game, Scaled(3s), [&](const RgbFrame &now) { return ready && StripDimmed(before, now); });
+	KeepFrame(dimmed.frame, frame);
+	return dimmed.found;
+}
+
+// Yes to the box: Return tapped until the game says the box took it, then the strip seen changed.
+bool AnsweredByReturn(XSession &x, Game &game, unsigned long window, const std::string &frame)
+{
+	const RgbFrame before = x.Capture(window);
+	const auto taken = [&] {
+		const GameStatus status = game.Status();
+		return status.read && (!status.box || status.boxclosing);
+	};
+	bool answered = false;
+	for (int tap = 0; tap < 4 && !answered; tap++)
+	{
+		x.Tap("Return");
+		answered = Waited(taken, Scaled(3s));
+	}
+	const Watch changed = WatchWindow(
+		x, window, game, Scaled(5s), [&](const RgbFrame &now) { return answered && StripChanged(before, now); });
+	KeepFrame(changed.frame, frame);
+	return changed.found;
+}
+
 // The profile editor: its tooltip stands right of the middle, over the rows.
 bool EditorShown(const RgbFrame &frame)
 {
@@ -1053,10 +1092,10 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 
 	// "Confirm", and yes: the box asks, Enter answers, and the main menu comes, "Play" under the cursor.
 	ASSERT_TRUE(road.EditorRowTo(5, "menus-editor-confirm.png")) << "no \"Confirm\" row";
-	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-confirm-box.png"))
+	ASSERT_TRUE(AskedByReturn(x, game, window, "menus-confirm-box.png"))
 		<< "no question after \"Confirm\" (see " << YRVO_PLAYTEST_DIR << "/menus-confirm-box.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-confirm-box.png", true));
-	ASSERT_TRUE(road.PressFor("Return", StripChanged, "menus-confirmed.png")) << "Enter left the question standing";
+	ASSERT_TRUE(AnsweredByReturn(x, game, window, "menus-confirmed.png")) << "Enter left the question standing";
 	EXPECT_TRUE(road.WaitForTooltip(perCharacter * 36, "menus-main.png"))
 		<< "no main menu after confirming the profile (tooltip " << road.last() << " wide, see " << YRVO_PLAYTEST_DIR
 		<< "/menus-main.png)";
@@ -1078,7 +1117,7 @@ TEST(ThePlayerMeetsTheMenus, ANewProfileWithItsCharacterThenPlayAndQuit)
 		<< "no main menu after backing out (tooltip " << road.last() << " wide)";
 	ASSERT_TRUE(road.RowTo("Down", perCharacter * 18, "menus-quit-row.png"))
 		<< "no \"Quit\" row (tooltip " << road.last() << " wide)";
-	ASSERT_TRUE(road.PressFor("Return", StripDimmed, "menus-quit-box.png"))
+	ASSERT_TRUE(AskedByReturn(x, game, window, "menus-quit-box.png"))
 		<< "no question after \"Quit\" (see " << YRVO_PLAYTEST_DIR << "/menus-quit-box.png)";
 	ASSERT_TRUE(road.WaitForStill(0, 0, 320, 8, "menus-quit-box.png", true));
 	ExpectReadable(x.Capture(window), "menus-quit-readable.png");
