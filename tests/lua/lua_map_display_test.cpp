@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/game_process.h"
+#include "game/game_status.h"
 #include "game/x_session.h"
 #include "process_helpers.h"
 #include "temp_dir.hpp"
@@ -53,9 +54,11 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 		return frames;
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
 	// A Grand Prix round's title card slides in and out at a pace of its own and the bots leave the grid at the start
-	// signal, so the frames are taken once both are long past: the view then only holds the kart and the bobbing item
-	// boxes (ten frames a second and a half long find their phase).
-	std::this_thread::sleep_for(Scaled(12s));
+	// signal, so the frames are taken once the game says both are long past: the view then only holds the kart and
+	// the bobbing item boxes (ten frames a second and a half long find their phase).
+	WaitForGameStatus(TestStatusPath(home.path().string()), Scaled(90s), [](const GameStatus &status) {
+		return status.starttime > 0 && !status.CardShown() && status.leveltime >= status.starttime + 4 * 35;
+	});
 	for (int i = 0; i < 10; i++)
 	{
 		frames.push_back(x.Capture(window));
