@@ -930,8 +930,8 @@ bool AskedByReturn(XSession &x, Game &game, unsigned long window, const std::str
 		up = Waited([&] { return game.Status().box != 0; }, Scaled(3s));
 	}
 	const bool ready = up && Waited([&] { return game.Status().BoxTakesAnAnswer(); }, Scaled(5s));
-	const Watch dimmed =
-		WatchWindow(x, window, game, Scaled(3s), [&](const RgbFrame &now) { return ready && StripDimmed(before, now); });
+	const Watch dimmed = WatchWindow(x, window, game, Scaled(3s),
+		[&](const RgbFrame &now) { return ready && StripDimmed(before, now); });
 	KeepFrame(dimmed.frame, frame);
 	return dimmed.found;
 }
@@ -950,8 +950,8 @@ bool AnsweredByReturn(XSession &x, Game &game, unsigned long window, const std::
 		x.Tap("Return");
 		answered = Waited(taken, Scaled(3s));
 	}
-	const Watch changed = WatchWindow(
-		x, window, game, Scaled(5s), [&](const RgbFrame &now) { return answered && StripChanged(before, now); });
+	const Watch changed = WatchWindow(x, window, game, Scaled(5s),
+		[&](const RgbFrame &now) { return answered && StripChanged(before, now); });
 	KeepFrame(changed.frame, frame);
 	return changed.found;
 }
