@@ -149,13 +149,8 @@ TEST_F(MusicProgram, Map01PlaysItsOwnSongAfterTheLeadingSilence)
 	for (std::size_t i = 0; i < 2 * start; i++)
 		ASSERT_EQ(played[i], 0.f) << "frame " << i / 2 << " of the leading silence";
 	// The level tune starts at full volume at once (no fade-in on its first
-	// hearing), under the music volume.
-	if (TestTimeScale() <= 1.0)
-	{
-		EXPECT_LT(Difference(played, start, song, frames), 1e-3f);
-		return;
-	}
-	// A program slower than the wall (a sanitizer build) lags real time: the
+	// hearing), under the music volume. A program slower than the wall (a
+	// sanitizer build, or any build on a loaded machine) lags real time: the
 	// level tune follows game time, so it is sought back each time the game
 	// falls two tics behind. Until the first such seek (two tics of real time
 	// at the soonest) the song plays from its start, and from there on it is

@@ -317,6 +317,7 @@ TEST(ThePlayerMeetsTheGame, AFollowerOfAnAddonTrailsTheKartOfMap01)
 	const double right = steer("Right", "follower-right.png");
 	x.KeyUp("a");
 	const double across = standing.frame.width / static_cast<double>(kTrailWidthShare);
+	RecordProperty("travel", std::to_string(left) + " " + std::to_string(right));
 	EXPECT_GE(left, across) << "steering left, the follower stayed in its place (see " << YRVO_PLAYTEST_DIR
 							<< "/follower-left.png)";
 	EXPECT_GE(right, across) << "steering right, the follower stayed in its place (see " << YRVO_PLAYTEST_DIR

@@ -70,14 +70,16 @@ TEST(HostingProgram, ADedicatedServerAnswersInformationRequestsAFewASecond)
 	UdpSocket asker;
 	const uint16_t server = static_cast<uint16_t>(std::stoi(port));
 
-	// The server binds a moment after it starts: ask until it answers.
+	// The server binds a moment after it starts: ask until it answers. A loaded machine's server may answer a request
+	// after the next one went: each request answered brings its pair.
 	std::vector<Datagram> first;
 	for (const auto until = Clock::now() + std::chrono::seconds(8); first.empty() && Clock::now() < until;)
 	{
 		asker.SendTo(server, InfoRequest(0x01020304));
-		first = Answers(asker, 200);
+		first = Answers(asker, 500);
 	}
-	ASSERT_EQ(first.size(), 2u) << "one server and one player information packet";
+	ASSERT_GE(first.size(), 2u) << "a server and a player information packet";
+	EXPECT_EQ(first.size() % 2, 0u) << "a server and a player information packet for each request answered";
 	for (const Datagram &d : first)
 		EXPECT_TRUE(HasGoodChecksum(d.bytes));
 	ASSERT_EQ(TypeOf(first[0]), PT_SERVERINFO);

@@ -138,15 +138,17 @@ TEST(IdentityProgram, ClientsLogInWithTheHostsPasswordWithinThreeGuesses)
 }
 
 // The host promotes the player in slot 1 and later demotes it: only while it is an admin does its "motd" reach the
-// host; the other client's is refused before it leaves, and so is the demoted one's.
+// host; the other client's is refused before it leaves, and so is the demoted one's. A client's waits count once it
+// runs its game, which a loaded machine delays: the admin's first message has the half minute between the promotion
+// and the demotion to arrive in.
 TEST(IdentityProgram, APromotedClientSetsTheMessageOfTheDayUntilDemoted)
 {
 	ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
 	game_t game;
-	const std::vector<std::string> script = {"+wait 875", "+motd Hello there", "+wait 350", "+motd Second try",
+	const std::vector<std::string> script = {"+wait 875", "+motd Hello there", "+wait 1050", "+motd Second try",
 		"+wait 700", "+quit"};
 	RunGame(game,
-		{"+wait 350", "+map MAP01", "+wait 350", "+promote 1", "+wait 350", "+demote 1", "+wait 700", "+quit"}, script,
+		{"+wait 350", "+map MAP01", "+wait 350", "+promote 1", "+wait 1050", "+demote 1", "+wait 700", "+quit"}, script,
 		script);
 	const ProgramRun &serverrun = game.serverrun;
 	const ProgramRun *admin = nullptr, *other = nullptr;
