@@ -45,12 +45,14 @@ TEST(ScriptCommandsWindow, AClientsCommandRunsOnBothMachinesAndAHostCommandIsRef
 	host.home = host.cwd = serverhome.path().string();
 	GameProcess server(host);
 
-	// Entered again every three seconds (stretched as the tests' waits are): the first ones may come before the
-	// join. The client is as patient with a slow server as the server with it.
+	// Entered again every three seconds of the client's game: the first ones may come before the join, for as long
+	// as a slowed client takes to join. Once joined, the client runs on the server's clock, which a sanitizer build
+	// slows by the tests' time scale: its waits stretch with it, and are written unscaled. The client is as patient
+	// with a slow server as the server with it.
 	std::vector<std::string> args = {"-nolog", "-home", clienthome.path().string(), "-nosound", "-win", "-file",
 		clienthome.file("cmd.lua"), "-connect", "127.0.0.1:" + port, "-bindaddr", "127.0.0.1", "+name Tester"};
-	for (int i = 0; i < 12; i++)
-		args.insert(args.end(), {"+wait " + std::to_string(ScaledTics(105)), "+hello there", "+hostonly"});
+	for (int i = 0; i < 60; i++)
+		args.insert(args.end(), {"+wait 105", "+hello there", "+hostonly"});
 	ProgramOptions player;
 	player.args = Offline(PatientWithSlowClients(args));
 	player.home = player.cwd = clienthome.path().string();
