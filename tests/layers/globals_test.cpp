@@ -208,10 +208,11 @@ void ReadBody(const Tokens &tokens, Body body, const std::set<std::string> &modu
 			const size_t close = Closing(tokens, i + 1);
 			if (t == "for")
 			{
-				const auto colon = std::find(tokens.begin() + static_cast<long>(i),
-					tokens.begin() + static_cast<long>(close), ":");
-				const bool by_reference = std::find(tokens.begin() + static_cast<long>(i), colon, "&") != colon;
-				if (by_reference && colon != tokens.begin() + static_cast<long>(close))
+				size_t colon = i;
+				bool by_reference = false;
+				while (colon < close && tokens[colon] != ":")
+					by_reference |= tokens[colon++] == "&";
+				if (by_reference && colon < close)
 					open.emplace_back(close, "for&");
 			}
 			else
