@@ -716,7 +716,7 @@ void CV_ResetAll()
 		if (restore_default(var))
 			moved.push_back(var);
 	execversion_enabled = false;
-	serverloading = false;
+	CV_ResetNetVarLoading();
 	// Every value is back before any handler runs, so a handler reads the
 	// defaults of the others, as at start-up.
 	for (consvar_t *var : moved)

@@ -29,13 +29,6 @@ int32_t con_recalc = 0;
 int32_t con_scalefactor = 1;
 int32_t con_tick = 0;
 
-char inputlines[CON_INPUTLINES][CON_MAXPROMPTCHARS];
-int32_t inputline = 0;
-int32_t inputhist = 0;
-size_t input_len = 0;
-size_t input_cur = 0;
-size_t input_sel = 0;
-
 namespace
 {
 // What each loading step prints: the stage it starts.
@@ -448,10 +441,5 @@ void CON_DrawLoadBar()
 
 void CONS_Clear_f()
 {
-	std::lock_guard<std::recursive_mutex> lock(con_mutex);
-	std::memset(con_buffer, 0, CON_BUFFERSIZE);
-	con_cx = 0;
-	con_cy = con_totallines ? con_totallines - 1 : 0;
-	con_line = &con_buffer[con_totallines ? con_cy * con_width : 0];
-	con_scrollup = 0;
+	CON_ClearBuffer();
 }

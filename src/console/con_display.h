@@ -13,18 +13,6 @@ extern bool consoletoggle;
 // The console is open far enough to take typing.
 extern bool consoleready;
 
-// The input line: a circular history of 32 lines of 256 bytes; inputline is the
-// line being edited, inputhist the one being browsed. The text between
-// input_cur and input_sel is selected; bytes after input_len are always 0.
-constexpr int CON_INPUTLINES = 32;
-constexpr size_t CON_MAXPROMPTCHARS = 256;
-extern char inputlines[CON_INPUTLINES][CON_MAXPROMPTCHARS];
-extern int32_t inputline;
-extern int32_t inputhist;
-extern size_t input_len;
-extern size_t input_cur;
-extern size_t input_sel;
-
 // Set from CON_Init until the main loop begins (start-up screen, no input line).
 extern int32_t con_startup;
 // The last loading step reached, 0 to CON_LOADINGSTEPS.

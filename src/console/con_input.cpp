@@ -18,6 +18,13 @@
 #include "core/platform_hooks.h"
 #include "core/z_zone.h"
 
+char inputlines[CON_INPUTLINES][CON_MAXPROMPTCHARS];
+int32_t inputline = 0;
+int32_t inputhist = 0;
+size_t input_len = 0;
+size_t input_cur = 0;
+size_t input_sel = 0;
+
 char *bindtable[NUMINPUTS];
 // The script flag of the line that made each binding, carried to what it runs.
 static int32_t bindflags[NUMINPUTS];

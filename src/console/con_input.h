@@ -2,11 +2,24 @@
 // history and key bindings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/keys.h"
 
 struct inputevent_t;
+
+// The input line: a circular history of 32 lines of 256 bytes; inputline is the
+// line being edited, inputhist the one being browsed. The text between
+// input_cur and input_sel is selected; bytes after input_len are always 0.
+constexpr int CON_INPUTLINES = 32;
+constexpr size_t CON_MAXPROMPTCHARS = 256;
+extern char inputlines[CON_INPUTLINES][CON_MAXPROMPTCHARS];
+extern int32_t inputline;
+extern int32_t inputhist;
+extern size_t input_len;
+extern size_t input_cur;
+extern size_t input_sel;
 
 // Each key code may be bound to a command line run while the console is closed.
 extern char *bindtable[NUMINPUTS];

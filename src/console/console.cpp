@@ -473,6 +473,16 @@ void CON_Print(char *msg)
 	writer.write(msg);
 }
 
+void CON_ClearBuffer()
+{
+	std::lock_guard<std::recursive_mutex> lock(con_mutex);
+	std::memset(con_buffer, 0, CON_BUFFERSIZE);
+	con_cx = 0;
+	con_cy = con_totallines ? con_totallines - 1 : 0;
+	con_line = &con_buffer[con_totallines ? con_cy * con_width : 0];
+	con_scrollup = 0;
+}
+
 void CON_ClearHUD()
 {
 	ConsoleLock lock;

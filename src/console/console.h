@@ -59,6 +59,8 @@ extern int con_hudupdate;                    // the HUD must redraw behind the l
 // Writes text into the buffer; a first byte 3 or 4 plays the radio sound, and
 // 4 is rewritten to yellow in the caller's text.
 void CON_Print(char *msg);
+// Blanks the text, the write position on the last line, unscrolled.
+void CON_ClearBuffer();
 // Hides every HUD line at once.
 void CON_ClearHUD();
 // Zeroes the buffer, lays it out for the given text columns, builds the

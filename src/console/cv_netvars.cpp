@@ -17,6 +17,11 @@
 
 bool serverloading = false;
 
+void CV_ResetNetVarLoading()
+{
+	serverloading = false;
+}
+
 namespace
 {
 const char *player_name(int32_t playernum)

@@ -10,6 +10,8 @@ struct consvar_t;
 
 // True while a snapshot is being loaded.
 extern bool serverloading;
+// No snapshot being loaded (CV_ResetAll calls it).
+void CV_ResetNetVarLoading();
 
 // Receiver of net command 4; reads one record and advances *p past it.
 // It never reads at or past end, the end of the command's payload.

@@ -27,7 +27,14 @@ void DEBFILE(const char *format, ...)
 	std::fflush(debugfile);
 }
 
-const char *pandf = "%s/%s";
+void M_ResetDebugFile()
+{
+	if (debugfile)
+		std::fclose(debugfile);
+	debugfile = nullptr;
+}
+
+const char *const pandf = "%s/%s";
 
 char *va(const char *format, ...)
 {

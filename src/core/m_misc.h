@@ -27,9 +27,11 @@ const char *M_Ftrim(double x);
 extern std::FILE *debugfile;
 // A line in the debug file, flushed at once (nothing without one).
 void DEBFILE(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// No debug file: closes the one open.
+void M_ResetDebugFile();
 
 // Joins a folder and a file name.
-extern const char *pandf;
+extern const char *const pandf;
 
 // Whole files; none keeps the file open.
 bool FIL_WriteFile(const char *path, const void *data, std::size_t length);

@@ -7,6 +7,11 @@
 
 savebuffer_t *current_savebuffer = nullptr;
 
+void P_ClearCurrentSaveBuffer()
+{
+	current_savebuffer = nullptr;
+}
+
 namespace
 {
 void Attach(savebuffer_t *save, uint8_t *storage, std::size_t size, bool owned)

@@ -22,6 +22,8 @@ struct savebuffer_t
 
 // The buffer of the network save or load under way, for the object references.
 extern savebuffer_t *current_savebuffer;
+// No save or load under way.
+void P_ClearCurrentSaveBuffer();
 
 // size bytes of zone memory; false (buffer none) when nothing could be allocated.
 bool P_SaveBufferZAlloc(savebuffer_t *save, std::size_t size);

@@ -477,26 +477,17 @@ void G_ResetGame()
 {
 	usedCheats = false;
 	OP_ResetObjectplace();
-	gamestate = wipegamestate = GS_NULL;
-	gamemap = 1;
+	G_ResetGameState();
+	wipegamestate = GS_NULL;
 	roundqueue = roundqueue_t{};
-	paused = modeattacking = marathonmode = 0;
-	multiplayer = modifiedgame = majormods = false;
-	std::fill(std::begin(displayplayers), std::end(displayplayers), 0);
-	r_splitscreen = 0;
-	gametype = 0;
-	gamespeed = 1;
-	gametyperules = 0;
-	stoppedclock = false;
-	nextmapoverride = skipstats = 0;
+	majormods = false;
 	cursaveslot = -1;
-	encoremode = prevencoremode = titlemapinaction = g_attractnowipe = g_reloadingMap = false;
+	titlemapinaction = g_attractnowipe = g_reloadingMap = false;
 	tutorialchallenge = 0;
 	pausedelay = 0;
 	timeinmap = 0;
 	modulothing = nummaprings = numgotboxes = nummapboxes = numtargets = maptargets = nummapspraycans =
 		numchallengedestructibles = 0;
-	stagefailed = exitfadestarted = g_endcam = franticitems = spectateGriefed = false;
 	musiccountdown = exitcountdown = racecountdown = wantedcalcdelay = wantedfrequency = mapreset = 0;
 	encorescramble = speedscramble = 255;
 	spbplace = -1;

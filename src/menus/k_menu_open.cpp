@@ -313,7 +313,7 @@ void M_Init()
 
 void M_ResetMenus()
 {
-	menuactive = false;
+	M_ResetMenuState();
 	musicstatepermitted = false;
 	currentMenu = &MAIN_ProfilesDef;
 	itemOn = 0;

@@ -836,9 +836,7 @@ void D_ResetNet()
 	// The join time-out follows its setting once the settings are there.
 	jointimeout = cv_jointimeout.value > 0 ? static_cast<uint32_t>(cv_jointimeout.value) : 3 * TICRATE;
 	netbuffer = &doomcom->data;
-	if (debugfile)
-		std::fclose(debugfile);
-	debugfile = nullptr;
+	M_ResetDebugFile();
 }
 
 bool D_CheckNetGame()

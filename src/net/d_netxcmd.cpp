@@ -50,12 +50,7 @@ bool ValidPlayer(int32_t playernum)
 
 void D_ResetNetState()
 {
-	netgame = addedtogame = false;
-	server = true;
-	consoleplayer = serverplayer = 0;
-	std::memset(player_names, 0, sizeof player_names);
-	std::fill(std::begin(g_localplayers), std::end(g_localplayers), 0);
-	splitscreen = 0;
+	D_ResetSessionState();
 	for (localtextcmd_t &pending : localtextcmd)
 		pending.used = 0;
 	for (uint32_t tic = 0; tic < TEXTCMD_TICS; tic++)

@@ -43,7 +43,7 @@ void P_ResetNetSave()
 	CL_ClearRewinds();
 	std::memset(luabanks, 0, sizeof(luabanks));
 	savedata = savedata_t{};
-	current_savebuffer = nullptr;
+	P_ClearCurrentSaveBuffer();
 }
 
 namespace

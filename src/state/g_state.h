@@ -1,6 +1,8 @@
 // The game state every layer reads: the state machine's state, the map and
 // the gametype with its rules, the modes, and the split-screen views. The game
-// flow (game/g_game.h) changes them and puts them back in its resets.
+// flow (game/g_game.h) changes them; G_ResetGameState, which the game's reset
+// calls, puts back all but the counts of map headers and gametypes, which the
+// resets of those tables keep.
 #pragma once
 
 #include <cstdint>
@@ -92,3 +94,6 @@ extern bool stagefailed, exitfadestarted, g_endcam, franticitems, spectateGriefe
 
 // The round's clock is stopped by the level.
 extern bool stoppedclock;
+
+// Back to the state a fresh start leaves, for a new session.
+void G_ResetGameState();

@@ -1,5 +1,6 @@
 #include "function_scan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <regex>
@@ -182,7 +183,9 @@ public:
 			else if (c == '{')
 			{
 				scopes.push_back(Opened(scopes.back(), statement, on_block));
-				statement.clear();
+				// A variable's braced initialiser or a type's body: what follows
+				// the block still belongs to the statement.
+				statement = scopes.back().is_namespace || OpensFunction(statement) ? "" : statement + "{}";
 				parens = 0;
 			}
 			else if (c == '}')
@@ -207,6 +210,30 @@ public:
 	}
 
 private:
+	// Whether a block's head is a function's: an operator, or a parenthesis
+	// before any "=" (both outside template arguments).
+	static bool OpensFunction(const std::string &head)
+	{
+		static const std::regex operator_word(R"(\boperator\b)");
+		if (std::regex_search(head, operator_word))
+			return true;
+		for (std::size_t i = 0, angle = 0; i < head.size(); i++)
+		{
+			if (head[i] == '<')
+				angle++;
+			else if (head[i] == '>' && angle > 0)
+				angle--;
+			else if (head[i] == '=' && angle == 0)
+				return false;
+			else if (head[i] == '(' && angle == 0)
+			{
+				const std::size_t next = head.find_first_not_of(" \t\r\n", i + 1);
+				return next == std::string::npos || head[next] != '*'; // "(*name)": a pointer to a function
+			}
+		}
+		return false;
+	}
+
 	// From inside a block: to its closing brace.
 	void SkipBlock(std::size_t &i)
 	{
@@ -238,6 +265,229 @@ private:
 
 	std::string code_;
 };
+
+std::vector<std::string> Tokens(const std::string &code)
+{
+	std::vector<std::string> tokens;
+	for (std::size_t i = 0; i < code.size();)
+	{
+		if (std::isspace(static_cast<unsigned char>(code[i])))
+			i++;
+		else if (IsWordChar(code[i]))
+		{
+			std::size_t end = i;
+			while (end < code.size() && IsWordChar(code[end]))
+				end++;
+			tokens.push_back(code.substr(i, end - i));
+			i = end;
+		}
+		else if (code.compare(i, 2, "::") == 0 || code.compare(i, 2, "->") == 0)
+		{
+			tokens.push_back(code.substr(i, 2));
+			i += 2;
+		}
+		else
+			tokens.push_back(std::string(1, code[i++]));
+	}
+	return tokens;
+}
+
+bool IsIdentifier(const std::string &token)
+{
+	return !token.empty() && IsWordChar(token[0]) && !std::isdigit(static_cast<unsigned char>(token[0]));
+}
+
+bool EndsWith(const std::string &text, const std::string &tail)
+{
+	return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsOpening(const std::string &t)
+{
+	return t == "(" || t == "[" || t == "{" || t == "<";
+}
+
+bool IsClosing(const std::string &t)
+{
+	return t == ")" || t == "]" || t == "}" || t == ">";
+}
+
+// From an opening bracket at tokens[i]: the index of its closing one.
+std::size_t Matching(const std::vector<std::string> &tokens, std::size_t i)
+{
+	for (int depth = 0; i < tokens.size(); i++)
+	{
+		depth += tokens[i] == "(" || tokens[i] == "[" || tokens[i] == "{";
+		depth -= tokens[i] == ")" || tokens[i] == "]" || tokens[i] == "}";
+		if (depth == 0)
+			return i;
+	}
+	return tokens.size();
+}
+
+// The tokens without attributes: [[...]], alignas(...), __attribute__((...)).
+std::vector<std::string> WithoutAttributes(const std::vector<std::string> &tokens)
+{
+	std::vector<std::string> out;
+	for (std::size_t i = 0; i < tokens.size(); i++)
+	{
+		if (tokens[i] == "[" && i + 1 < tokens.size() && tokens[i + 1] == "[")
+			i = Matching(tokens, i);
+		else if ((tokens[i] == "alignas" || tokens[i] == "__attribute__") && i + 1 < tokens.size() &&
+			tokens[i + 1] == "(")
+			i = Matching(tokens, i + 1);
+		else
+			out.push_back(tokens[i]);
+	}
+	return out;
+}
+
+bool IsElaborate(const std::string &t)
+{
+	return t == "struct" || t == "class" || t == "union" || t == "enum";
+}
+
+bool IsSpecifier(const std::string &t)
+{
+	return t == "const" || t == "constexpr" || t == "constinit" || t == "volatile" || t == "static" ||
+		t == "thread_local" || t == "inline" || IsElaborate(t);
+}
+
+// A declaration that defines a type along with its variables, "static struct
+// S {...} a, b", read as "static S a, b"; none when it names no variable.
+std::vector<std::string> WithoutTypeBody(const std::vector<std::string> &tokens)
+{
+	const auto body = std::find(tokens.begin(), tokens.end(), "{");
+	if (body == tokens.end() || std::find_if(tokens.begin(), body, IsElaborate) == body)
+		return tokens;
+	const std::size_t close = Matching(tokens, static_cast<std::size_t>(body - tokens.begin()));
+	if (close + 1 >= tokens.size())
+		return {};
+	std::vector<std::string> out;
+	std::string type = "unnamed";
+	for (auto t = tokens.begin(); t != body; ++t)
+		if (IsSpecifier(*t) && !IsElaborate(*t))
+			out.push_back(*t);
+		else if (IsElaborate(*t) && t + 1 != body && IsIdentifier(t[1]) && !IsSpecifier(t[1]))
+			type = t[1];
+	out.push_back(type);
+	out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(close) + 1, tokens.end());
+	return out;
+}
+
+// The pieces of a declaration split at the commas outside brackets.
+std::vector<std::vector<std::string>> Declarators(const std::vector<std::string> &tokens)
+{
+	std::vector<std::vector<std::string>> pieces(1);
+	int depth = 0;
+	for (const std::string &t : tokens)
+	{
+		depth += IsOpening(t) - IsClosing(t);
+		if (t == "," && depth == 0)
+			pieces.emplace_back();
+		else
+			pieces.back().push_back(t);
+	}
+	return pieces;
+}
+
+// Where a declarator's name stands: before its array bound or initialiser, or
+// inside "(*name)" for a pointer to a function; npos for a function (or an
+// object built by a constructor's call).
+std::size_t NameAt(const std::vector<std::string> &piece)
+{
+	std::size_t end = piece.size();
+	for (std::size_t k = 0, angle = 0; k < piece.size(); k++)
+	{
+		angle += (piece[k] == "<") - (angle > 0 && piece[k] == ">");
+		if (piece[k] == "[" || piece[k] == "=" || piece[k] == "{")
+		{
+			end = k;
+			break;
+		}
+		if (piece[k] == "(" && angle == 0)
+		{
+			if (k + 2 < piece.size() && piece[k + 1] == "*")
+				for (std::size_t n = k + 2; n < piece.size() && piece[n] != ")"; n++)
+					if (IsIdentifier(piece[n]) && piece[n] != "const" && piece[n] != "volatile")
+						return n;
+			return std::string::npos;
+		}
+	}
+	std::size_t name = end;
+	while (name > 0 && !IsIdentifier(piece[name - 1]))
+		name--;
+	return name == 0 ? std::string::npos : name - 1;
+}
+
+// The mutable variables one declaration at namespace scope defines, from its
+// tokens up to the semicolon: none for a function, a type, a constant, a hook
+// table or a console variable, or an `extern` declaration.
+void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std::vector<Variable> &found)
+{
+	tokens = WithoutTypeBody(WithoutAttributes(tokens));
+	if (tokens.empty())
+		return;
+	for (const char *not_state : {"extern", "using", "typedef", "template", "friend", "static_assert", "namespace"})
+		if (tokens[0] == not_state)
+			return;
+	if (std::find(tokens.begin(), tokens.end(), "operator") != tokens.end())
+		return;
+	const bool of_settings = std::find(tokens.begin(), tokens.end(), "consvar_t") != tokens.end();
+	const bool forward = tokens.size() == 2 || (tokens.size() == 3 && IsElaborate(tokens[1])) ||
+		std::find(tokens.begin(), tokens.end(), ":") != tokens.end();
+	if (IsElaborate(tokens[0]) && forward) // "struct S", "enum class E : int"
+		return;
+	bool base_const = false, constexpr_ = false, is_static = false;
+	std::string type_name;
+	const auto pieces = Declarators(tokens);
+	for (std::size_t p = 0; p < pieces.size(); p++)
+	{
+		const std::vector<std::string> &piece = pieces[p];
+		const std::size_t name = NameAt(piece);
+		if (name == std::string::npos)
+		{
+			if (p == 0)
+				return;
+			continue;
+		}
+		// Pointer marks and const count outside template arguments and the
+		// parameters of a pointer to a function.
+		bool pointer = false;
+		std::vector<std::string> type; // the type's words before any pointer mark
+		for (std::size_t k = 0, angle = 0; k < name; k++)
+		{
+			const bool outside = angle == 0 && piece[k] != "<";
+			angle += (piece[k] == "<") - (angle > 0 && piece[k] == ">");
+			if (outside && piece[k] == "*") // a reference is read as the object it names
+				pointer = true;
+			else if (outside && !pointer && IsIdentifier(piece[k]))
+				type.push_back(piece[k]);
+		}
+		if (p == 0)
+		{
+			for (const std::string &word : type)
+			{
+				base_const |= word == "const";
+				constexpr_ |= word == "constexpr";
+				is_static |= word == "static";
+				if (!IsSpecifier(word))
+					type_name = word;
+			}
+			if (type_name.empty())
+				return; // no type: a macro's use, or a statement of a function
+		}
+		// A pointer is const itself when a const stands between its last mark and its name.
+		bool const_pointer = false;
+		for (std::size_t k = name; pointer && k > 0 && piece[k - 1] != "*"; k--)
+			const_pointer |= piece[k - 1] == "const";
+		const bool constant = constexpr_ || const_pointer || (!pointer && base_const);
+		const std::string &id = piece[name];
+		if (constant || of_settings || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t"))
+			continue;
+		found.push_back({id, is_static || in_unnamed_namespace});
+	}
+}
 } // namespace
 
 std::vector<std::string> DeclaredFunctions(const std::string &text)
@@ -265,5 +515,19 @@ std::vector<std::string> DefinedFunctions(const std::string &text)
 				names.push_back(scope.path + name);
 		});
 	return names;
+}
+
+std::vector<std::string> CodeTokens(const std::string &text)
+{
+	return Tokens(Code(text));
+}
+
+std::vector<Variable> DefinedVariables(const std::string &text)
+{
+	std::vector<Variable> found;
+	ScopeWalk(text).Run([&](const Scope &scope,
+							const std::string &statement) { StateNames(Tokens(statement), scope.file_local, found); },
+		[](const Scope &, const std::string &) {});
+	return found;
 }
 } // namespace yrvo::layers

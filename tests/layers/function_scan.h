@@ -1,6 +1,7 @@
-// A plain reading of C++ files for the functions they declare and define at
-// namespace scope: enough to tell where a function's declaration and its
-// definition live, without a compiler or an indexer. Comments, string and
+// A plain reading of C++ files for the functions they declare and define and
+// the variables they define at namespace scope: enough to tell where a
+// function's declaration and its definition live, and which file owns a piece
+// of state, without a compiler or an indexer. Comments, string and
 // character literals and preprocessor lines are skipped; names carry the
 // namespaces they were written in ("a::b::F").
 #pragma once
@@ -16,4 +17,20 @@ std::vector<std::string> DeclaredFunctions(const std::string &text);
 // Functions defined at namespace scope that other files may call: not inline,
 // constexpr, static, or in an unnamed namespace; class members are left out.
 std::vector<std::string> DefinedFunctions(const std::string &text);
+
+// The tokens of the text's code (comments, preprocessor lines and the insides
+// of literals left out): names, "::", "->", and every other character alone.
+std::vector<std::string> CodeTokens(const std::string &text);
+
+struct Variable
+{
+	std::string name;
+	bool file_local; // static, or in an unnamed namespace
+};
+// The mutable variables defined at namespace scope (not `extern`
+// declarations): besides constants (a const or constexpr object, a pointer
+// that is const itself), hook tables (a name ending in "hooks", a type ending
+// in "hooks_t"), and console variables (consvar_t), which CV_ResetAll puts
+// back.
+std::vector<Variable> DefinedVariables(const std::string &text);
 } // namespace yrvo::layers

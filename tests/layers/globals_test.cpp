@@ -1,26 +1,35 @@
-// The reset rule: every global a header of src/ declares `extern` is put back
-// by some reset of the engine, so that a test, a new session or a new round
-// starts from the state a fresh start leaves.
+// The reset rule: one reset per owner. Every mutable variable src/ defines at
+// namespace scope, file-local ones too, is put back by its owner's reset, so
+// that a test, a new session or a new round starts from the state a fresh
+// start leaves.
 //
-// A global counts as reset when its name appears in the body of a reset
-// function: a function defined in src/ with a word of its name (split at "_"
-// and at a capital after a small letter) that begins with "reset", "clear",
-// "unload" or "shutdown", or is "free", in any case: G_ResetGame,
-// CON_ClearHUD, W_Shutdown, resetfilemenu, R_FreeTextures; not
+// A variable's owner is its module: the source file that defines it with the
+// header of the same stem (core/m_misc.cpp and core/m_misc.h). The owner's
+// resets are the functions defined in the module with a word of their name
+// (split at "_" and at a capital after a small letter) that begins with
+// "reset", "clear", "unload" or "shutdown", or is "free", in any case:
+// G_ResetGame, CON_ClearHUD, W_Shutdown, resetfilemenu, R_FreeTextures; not
 // P_SetFreezeLevel. Start-up functions (Init...) do not count: they run once,
-// and nothing runs them again between sessions. A name counts only where it
-// stands on its own, not as a member (after "." or "->").
+// and nothing runs them again between sessions.
 //
-// Not scanned, as not being state a reset would put back:
-//   - functions, `extern "C"` and `extern template` declarations;
-//   - constants: a const object, or a pointer that is const itself;
-//   - hook tables (a name ending in "hooks", or of a type ending in "hooks_t"):
-//     the start-up wiring fills them once;
-//   - console variables (consvar_t): CV_ResetAll puts every registered one back.
+// A variable counts as reset when a reset of its module, or a function of the
+// module such a reset calls (directly or through others), writes it: the
+// variable (or a member or element of it) is assigned, incremented or
+// decremented; a member of it named clear, reset, fill, assign, swap, erase
+// or resize, or with a reset's name, is called; it is an argument of memset,
+// memcpy, memmove, fill, fill_n, copy, swap or exchange, of a function with a
+// reset's name, or of a function of the module; it is the range of a for
+// loop over references; or it is deleted. A name counts only where it stands
+// on its own, not as a member (after "." or "->").
 //
-// The globals without a reset today are listed in globals_allowlist.txt. The
-// list only shrinks: a global missing from it fails, and so does a listed one
-// that now has a reset or is declared no more.
+// Not scanned, as not being state a reset would put back (see
+// function_scan.h): constants, hook tables (the start-up wiring fills them
+// once) and console variables (CV_ResetAll puts every registered one back).
+//
+// The variables whose owner has no reset for them today are listed in
+// globals_allowlist.txt. The list only shrinks: a variable missing from it
+// fails, and so does a listed one that its owner's reset now writes or that is
+// defined no more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "function_scan.h"
 #include "temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -40,10 +50,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool IsIdentChar(char c)
-{
-	return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+using Tokens = std::vector<std::string>;
 
 std::string ReadFile(const fs::path &path)
 {
@@ -53,224 +60,9 @@ std::string ReadFile(const fs::path &path)
 	return text.str();
 }
 
-// The text with comments, preprocessor lines and the insides of string and
-// character literals blanked; line ends stay. The quotes of a string stay, so
-// that `extern "C"` is still seen as such.
-std::string Blanked(const std::string &in)
-{
-	std::string out = in;
-	size_t i = 0;
-	auto blank = [&](size_t from, size_t to) {
-		for (size_t k = from; k < to && k < out.size(); k++)
-			if (out[k] != '\n')
-				out[k] = ' ';
-	};
-	bool line_start = true;
-	while (i < in.size())
-	{
-		const char c = in[i];
-		if (c == '\n')
-		{
-			line_start = true;
-			i++;
-			continue;
-		}
-		if (line_start && c == '#')
-		{
-			size_t end = i;
-			while (end < in.size() && !(in[end] == '\n' && in[end - 1] != '\\'))
-				end++;
-			blank(i, end);
-			i = end;
-			continue;
-		}
-		if (!std::isspace(static_cast<unsigned char>(c)))
-			line_start = false;
-		if (c == '/' && i + 1 < in.size() && in[i + 1] == '/')
-		{
-			const size_t end = in.find('\n', i);
-			blank(i, end == std::string::npos ? in.size() : end);
-			i = end == std::string::npos ? in.size() : end;
-		}
-		else if (c == '/' && i + 1 < in.size() && in[i + 1] == '*')
-		{
-			const size_t end = in.find("*/", i + 2);
-			const size_t stop = end == std::string::npos ? in.size() : end + 2;
-			blank(i, stop);
-			i = stop;
-		}
-		else if (c == '"' && i > 0 && in[i - 1] == 'R' &&
-			(i < 2 || !IsIdentChar(in[i - 2]) || in[i - 2] == '8' || in[i - 2] == 'L' || in[i - 2] == 'u' ||
-				in[i - 2] == 'U'))
-		{
-			const size_t open = in.find('(', i);
-			const std::string close = ")" + in.substr(i + 1, open - i - 1) + "\"";
-			const size_t end = in.find(close, open);
-			const size_t stop = end == std::string::npos ? in.size() : end + close.size();
-			blank(i + 1, stop - 1);
-			i = stop;
-		}
-		else if (c == '"' || c == '\'')
-		{
-			// A quote inside a number is a digit separator (1'000'000).
-			size_t start = i;
-			while (start > 0 && IsIdentChar(in[start - 1]))
-				start--;
-			if (c == '\'' && start < i && std::isdigit(static_cast<unsigned char>(in[start])))
-			{
-				i++;
-				continue;
-			}
-			size_t end = i + 1;
-			while (end < in.size() && in[end] != c && in[end] != '\n')
-				end += in[end] == '\\' ? 2 : 1;
-			blank(i + 1, end);
-			i = end + 1;
-		}
-		else
-			i++;
-	}
-	return out;
-}
-
-std::vector<std::string> Tokens(const std::string &text)
-{
-	std::vector<std::string> tokens;
-	for (size_t i = 0; i < text.size();)
-	{
-		if (std::isspace(static_cast<unsigned char>(text[i])))
-			i++;
-		else if (IsIdentChar(text[i]))
-		{
-			size_t end = i;
-			while (end < text.size() && IsIdentChar(text[end]))
-				end++;
-			tokens.push_back(text.substr(i, end - i));
-			i = end;
-		}
-		else if (text.compare(i, 2, "::") == 0 || text.compare(i, 2, "->") == 0)
-		{
-			tokens.push_back(text.substr(i, 2));
-			i += 2;
-		}
-		else
-			tokens.push_back(std::string(1, text[i++]));
-	}
-	return tokens;
-}
-
-bool EndsWith(const std::string &text, const std::string &tail)
-{
-	return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool IsIdentifier(const std::string &token)
 {
-	return !token.empty() && IsIdentChar(token[0]) && !std::isdigit(static_cast<unsigned char>(token[0]));
-}
-
-// The pieces of a declaration split at the commas outside brackets.
-std::vector<std::vector<std::string>> Declarators(const std::vector<std::string> &tokens)
-{
-	std::vector<std::vector<std::string>> pieces(1);
-	int depth = 0;
-	for (const std::string &t : tokens)
-	{
-		if (t == "(" || t == "[" || t == "{" || t == "<")
-			depth++;
-		else if (t == ")" || t == "]" || t == "}" || t == ">")
-			depth--;
-		if (t == "," && depth == 0)
-			pieces.emplace_back();
-		else
-			pieces.back().push_back(t);
-	}
-	return pieces;
-}
-
-// The mutable globals one declaration names (its tokens after "extern", up to
-// the semicolon); none for a function, a constant, a hook table or a setting.
-std::vector<std::string> StateNames(const std::vector<std::string> &tokens)
-{
-	if (tokens.empty() || tokens[0] == "template")
-		return {};
-	if (std::find(tokens.begin(), tokens.end(), "(") != tokens.end())
-		return {}; // a function (or a function pointer, none of which is state today)
-	std::vector<std::string> names;
-	bool base_const = false;
-	std::string type_name;
-	const auto pieces = Declarators(tokens);
-	for (size_t p = 0; p < pieces.size(); p++)
-	{
-		const std::vector<std::string> &piece = pieces[p];
-		// The declarator's name: the last identifier before an array bound or initialiser.
-		size_t end = piece.size();
-		for (size_t k = 0; k < piece.size(); k++)
-			if (piece[k] == "[" || piece[k] == "=" || piece[k] == "{")
-			{
-				end = k;
-				break;
-			}
-		size_t name = end;
-		while (name > 0 && !IsIdentifier(piece[name - 1]))
-			name--;
-		if (name == 0)
-			continue;
-		name--;
-		// Pointer marks and const count outside template arguments only.
-		bool pointer = false;
-		std::vector<std::string> type; // the type's words before any pointer mark
-		for (size_t k = 0, angle = 0; k < name; k++)
-		{
-			const bool outside = angle == 0 && piece[k] != "<";
-			angle += (piece[k] == "<") - (angle > 0 && piece[k] == ">");
-			if (outside && (piece[k] == "*" || piece[k] == "&"))
-				pointer = true;
-			else if (outside && !pointer && IsIdentifier(piece[k]))
-				type.push_back(piece[k]);
-		}
-		if (p == 0)
-			for (const std::string &word : type)
-			{
-				base_const |= word == "const" || word == "constexpr";
-				if (word != "const" && word != "constexpr" && word != "volatile" && word != "static" &&
-					word != "thread_local" && word != "inline" && word != "struct")
-					type_name = word;
-			}
-		const bool const_pointer = name > 0 && piece[name - 1] == "const" && pointer;
-		const bool constant = const_pointer || (!pointer && base_const);
-		const std::string &id = piece[name];
-		if (constant || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t") || type_name == "consvar_t")
-			continue;
-		names.push_back(id);
-	}
-	return names;
-}
-
-// The globals declared `extern` in one header's text, by name.
-std::set<std::string> ExternGlobals(const std::string &source)
-{
-	const std::vector<std::string> tokens = Tokens(Blanked(source));
-	std::set<std::string> globals;
-	for (size_t i = 0; i < tokens.size(); i++)
-	{
-		if (tokens[i] != "extern")
-			continue;
-		if (i + 1 < tokens.size() && tokens[i + 1] == "\"")
-			continue; // extern "C" (the quotes stay, their inside is blank)
-		std::vector<std::string> declaration;
-		size_t k = i + 1;
-		int depth = 0;
-		for (; k < tokens.size() && !(tokens[k] == ";" && depth == 0); k++)
-		{
-			depth += (tokens[k] == "(" || tokens[k] == "{") - (tokens[k] == ")" || tokens[k] == "}");
-			declaration.push_back(tokens[k]);
-		}
-		for (const std::string &name : StateNames(declaration))
-			globals.insert(name);
-		i = k;
-	}
-	return globals;
+	return !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token[0] == '_');
 }
 
 // The words of a name, split at underscores and where a capital follows a
@@ -302,160 +94,319 @@ bool IsResetName(const std::string &name)
 	return false;
 }
 
-// The names that stand on their own in the bodies of the reset functions
-// defined in one source text.
-void NamesInResets(const std::string &source, std::set<std::string> &names)
+// From an opening bracket at tokens[i]: the index of its closing one.
+size_t Closing(const Tokens &tokens, size_t i)
 {
-	const std::vector<std::string> tokens = Tokens(Blanked(source));
+	for (int depth = 0; i < tokens.size(); i++)
+	{
+		depth += (tokens[i] == "(" || tokens[i] == "[" || tokens[i] == "{") -
+			(tokens[i] == ")" || tokens[i] == "]" || tokens[i] == "}");
+		if (depth == 0)
+			return i;
+	}
+	return tokens.size();
+}
+
+// A function's body: the tokens between its braces.
+struct Body
+{
+	size_t begin, end;
+};
+
+// The bodies of the functions a text defines, members written in a class
+// too, by name (overloads share one name).
+std::multimap<std::string, Body> FunctionBodies(const Tokens &tokens)
+{
+	static const std::set<std::string> not_functions = {"if", "for", "while", "switch", "catch", "sizeof", "decltype",
+		"alignof", "noexcept", "return"};
+	std::multimap<std::string, Body> bodies;
 	for (size_t i = 0; i + 1 < tokens.size(); i++)
 	{
-		if (!IsIdentifier(tokens[i]) || tokens[i + 1] != "(" || !IsResetName(tokens[i]))
+		if (!IsIdentifier(tokens[i]) || tokens[i + 1] != "(" || not_functions.contains(tokens[i]))
 			continue;
-		// The parameter list, then what may stand between it and a body.
-		size_t k = i + 1;
-		for (int depth = 0; k < tokens.size(); k++)
-		{
-			depth += (tokens[k] == "(") - (tokens[k] == ")");
-			if (depth == 0)
-				break;
-		}
-		k++;
-		while (k < tokens.size() && (tokens[k] == "const" || tokens[k] == "noexcept" || tokens[k] == "override"))
+		size_t k = Closing(tokens, i + 1) + 1;
+		while (k < tokens.size() &&
+			(tokens[k] == "const" || tokens[k] == "noexcept" || tokens[k] == "override" || tokens[k] == "final"))
 			k++;
 		if (k >= tokens.size() || tokens[k] != "{")
 			continue;
-		int depth = 0;
-		for (; k < tokens.size(); k++)
+		const size_t close = Closing(tokens, k);
+		bodies.emplace(tokens[i], Body{k + 1, close});
+		i = close;
+	}
+	return bodies;
+}
+
+bool IsMember(const Tokens &tokens, size_t i)
+{
+	return i > 0 && (tokens[i - 1] == "." || tokens[i - 1] == "->");
+}
+
+// Whether the name at tokens[i], with what follows it, is written there.
+bool WrittenAt(const Tokens &tokens, size_t i)
+{
+	static const std::set<std::string> mutators = {"clear", "reset", "fill", "assign", "swap", "erase", "resize"};
+	if (i > 1 && ((tokens[i - 1] == "+" && tokens[i - 2] == "+") || (tokens[i - 1] == "-" && tokens[i - 2] == "-")))
+		return true;
+	if (i > 0 && tokens[i - 1] == "delete")
+		return true;
+	// Past its members and elements.
+	size_t k = i + 1;
+	std::string member;
+	while (k < tokens.size())
+	{
+		if ((tokens[k] == "." || tokens[k] == "->") && k + 1 < tokens.size() && IsIdentifier(tokens[k + 1]))
 		{
-			depth += (tokens[k] == "{") - (tokens[k] == "}");
-			if (depth == 0)
-				break;
-			const bool member = tokens[k - 1] == "." || tokens[k - 1] == "->";
-			if (IsIdentifier(tokens[k]) && !member)
-				names.insert(tokens[k]);
+			member = tokens[k + 1];
+			k += 2;
 		}
-		i = k;
+		else if (tokens[k] == "[")
+		{
+			member.clear();
+			k = Closing(tokens, k) + 1;
+		}
+		else
+			break;
+	}
+	auto at = [&](size_t n, const char *text) { return k + n < tokens.size() && tokens[k + n] == text; };
+	if (!member.empty() && at(0, "(") && (mutators.contains(member) || IsResetName(member)))
+		return true;
+	if (at(0, "=") && !at(1, "="))
+		return true;
+	for (const char *op : {"+", "-", "*", "/", "%", "&", "|", "^"})
+		if (at(0, op) && at(1, "="))
+			return true;
+	if ((at(0, "<") && at(1, "<") && at(2, "=")) || (at(0, ">") && at(1, ">") && at(2, "=")))
+		return true;
+	return (at(0, "+") && at(1, "+")) || (at(0, "-") && at(1, "-"));
+}
+
+// Whether a function, called by this name, writes what it is given.
+bool WritesArguments(const std::string &callee, const std::set<std::string> &module_functions)
+{
+	static const std::set<std::string> writers = {"memset", "memcpy", "memmove", "fill", "fill_n", "copy", "swap",
+		"exchange"};
+	return writers.contains(callee) || IsResetName(callee) || module_functions.contains(callee);
+}
+
+// The names one body writes (see the rule at the top), and the functions it calls.
+void ReadBody(const Tokens &tokens, Body body, const std::set<std::string> &module_functions,
+	std::set<std::string> &written, std::set<std::string> &called)
+{
+	// The calls and for loops open around each token, innermost last.
+	std::vector<std::pair<size_t, std::string>> open; // closing index, callee ("for&" for a loop over references)
+	for (size_t i = body.begin; i < body.end; i++)
+	{
+		while (!open.empty() && open.back().first < i)
+			open.pop_back();
+		const std::string &t = tokens[i];
+		if (!IsIdentifier(t) || IsMember(tokens, i))
+			continue;
+		if (i + 1 < body.end && tokens[i + 1] == "(")
+		{
+			called.insert(t);
+			const size_t close = Closing(tokens, i + 1);
+			if (t == "for")
+			{
+				size_t colon = i;
+				bool by_reference = false;
+				while (colon < close && tokens[colon] != ":")
+					by_reference |= tokens[colon++] == "&";
+				if (by_reference && colon < close)
+					open.emplace_back(close, "for&");
+			}
+			else
+				open.emplace_back(close, t);
+			continue;
+		}
+		bool argument = false;
+		for (const auto &[close, callee] : open)
+			argument |= callee == "for&" ? tokens[i - 1] == ":" : WritesArguments(callee, module_functions);
+		if (argument || WrittenAt(tokens, i))
+			written.insert(t);
 	}
 }
 
-bool IsHeader(const fs::path &path)
+// One module's files read for their functions.
+struct Module
 {
-	return path.extension() == ".h" || path.extension() == ".hpp";
+	std::vector<Tokens> files;
+	std::set<std::string> function_names;
+};
+
+// The names the resets of a module write, with the module's functions they call.
+std::set<std::string> WrittenByResets(const Module &module)
+{
+	std::vector<std::multimap<std::string, Body>> bodies;
+	for (const Tokens &tokens : module.files)
+		bodies.push_back(FunctionBodies(tokens));
+	std::set<std::string> written, reached, pending;
+	for (const auto &file : bodies)
+		for (const auto &[name, body] : file)
+			if (IsResetName(name))
+				pending.insert(name);
+	while (!pending.empty())
+	{
+		const std::string name = *pending.begin();
+		pending.erase(pending.begin());
+		if (!reached.insert(name).second)
+			continue;
+		std::set<std::string> called;
+		for (size_t f = 0; f < bodies.size(); f++)
+			for (auto [it, end] = bodies[f].equal_range(name); it != end; ++it)
+				ReadBody(module.files[f], it->second, module.function_names, written, called);
+		for (const std::string &callee : called)
+			if (module.function_names.contains(callee) && !reached.contains(callee))
+				pending.insert(callee);
+	}
+	return written;
 }
 
 bool IsSource(const fs::path &path)
 {
-	return IsHeader(path) || path.extension() == ".cpp" || path.extension() == ".c" || path.extension() == ".inl";
+	const fs::path ext = path.extension();
+	return ext == ".h" || ext == ".hpp" || ext == ".cpp" || ext == ".c" || ext == ".inl";
 }
 
-// Every extern global of the headers under root, with a header declaring it.
-std::map<std::string, std::string> AllExternGlobals(const fs::path &root)
+// A variable without its owner's reset, as the allow-list names it: "file name".
+using Entry = std::string;
+
+// The variables under root that no reset of their owner writes.
+std::set<Entry> UnresetVariables(const fs::path &root)
 {
-	std::map<std::string, std::string> globals;
+	std::map<std::string, Module> modules;                                             // by stem, relative to root
+	std::map<std::string, std::vector<std::pair<std::string, std::string>>> variables; // stem: (file, name)
 	for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root))
-		if (entry.is_regular_file() && IsHeader(entry.path()))
-			for (const std::string &name : ExternGlobals(ReadFile(entry.path())))
-				globals.emplace(name, fs::relative(entry.path(), root).string());
-	return globals;
+	{
+		if (!entry.is_regular_file() || !IsSource(entry.path()))
+			continue;
+		const fs::path relative = fs::relative(entry.path(), root);
+		const std::string stem = fs::path(relative).replace_extension().generic_string();
+		const std::string text = ReadFile(entry.path());
+		Module &module = modules[stem];
+		module.files.push_back(yrvo::layers::CodeTokens(text));
+		for (const auto &[name, body] : FunctionBodies(module.files.back()))
+			module.function_names.insert(name);
+		for (const yrvo::layers::Variable &variable : yrvo::layers::DefinedVariables(text))
+			variables[stem].emplace_back(relative.generic_string(), variable.name);
+	}
+	std::set<Entry> unreset;
+	for (const auto &[stem, owned] : variables)
+	{
+		const std::set<std::string> written = WrittenByResets(modules[stem]);
+		for (const auto &[file, name] : owned)
+			if (!written.contains(name))
+				unreset.insert(file + " " + name);
+	}
+	return unreset;
 }
 
-std::set<std::string> AllNamesInResets(const fs::path &root)
-{
-	std::set<std::string> names;
-	for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root))
-		if (entry.is_regular_file() && IsSource(entry.path()))
-			NamesInResets(ReadFile(entry.path()), names);
-	return names;
-}
-
-// The globals without a reset: one name a line; blank lines and "#" comments skipped.
-std::set<std::string> ReadAllowList(const fs::path &path)
+// The allow-list: "file name" a line, sorted; blank lines and "#" comments skipped.
+std::set<Entry> ReadAllowList(const fs::path &path)
 {
 	std::ifstream in(path);
 	EXPECT_TRUE(in) << "cannot read " << path;
-	std::set<std::string> names;
+	std::set<Entry> entries;
+	Entry last;
 	int number = 0;
 	for (std::string line; std::getline(in, line);)
 	{
 		number++;
 		std::istringstream words(line.substr(0, line.find('#')));
-		std::string name, extra;
-		if (!(words >> name))
+		std::string file, name, extra;
+		if (!(words >> file))
 			continue;
-		EXPECT_FALSE(words >> extra) << path << ":" << number << ": one name a line";
-		EXPECT_TRUE(names.insert(name).second) << path << ":" << number << ": " << name << " listed twice";
+		EXPECT_TRUE(words >> name && !(words >> extra)) << path << ":" << number << ": one file and name a line";
+		const Entry entry = file + " " + name;
+		EXPECT_LT(last, entry) << path << ":" << number << ": out of order, or listed twice";
+		entries.insert(entry);
+		last = entry;
 	}
-	return names;
+	return entries;
 }
 
-struct Scan
+const std::set<Entry> &SourceScan()
 {
-	std::map<std::string, std::string> globals;
-	std::set<std::string> in_resets;
-};
-
-const Scan &SourceScan()
-{
-	static const Scan scan{AllExternGlobals(YRVO_SOURCE_DIR), AllNamesInResets(YRVO_SOURCE_DIR)};
-	return scan;
+	static const std::set<Entry> unreset = UnresetVariables(YRVO_SOURCE_DIR);
+	return unreset;
 }
 
-TEST(ResetRule, EveryGlobalHasAResetOrIsListed)
+TEST(ResetRule, EveryVariableIsResetByItsOwnerOrListed)
 {
-	const Scan &scan = SourceScan();
-	const std::set<std::string> listed = ReadAllowList(YRVO_GLOBALS_ALLOWLIST);
-	for (const auto &[name, header] : scan.globals)
-		if (!scan.in_resets.contains(name) && !listed.contains(name))
-			ADD_FAILURE() << name << " (" << header
-						  << ") is put back by no reset: give it one in its owner's reset function";
+	const std::set<Entry> listed = ReadAllowList(YRVO_GLOBALS_ALLOWLIST);
+	for (const Entry &entry : SourceScan())
+		if (!listed.contains(entry))
+			ADD_FAILURE() << entry << ": no reset of its own module writes it; give it one (see globals_test.cpp)";
 }
 
-TEST(ResetRule, EveryListedGlobalStillLacksAReset)
+TEST(ResetRule, EveryListedVariableStillLacksItsOwnersReset)
 {
-	const Scan &scan = SourceScan();
-	for (const std::string &name : ReadAllowList(YRVO_GLOBALS_ALLOWLIST))
-	{
-		if (!scan.globals.contains(name))
-			ADD_FAILURE() << name << " is no extern global any more: remove it from " << YRVO_GLOBALS_ALLOWLIST;
-		else if (scan.in_resets.contains(name))
-			ADD_FAILURE() << name << " has a reset now: remove it from " << YRVO_GLOBALS_ALLOWLIST;
-	}
+	const std::set<Entry> &unreset = SourceScan();
+	for (const Entry &entry : ReadAllowList(YRVO_GLOBALS_ALLOWLIST))
+		if (!unreset.contains(entry))
+			ADD_FAILURE() << entry << ": its owner's reset writes it now, or it is defined no more: remove it from "
+						  << YRVO_GLOBALS_ALLOWLIST;
 }
 
 // The scan itself, on made-up sources.
-TEST(ResetRule, FindsTheMutableExternGlobalsOfAHeader)
+TEST(ResetRule, FindsTheMutableVariablesAFileDefines)
 {
-	const std::string header = R"(#pragma once
-#define DECLARE(x) extern int x;
-extern "C" int c_side;
-extern "C" {
-int inside_c;
-}
-extern int plain, second[4], *third; // extern int in_comment;
-extern const int constant;
-extern constexpr int also_constant;
-extern const std::array<uint8_t, 12 * 4> constant_array;
-extern std::array<const char *, 4> array_of_pointers;
-extern const char *mutable_pointer;
-extern const char *const constant_pointer;
-extern char *const constant_too, *but_not_this;
-extern void function(int a, int b);
-extern template class std::vector<int>;
-extern my_hooks_t some_table;
-extern struct racehooks_t racehooks;
-extern consvar_t cv_setting, cv_other[4];
-extern std::map<int, std::pair<int, int>> table_of
+	const std::string source = R"(#pragma once
+#define DECLARE(x) int x;
+extern int declared_only;
+int plain, second[4], *third = nullptr; // int in_comment;
+static int file_local = F(1, 2);
+namespace { bool unnamed; }
+namespace inner { std::map<int, std::pair<int, int>> nested
 	/* spread */ ,
-	over_lines;
-namespace inner { extern bool nested; }
-const char *text = "extern int in_a_string;";
+	over_lines{}; }
+uint32_t inner::qualified;
+const int constant = 1;
+constexpr const char *also_constant[] = {"a", "b"};
+inline constexpr int header_constant = 2, second_constant = 3;
+const std::array<const char *, 2> constant_array = {"x", "y"};
+std::array<const char *, 4> array_of_pointers;
+const char *mutable_pointer;
+char *const constant_pointer = nullptr, *but_not_this;
+const Options &constant_reference = Make();
+static void (*handlers[4])() = {};
+int (*const fixed_handler)(int) = Handler;
+static auto counter = [] { return 1; };
+static struct limits_s { int low, high; } limits;
+struct declared_type { int member; };
+enum class kind : int { a, b };
+void function(int a, int b);
+int defined(int a) { static int inside; return a; }
+Type Type::operator=(const Type &) = default;
+template class std::vector<int>;
+my_hooks_t some_table;
+struct racehooks_t racehooks;
+consvar_t cv_setting, cv_other[4];
+std::vector<consvar_t *> settings_registry;
+[[maybe_unused]] static bool marked = true;
+const char *text = "int in_a_string;";
 )";
-	const std::set<std::string> expected = {"plain", "second", "third", "mutable_pointer", "but_not_this", "table_of",
-		"over_lines", "nested", "array_of_pointers"};
-	EXPECT_EQ(ExternGlobals(header), expected);
+	std::map<std::string, bool> found; // name: file-local
+	for (const yrvo::layers::Variable &v : yrvo::layers::DefinedVariables(source))
+		EXPECT_TRUE(found.emplace(v.name, v.file_local).second) << v.name << " found twice";
+	const std::map<std::string, bool> expected = {{"plain", false}, {"second", false}, {"third", false},
+		{"file_local", true}, {"unnamed", true}, {"nested", false}, {"over_lines", false}, {"qualified", false},
+		{"array_of_pointers", false}, {"mutable_pointer", false}, {"but_not_this", false}, {"handlers", true},
+		{"counter", true}, {"limits", true}, {"marked", true}, {"text", false}};
+	EXPECT_EQ(found, expected);
 }
 
-TEST(ResetRule, NamesCountOnlyInTheBodiesOfResetFunctions)
+// A module of one source file with the given text and a variable of each name.
+std::set<std::string> WrittenIn(const std::string &source)
+{
+	Module module;
+	module.files.push_back(yrvo::layers::CodeTokens(source));
+	for (const auto &[name, body] : FunctionBodies(module.files.back()))
+		module.function_names.insert(name);
+	return WrittenByResets(module);
+}
+
+TEST(ResetRule, AResetCountsForWhatItWrites)
 {
 	const std::string source = R"(
 void G_ResetGame()
@@ -463,46 +414,49 @@ void G_ResetGame()
 	alpha = 0;
 	other.beta = 0;
 	pointer->gamma = 0;
-	Helper(delta);
+	delta[3].member += 2;
+	if (epsilon == 0 && zeta != 1)
+		eta++;
+	--theta;
+	iota.clear();
+	kappa.size();
+	memset(&lambda_, 0, sizeof(lambda_));
+	std::fill(std::begin(mu), std::end(mu), 0);
+	Z_Free(nu);
+	Unrelated(xi);
+	Local(omicron);
+	for (auto &slot : pi) slot = nullptr;
+	for (int value : rho) sum += value;
+	delete sigma;
 }
-void G_StartGame() { epsilon = 1; }
-void resetfilemenu() noexcept { zeta = 0; }
-static void ClearQueue(int n)
-{
-	if (n) { eta = n; }
-	const char *s = "theta";
-}
-void W_Shutdown();
-void CallsIt() { W_Shutdown(); iota = 0; }
-auto lambda = [] { kappa = 0; };
-void R_InitTables() { lambda_ = 0; }
-void R_FreeTextures() { mu = 0; }
-void P_SetFreezeLevel(int n) { nu = n; }
-void Preset() { xi = 0; }
+static void Local(int &value) { value = 0; tau = 0; }
+void G_StartGame() { upsilon = 1; }
+static void Helper() { phi = 0; }
+void resetfilemenu() noexcept { Helper(); }
+void R_InitTables() { chi = 0; }
+void P_SetFreezeLevel(int n) { psi = n; }
 )";
-	std::set<std::string> names;
-	NamesInResets(source, names);
-	for (const char *in : {"alpha", "delta", "zeta", "eta", "Helper", "n", "mu"})
-		EXPECT_TRUE(names.contains(in)) << in;
-	for (const char *out : {"beta", "gamma", "epsilon", "theta", "iota", "kappa", "lambda_", "nu", "xi"})
-		EXPECT_FALSE(names.contains(out)) << out;
+	const std::set<std::string> written = WrittenIn(source);
+	for (const char *in : {"alpha", "other", "pointer", "delta", "eta", "theta", "iota", "lambda_", "mu", "nu",
+			 "omicron", "tau", "pi", "sum", "sigma", "phi"})
+		EXPECT_TRUE(written.contains(in)) << in;
+	for (const char *out :
+		{"beta", "gamma", "member", "epsilon", "zeta", "kappa", "xi", "rho", "upsilon", "chi", "psi"})
+		EXPECT_FALSE(written.contains(out)) << out;
 }
 
-TEST(ResetRule, ReadsTheWholeTreeOfFiles)
+TEST(ResetRule, OnlyTheOwnersResetCounts)
 {
 	TempDir root;
 	fs::create_directories(root.path() / "low" / "deep");
-	std::ofstream(root.path() / "low" / "a.h") << "extern int reset_one, kept;\n";
-	std::ofstream(root.path() / "low" / "deep" / "b.hpp") << "extern bool deep_one;\n";
-	std::ofstream(root.path() / "low" / "a.cpp") << "extern int not_in_a_header;\nvoid A_Reset() { reset_one = 0; }\n";
-	std::ofstream(root.path() / "low" / "deep" / "b.cpp") << "void B_Unload() { deep_one = false; }\n";
-	const auto globals = AllExternGlobals(root.path());
-	EXPECT_EQ(globals.size(), 3u);
-	EXPECT_EQ(globals.at("deep_one"), (fs::path("low") / "deep" / "b.hpp").string());
-	const std::set<std::string> names = AllNamesInResets(root.path());
-	EXPECT_TRUE(names.contains("reset_one"));
-	EXPECT_TRUE(names.contains("deep_one"));
-	EXPECT_FALSE(names.contains("kept"));
+	std::ofstream(root.path() / "low" / "a.h") << "inline int in_header;\nvoid A_Reset();\n";
+	std::ofstream(root.path() / "low" / "a.cpp") << "int reset_here, reset_elsewhere;\nstatic int local_kept;\n"
+													"void A_Reset() { reset_here = 0; in_header = 0; }\n";
+	std::ofstream(root.path() / "low" / "deep" / "b.cpp")
+		<< "namespace { int deep_local; }\nvoid B_Unload() { deep_local = 0; reset_elsewhere = 0; }\n";
+	std::ofstream(root.path() / "low" / "deep" / "c.cpp") << "int never;\n";
+	const std::set<Entry> expected = {"low/a.cpp reset_elsewhere", "low/a.cpp local_kept", "low/deep/c.cpp never"};
+	EXPECT_EQ(UnresetVariables(root.path()), expected);
 }
 
 } // namespace
