@@ -1,6 +1,7 @@
 // The main loop, driven pass by pass on a fake clock, and the frame display.
 #include <gtest/gtest.h>
 
+#include "hud/hu_chat.h"
 #include "hud/hu_stuff.h"
 #include "menus/k_menu.h"
 #include "menus/m_menu.h"
@@ -250,11 +251,15 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	menumessage.active = true;
 	menumessage.fade = 9;
 	hu_showscores = true;
+	chat_on = true;
+	chat_nummsg_min = 2;
 	Advance(1);
 	Pass();
 	menuactive = false;
 	menumessage = {};
 	hu_showscores = false;
+	chat_on = false;
+	chat_nummsg_min = 0;
 	const GameStatus second = ReadGameStatus(path);
 	EXPECT_EQ(second.frame, 2u);
 	EXPECT_EQ(second.gametic, gametic);
@@ -263,6 +268,8 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	EXPECT_EQ(second.menu, 1);
 	EXPECT_FALSE(second.CardShown());
 	EXPECT_EQ(second.scores, 1);
+	EXPECT_EQ(second.chattyping, 1);
+	EXPECT_EQ(second.chatlines, 2);
 	EXPECT_TRUE(second.BoxTakesAnAnswer()) << "box " << second.box << "/" << second.boxfade << "/" << second.boxclosing;
 
 	std::ofstream(path, std::ios::app) << "frame=3 gametic=";

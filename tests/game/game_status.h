@@ -25,6 +25,7 @@ struct GameStatus
 	int itemtype = 0, itemamount = 0, roulette = 0;
 	int box = 0, boxfade = 0, boxclosing = 0;
 	int scores = 0;
+	int chattyping = 0, chatlines = 0; // the chat's input line open; the mini chat's lines shown
 
 	// The level's title card was drawn over this frame.
 	bool CardShown() const { return cardend > 0 && cardtic < cardend + 35; }
@@ -64,11 +65,11 @@ inline GameStatus ReadGameStatus(const std::string &path)
 		return status;
 	status.read = std::sscanf(last.c_str(),
 					  "frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d paused=%d "
-					  "item=%d/%d/%d box=%d/%d/%d scores=%d",
+					  "item=%d/%d/%d box=%d/%d/%d scores=%d chat=%d/%d",
 					  &status.frame, &status.gametic, &status.state, &status.map, &status.leveltime, &status.starttime,
 					  &status.cardtic, &status.cardend, &status.menu, &status.paused, &status.itemtype,
 					  &status.itemamount, &status.roulette, &status.box, &status.boxfade, &status.boxclosing,
-					  &status.scores) == 17;
+					  &status.scores, &status.chattyping, &status.chatlines) == 19;
 	return status;
 }
 

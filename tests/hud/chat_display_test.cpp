@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "game/game_process.h"
+#include "game/game_status.h"
 #include "game/x_session.h"
 #include "hud/hud_window.h"
 #include "net/net_program.h"
@@ -89,10 +91,10 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 		HostingMap01InTheWindow(home, {"+cheats On", "+drawpickups No", "+chattime 5", "+name Chatterbox"}));
 	const unsigned long window = WaitForWindow(x, game, Scaled(30s));
 	ASSERT_NE(window, 0u) << "no window appeared\n" << game.output();
-	// Past the title card and the start's camera sweep, the view stands still: two frames a second apart agree
-	// with no card over either (a slower build runs the game's clock behind the wall's, and the card, which steps
-	// once a drawn frame, rests between its slides for longer than a second there).
-	std::this_thread::sleep_for(Scaled(9s));
+	// Past the title card and the start's camera sweep, the view stands still: the game says the card is gone, then
+	// two frames a second apart agree.
+	const std::string status = TestStatusPath(home.path().string());
+	WaitForGameStatus(status, Scaled(60s), [](const GameStatus &now) { return now.leveltime > 0 && !now.CardShown(); });
 	x.Focus(window);
 	RgbFrame before = x.Capture(window);
 	bool still = false;
@@ -105,21 +107,39 @@ TEST(ChatInTheWindow, ALineTypedAfterTheTalkKeyShowsInTheMiniChat)
 			Differ(before, later, 0, 0, 0, 0).outsideshare < 0.02;
 		before = std::move(later);
 	}
-	x.Tap("t");
-	std::this_thread::sleep_for(Scaled(200ms));
+	// The talk key, until the game says the chat's line is open (a slowed program may miss a tap); the letters; then
+	// Return, until the game says the line went to the mini chat.
+	const auto tapped = [&](const char *key, const std::function<bool(const GameStatus &)> &answered) {
+		for (int tap = 0; tap < 4; tap++)
+		{
+			x.Tap(key);
+			if (answered(WaitForGameStatus(status, Scaled(3s), answered)))
+				return true;
+		}
+		return false;
+	};
+	ASSERT_TRUE(tapped("t", [](const GameStatus &now) { return now.chattyping == 1; }))
+		<< "the talk key opened no line";
 	for (const char *key : {"h", "e", "l", "l", "o"})
 		x.Tap(key);
-	x.Tap("Return");
-	// The line shows, then its five seconds run out.
+	std::this_thread::sleep_for(Scaled(300ms));
+	ASSERT_TRUE(tapped("Return", [](const GameStatus &now) { return now.chattyping == 0 && now.chatlines > 0; }))
+		<< "Return sent no line to the mini chat";
+	// The line shows, then its five seconds run out: each frame judged is one the game drew with the line, and
+	// then without it.
 	const std::size_t whitebefore = WhiteIn(before, 13, 140, 170, 166);
-	const RgbFrame shown = WatchWindow(x, window, game, Scaled(20s), [&](const RgbFrame &frame) {
-		return WhiteIn(frame, 13, 140, 170, 166) > whitebefore + 200;
-	}).frame;
+	const RgbFrame shown = WatchWindowInState(
+		x, window, game, status, Scaled(20s), [](const GameStatus &now) { return now.chatlines > 0; },
+		[&](const RgbFrame &frame) {
+			return WhiteIn(frame, 13, 140, 170, 166) > whitebefore + 200;
+		}).frame;
 	ASSERT_FALSE(shown.empty());
-	const std::size_t whiteshown = WhiteIn(shown, 13, 140, 170, 166);
-	const RgbFrame gone = WatchWindow(x, window, game, Scaled(30s), [&](const RgbFrame &frame) {
-		return WhiteIn(frame, 13, 140, 170, 166) + 200 < whiteshown;
-	}).frame;
+	const RgbFrame gone = WatchWindowInState(
+		x, window, game, status, Scaled(30s),
+		[](const GameStatus &now) { return now.chatlines == 0 && now.chattyping == 0; },
+		[](const RgbFrame &) {
+			return true;
+		}).frame;
 	ASSERT_FALSE(gone.empty());
 	// And the view still stands still after the line left (a slow build can start its countdown late).
 	std::this_thread::sleep_for(Scaled(1s));
