@@ -273,7 +273,11 @@ using yrvo::hwr2::capture_hooks;
 	F(video_hooks, legacy_surface) \
 	F(video_hooks, legacy_renderer_started) \
 	F(video_hooks, legacy_driver_closed) \
-	F(video_hooks, mode_changed)
+	F(video_hooks, mode_changed) \
+	F(video_hooks, size_screen) \
+	F(video_hooks, set_draw_funcs) \
+	F(video_hooks, make_device) \
+	F(video_hooks, drop_device)
 #define SERVICES_HOOKS(F) F(services_hooks, find_below)
 
 #define INFOTABLE_HOOKS(F) F(infotable_hooks, object_numbers_changed)

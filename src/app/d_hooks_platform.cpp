@@ -24,6 +24,7 @@
 #include "race/k_pwrlv.h"
 #include "resources/filesrch.h"
 #include "resources/w_wad.h"
+#include "rhi/gl2/gl2_platform.h"
 #include "screen/screen.h"
 #include "sdl/i_events.h"
 #include "sdl/i_services.h"
@@ -111,7 +112,11 @@ static void install_video_and_services()
 				HWD_ResetDriver();
 				HWR_ResetGLU();
 			},
-		.mode_changed = M_RefreshAdvancedVideoOptions};
+		.mode_changed = M_RefreshAdvancedVideoOptions,
+		.size_screen = SCR_SetScreenSize,
+		.set_draw_funcs = SCR_SetDrawFuncs,
+		.make_device = yrvo::rhi::make_window_device,
+		.drop_device = yrvo::rhi::reset_window_device};
 	services_hooks = {.find_below = [](char *filename, const char *startpath, int maxdepth) {
 		return filesearch(filename, startpath, nullptr, true, maxdepth) == FS_FOUND;
 	}};
