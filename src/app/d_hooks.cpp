@@ -111,7 +111,7 @@
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
 #include "sdl/i_video.h"

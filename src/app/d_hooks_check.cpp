@@ -256,6 +256,8 @@ using yrvo::hwr2::capture_hooks;
 	F(exit_hooks, finish_replay) \
 	F(exit_hooks, leave_net_game) \
 	F(exit_hooks, error_sound) \
+	F(exit_hooks, shutdown_music) \
+	F(exit_hooks, shutdown_sound) \
 	F(exit_hooks, end_text) \
 	F(exit_hooks, close_archives)
 #define INPUT_HOOKS(F) \
@@ -263,6 +265,7 @@ using yrvo::hwr2::capture_hooks;
 	F(input_hooks, chat_open) \
 	F(input_hooks, window_resized) \
 	F(input_hooks, focus_gained) \
+	F(input_hooks, mute_music) \
 	F(input_hooks, stop_sounds) \
 	F(input_hooks, release_keys) \
 	F(input_hooks, game_keys) \

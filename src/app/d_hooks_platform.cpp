@@ -2,6 +2,7 @@
 // game above them.
 #include "app/d_hooks.h"
 
+#include "audio/i_sound.h"
 #include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/console.h"
@@ -58,6 +59,8 @@ static void install_exit()
 				S_StopSounds();
 				S_StartSound(nullptr, sfx_etexpl);
 			},
+		.shutdown_music = I_ShutdownMusic,
+		.shutdown_sound = I_ShutdownSound,
 		.end_text = [](std::size_t *size) -> void * {
 			const lumpnum_t lump = W_CheckNumForName("ENDOOM");
 			if (lump == LUMPERROR)
@@ -79,6 +82,7 @@ static void install_input()
 				vid.realheight = height;
 			},
 		.focus_gained = S_SetMusicVolume,
+		.mute_music = [] { I_SetMusicVolume(0); },
 		.stop_sounds = S_StopSounds,
 		.release_keys =
 			[] {

@@ -10,7 +10,7 @@
 #include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/console.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 
 namespace
 {

@@ -32,7 +32,7 @@
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_specials.h"

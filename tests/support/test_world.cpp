@@ -107,7 +107,7 @@
 #include "media/m_avrecorder.h"
 #include "media/m_screenshot.h"
 #include "screen/screen.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_video.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
