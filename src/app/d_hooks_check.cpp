@@ -552,6 +552,9 @@ using yrvo::hwr2::capture_hooks;
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define AUDIO_HOOKS(F) \
 	F(audio_hooks, menu_music) \
+	F(audio_hooks, sound_test_playing) \
+	F(audio_hooks, stop_sound_test) \
+	F(audio_hooks, populate_sound_test) \
 	F(audio_hooks, boss_intro) \
 	F(audio_hooks, map_has_encore_music) \
 	F(audio_hooks, thin_text_width)

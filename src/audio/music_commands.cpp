@@ -62,8 +62,8 @@ void Command_Tunes_f()
 		PrintMusicDef(Music_Song("level"));
 		return;
 	}
-	if (S_SoundTestPlaying())
-		S_SoundTestStop();
+	if (audio_hooks.sound_test_playing())
+		audio_hooks.stop_sound_test();
 	if (!strcasecmp(word, "-none"))
 	{
 		Music_Remap("stereo", "");

@@ -206,7 +206,7 @@ bool RunSetupStage()
 void EndSetup()
 {
 	partadd_stage = -1;
-	S_PopulateSoundTestSequence();
+	audio_hooks.populate_sound_test();
 	partadd_important = false;
 	partadd_earliestfile = UINT16_MAX;
 }

@@ -13,7 +13,7 @@
 #include "acs/acs_interface.h"
 #include "audio/music.h"
 #include "audio/s_sound.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "resources/sounds.h"
 #include "support/sound_device.h"
 #include "console/command.h"

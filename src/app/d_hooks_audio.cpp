@@ -1,0 +1,12 @@
+// What the sound and music ask of the sound test in the menus above them.
+#include "app/d_hooks.h"
+
+#include "audio/s_sound.h"
+#include "menus/s_soundtest.h"
+
+void D_InstallAudioHooks()
+{
+	audio_hooks.sound_test_playing = S_SoundTestPlaying;
+	audio_hooks.stop_sound_test = S_SoundTestStop;
+	audio_hooks.populate_sound_test = S_PopulateSoundTestSequence;
+}
