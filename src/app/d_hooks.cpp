@@ -1235,6 +1235,7 @@ void D_InstallHooks()
 	install_startup();
 	D_InstallResourceHooks();
 	D_InstallAudioHooks();
+	D_InstallLegacyRendererHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

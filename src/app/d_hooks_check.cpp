@@ -717,6 +717,12 @@ using yrvo::hwr2::capture_hooks;
 	F(script_hud_hooks, profile_overlay) \
 	F(script_hud_hooks, clear_lists)
 #define ADDON_HOOKS(F) F(addon_hooks, file_added)
+#define ADDON_LEGACY_HOOKS(F) \
+	F(addon_legacy_hooks, add_sprite_model) \
+	F(addon_legacy_hooks, add_player_model) \
+	F(addon_legacy_hooks, reload_models) \
+	F(addon_legacy_hooks, clear_textures)
+#define LEGACY_VIEW_HOOKS(F) F(legacy_view_hooks, render_player_view)
 
 #define INTERMISSION_HOOKS(F) \
 	F(intermission_hooks, confirm_pressed) \
@@ -941,6 +947,8 @@ using yrvo::hwr2::capture_hooks;
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(intermission_hooks_t, INTERMISSION_HOOKS) \
 	T(addon_hooks_t, ADDON_HOOKS) \
+	T(addon_legacy_hooks_t, ADDON_LEGACY_HOOKS) \
+	T(legacy_view_hooks_t, LEGACY_VIEW_HOOKS) \
 	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \
