@@ -555,6 +555,7 @@ using yrvo::hwr2::capture_hooks;
 	F(audio_hooks, sound_test_playing) \
 	F(audio_hooks, stop_sound_test) \
 	F(audio_hooks, populate_sound_test) \
+	F(audio_hooks, auto_paused) \
 	F(audio_hooks, boss_intro) \
 	F(audio_hooks, map_has_encore_music) \
 	F(audio_hooks, thin_text_width)

@@ -140,6 +140,9 @@ struct audiohooks_t
 	bool (*sound_test_playing)();
 	void (*stop_sound_test)();
 	void (*populate_sound_test)();
+	// The game pauses by itself (P_AutoPause): a menu open or the window
+	// unfocused in a local game.
+	bool (*auto_paused)();
 	// A boss's introduction is playing (encore music keeps its pace).
 	bool (*boss_intro)();
 	// The map being played names music of its own for encore mode.
