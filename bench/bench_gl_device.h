@@ -12,7 +12,7 @@
 
 #include "resources/w_wad.h"
 #include "rhi/gl2/gl2_rhi.h"
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 
 [[noreturn]] inline void BenchFail(const char *what)
 {
@@ -38,7 +38,7 @@ inline BenchDevice OpenBenchDevice(const char *shaders)
 		BenchFail("window");
 	if (W_InitFile(shaders, true, true) == INT16_MAX)
 		BenchFail("shaders.pk3");
-	device.rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::make_unique<yrvo::rhi::SdlGl2Platform>(device.window),
+	device.rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::make_unique<yrvo::rhi::WindowGl2Platform>(device.window),
 		SDL_GL_GetProcAddress);
 	return device;
 }

@@ -12,7 +12,7 @@
 
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"
 

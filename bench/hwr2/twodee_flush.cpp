@@ -33,7 +33,7 @@
 #include "bench_gl_device.h"
 #include "resources/w_wad.h"
 #include "rhi/gl2/gl2_rhi.h"
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 
 namespace
 {

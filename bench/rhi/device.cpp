@@ -17,7 +17,7 @@
 #include "resources/w_wad.h"
 #include "rhi/gl2/gl2_functions.h"
 #include "rhi/gl2/gl2_rhi.h"
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 
 namespace
 {
@@ -93,7 +93,7 @@ Bench &Setup()
 	b.pass = b.rhi->create_render_pass(pass);
 
 	// The direct side: its own program from the same texts, its own objects.
-	const auto [vertex_sources, fragment_sources] = SdlGl2Platform(b.window).find_shader_sources(
+	const auto [vertex_sources, fragment_sources] = WindowGl2Platform(b.window).find_shader_sources(
 		PipelineProgram::kUnshaded);
 	const auto compile = [&](GLenum stage, const std::vector<std::string> &sources, const char *defines) {
 		std::vector<const char *> texts = {"#version 120\n", defines};

@@ -111,7 +111,7 @@
 #include "resources/r_skins.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
 #include "sdl/i_video.h"
@@ -1234,6 +1234,8 @@ void D_InstallHooks()
 	install_change_handlers();
 	install_startup();
 	D_InstallResourceHooks();
+	D_InstallAudioHooks();
+	D_InstallLegacyRendererHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

@@ -19,6 +19,12 @@ void D_InstallDisplayHooks();
 void D_InstallPlatformHooks();
 // The resource readers' answers from above (part of D_InstallHooks).
 void D_InstallResourceHooks();
+// What the sound and music ask of the sound test in the menus and of the
+// player code (app/d_hooks_audio.cpp); part of D_InstallHooks.
+void D_InstallAudioHooks();
+// What the add-on loading and the frame's views ask of the legacy OpenGL
+// renderer (app/d_hooks_legacy.cpp); part of D_InstallHooks.
+void D_InstallLegacyRendererHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

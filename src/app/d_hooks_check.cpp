@@ -256,6 +256,8 @@ using yrvo::hwr2::capture_hooks;
 	F(exit_hooks, finish_replay) \
 	F(exit_hooks, leave_net_game) \
 	F(exit_hooks, error_sound) \
+	F(exit_hooks, shutdown_music) \
+	F(exit_hooks, shutdown_sound) \
 	F(exit_hooks, end_text) \
 	F(exit_hooks, close_archives)
 #define INPUT_HOOKS(F) \
@@ -263,6 +265,7 @@ using yrvo::hwr2::capture_hooks;
 	F(input_hooks, chat_open) \
 	F(input_hooks, window_resized) \
 	F(input_hooks, focus_gained) \
+	F(input_hooks, mute_music) \
 	F(input_hooks, stop_sounds) \
 	F(input_hooks, release_keys) \
 	F(input_hooks, game_keys) \
@@ -273,7 +276,11 @@ using yrvo::hwr2::capture_hooks;
 	F(video_hooks, legacy_surface) \
 	F(video_hooks, legacy_renderer_started) \
 	F(video_hooks, legacy_driver_closed) \
-	F(video_hooks, mode_changed)
+	F(video_hooks, mode_changed) \
+	F(video_hooks, size_screen) \
+	F(video_hooks, set_draw_funcs) \
+	F(video_hooks, make_device) \
+	F(video_hooks, drop_device)
 #define SERVICES_HOOKS(F) F(services_hooks, find_below)
 
 #define INFOTABLE_HOOKS(F) F(infotable_hooks, object_numbers_changed)
@@ -545,6 +552,10 @@ using yrvo::hwr2::capture_hooks;
 #define SPECIALSTAGE_HOOKS(F) F(specialstage_hooks, create_ufo) F(specialstage_hooks, level_volume)
 #define AUDIO_HOOKS(F) \
 	F(audio_hooks, menu_music) \
+	F(audio_hooks, sound_test_playing) \
+	F(audio_hooks, stop_sound_test) \
+	F(audio_hooks, populate_sound_test) \
+	F(audio_hooks, auto_paused) \
 	F(audio_hooks, boss_intro) \
 	F(audio_hooks, map_has_encore_music) \
 	F(audio_hooks, thin_text_width)
@@ -707,6 +718,12 @@ using yrvo::hwr2::capture_hooks;
 	F(script_hud_hooks, profile_overlay) \
 	F(script_hud_hooks, clear_lists)
 #define ADDON_HOOKS(F) F(addon_hooks, file_added)
+#define ADDON_LEGACY_HOOKS(F) \
+	F(addon_legacy_hooks, add_sprite_model) \
+	F(addon_legacy_hooks, add_player_model) \
+	F(addon_legacy_hooks, reload_models) \
+	F(addon_legacy_hooks, clear_textures)
+#define LEGACY_VIEW_HOOKS(F) F(legacy_view_hooks, render_player_view)
 
 #define INTERMISSION_HOOKS(F) \
 	F(intermission_hooks, confirm_pressed) \
@@ -931,6 +948,8 @@ using yrvo::hwr2::capture_hooks;
 	T(inter_hooks_t, INTER_HOOKS) \
 	T(intermission_hooks_t, INTERMISSION_HOOKS) \
 	T(addon_hooks_t, ADDON_HOOKS) \
+	T(addon_legacy_hooks_t, ADDON_LEGACY_HOOKS) \
+	T(legacy_view_hooks_t, LEGACY_VIEW_HOOKS) \
 	T(credits_hooks_t, CREDITS_HOOKS) \
 	T(mapthing_hooks_t, MAPTHING_HOOKS) \
 	T(mobj_hooks_t, MOBJ_HOOKS) \

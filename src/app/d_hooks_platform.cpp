@@ -2,6 +2,7 @@
 // game above them.
 #include "app/d_hooks.h"
 
+#include "audio/i_sound.h"
 #include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/console.h"
@@ -24,6 +25,7 @@
 #include "race/k_pwrlv.h"
 #include "resources/filesrch.h"
 #include "resources/w_wad.h"
+#include "rhi/gl2/gl2_platform.h"
 #include "screen/screen.h"
 #include "sdl/i_events.h"
 #include "sdl/i_services.h"
@@ -57,6 +59,8 @@ static void install_exit()
 				S_StopSounds();
 				S_StartSound(nullptr, sfx_etexpl);
 			},
+		.shutdown_music = I_ShutdownMusic,
+		.shutdown_sound = I_ShutdownSound,
 		.end_text = [](std::size_t *size) -> void * {
 			const lumpnum_t lump = W_CheckNumForName("ENDOOM");
 			if (lump == LUMPERROR)
@@ -78,6 +82,7 @@ static void install_input()
 				vid.realheight = height;
 			},
 		.focus_gained = S_SetMusicVolume,
+		.mute_music = [] { I_SetMusicVolume(0); },
 		.stop_sounds = S_StopSounds,
 		.release_keys =
 			[] {
@@ -111,7 +116,11 @@ static void install_video_and_services()
 				HWD_ResetDriver();
 				HWR_ResetGLU();
 			},
-		.mode_changed = M_RefreshAdvancedVideoOptions};
+		.mode_changed = M_RefreshAdvancedVideoOptions,
+		.size_screen = SCR_SetScreenSize,
+		.set_draw_funcs = SCR_SetDrawFuncs,
+		.make_device = yrvo::rhi::make_window_device,
+		.drop_device = yrvo::rhi::reset_window_device};
 	services_hooks = {.find_below = [](char *filename, const char *startpath, int maxdepth) {
 		return filesearch(filename, startpath, nullptr, true, maxdepth) == FS_FOUND;
 	}};

@@ -4,6 +4,7 @@
 #include "app/d_hooks.h"
 
 #include "audio/s_sound.h"
+#include "menus/s_soundtest.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"

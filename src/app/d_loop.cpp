@@ -28,6 +28,7 @@
 #include "menus/k_menu.h"
 #include "menus/k_menu_connect.h"
 #include "menus/m_menu.h"
+#include "menus/s_soundtest.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"

@@ -66,7 +66,7 @@
 #include "screen/screen.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_services.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_entry.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"

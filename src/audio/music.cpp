@@ -9,7 +9,7 @@
 #include "core/i_time.h"
 #include "core/z_zone.h"
 #include "resources/w_wad.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "state/g_state.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "audio/s_sound.h"
 #include "console/command.h"
 #include "console/console.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 
 namespace
 {
@@ -62,8 +62,8 @@ void Command_Tunes_f()
 		PrintMusicDef(Music_Song("level"));
 		return;
 	}
-	if (S_SoundTestPlaying())
-		S_SoundTestStop();
+	if (audio_hooks.sound_test_playing())
+		audio_hooks.stop_sound_test();
 	if (!strcasecmp(word, "-none"))
 	{
 		Music_Remap("stereo", "");

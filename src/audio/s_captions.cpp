@@ -4,11 +4,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "audio/s_caption_line.h"
 #include "audio/s_sound.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
-#include "playsim/p_user.h"
-#include "screen/v_video.h"
 #include "state/g_state.h"
 
 captionline_t closedcaptions[NUMCAPTIONS];
@@ -100,7 +99,7 @@ void S_StartCaption(int32_t sfx, int32_t cnum, uint16_t lifespan)
 
 void S_UpdateClosedCaptions()
 {
-	const bool gamepaused = paused || P_AutoPause();
+	const bool gamepaused = paused || audio_hooks.auto_paused();
 	for (captionline_t &line : closedcaptions)
 	{
 		if (!line.sfx)

@@ -212,7 +212,7 @@ void S_InitMusicDefs()
 {
 	for (uint16_t wad = 0; wad < numwadfiles; wad++)
 		S_LoadMusicDefs(wad);
-	S_PopulateSoundTestSequence();
+	audio_hooks.populate_sound_test();
 }
 
 void S_LoadMusicDefs(uint16_t wadnum)

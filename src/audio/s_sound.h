@@ -47,17 +47,10 @@ bool S_SoundDisabled();
 // Applies the music volume of its setting.
 void S_SetMusicVolume();
 
-// True while the sound test plays a tune.
-bool S_SoundTestPlaying();
-// Stops the sound test's tune.
-void S_SoundTestStop();
-
 // Frees the cached data of every sound.
 void S_ClearSfx();
 // Sets the sound effects' volume (0-31).
 void S_SetSfxVolume(int32_t volume);
-// Rebuilds the sound test's list.
-void S_PopulateSoundTestSequence();
 
 // Hands the sound settings their change handlers (before they register).
 void S_InstallCvarHandlers();
@@ -128,8 +121,6 @@ void S_StartCaption(int32_t sfx, int32_t cnum, uint16_t lifespan);
 struct v_caption_t;
 // The lines as the screen draws them (V_CAPTIONLINES of them).
 void S_CaptionLines(v_caption_t *lines);
-// Advances the sound test.
-void S_TickSoundTest();
 
 // Sets up the sound channels and the sound settings.
 void S_InitSfxChannels();
@@ -144,6 +135,14 @@ void S_AttemptToRestoreMusic();
 struct audiohooks_t
 {
 	void (*menu_music)(); // the current menu's music
+	// The sound test (menus/s_soundtest.h): whether it plays a tune, stopping
+	// its tune, and its list built again once the music definitions change.
+	bool (*sound_test_playing)();
+	void (*stop_sound_test)();
+	void (*populate_sound_test)();
+	// The game pauses by itself (P_AutoPause): a menu open or the window
+	// unfocused in a local game.
+	bool (*auto_paused)();
 	// A boss's introduction is playing (encore music keeps its pace).
 	bool (*boss_intro)();
 	// The map being played names music of its own for encore mode.

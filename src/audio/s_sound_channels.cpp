@@ -20,7 +20,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_user.h"
 #include "resources/r_skins.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
 #include "world/p_setup.h"

@@ -12,7 +12,7 @@
 #include "console/cvar_table.h"
 #include "core/host_hooks.h"
 #include "net/d_netxcmd.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "state/g_state.h"
 
 namespace

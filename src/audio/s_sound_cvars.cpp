@@ -7,7 +7,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_video.h"
 
 namespace

@@ -66,6 +66,13 @@ struct script_hud_hooks_t
 	void (*clear_lists)();     // every list emptied, before pictures they hold go away
 };
 extern script_hud_hooks_t script_hud_hooks;
+// The legacy OpenGL renderer's drawing of the player view that viewssnum
+// names (installed at start-up).
+struct legacy_view_hooks_t
+{
+	void (*render_player_view)();
+};
+extern legacy_view_hooks_t legacy_view_hooks;
 // The three steps of one drawer's kind where no view needs them apart.
 void D_ScriptHud(int32_t kind);
 // The wipe kinds asked for out of and into the next state change: -1 the

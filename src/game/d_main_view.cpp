@@ -5,7 +5,6 @@
 
 #include "console/cvar_table.h"
 #include "game/g_game.h"
-#include "hardware/hw_main.h"
 #include "playsim/d_player.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
@@ -13,6 +12,8 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "sdl/i_video.h"
+
+legacy_view_hooks_t legacy_view_hooks = {.render_player_view = [] {}};
 
 void D_SetViewWindow(uint8_t view)
 {
@@ -73,7 +74,7 @@ void D_RenderLevelViews()
 		if (!software)
 		{
 			viewssnum = i;
-			HWR_RenderPlayerView();
+			legacy_view_hooks.render_player_view();
 			continue;
 		}
 		D_SetViewWindow(i);

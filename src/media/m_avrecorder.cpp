@@ -20,7 +20,7 @@
 #include "media/m_webm.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_system.h"
 
 std::shared_ptr<yrvo::media::AVRecorder> g_av_recorder;

@@ -8,7 +8,7 @@
 
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "info/info.h"

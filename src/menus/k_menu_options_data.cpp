@@ -13,6 +13,7 @@
 #include "game/m_cond.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
+#include "menus/s_soundtest.h"
 #include "state/g_state.h"
 
 namespace

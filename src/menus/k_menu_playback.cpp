@@ -26,7 +26,7 @@
 #include "playsim/p_user.h"
 #include "render/r_draw.h"
 #include "render/r_main.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "state/g_state.h"
 
 namespace

@@ -2,7 +2,7 @@
 // them. Their rows, drawers and set-up routines come with each screen's own work.
 #include "menus/k_menu_screens.h"
 
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "screen/screen.h"
 #include "menus/k_menu_blztv.h"
 #include "menus/k_menu_charsel.h"

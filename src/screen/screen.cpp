@@ -33,10 +33,7 @@
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 
-viddef_t vid;
 int32_t scr_bpp = 1;
-int32_t setmodeneeded = 0;
-uint8_t setrenderneeded = 0;
 
 void SCR_ResetRequests()
 {
@@ -239,18 +236,6 @@ void SCR_ClosedCaptions()
 		std::snprintf(text, sizeof text, "%c [%s]", glyph, line.text);
 		V_DrawRightAlignedString(300, y, flags, text);
 	}
-}
-
-void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
-	size_t destrowbytes)
-{
-	if (width == srcrowbytes && width == destrowbytes)
-	{
-		std::memcpy(dest, src, width * height);
-		return;
-	}
-	for (size_t row = 0; row < height; row++)
-		std::memcpy(dest + row * destrowbytes, src + row * srcrowbytes, width);
 }
 
 // ---------------------------------------------------------------- palettes

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/s_caption_line.h"
 #include "math/m_fixed.h"
 
 struct patch_t;
@@ -83,17 +84,6 @@ struct font_t
 	uint8_t start;
 	uint8_t size;
 };
-
-// One closed-caption line as the screen draws it; the sound system keeps them.
-struct v_caption_t
-{
-	const char *text; // none: a free line
-	bool music;       // the music caption
-	bool placed;      // its sound plays from a position
-	uint16_t tics;    // tics left
-	uint8_t *bob;     // the line's slide-up count, which the drawer counts down
-};
-constexpr int32_t V_CAPTIONLINES = 8;
 
 // The legacy renderer's fills and screen effects, which the fill calls hand
 // their work to in its mode (32-bit colours as 0xRRGGBB00).

@@ -19,7 +19,6 @@
 #include "sdl/i_video.h"
 #include "core/keys.h"
 #include "core/m_misc.h"
-#include "sdl/i_sound.h"
 #include "sdl/sdlmain.h"
 #include "state/m_menustate.h"
 
@@ -36,6 +35,7 @@ inputhooks_t input_hooks = {
 	.chat_open = [] { return false; },
 	.window_resized = [](int32_t, int32_t) {},
 	.focus_gained = [] {},
+	.mute_music = [] {},
 	.stop_sounds = [] {},
 	.release_keys = [] {},
 	.game_keys = []() -> int32_t * { return nullptr; },
@@ -250,7 +250,7 @@ static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 	{
 		window_notinfocus = true;
 		if (!(cv_bgaudio.value & 1))
-			I_SetMusicVolume(0);
+			input_hooks.mute_music();
 		if (!(cv_bgaudio.value & 2))
 			input_hooks.stop_sounds();
 		if (!disable_mouse)

@@ -18,8 +18,10 @@ struct inputhooks_t
 	void (*window_resized)(int32_t width, int32_t height);
 	// The window got both focuses back: the music comes back to its volume.
 	void (*focus_gained)();
-	// The window lost both focuses: the sounds stop unless background audio
-	// keeps them (stop_sounds), and every held key and response is released.
+	// The window lost both focuses: the music falls silent and the sounds
+	// stop unless background audio keeps them (mute_music, stop_sounds), and
+	// every held key and response is released.
+	void (*mute_music)();
 	void (*stop_sounds)();
 	void (*release_keys)();
 	// The first device's game keys held down, or nullptr.

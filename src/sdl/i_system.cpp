@@ -22,7 +22,6 @@
 #include "core/z_zone.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_services.h"
-#include "sdl/i_sound.h"
 #include "sdl/i_threads.h"
 #include "sdl/i_timer.h"
 #include "sdl/i_tty.h"
@@ -42,6 +41,8 @@ exithooks_t exit_hooks = {
 	.finish_replay = [] {},
 	.leave_net_game = [] {},
 	.error_sound = [] {},
+	.shutdown_music = [] {},
+	.shutdown_sound = [] {},
 	.end_text = [](std::size_t *) -> void * { return nullptr; },
 	.close_archives = [] {},
 };
@@ -454,11 +455,21 @@ static void dirty_game_data()
 	exit_hooks.dirty_game_data();
 }
 
+static void shutdown_music()
+{
+	exit_hooks.shutdown_music();
+}
+
+static void shutdown_sound()
+{
+	exit_hooks.shutdown_sound();
+}
+
 // One more piece is shut down for every error raised during the shutdown, so
 // that a failing piece is skipped on the next attempt.
 static void shut_down_one_more_piece(const char *format, va_list ap)
 {
-	static void (*const ladder[])() = {SDLforceUngrabMouse, I_ShutdownMusic, I_ShutdownSound, I_ShutdownGraphics,
+	static void (*const ladder[])() = {SDLforceUngrabMouse, shutdown_music, shutdown_sound, I_ShutdownGraphics,
 		I_ShutdownInput, I_ShutdownSystem, SDL_Quit, dirty_game_data};
 	errorcount++;
 	// The count names the one piece that this attempt shuts down first.
@@ -513,13 +524,13 @@ static void shut_down_one_more_piece(const char *format, va_list ap)
 	exit_hooks.dirty_game_data();
 	exit_hooks.finish_replay();
 	exit_hooks.leave_net_game();
-	I_ShutdownMusic();
+	exit_hooks.shutdown_music();
 	I_ShutdownGraphics();
 	I_ShutdownInput();
 
 	I_ShowErrorMessageBox(message, 0);
 
-	I_ShutdownSound();
+	exit_hooks.shutdown_sound();
 	I_ShutdownSystem();
 	SDL_Quit();
 	exit_hooks.close_archives();
@@ -549,8 +560,8 @@ void I_Quit()
 	exit_hooks.save_game_data();
 	exit_hooks.finish_replay();
 	exit_hooks.leave_net_game();
-	I_ShutdownMusic();
-	I_ShutdownSound();
+	exit_hooks.shutdown_music();
+	exit_hooks.shutdown_sound();
 	I_ShutdownGraphics();
 	I_ShutdownInput();
 	I_ShutdownSystem();

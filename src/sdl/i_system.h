@@ -40,6 +40,9 @@ struct exithooks_t
 	void (*leave_net_game)();
 	// Stops every sound and plays the fatal error's.
 	void (*error_sound)();
+	// Closes the music, and the audio device.
+	void (*shutdown_music)();
+	void (*shutdown_sound)();
 	// The end text screen's (character, attribute) cells in a zone block the
 	// caller frees, and their size in bytes; nullptr when there is none.
 	void *(*end_text)(std::size_t *size);

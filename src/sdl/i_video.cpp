@@ -21,9 +21,8 @@
 #include "sdl/i_joy.h"
 #include "sdl/i_system.h"
 #include "sdl/i_tty.h"
+#include "sdl/i_video_modes.h"
 #include "console/m_argv.h"
-#include "screen/screen.h"
-#include "sdl/rhi_gl2_platform.h"
 #include "sdl/sdlmain.h"
 #include "core/version.h"
 
@@ -35,6 +34,10 @@ videohooks_t video_hooks = {
 	.legacy_renderer_started = [] {},
 	.legacy_driver_closed = [] {},
 	.mode_changed = [] {},
+	.size_screen = [](int32_t, int32_t) {},
+	.set_draw_funcs = [] {},
+	.make_device = [](SDL_Window *, void *(*)(const char *)) {},
+	.drop_device = [] {},
 };
 rendermode_t rendermode = render_soft;
 rendermode_t chosenrendermode = render_none;
@@ -59,6 +62,16 @@ bool I_HasWindow()
 {
 	return window != nullptr;
 }
+
+void I_SwapWindow(SDL_Window *shown)
+{
+	SDL_GL_SwapWindow(shown);
+}
+
+void I_GetDrawableSize(SDL_Window *shown, int *width, int *height)
+{
+	SDL_GL_GetDrawableSize(shown, width, height);
+}
 int32_t allow_fullscreen = 0;
 int32_t disable_fullscreen = 0;
 int32_t borderlesswindow = 0;
@@ -67,20 +80,7 @@ uint16_t realwidth = 320, realheight = 200;
 static int32_t refresh_rate = 0;
 static SDL_GLContext sdlglcontext = nullptr;
 static SDL_GLContext g_legacy_gl_context = nullptr;
-static std::unique_ptr<yrvo::rhi::Rhi> g_rhi;
 static bool nomousegrab = false;
-
-static uint32_t g_rhi_generation = 0;
-
-namespace yrvo::sys
-{
-rhi::Handle<rhi::Rhi> g_current_rhi;
-
-rhi::Rhi *get_rhi(rhi::Handle<rhi::Rhi>)
-{
-	return g_rhi.get();
-}
-} // namespace yrvo::sys
 
 void I_CreateDebugInterface(SDL_GLContext context)
 {
@@ -137,20 +137,14 @@ static void Impl_CreateContext()
 	}
 	I_CreateDebugInterface(sdlglcontext);
 	SDL_GL_MakeCurrent(window, sdlglcontext);
-	if (!g_rhi)
+	try
 	{
-		auto platform = std::make_unique<yrvo::rhi::SdlGl2Platform>(window);
-		try
-		{
-			g_rhi = std::make_unique<yrvo::rhi::Gl2Rhi>(std::move(platform), SDL_GL_GetProcAddress);
-		}
-		catch (const std::exception &error)
-		{
-			SDL_SetError("%s", error.what());
-			context_failed("Failed to create an RHI GL context: %s\n");
-		}
-		g_rhi_generation = yrvo::rhi::next_generation(g_rhi_generation);
-		yrvo::sys::g_current_rhi = {0, g_rhi_generation};
+		video_hooks.make_device(window, SDL_GL_GetProcAddress);
+	}
+	catch (const std::exception &error)
+	{
+		SDL_SetError("%s", error.what());
+		context_failed("Failed to create an RHI GL context: %s\n");
 	}
 }
 
@@ -247,10 +241,10 @@ bool VID_CheckRenderer()
 	if (graphics_started)
 		I_UpdateNoVsync();
 
-	SCR_SetScreenSize(vid.width, vid.height);
+	video_hooks.size_screen(vid.width, vid.height);
 
 	if (rendermode == render_soft)
-		SCR_SetDrawFuncs();
+		video_hooks.set_draw_funcs();
 	else if (rendermode == render_opengl && rendererchanged)
 		video_hooks.legacy_renderer_started();
 	video_hooks.mode_changed();
@@ -346,7 +340,7 @@ void I_StartupGraphics()
 	if (windowless)
 	{
 		rendermode = render_soft;
-		SCR_SetScreenSize(vid.width, vid.height);
+		video_hooks.size_screen(vid.width, vid.height);
 		return;
 	}
 	disable_mouse = M_CheckParm("-nomouse");
@@ -412,8 +406,7 @@ void I_ShutdownGraphics()
 	{
 		window = nullptr;
 		g_legacy_gl_context = nullptr;
-		g_rhi.reset();
-		yrvo::sys::g_current_rhi = {};
+		video_hooks.drop_device();
 	}
 }
 
@@ -465,7 +458,9 @@ void I_ReadScreen(uint8_t *dest)
 {
 	if (rendermode != render_soft)
 		I_Error("I_ReadScreen: called while in non-software mode");
-	VID_BlitLinearScreen(screens[0], dest, static_cast<size_t>(vid.width) * vid.bytesperpixel, vid.height, vid.pitch,
+	// The visible screen, as the screen module points its screen 0.
+	const uint8_t *shown = vid.framebuf ? vid.framebuf : vid.screenbuf;
+	VID_BlitLinearScreen(shown, dest, static_cast<size_t>(vid.width) * vid.bytesperpixel, vid.height, vid.pitch,
 		vid.pitch);
 }
 

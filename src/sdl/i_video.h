@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct CV_PossibleValue_t;
+struct SDL_Window;
 
 enum rendermode_t : int32_t
 {
@@ -25,6 +26,10 @@ extern bool graphics_started;
 // Whether the program has a window a player can see (none on a dedicated host, in the render shot, or when the
 // video driver could not make one).
 bool I_HasWindow();
+// Shows what was drawn into a window's OpenGL context, and reads the size it
+// draws at in pixels.
+void I_SwapWindow(SDL_Window *shown);
+void I_GetDrawableSize(SDL_Window *shown, int *width, int *height);
 extern int32_t allow_fullscreen;
 extern int32_t disable_fullscreen;
 extern int32_t borderlesswindow;
@@ -100,7 +105,7 @@ int32_t I_AxisEventValue(int32_t value, bool digital, int32_t scale);
 // Releases the mouse (fatal-error and quit paths).
 void SDLforceUngrabMouse();
 
-// What the window's module asks of the renderers and menus above it. The
+// What the window's module asks of the screen, the renderers and menus above it. The
 // start-up installs their answers (app/); until then nobody is told.
 struct videohooks_t
 {
@@ -118,6 +123,15 @@ struct videohooks_t
 	void (*legacy_driver_closed)();
 	// The video options shown follow a change of mode or renderer.
 	void (*mode_changed)();
+	// The screen's buffers sized for the mode (SCR_SetScreenSize), and the
+	// software renderer's drawers set for it (SCR_SetDrawFuncs).
+	void (*size_screen)(int32_t width, int32_t height);
+	void (*set_draw_funcs)();
+	// The rendering device made once on the window's new OpenGL context, with
+	// the context's function loader; it throws when the device does not start.
+	// The device goes when the video system closes.
+	void (*make_device)(SDL_Window *window, void *(*load)(const char *name));
+	void (*drop_device)();
 };
 extern videohooks_t video_hooks;
 

@@ -1,14 +1,17 @@
-// The table of video modes and the commands that list and choose them.
+// The table of video modes and the commands that list and choose them, and
+// the record of the mode shown.
+#include "sdl/i_video_modes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/command.h"
 #include "console/console.h"
 #include "sdl/i_video.h"
-#include "screen/screen.h"
 #include "sdl/sdlmain.h"
 
 // clang-format off
@@ -18,6 +21,22 @@ const int32_t windowedModes[MAXWINMODES][2] = {
 	{1024, 768}, {800, 600}, {640, 480}, {640, 400}, {320, 240}, {320, 200},
 };
 // clang-format on
+
+viddef_t vid;
+int32_t setmodeneeded = 0;
+uint8_t setrenderneeded = 0;
+
+void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
+	size_t destrowbytes)
+{
+	if (width == srcrowbytes && width == destrowbytes)
+	{
+		std::memcpy(dest, src, width * height);
+		return;
+	}
+	for (size_t row = 0; row < height; row++)
+		std::memcpy(dest + row * destrowbytes, src + row * srcrowbytes, width);
+}
 
 int32_t VID_NumModes()
 {

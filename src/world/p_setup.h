@@ -194,6 +194,18 @@ struct addon_hooks_t
 	void (*file_added)(uint16_t wadnum); // the credits refuse the archive's definitions
 };
 extern addon_hooks_t addon_hooks;
+// The legacy OpenGL renderer's part in an archive added while the game runs,
+// called only while that renderer runs (installed at start-up): the models of
+// a sprite the archive gave new frames and of a new skin, every model looked
+// up again, and its textures freed.
+struct addon_legacy_hooks_t
+{
+	void (*add_sprite_model)(std::size_t sprite);
+	void (*add_player_model)(int32_t skin);
+	void (*reload_models)();
+	void (*clear_textures)();
+};
+extern addon_legacy_hooks_t addon_legacy_hooks;
 
 // Registers one file and what can be registered per file: its sounds and
 // music, sprites, textures, brightmaps, skins, music definitions and sprite

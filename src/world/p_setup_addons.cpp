@@ -19,8 +19,6 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-#include "hardware/hw_glob.h"
-#include "hardware/hw_drv.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
 #include "kart/k_brightmap.h"
@@ -32,13 +30,19 @@
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "world/p_specials.h"
 
 int8_t partadd_stage = -1;
 addon_hooks_t addon_hooks;
+addon_legacy_hooks_t addon_legacy_hooks = {
+	.add_sprite_model = [](std::size_t) {},
+	.add_player_model = [](int32_t) {},
+	.reload_models = [] {},
+	.clear_textures = [] {},
+};
 bool partadd_important = false;
 int32_t wadnamemap = 0;
 
@@ -146,7 +150,7 @@ void AddSpriteDefs(uint16_t wadnum)
 	R_AddSpriteDefs(wadnum);
 	for (std::size_t i = 0; i < std::min(before.size(), numsprites); i++)
 		if (before[i] != std::make_pair(static_cast<const void *>(sprites[i].framelist), sprites[i].numframes))
-			HWR_AddSpriteModel(i);
+			addon_legacy_hooks.add_sprite_model(i);
 }
 
 void RegisterFileContents(uint16_t wadnum)
@@ -158,7 +162,7 @@ void RegisterFileContents(uint16_t wadnum)
 	R_AddSkins(wadnum, false);
 	if (rendermode == render_opengl)
 		for (int32_t skin = oldskins; skin < numskins; skin++)
-			HWR_AddPlayerModel(skin);
+			addon_legacy_hooks.add_player_model(skin);
 	R_PatchSkins(wadnum, false);
 	S_LoadMusicDefs(wadnum);
 	R_LoadSpriteInfoLumps(wadnum, wadfiles[wadnum]->numlumps);
@@ -184,7 +188,7 @@ bool RunSetupStage()
 		if (gamestate == GS_LEVEL)
 			ST_Start();
 		if (rendermode == render_opengl)
-			HWR_ReloadModels();
+			addon_legacy_hooks.reload_models();
 		partadd_stage = 2;
 		return false;
 	default:
@@ -206,7 +210,7 @@ bool RunSetupStage()
 void EndSetup()
 {
 	partadd_stage = -1;
-	S_PopulateSoundTestSequence();
+	audio_hooks.populate_sound_test();
 	partadd_important = false;
 	partadd_earliestfile = UINT16_MAX;
 }
@@ -235,8 +239,8 @@ bool P_PartialAddWadFile(const char *name)
 		else
 			ReplaceSoundsAndMusicWad(file);
 	}
-	if (rendermode == render_opengl && GLUhandle)
-		HWR_ClearAllTextures();
+	if (rendermode == render_opengl)
+		addon_legacy_hooks.clear_textures();
 	if (script_hud_hooks.clear_lists)
 		script_hud_hooks.clear_lists();
 	Patch_FreeTags(ZT_SPRITE, ZT_SPRITE);

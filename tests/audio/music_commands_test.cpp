@@ -6,7 +6,7 @@
 
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "console/console_test_util.h"
 #include "fixtures/archive_builder.h"
 #include "resources/w_wad.h"

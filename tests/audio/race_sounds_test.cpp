@@ -20,7 +20,7 @@
 #include "playsim/track_fixture.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "support/scoped_value.h"
 
 namespace unity_audio_race_sounds_test

@@ -22,7 +22,7 @@
 #include "process_helpers.h"
 #include "scoped_state.h"
 #include "resources/r_skins.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"

@@ -18,7 +18,7 @@
 #include "playsim/p_mobj.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"

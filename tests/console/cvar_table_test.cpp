@@ -12,7 +12,7 @@
 #include "kart/k_color.h"
 #include "console/settings_test_util.h"
 #include "scoped_state.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 

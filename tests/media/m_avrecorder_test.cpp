@@ -23,7 +23,7 @@
 #include "media/m_webm.h"
 #include "media/webm_read.h"
 #include "screen/screen.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"

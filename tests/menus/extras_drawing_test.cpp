@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "audio/s_musicdef.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "core/z_zone.h"

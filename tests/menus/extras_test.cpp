@@ -12,7 +12,7 @@
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "fixtures/archive_builder.h"

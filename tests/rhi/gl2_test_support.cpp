@@ -9,7 +9,7 @@
 #include "fixtures/picture_builder.h"
 #include "rhi/gl2/gl2_functions.h"
 #include "screen/v_video.h"
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 
 namespace yrvo::rhi::test
 {
@@ -37,7 +37,7 @@ void Gl2Device::SetUp()
 	ASSERT_NE(context_, nullptr) << SDL_GetError();
 	SDL_GL_MakeCurrent(window_, context_);
 	LoadShaders();
-	rhi_ = std::make_unique<Gl2Rhi>(std::make_unique<SdlGl2Platform>(window_), SDL_GL_GetProcAddress);
+	rhi_ = std::make_unique<Gl2Rhi>(std::make_unique<WindowGl2Platform>(window_), SDL_GL_GetProcAddress);
 	ctx_ = rhi_->begin_graphics();
 }
 

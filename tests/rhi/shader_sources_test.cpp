@@ -8,7 +8,7 @@
 
 #include "resources/w_wad.h"
 #include "rhi/shader_load_context.h"
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 #include "support/test_world.h"
 
 namespace unity_rhi_shader_sources_test
@@ -130,7 +130,7 @@ TEST_F(ShaderSources, NoArchiveAtAll)
 TEST_F(ShaderSources, BaseArchiveListsEveryProgram)
 {
 	ASSERT_TRUE(LoadBaseArchive("shaders"));
-	yrvo::rhi::SdlGl2Platform platform(nullptr);
+	yrvo::rhi::WindowGl2Platform platform(nullptr);
 	for (uint32_t p = 0; p < yrvo::rhi::kPipelineProgramCount; p++)
 	{
 		const auto program = static_cast<yrvo::rhi::PipelineProgram>(p);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/s_musicdef.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "audio/sound_chunk.hpp"
 #include "resources/sounds.h"
 #include "core/z_zone.h"

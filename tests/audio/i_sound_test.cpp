@@ -17,11 +17,11 @@
 #include "fixtures/sound_builder.h"
 #include "process_helpers.h"
 #include "scoped_state.h"
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 
-namespace unity_sdl_i_sound_test
+namespace unity_audio_i_sound_test
 {
 
 namespace
@@ -453,4 +453,4 @@ TEST_F(NoSoundDevice, EveryCallAnswersItsFailureValue)
 
 } // namespace
 
-} // namespace unity_sdl_i_sound_test
+} // namespace unity_audio_i_sound_test

@@ -1,5 +1,6 @@
-// The audio device and the flat sound and music interface: one SDL device
-// (stereo 32-bit float at 44100 Hz) pulling the one mixing graph. Every call
+// The flat sound and music interface: the platform's one audio device
+// (stereo 32-bit float at 44100 Hz, sdl/i_audio_device.h) pulling the one
+// mixing graph. Every call
 // answers its failure value (false, 0, -1, null or nothing) while the device
 // is not open. Volumes are 0-100 unless said otherwise; effect volume and
 // separation are 0-255 (separation 128 is the centre).

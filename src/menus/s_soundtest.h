@@ -49,3 +49,12 @@ bool S_SoundTestCanSequenceFade();
 uint32_t S_SoundTestPlayTics(uint32_t length_ms, uint32_t loop_ms, bool oneshot);
 // Forgets the selection and stops (the test world's reset).
 void S_ResetSoundTest();
+
+// True while the sound test plays a tune.
+bool S_SoundTestPlaying();
+// Stops the sound test's tune.
+void S_SoundTestStop();
+// Rebuilds the sound test's list.
+void S_PopulateSoundTestSequence();
+// Advances the sound test.
+void S_TickSoundTest();

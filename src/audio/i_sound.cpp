@@ -1,7 +1,6 @@
-#include "sdl/i_sound.h"
+#include "audio/i_sound.h"
 
 #include <cstdlib>
-#include <SDL.h>
 
 #include <cmath>
 #include <exception>
@@ -11,6 +10,7 @@
 #include "audio/device_graph.hpp"
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "sdl/i_audio_device.h"
 
 using yrvo::audio::DeviceGraph;
 using yrvo::audio::MusicPlayer;
@@ -30,19 +30,19 @@ bool sound_started = false;
 // missing device is told once.
 bool sound_attempted = false;
 
-// SDL's audio lock, which the callback holds while it runs; it is recursive.
+// The device's lock, which the mixing holds while it runs; it is recursive.
 class AudioLock
 {
 public:
-	AudioLock() { SDL_LockAudio(); }
-	~AudioLock() { SDL_UnlockAudio(); }
+	AudioLock() { I_LockAudioDevice(); }
+	~AudioLock() { I_UnlockAudioDevice(); }
 	AudioLock(const AudioLock &) = delete;
 	AudioLock &operator=(const AudioLock &) = delete;
 };
 
-void AudioCallback(void *, Uint8 *stream, int length)
+void MixBuffer(std::span<std::byte> buffer)
 {
-	yrvo::audio::MixDeviceBuffer(graph, std::as_writable_bytes(std::span(stream, length > 0 ? length : 0)));
+	yrvo::audio::MixDeviceBuffer(graph, buffer);
 }
 
 SoundEffectPlayer *Player(int32_t handle)
@@ -106,26 +106,10 @@ void PrintLoadError(const std::exception &error, bool nested)
 	}
 }
 
-bool OpenDevice()
+// The frames of one device buffer, as the setting asks.
+uint16_t BufferFrames()
 {
-	if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-	{
-		CONS_Alert(ALERT_ERROR, "Error initializing SDL Audio: %s\n", SDL_GetError());
-		return false;
-	}
-	SDL_AudioSpec desired{};
-	desired.freq = 44100;
-	desired.format = AUDIO_F32LSB;
-	desired.channels = 2;
-	desired.samples = static_cast<Uint16>(cv_soundmixingbuffersize.value);
-	desired.callback = AudioCallback;
-	if (SDL_OpenAudio(&desired, nullptr) != 0)
-	{
-		CONS_Alert(ALERT_ERROR, "Failed to open SDL Audio device: %s\n", SDL_GetError());
-		SDL_QuitSubSystem(SDL_INIT_AUDIO);
-		return false;
-	}
-	return true;
+	return static_cast<uint16_t>(cv_soundmixingbuffersize.value);
 }
 
 // The device's thread calls into the graph until the device closes: a program that leaves
@@ -142,31 +126,30 @@ void I_StartupSound()
 	if (sound_started)
 		return;
 	sound_attempted = true;
-	if (!OpenDevice())
+	if (!I_OpenAudioDevice(BufferFrames(), MixBuffer))
 		return;
 	// Registered after the graph was made, so it runs before the graph's destructor.
 	static const bool close_at_exit = std::atexit(CloseDeviceAtExit) == 0;
 	(void)close_at_exit;
 	// Until the graph exists the callback gives silence.
-	SDL_PauseAudio(0);
+	I_StartAudioDevice();
 	{
 		const AudioLock lock;
 		yrvo::audio::BuildDeviceGraph(graph,
 			cv_numChannels.value > 0 ? static_cast<std::size_t>(cv_numChannels.value) : 0);
 	}
 	sound_started = true;
-	CONS_Printf("Audio device open: %s, %d frames a buffer, %zu effect channels\n", SDL_GetCurrentAudioDriver(),
-		static_cast<int>(static_cast<Uint16>(cv_soundmixingbuffersize.value)), graph.sound_effect_channels.size());
+	CONS_Printf("Audio device open: %s, %d frames a buffer, %zu effect channels\n", I_AudioDriverName(),
+		static_cast<int>(BufferFrames()), graph.sound_effect_channels.size());
 }
 
 void I_ShutdownSound()
 {
 	sound_attempted = false;
-	// Another part of the program may hold SDL's audio subsystem.
+	// Another part of the program may hold the platform's audio system.
 	if (!sound_started)
 		return;
-	SDL_CloseAudio();
-	SDL_QuitSubSystem(SDL_INIT_AUDIO);
+	I_CloseAudioDevice();
 	sound_started = false;
 }
 

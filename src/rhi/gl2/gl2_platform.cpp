@@ -1,12 +1,13 @@
-#include "sdl/rhi_gl2_platform.h"
+#include "rhi/gl2/gl2_platform.h"
 
-#include <SDL.h>
 #include <fmt/format.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "console/console.h"
 #include "resources/w_wad.h"
+#include "sdl/i_video.h"
 
 namespace yrvo::rhi
 {
@@ -15,6 +16,9 @@ namespace
 {
 
 constexpr uint16_t kLumpNotFound = MAX_LUMPS_PER_FILE;
+
+std::unique_ptr<Rhi> g_rhi;
+uint32_t g_rhi_generation = 0;
 
 // Add-on archives are not searched: add-ons can't replace these shaders.
 uint16_t ShadersArchive()
@@ -35,19 +39,19 @@ std::string LumpText(uint16_t wad, uint16_t lump)
 
 } // namespace
 
-void SdlGl2Platform::present()
+void WindowGl2Platform::present()
 {
-	SDL_GL_SwapWindow(window_);
+	I_SwapWindow(window_);
 }
 
-Rect SdlGl2Platform::get_default_framebuffer_dimensions()
+Rect WindowGl2Platform::get_default_framebuffer_dimensions()
 {
 	int width = 0, height = 0;
-	SDL_GL_GetDrawableSize(window_, &width, &height);
+	I_GetDrawableSize(window_, &width, &height);
 	return {0, 0, width, height};
 }
 
-std::pair<std::vector<std::string>, std::vector<std::string>> SdlGl2Platform::find_shader_sources(
+std::pair<std::vector<std::string>, std::vector<std::string>> WindowGl2Platform::find_shader_sources(
 	PipelineProgram program)
 {
 	const char *name = program_name(program);
@@ -94,4 +98,29 @@ std::vector<std::string> get_sources_from_glsllist_lump(const std::string &list_
 	return sources;
 }
 
+void make_window_device(SDL_Window *window, Gl2Rhi::LoadFunc load)
+{
+	if (g_rhi)
+		return;
+	g_rhi = std::make_unique<Gl2Rhi>(std::make_unique<WindowGl2Platform>(window), load);
+	g_rhi_generation = next_generation(g_rhi_generation);
+	sys::g_current_rhi = {0, g_rhi_generation};
+}
+
+void reset_window_device()
+{
+	g_rhi.reset();
+	sys::g_current_rhi = {};
+}
+
 } // namespace yrvo::rhi
+
+namespace yrvo::sys
+{
+rhi::Handle<rhi::Rhi> g_current_rhi;
+
+rhi::Rhi *get_rhi(rhi::Handle<rhi::Rhi>)
+{
+	return rhi::g_rhi.get();
+}
+} // namespace yrvo::sys

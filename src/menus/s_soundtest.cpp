@@ -1,4 +1,4 @@
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
-#include "audio/s_soundtest.h"
+#include "menus/s_soundtest.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"
@@ -19,7 +19,7 @@
 #include "support/test_world.h"
 #include "world/p_mapheader.h"
 
-namespace unity_audio_s_soundtest_test
+namespace unity_menus_s_soundtest_test
 {
 
 namespace
@@ -323,4 +323,4 @@ TEST_F(SoundTest, ShuffleDrawsEachUnlockedDefinitionOnceAPass)
 
 } // namespace
 
-} // namespace unity_audio_s_soundtest_test
+} // namespace unity_menus_s_soundtest_test
