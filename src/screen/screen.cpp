@@ -37,8 +37,7 @@ int32_t scr_bpp = 1;
 
 void SCR_ResetRequests()
 {
-	setmodeneeded = 0;
-	setrenderneeded = 0;
+	VID_ResetRequests();
 }
 
 void SCR_SetDrawFuncs()
@@ -65,8 +64,7 @@ void SCR_ResetScreen()
 {
 	SCR_ResetRequests();
 	SCR_ResetOverlays();
-	std::free(vid.screenbuf);
-	vid = viddef_t{};
+	VID_ResetRecord();
 	scr_bpp = 1;
 	V_Init();
 	R_ResetDrawFuncs();

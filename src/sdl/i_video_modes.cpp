@@ -26,6 +26,18 @@ viddef_t vid;
 int32_t setmodeneeded = 0;
 uint8_t setrenderneeded = 0;
 
+void VID_ResetRequests()
+{
+	setmodeneeded = 0;
+	setrenderneeded = 0;
+}
+
+void VID_ResetRecord()
+{
+	std::free(vid.screenbuf);
+	vid = viddef_t{};
+}
+
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes)
 {

@@ -40,6 +40,11 @@ extern int32_t setmodeneeded;
 // Pending render mode (1 software, 2 legacy OpenGL), 0 when none.
 extern uint8_t setrenderneeded;
 
+// No mode or render change pending.
+void VID_ResetRequests();
+// The video record as before the first mode was set; its software buffer freed.
+void VID_ResetRecord();
+
 // Copies height rows of width bytes from src to dest, each with its own row length.
 void VID_BlitLinearScreen(const uint8_t *src, uint8_t *dest, size_t width, size_t height, size_t srcrowbytes,
 	size_t destrowbytes);
