@@ -1234,6 +1234,7 @@ void D_InstallHooks()
 	install_change_handlers();
 	install_startup();
 	D_InstallResourceHooks();
+	D_InstallPictureHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

@@ -19,6 +19,9 @@ void D_InstallDisplayHooks();
 void D_InstallPlatformHooks();
 // The resource readers' answers from above (part of D_InstallHooks).
 void D_InstallResourceHooks();
+// The picture readers' answers from the renderers (app/d_hooks_pictures.cpp;
+// part of D_InstallHooks).
+void D_InstallPictureHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

@@ -66,6 +66,7 @@
 #include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
+#include "resources/r_hooks.h"
 #include "resources/r_skins.h"
 #include "resources/w_hooks.h"
 #include "screen/v_video.h"
@@ -482,6 +483,12 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, set_game_modified) \
 	F(resource_hooks, playing) \
 	F(resource_hooks, start_sound)
+#define PICTURE_HOOKS(F) \
+	F(picture_hooks, make_hardware_patch) \
+	F(picture_hooks, free_hardware_patch) \
+	F(picture_hooks, master_palette) \
+	F(picture_hooks, local_palette) \
+	F(picture_hooks, blend_palette_indexes)
 #define ROUND_HOOKS(F) \
 	F(round_hooks, game) \
 	F(round_hooks, vars) \
@@ -947,6 +954,7 @@ using yrvo::hwr2::capture_hooks;
 	T(racehooks_t, RACEHOOKS) \
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
 	T(resourcehooks_t, RESOURCE_HOOKS) \
+	T(picture_hooks_t, PICTURE_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \
