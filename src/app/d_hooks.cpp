@@ -109,6 +109,7 @@
 #include "render/r_sky.h"
 #include "resources/filesrch.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "sdl/i_sound.h"

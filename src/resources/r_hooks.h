@@ -1,13 +1,15 @@
-// What the picture readers ask of the modules above them: the legacy
-// renderer's records of a patch, the palettes the video code loaded, and the
-// software renderer's blending of palette indices. The game installs the answers at start-up
-// (D_InstallPictureHooks in app/).
+// What the picture and skin readers ask of the modules above them: the legacy
+// renderer's records of a patch, the palettes the video code loaded, the
+// software renderer's blending of palette indices; the progress record's
+// characters and unlocks, and the players' skin availabilities. The game
+// installs the answers at start-up (D_InstallPictureHooks in app/).
 #pragma once
 
 #include <cstdint>
 
 struct patch_t;
 struct RGBA_t;
+struct skin_t;
 
 struct picture_hooks_t
 {
@@ -24,3 +26,21 @@ struct picture_hooks_t
 };
 
 extern picture_hooks_t picture_hooks;
+
+struct skin_hooks_t
+{
+	// A skin was made as number skinnum: the progress record's remembered
+	// character of its name hands it its saved statistics.
+	void (*take_over_unloaded)(skin_t *skin, int32_t skinnum);
+	// The unlockables by number: how many there are, the skin one unlocks (-1
+	// when it unlocks no loaded character), and whether it is unlocked on this
+	// machine and for the game in progress.
+	int32_t unlockable_count;
+	int32_t (*unlockable_skin)(int32_t unlockable);
+	bool (*unlocked)(int32_t unlockable);
+	bool (*unlocked_in_session)(int32_t unlockable);
+	// The skins the player may use (bit n % 8 of byte n / 8 for skin n).
+	const uint8_t *(*player_availabilities)(int32_t playernum);
+};
+
+extern skin_hooks_t skin_hooks;
