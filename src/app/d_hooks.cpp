@@ -109,6 +109,7 @@
 #include "render/r_sky.h"
 #include "resources/filesrch.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "audio/i_sound.h"
@@ -1236,6 +1237,7 @@ void D_InstallHooks()
 	D_InstallResourceHooks();
 	D_InstallAudioHooks();
 	D_InstallLegacyRendererHooks();
+	D_InstallPictureHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

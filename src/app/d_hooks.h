@@ -25,6 +25,9 @@ void D_InstallAudioHooks();
 // What the add-on loading and the frame's views ask of the legacy OpenGL
 // renderer (app/d_hooks_legacy.cpp); part of D_InstallHooks.
 void D_InstallLegacyRendererHooks();
+// The picture readers' answers from the renderers (app/d_hooks_pictures.cpp;
+// part of D_InstallHooks).
+void D_InstallPictureHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

@@ -66,7 +66,9 @@
 #include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
+#include "resources/r_hooks.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "resources/w_hooks.h"
 #include "screen/v_video.h"
 #include "sdl/i_events.h"
@@ -489,6 +491,19 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, set_game_modified) \
 	F(resource_hooks, playing) \
 	F(resource_hooks, start_sound)
+#define PICTURE_HOOKS(F) \
+	F(picture_hooks, make_hardware_patch) \
+	F(picture_hooks, free_hardware_patch) \
+	F(picture_hooks, master_palette) \
+	F(picture_hooks, local_palette) \
+	F(picture_hooks, blend_palette_indexes)
+#define SKIN_HOOKS(F) \
+	F(skin_hooks, take_over_unloaded) \
+	F(skin_hooks, unlockable_count) \
+	F(skin_hooks, unlockable_skin) \
+	F(skin_hooks, unlocked) \
+	F(skin_hooks, unlocked_in_session) \
+	F(skin_hooks, player_availabilities)
 #define ROUND_HOOKS(F) \
 	F(round_hooks, game) \
 	F(round_hooks, vars) \
@@ -966,10 +981,12 @@ using yrvo::hwr2::capture_hooks;
 	T(racehooks_t, RACEHOOKS) \
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
 	T(resourcehooks_t, RESOURCE_HOOKS) \
+	T(picture_hooks_t, PICTURE_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \
 	T(skin_object_hooks_t, SKIN_OBJECT_HOOKS) \
+	T(skin_hooks_t, SKIN_HOOKS) \
 	T(specialstagehooks_t, SPECIALSTAGE_HOOKS) \
 	T(think_hooks_t, THINK_HOOKS) \
 	T(ticker_hooks_t, TICKER_HOOKS) \

@@ -4,10 +4,6 @@
 
 #include "game/g_demo_timed.h"
 
-demovars_t demo;
-
-uint8_t demo_extradata[16];
-
 void G_ResetDemo()
 {
 	G_ResetDemoRecording();

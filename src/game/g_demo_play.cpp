@@ -45,6 +45,7 @@
 #include "render/r_draw.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "world/p_mapheader.h"

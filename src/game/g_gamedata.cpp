@@ -90,6 +90,21 @@ void G_ForgetUnloadedSkin(const unloaded_skin_t *node, uint8_t skinnum)
 		replace(cup->windata);
 }
 
+void G_TakeOverUnloadedSkin(skin_t *skin, int32_t skinnum)
+{
+	for (unloaded_skin_t **link = &unloadedskins; *link; link = &(*link)->next)
+	{
+		unloaded_skin_t *node = *link;
+		if (node->namehash != skin->namehash || strcasecmp(node->name, skin->name))
+			continue;
+		skin->records = node->records;
+		*link = node->next;
+		G_ForgetUnloadedSkin(node, static_cast<uint8_t>(skinnum));
+		delete node;
+		return;
+	}
+}
+
 void G_FreeUnloadedSkins()
 {
 	while (unloaded_skin_t *unloaded = unloadedskins)

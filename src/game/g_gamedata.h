@@ -12,6 +12,8 @@
 
 #include "resources/r_skinrecord.h"
 
+struct skin_t;
+
 // Total tics played over all runs of the program; 0 without a progress record.
 uint32_t G_TotalPlayTime();
 
@@ -29,6 +31,9 @@ extern unloaded_skin_t *unloadedskins;
 // A remembered character became skin number skinnum (255: it is gone): every
 // cup result that named it names the skin instead.
 void G_ForgetUnloadedSkin(const unloaded_skin_t *node, uint8_t skinnum);
+// The remembered character of the skin's name (number skinnum) hands the skin
+// its saved statistics and is forgotten; nothing when none is remembered.
+void G_TakeOverUnloadedSkin(skin_t *skin, int32_t skinnum);
 // Frees every remembered character; cup results that named one name none.
 void G_FreeUnloadedSkins();
 // Frees every remembered character and forgets the crash-mark path: no

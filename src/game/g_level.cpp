@@ -38,6 +38,7 @@
 #include "playsim/p_tick.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "audio/s_sound.h"
 #include "sdl/i_system.h"
 #include "state/d_netstate.h"

@@ -247,6 +247,24 @@ void DrawColumnInCache(const ColumnTarget &target, const glmiplevel_t &image, co
 
 } // namespace
 
+glpicture_t *HWR_AllocatePatchRecord(patch_t *patch)
+{
+	if (!patch->hardware)
+	{
+		Z_Calloc(sizeof(glpicture_t), ZT_HWR_PATCHINFO, &patch->hardware);
+		Z_Calloc(sizeof(glmiplevel_t), ZT_HWR_PATCHINFO, &patch->hardware->mipmap);
+	}
+	return patch->hardware;
+}
+
+glpicture_t *HWR_CreatePatchRecord(patch_t *patch)
+{
+	glpicture_t *record = HWR_AllocatePatchRecord(patch);
+	if (!record->mipmap->data)
+		HWR_MakePatch(patch, record, record->mipmap, false);
+	return record;
+}
+
 void HWR_DrawTexturePatchInCache(glmiplevel_t &image, const texture_t &texture, const texturepatch_t &placement,
 	const patch_t &patch)
 {
@@ -357,7 +375,7 @@ glmiplevel_t *LumpImage(lumpnum_t lump)
 		Z_SetUser(patch, &slot);
 	}
 	auto *patch = static_cast<patch_t *>(slot);
-	return Patch_AllocateHardwarePatch(patch)->mipmap;
+	return HWR_AllocatePatchRecord(patch)->mipmap;
 }
 
 // The side of a raw flat by its size in bytes: the texture table's, except
@@ -745,7 +763,7 @@ void HWR_GetPatch(patch_t *patch)
 {
 	if (!patch)
 		return;
-	glpicture_t *record = patch->hardware ? patch->hardware : Patch_CreateGL(patch);
+	glpicture_t *record = patch->hardware ? patch->hardware : HWR_CreatePatchRecord(patch);
 	glmiplevel_t &image = *record->mipmap;
 	if (Unbuilt(image))
 		HWR_MakePatch(patch, record, &image, true);
@@ -756,7 +774,7 @@ void HWR_GetMappedPatch(patch_t *patch, const uint8_t *colormap)
 {
 	if (!patch)
 		return;
-	glpicture_t *record = patch->hardware ? patch->hardware : Patch_CreateGL(patch);
+	glpicture_t *record = patch->hardware ? patch->hardware : HWR_CreatePatchRecord(patch);
 	if (!colormap || colormap == colormaps)
 	{
 		HWR_GetPatch(patch);

@@ -51,6 +51,10 @@ struct gltexture_t
 	float scale_x, scale_y;
 };
 
+// The patch's record with its base image (both allocated when the patch has none).
+glpicture_t *HWR_AllocatePatchRecord(patch_t *patch);
+// The patch's record, its base image's sizes and format set when it has no pixels yet.
+glpicture_t *HWR_CreatePatchRecord(patch_t *patch);
 // Sets the texture's sizes and format for a patch (and its pixels with makebitmap).
 void HWR_MakePatch(patch_t *patch, glpicture_t *record, glmiplevel_t *mipmap, bool makebitmap);
 // Frees the renderer's textures of a patch, its records included (the

@@ -23,6 +23,7 @@
 #include "render/r_draw.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "resources/r_spriteinfo.h"
 #include "resources/r_textures.h"
 #include "state/g_state.h"

@@ -20,6 +20,7 @@
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 

@@ -31,6 +31,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"
 

@@ -41,6 +41,7 @@
 #include "race/k_specialstage.h"
 #include "race/k_waypoint.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"

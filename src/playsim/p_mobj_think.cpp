@@ -19,6 +19,7 @@
 #include "playsim/p_user.h"
 #include "world/r_geometry.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"

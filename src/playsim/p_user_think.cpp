@@ -18,6 +18,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_local.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "state/d_netstate.h"
 #include "state/g_state.h"
 #include "world/p_slopes.h"

@@ -18,6 +18,7 @@
 #include "playsim/d_player.h"
 #include "race/k_bot.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "state/g_state.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"

@@ -17,6 +17,7 @@
 #include "race/k_pwrlv.h"
 #include "race/k_specialstage.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "state/d_netstate.h"

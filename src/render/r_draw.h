@@ -17,37 +17,6 @@ extern bool skincolor_modified[MAXSKINCOLORS];
 // No colour marked changed, as at start-up.
 void R_ResetSkincolorMarks();
 
-// The index of the entry of palette (pMasterPalette when null) nearest to the
-// colour; ties go to the lowest index.
-uint8_t NearestPaletteColor(int32_t r, int32_t g, int32_t b, const RGBA_t *palette);
-
-// NearestPaletteColor of one palette for many colours: the same answers (ties
-// to the lowest index), found among a few entries instead of all 256. The
-// colour cube is cut into 16 x 16 x 16 cells; each cell lists, nearest first,
-// the entries that can be the nearest to some colour inside it. The palette
-// is copied, so the index may outlive it.
-class NearestColorIndex
-{
-public:
-	explicit NearestColorIndex(const RGBA_t *palette);
-	uint8_t Find(int32_t r, int32_t g, int32_t b) const;
-	const RGBA_t *Palette() const { return palette_; }
-
-private:
-	struct Candidate
-	{
-		int32_t cellDistance; // squared distance from the cell to the entry
-		uint8_t index;
-	};
-	static constexpr int kCellShift = 4;
-	static constexpr int kCellsPerSide = 256 >> kCellShift;
-	static constexpr int kCells = kCellsPerSide * kCellsPerSide * kCellsPerSide;
-
-	RGBA_t palette_[256];
-	uint32_t first_[kCells + 1];
-	std::vector<Candidate> candidates_;
-};
-
 // Blends two colours (red in the lowest byte) in a style (patchalphastyle_t;
 // 0 copies, 1 is translucent); alpha is the strength 0-255.
 uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, uint8_t alpha);

@@ -2,6 +2,7 @@
 // each with the rows it covers per column, and their drawing as spans.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct polyobj_t;
 struct pslope_t;
 struct sector_t;
 struct drawspandata_t;
+struct levelflat_t;
 
 // The rows that mark a column a plane does not cover.
 inline constexpr uint16_t PLANE_UNCOVERED_TOP = 0xFFFF;
@@ -133,5 +135,12 @@ void R_SetSlopePlane(drawspandata_t *ds, const pslope_t *slope, fixed16_t xpos, 
 void R_SetScaledSlopePlane(drawspandata_t *ds, const pslope_t *slope, fixed16_t xpos, fixed16_t ypos, fixed16_t zpos,
 	fixed16_t xs, fixed16_t ys, fixed16_t xoff, fixed16_t yoff, binangle_t angle, binangle_t plangle);
 void R_CalculateSlopeVectors(drawspandata_t *ds);
+// The span record's source size for a level flat, and its pixels (a texture
+// flat is made from the texture the first time, and again when it changed).
+void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat);
+// Sets powersoftwo: a square source of a power-of-two side.
+void R_CheckPowersOfTwo(drawspandata_t *ds);
+// The square source a flat of size bytes is, with its power-of-two geometry.
+void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
 // The placeholder flat's remembered picture and size forgotten (with the textures).
 void R_ForgetPlaceholderFlat();

@@ -368,6 +368,43 @@ void DrawHighlightedSky(const visplane_t *plane, int32_t colour)
 
 } // namespace
 
+void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat)
+{
+	if (levelflat->type != LEVELFLAT_TEXTURE)
+		return levelflat->picture;
+	const int32_t texnum = levelflat->texturenum;
+	texture_t *texture = textures[texnum];
+	if (texnum != levelflat->texture || !levelflat->picture || !texture->flat)
+	{
+		levelflat->picture = R_GenerateTextureAsFlat(texnum);
+		levelflat->width = static_cast<uint16_t>(texture->width);
+		levelflat->height = static_cast<uint16_t>(texture->height);
+	}
+	ds->srcwidth = levelflat->width;
+	ds->srcheight = levelflat->height;
+	levelflat->texture = texnum;
+	return texture->flat;
+}
+
+void R_CheckPowersOfTwo(drawspandata_t *ds)
+{
+	const uint16_t width = ds->srcwidth;
+	ds->powersoftwo = (width & (width - 1)) == 0 && width == ds->srcheight;
+}
+
+void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
+{
+	const uint16_t side = R_FlatDimensionsFromLumpSize(size);
+	uint32_t k = 0;
+	while ((1u << (k + 1)) <= side)
+		k++;
+	ds->srcwidth = ds->srcheight = side;
+	ds->xshift = 32 - k;
+	ds->yshift = 32 - 2 * k;
+	ds->shiftup = 16 - k;
+	ds->ymask = (side - 1u) * side;
+}
+
 void R_MakeSpans(planemapper_t mapper, spanfunc_t drawer, const drawspandata_t *ds, int32_t x, int32_t t1, int32_t b1,
 	int32_t t2, int32_t b2, bool parallel)
 {

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "hardware/hw_glob.h"
+#include "resources/r_hooks.h"
 #include "resources/r_patchrotation.h"
 #include "resources/r_picformats.h"
 #include "resources/w_wad.h"
@@ -86,7 +86,7 @@ void Patch_FreeData(patch_t *patch)
 {
 	// The renderer frees its records with their textures (they go before the patch does).
 	if (patch->hardware)
-		HWR_FreeTexture(patch);
+		picture_hooks.free_hardware_patch(patch);
 	for (void *&flat : patch->flats)
 	{
 		Z_Free(flat);
@@ -132,22 +132,4 @@ void Patch_GenerateFlat(patch_t *patch, uint8_t flip)
 	void *&flat = patch->flats[flip & 3];
 	if (!flat)
 		flat = Picture_Convert(PICFMT_PATCH, patch, PICFMT_FLAT16, 0, nullptr, 0, 0, 0, 0, flip);
-}
-
-glpicture_t *Patch_AllocateHardwarePatch(patch_t *patch)
-{
-	if (!patch->hardware)
-	{
-		Z_Calloc(sizeof(glpicture_t), ZT_HWR_PATCHINFO, &patch->hardware);
-		Z_Calloc(sizeof(glmiplevel_t), ZT_HWR_PATCHINFO, &patch->hardware->mipmap);
-	}
-	return patch->hardware;
-}
-
-glpicture_t *Patch_CreateGL(patch_t *patch)
-{
-	glpicture_t *record = Patch_AllocateHardwarePatch(patch);
-	if (!record->mipmap->data)
-		HWR_MakePatch(patch, record, record->mipmap, false);
-	return record;
 }

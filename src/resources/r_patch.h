@@ -37,5 +37,3 @@ bool Patch_WasFreedThisFrame();
 void Patch_ResetFreedThisFrame();
 // Makes flats[flip & 3]: the patch as a 16-bit flat.
 void Patch_GenerateFlat(patch_t *patch, uint8_t flip);
-glpicture_t *Patch_AllocateHardwarePatch(patch_t *patch);
-glpicture_t *Patch_CreateGL(patch_t *patch);

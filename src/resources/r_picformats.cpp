@@ -7,10 +7,13 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "render/r_draw.h"
+#include "resources/r_hooks.h"
+#include "resources/r_palette.h"
 #include "resources/r_patch.h"
 #include "resources/r_textures.h"
 #include "sdl/i_system.h"
+
+picture_hooks_t picture_hooks;
 
 bool Picture_IsPatchFormat(picformatkind_t format)
 {
@@ -152,13 +155,15 @@ void PutPixel(uint8_t *out, int32_t outbpp, const uint8_t *in, int32_t inbpp)
 {
 	switch (outbpp)
 	{
-	case 8: out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], nullptr) : in[0]; break;
+	case 8:
+		out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], picture_hooks.master_palette()) : in[0];
+		break;
 	case 16:
 		if (inbpp == 16)
 			std::memcpy(out, in, 2);
 		else
 		{
-			out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], nullptr) : in[0];
+			out[0] = inbpp == 32 ? NearestPaletteColor(in[0], in[1], in[2], picture_hooks.master_palette()) : in[0];
 			out[1] = 0xFF;
 		}
 		break;
@@ -167,7 +172,7 @@ void PutPixel(uint8_t *out, int32_t outbpp, const uint8_t *in, int32_t inbpp)
 			std::memcpy(out, in, 4);
 		else
 		{
-			const RGBA_t colour = pMasterPalette[in[0]];
+			const RGBA_t colour = picture_hooks.master_palette()[in[0]];
 			out[0] = colour.red;
 			out[1] = colour.green;
 			out[2] = colour.blue;
@@ -498,7 +503,7 @@ void *PatchConvert(picformatkind_t informat, const void *picture, picformatkind_
 	}
 	patch_t *patch = Patch_CreateDepth(static_cast<const uint8_t *>(converted), size, nullptr,
 		static_cast<std::size_t>(outbpp / 8));
-	Patch_CreateGL(patch);
+	picture_hooks.make_hardware_patch(patch);
 	Z_Free(converted);
 	if (outsize)
 		*outsize = sizeof(patch_t);

@@ -11,8 +11,9 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "resources/r_hooks.h"
+#include "resources/r_palette.h"
 #include "resources/r_picformats.h"
-#include "screen/v_video.h"
 #include "sdl/i_system.h"
 
 namespace
@@ -114,11 +115,11 @@ bool PaletteIsTheGames(png_structp png, png_infop info)
 {
 	png_colorp palette = nullptr;
 	int count = 0;
-	if (!pMasterPalette || !png_get_PLTE(png, info, &palette, &count) || count != 256)
+	const RGBA_t *games = picture_hooks.master_palette();
+	if (!games || !png_get_PLTE(png, info, &palette, &count) || count != 256)
 		return false;
 	for (int i = 0; i < 256; i++)
-		if (palette[i].red != pMasterPalette[i].red || palette[i].green != pMasterPalette[i].green ||
-			palette[i].blue != pMasterPalette[i].blue)
+		if (palette[i].red != games[i].red || palette[i].green != games[i].green || palette[i].blue != games[i].blue)
 			return false;
 	if (png_get_valid(png, info, PNG_INFO_tRNS))
 	{
@@ -217,7 +218,8 @@ void *RowsToFlat(const PngRead &read, uint32_t width, uint32_t height, bool usep
 	if (bpp == 8)
 		std::memset(flat, 0xFF, pixels);
 	if (bpp != 32)
-		InitColorLUT(&png_colorlookup, pMasterPalette, false);
+		InitColorLUT(&png_colorlookup, picture_hooks.master_palette(), false);
+	const RGBA_t *shown = picture_hooks.local_palette();
 	for (uint32_t y = 0; y < height; y++)
 	{
 		const uint8_t *row = read.rows[y];
@@ -228,7 +230,7 @@ void *RowsToFlat(const PngRead &read, uint32_t width, uint32_t height, bool usep
 			{
 				const uint8_t index = row[x];
 				if (bpp == 32)
-					std::memcpy(out, &pLocalPalette[index], 4);
+					std::memcpy(out, &shown[index], 4);
 				else
 				{
 					out[0] = index;

@@ -19,12 +19,12 @@
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/g_demo.h"
-#include "game/g_gamedata.h"
 #include "info/info_colors.h"
 #include "resources/dehacked.h"
+#include "resources/r_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
+#include "state/g_demostate.h"
 
 skin_t skins[MAXSKINS];
 int32_t numskins = 0;
@@ -403,22 +403,6 @@ void ReleaseSounds(const std::vector<int32_t> &sounds)
 		S_RemoveSoundFx(sfx);
 }
 
-// The saved statistics of a character seen before this run loaded it.
-void TakeOverUnloadedSkin(skin_t &skin, int32_t n)
-{
-	for (unloaded_skin_t **link = &unloadedskins; *link; link = &(*link)->next)
-	{
-		unloaded_skin_t *node = *link;
-		if (node->namehash != skin.namehash || strcasecmp(node->name, skin.name))
-			continue;
-		skin.records = node->records;
-		*link = node->next;
-		G_ForgetUnloadedSkin(node, static_cast<uint8_t>(n));
-		delete node;
-		return;
-	}
-}
-
 // Makes the skin number n with what the working record holds.
 void Commit(skin_t &working, int32_t n)
 {
@@ -428,7 +412,7 @@ void Commit(skin_t &working, int32_t n)
 		Z_Calloc(sizeof(spriteinfo_t) * NUMPLAYERSPRITES * 2, ZT_STATIC, nullptr));
 	Forceskin_cons_t[n + 1] = {n, skins[n].name};
 	Forceskin_cons_t[n + 2] = {0, nullptr};
-	TakeOverUnloadedSkin(skins[n], n);
+	skin_hooks.take_over_unloaded(&skins[n], n);
 	Index().Add(n);
 	numskins = n + 1;
 }

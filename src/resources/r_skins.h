@@ -1,5 +1,6 @@
 // Character skins: the skin table, the S_SKIN and P_SKIN lumps that fill it,
-// each skin's animation sets, and choosing and applying skins for players.
+// each skin's animation sets, and choosing skins for players
+// (playsim/r_skins_apply.h applies them).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "resources/r_sprites.h"
 
 struct CV_PossibleValue_t;
-struct mobj_t;
 struct player_t;
 
 constexpr int32_t MAXSKINS = 255;
@@ -77,21 +77,6 @@ extern void (*R_ReloadFacesHook)();
 // Resolves the character names of the condition sets once the skins are read (the progression's, installed at
 // start-up); none by default.
 extern void (*R_ConditionSetsHook)();
-// After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
-extern void (*R_SkinChangedHook)(int32_t playernum);
-// What a skin change does to a player's objects, filled by the layers that own them (installed at start-up).
-struct skin_object_hooks_t
-{
-	// Removes the player's follow item object and clears the reference.
-	void (*remove_follow_item)(player_t *player);
-	// Sets the object's scale to its destination scale again and re-enters its state.
-	void (*redraw_object)(mobj_t *mo);
-	// The magician box around the object, turned from the base angle in degrees; a fast one lasts less.
-	void (*magician_box)(mobj_t *mo, int32_t base_degrees, bool fast);
-	// A burst of magician particles around the object.
-	void (*magician_particles)(mobj_t *mo, int32_t count);
-};
-extern skin_object_hooks_t skin_object_hooks;
 // Loads the skins of every archive (quietly) with their sprite information,
 // then runs R_ReloadFacesHook and R_ConditionSetsHook.
 void R_InitSkins();
@@ -116,6 +101,8 @@ int32_t R_SkinAvailableEx(const char *name, bool demoskins);
 int32_t R_SkinAvailable(const char *name);
 // The name of a loaded skin; "" for another number.
 const char *R_SkinName(int32_t skinnum);
+// Whether the number is an entry of the playing replay's skin list.
+bool R_InReplaySkinList(int32_t skinnum);
 // Whether the player may use the skin; -1 (no skin) always may.
 bool R_SkinUsable(int32_t playernum, int32_t skinnum, bool demoskins);
 // R_SkinUsable for every skin number at once (false past the loaded skins), the unlockables read once.
@@ -133,16 +120,6 @@ int32_t GetSkinNumClosestToStats(uint8_t kartspeed, uint8_t kartweight, uint32_t
 uint8_t R_BotDefaultSkin();
 // 0-8 by speed and weight, 9 for SF_IRONMAN.
 uint8_t R_GetEngineClass(int32_t kartspeed, int32_t kartweight, uint32_t flags);
-
-void SetPlayerSkin(int32_t playernum, const char *skinname);
-void SetPlayerSkinByNum(int32_t playernum, int32_t skinnum);
-void SetSkin(player_t *player, int32_t skinnum);
-void SetFakePlayerSkin(player_t *player, int32_t skinnum);
-void SetRandomFakePlayerSkin(player_t *player, bool fast, bool instant);
-void ClearFakePlayerSkin(player_t *player);
-// Whether the player's own character (the replay's during playback) is the
-// skin-changing one, that wears the disguises.
-bool R_PlayerChangesSkins(const player_t *player);
 
 // The animation set the skin really draws for spr2.
 uint8_t P_GetSkinSprite2(const skin_t *skin, uint8_t spr2, const player_t *player);

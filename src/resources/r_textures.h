@@ -6,8 +6,6 @@
 #include <cstdint>
 
 struct terraindef_t;
-struct levelflat_t;
-struct drawspandata_t;
 
 enum texturekind_t : uint8_t
 {
@@ -116,9 +114,6 @@ int32_t R_GetTextureNum(int32_t texnum);
 bool R_TextureCanRemap(int32_t texnum);
 void *R_GetFlat(uint32_t lumpnum);
 uint8_t *R_GenerateTextureAsFlat(int32_t texnum);
-void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat);
-void R_CheckPowersOfTwo(drawspandata_t *ds);
-void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
 
 // -------------------------------------------------------- composition
 

@@ -6,12 +6,11 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
-#include "render/r_draw.h"
+#include "resources/r_hooks.h"
 #include "resources/r_picformats.h"
 #include "resources/r_textures.h"
 #include "resources/w_hooks.h"
 #include "resources/w_wad.h"
-#include "world/r_defs.h"
 
 namespace
 {
@@ -351,7 +350,7 @@ void DrawPost(ComposedColumn &column, const Placement &place, const Post &post)
 		if (place.style == 0)
 			dest = pixel;
 		else if (pixel != 0xFF)
-			dest = ASTBlendPaletteIndexes(dest, pixel, place.style, place.alpha);
+			dest = picture_hooks.blend_palette_indexes(dest, pixel, place.style, place.alpha);
 	}
 }
 
@@ -637,43 +636,6 @@ uint8_t *R_GenerateTextureAsFlat(int32_t texnum)
 	std::memcpy(texture->flat, converted, size);
 	Z_Free(converted);
 	return texture->flat;
-}
-
-void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat)
-{
-	if (levelflat->type != LEVELFLAT_TEXTURE)
-		return levelflat->picture;
-	const int32_t texnum = levelflat->texturenum;
-	texture_t *texture = textures[texnum];
-	if (texnum != levelflat->texture || !levelflat->picture || !texture->flat)
-	{
-		levelflat->picture = R_GenerateTextureAsFlat(texnum);
-		levelflat->width = static_cast<uint16_t>(texture->width);
-		levelflat->height = static_cast<uint16_t>(texture->height);
-	}
-	ds->srcwidth = levelflat->width;
-	ds->srcheight = levelflat->height;
-	levelflat->texture = texnum;
-	return texture->flat;
-}
-
-void R_CheckPowersOfTwo(drawspandata_t *ds)
-{
-	const uint16_t width = ds->srcwidth;
-	ds->powersoftwo = (width & (width - 1)) == 0 && width == ds->srcheight;
-}
-
-void R_CheckFlatLength(drawspandata_t *ds, std::size_t size)
-{
-	const uint16_t side = R_FlatDimensionsFromLumpSize(size);
-	uint32_t k = 0;
-	while ((1u << (k + 1)) <= side)
-		k++;
-	ds->srcwidth = ds->srcheight = side;
-	ds->xshift = 32 - k;
-	ds->yshift = 32 - 2 * k;
-	ds->shiftup = 16 - k;
-	ds->ymask = (side - 1u) * side;
 }
 
 bool R_TextureCanRemap(int32_t texnum)

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "core/z_zone.h"
+#include "resources/r_hooks.h"
 #include "resources/r_patch.h"
 #include "resources/r_picformats.h"
 #include "resources/w_hooks.h"
@@ -149,7 +150,7 @@ patch_t *W_CachePatchNumPwad(uint16_t wad, uint16_t lump, int32_t tag)
 {
 	patch_t *patch = W_CacheSoftwarePatchNumPwad(wad, lump, tag);
 	if (patch && patch != missingpat && WantsHardwarePatch())
-		Patch_CreateGL(patch);
+		picture_hooks.make_hardware_patch(patch);
 	return patch;
 }
 
@@ -185,6 +186,6 @@ patch_t *vres_GetPatch(vreslump_t *lump, int32_t tag)
 	if (!patch)
 		return missingpat;
 	if (WantsHardwarePatch())
-		Patch_CreateGL(patch);
+		picture_hooks.make_hardware_patch(patch);
 	return patch;
 }

@@ -1,4 +1,4 @@
-// Palettes, gamma and the colour cube, and the nearest-colour lookup.
+// Palettes, gamma and the colour cube.
 
 #include "screen/v_video.h"
 
@@ -17,7 +17,6 @@
 #include "console/m_config.h"
 #include "core/z_zone.h"
 #include "game/g_game.h"
-#include "render/r_draw.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "world/p_mapheader.h"
@@ -306,13 +305,6 @@ void CV_palette_OnChange()
 	V_SetPalette(0);
 }
 
-constexpr uint16_t kNotComputed = 0xFFFF;
-
-std::size_t LutCell(uint8_t r, uint8_t g, uint8_t b)
-{
-	return static_cast<std::size_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
 } // namespace
 
 void V_InstallCvarHandlers()
@@ -323,37 +315,6 @@ void V_InstallCvarHandlers()
 		&cv_msaturation};
 	for (consvar_t *setting : settings)
 		CV_SetChangeHandler(*setting, CV_palette_OnChange);
-}
-
-void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors)
-{
-	if (lut->init && std::memcmp(lut->palette, palette, sizeof lut->palette) == 0)
-		return;
-	lut->init = true;
-	std::memcpy(lut->palette, palette, sizeof lut->palette);
-	std::fill(std::begin(lut->table), std::end(lut->table), kNotComputed);
-	if (!makecolors)
-		return;
-	// Each cell holds the colour nearest to its lowest corner, the first of its
-	// colours a lookup in ascending order would reach.
-	const NearestColorIndex nearest(lut->palette);
-	for (int r = 0; r < 256; r += 8)
-		for (int g = 0; g < 256; g += 4)
-			for (int b = 0; b < 256; b += 8)
-				lut->table[LutCell(r, g, b)] = nearest.Find(r, g, b);
-}
-
-uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
-{
-	uint16_t &cell = lut->table[LutCell(r, g, b)];
-	if (cell == kNotComputed)
-		cell = NearestPaletteColor(r, g, b, lut->palette);
-	return static_cast<uint8_t>(cell);
-}
-
-uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b)
-{
-	return static_cast<uint8_t>(lut->table[LutCell(r, g, b)]);
 }
 
 std::size_t V_PaletteCount()

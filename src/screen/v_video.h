@@ -6,17 +6,9 @@
 
 #include "audio/s_caption_line.h"
 #include "math/m_fixed.h"
+#include "resources/r_palette.h"
 
 struct patch_t;
-
-// A colour: red in the lowest byte, then green, blue and alpha.
-struct RGBA_t
-{
-	uint8_t red;
-	uint8_t green;
-	uint8_t blue;
-	uint8_t alpha;
-};
 
 // ---------------------------------------------------------------- drawing flags
 
@@ -234,21 +226,6 @@ void V_CubeApply(uint8_t rgb[3]);
 std::size_t V_SubPaletteCount();
 // Frees the palettes; the cube off, as at start-up.
 void V_ResetPalettes();
-
-// Turns colours back into palette indices, computing each cell on first use.
-struct colorlookup_t
-{
-	bool init = false;
-	RGBA_t palette[256] = {};
-	uint16_t table[0x10000] = {};
-};
-
-// Makes the lookup serve palette (a no-op when it already does); with
-// makecolors every cell is computed at once.
-void InitColorLUT(colorlookup_t *lut, const RGBA_t *palette, bool makecolors);
-uint8_t GetColorLUT(colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b);
-// The cell as stored, for lookups made with makecolors.
-uint8_t GetColorLUTDirect(const colorlookup_t *lut, uint8_t r, uint8_t g, uint8_t b);
 
 // Hands the palette settings their change handler (before they register).
 void V_InstallCvarHandlers();

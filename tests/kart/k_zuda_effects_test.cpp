@@ -17,6 +17,7 @@
 #include "kart/k_follower.h"
 #include "kart/k_zuda_trails.h"
 #include "resources/r_skins.h"
+#include "playsim/r_skins_apply.h"
 #include "support/sound_device.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"

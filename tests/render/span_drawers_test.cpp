@@ -14,6 +14,7 @@
 #include "fixtures/archive_builder.h"
 #include "render/r_data.h"
 #include "render/r_draw.h"
+#include "render/r_plane.h"
 #include "resources/r_textures.h"
 
 namespace unity_render_span_drawers_test

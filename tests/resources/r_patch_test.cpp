@@ -6,6 +6,7 @@
 
 #include "picture_test_util.h"
 #include "render/r_draw.h"
+#include "resources/r_hooks.h"
 #include "wad_test_util.h"
 
 namespace unity_resources_r_patch_test
@@ -97,7 +98,7 @@ TEST(Patches, FreeingSetsTheFrameFlagAndFlatsAreMadeOnce)
 	EXPECT_EQ(patch->flats[0], flat);
 	Patch_GenerateFlat(patch, 1);
 	EXPECT_NE(patch->flats[1], nullptr);
-	Patch_CreateGL(patch);
+	picture_hooks.make_hardware_patch(patch);
 	EXPECT_NE(patch->hardware, nullptr);
 
 	Patch_ResetFreedThisFrame();
@@ -153,7 +154,7 @@ TEST(PngPictures, TheGamesPaletteKeepsItsIndices)
 	{
 		const int index = 255 - i;
 		const uint8_t *rgb = &changed_palette[index * 3];
-		EXPECT_EQ(flat[i], NearestPaletteColor(rgb[0], rgb[1], rgb[2], nullptr)) << i;
+		EXPECT_EQ(flat[i], NearestPaletteColor(rgb[0], rgb[1], rgb[2], pMasterPalette)) << i;
 	}
 	EXPECT_EQ(flat[55], 200);
 	Z_Free(flat);

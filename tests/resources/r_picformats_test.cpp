@@ -239,14 +239,15 @@ TEST(PictureFormats, PictureTooBigToBuildBecomesATransparentDot)
 TEST(PalettesMatching, NearestColourPrefersTheLowestIndexOnTies)
 {
 	ScopedTestPalette palette;
-	EXPECT_EQ(NearestPaletteColor(10, 245, (10 * 37) & 255, nullptr), 10);
+	EXPECT_EQ(NearestPaletteColor(10, 245, (10 * 37) & 255, pMasterPalette), 10);
 	RGBA_t twins[256] = {};
 	twins[3] = {100, 100, 100, 255};
 	twins[7] = {100, 100, 100, 255};
 	EXPECT_EQ(NearestPaletteColor(100, 100, 101, twins), 3);
 	colorlookup_t *lut = new colorlookup_t;
 	InitColorLUT(lut, pMasterPalette, false);
-	EXPECT_EQ(GetColorLUT(lut, 10, 245, (10 * 37) & 255), NearestPaletteColor(10, 245, (10 * 37) & 255, nullptr));
+	EXPECT_EQ(GetColorLUT(lut, 10, 245, (10 * 37) & 255),
+		NearestPaletteColor(10, 245, (10 * 37) & 255, pMasterPalette));
 	InitColorLUT(lut, twins, false);
 	EXPECT_EQ(GetColorLUT(lut, 255, 255, 255), 3);
 	delete lut;

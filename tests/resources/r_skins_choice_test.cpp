@@ -16,6 +16,7 @@
 #include "net/d_netxcmd.h"
 #include "skin_test_util.h"
 #include "support/engine_states.h"
+#include "playsim/r_skins_apply.h"
 
 namespace unity_resources_r_skins_choice_test
 {

@@ -11,6 +11,7 @@
 #include "kart/k_brightmap.h"
 #include "picture_test_util.h"
 #include "render/r_draw.h"
+#include "render/r_plane.h"
 #include "resources/r_textures.h"
 #include "resources/r_textures_dups.h"
 #include "wad_test_util.h"
