@@ -1,7 +1,5 @@
 #include "game/g_demo.h"
 
-#include <cstring>
-
 #include "game/g_demo_timed.h"
 
 void G_ResetDemo()
@@ -11,7 +9,6 @@ void G_ResetDemo()
 	G_ResetGhosts();
 	G_ResetDemoRewind();
 	G_ResetTimedRun();
-	demo = demovars_t{};
+	G_ResetDemoState();
 	demo_writerng = 0;
-	std::memset(demo_extradata, 0, sizeof demo_extradata);
 }

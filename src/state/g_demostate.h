@@ -64,3 +64,6 @@ enum : uint8_t
 	DXD_ADDPLAYER = DXD_JOINDATA | DXD_PLAYSTATE | DXD_SKIN | DXD_NAME | DXD_COLOR | DXD_FOLLOWER,
 };
 extern uint8_t demo_extradata[16];
+
+// No replay in progress, and nothing marked for one.
+void G_ResetDemoState();
