@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_wipes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
 #include "net/d_clisrv.h"
