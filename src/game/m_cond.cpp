@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "audio/s_sound.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "console/cvar_table.h"

@@ -13,6 +13,8 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "kart/k_follower.h"
 #include "resources/r_skins.h"
 #include "screen/v_video.h"

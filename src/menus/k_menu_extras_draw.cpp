@@ -9,6 +9,8 @@
 #include "audio/music.h"
 #include "audio/s_musicdef.h"
 #include "audio/s_soundtest.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "info/info.h"

@@ -18,6 +18,8 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "info/info_wipes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"

@@ -8,6 +8,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
 #include "modp_b64/modp_b64.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
