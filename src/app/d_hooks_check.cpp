@@ -481,7 +481,9 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, load_game_data) \
 	F(resource_hooks, set_game_modified) \
 	F(resource_hooks, playing) \
-	F(resource_hooks, start_sound)
+	F(resource_hooks, start_sound) \
+	F(resource_hooks, map_number) \
+	F(resource_hooks, clear_condition_set)
 #define ROUND_HOOKS(F) \
 	F(round_hooks, game) \
 	F(round_hooks, vars) \

@@ -14,6 +14,7 @@
 #include "game/m_cond.h"
 #include "info/info_colors.h"
 #include "info/info_cups.h"
+#include "info/info_followers.h"
 #include "info/info_gametypes.h"
 #include "kart/k_follower.h"
 #include "resources/r_skins.h"

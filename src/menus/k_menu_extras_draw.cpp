@@ -10,6 +10,7 @@
 #include "audio/s_musicdef.h"
 #include "audio/s_soundtest.h"
 #include "info/info_cups.h"
+#include "info/info_followers.h"
 #include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "core/z_zone.h"
-#include "game/m_cond.h"
+#include "info/info_unlocks.h"
 #include "info/info_precip.h"
 #include "info/info_wipes.h"
 #include "resources/deh_vdl.h"

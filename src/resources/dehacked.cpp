@@ -17,7 +17,7 @@
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/m_cond.h"
+#include "info/info_unlocks.h"
 #include "info/info.h"
 #include "info/info_cups.h"
 #include "info/info_lights.h"
