@@ -11,7 +11,6 @@
 #include "hardware/hw_glob.h"
 #include "hardware/hw_shaders.h"
 #include "info/info_followers.h"
-#include "kart/k_follower.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "net/d_clisrv.h"
