@@ -11,6 +11,7 @@
 #include "app/d_hooks.h"
 #include "core/z_zone.h"
 #include "fixtures/level_builder.h"
+#include "info/info_cups.h"
 #include "world/p_mapheader.h"
 #include "game/g_game.h"
 #include "resources/deh_vdl.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 #include "app/d_hooks.h"
+#include "info/info_gametypes.h"
 #include "seed_main.h"
 
 void WriteSeeds(const std::filesystem::path &folder)

@@ -13,6 +13,7 @@
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "world/p_mapheader.h"
 
 namespace

@@ -24,6 +24,7 @@
 #include "game/g_gamedata.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
 #include "world/p_mapheader.h"
 
 namespace

@@ -22,6 +22,7 @@
 #include "app/d_startup_settings.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "info/info.h"

@@ -8,6 +8,7 @@
 
 #include "game/p_setup_level.h"
 #include "info/info.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"

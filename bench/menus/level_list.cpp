@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/g_game.h"
+#include "info/info_cups.h"
 #include "menus/k_menu_screens.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"

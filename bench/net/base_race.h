@@ -9,6 +9,7 @@
 #include "console/command.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "net/d_netcmd.h"
 #include "render/r_main.h"
 #include "resources/r_skins.h"

@@ -24,6 +24,7 @@
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "net/base_race.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"

@@ -15,6 +15,7 @@
 
 #include "game/p_setup_level.h"
 #include "info/info.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "kart_rooms.h"
 #include "objects/k_objects.h"

@@ -13,6 +13,7 @@
 #include "hud/hud_bench_screen.h"
 #include "hud/k_podium_draw.h"
 #include "hud/k_vote_draw.h"
+#include "info/info_cups.h"
 #include "net/d_netcmd_game.h"
 #include "playsim/d_player.h"
 #include "race/k_podium.h"

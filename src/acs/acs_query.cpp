@@ -12,6 +12,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_gametypes.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda_position.h"
 #include "math/m_random.h"

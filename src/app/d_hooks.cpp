@@ -13,6 +13,7 @@
 
 #include "audio/music.h"
 #include "audio/s_sound.h"
+#include "info/info_followers.h"
 #include "resources/sounds.h"
 #include "console/con_hooks.h"
 #include "console/console.h"

@@ -490,7 +490,9 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, load_game_data) \
 	F(resource_hooks, set_game_modified) \
 	F(resource_hooks, playing) \
-	F(resource_hooks, start_sound)
+	F(resource_hooks, start_sound) \
+	F(resource_hooks, map_number) \
+	F(resource_hooks, clear_condition_set)
 #define PICTURE_HOOKS(F) \
 	F(picture_hooks, make_hardware_patch) \
 	F(picture_hooks, free_hardware_patch) \

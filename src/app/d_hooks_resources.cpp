@@ -1,6 +1,6 @@
 // What the resource readers ask of the game: its data folder, the legacy
 // renderer, the terrain and followers, the scripts, the sound device, the
-// progress record and the game in progress.
+// map names, the progress record and the game in progress.
 #include "app/d_hooks.h"
 
 #include "audio/s_sound.h"
@@ -11,7 +11,7 @@
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_shaders.h"
-#include "kart/k_follower.h"
+#include "info/info_followers.h"
 #include "kart/k_terrain.h"
 #include "lua/lua_script.h"
 #include "net/d_clisrv.h"
@@ -72,5 +72,7 @@ void D_InstallResourceHooks()
 		.load_game_data = G_LoadGameData,
 		.set_game_modified = G_SetGameModified,
 		.playing = Playing,
-		.start_sound = [](const mobj_t *origin, int32_t sfx) { S_StartSound(origin, sfx); }};
+		.start_sound = [](const mobj_t *origin, int32_t sfx) { S_StartSound(origin, sfx); },
+		.map_number = G_MapNumber,
+		.clear_condition_set = M_ClearConditionSet};
 }

@@ -23,6 +23,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
+#include "info/info_cups.h"
 #include "kart/k_zuda.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_position.h"

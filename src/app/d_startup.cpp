@@ -40,6 +40,8 @@
 #include "game/m_cond.h"
 #include "game/m_pw.h"
 #include "hwr2/i_video_frame.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "world/p_mapheader.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"

@@ -26,6 +26,7 @@
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
+#include "info/info_wipes.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"

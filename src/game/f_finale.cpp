@@ -5,6 +5,8 @@
 #include "core/z_zone.h"
 #include "game/f_local.h"
 #include "game/f_wipe.h"
+#include "info/info_scenes.h"
+#include "info/info_wipes.h"
 #include "screen/screen.h"
 #include "game/g_game.h"
 
@@ -35,9 +37,6 @@ int32_t demoDelayTime = 525, demoIdleTime = 105;
 finale_counters_t g_finale;
 
 creditsrunhooks_t credits_run_hooks;
-
-cutscene_t *cutscenes[MAXCUTSCENES];
-textprompt_t *textprompts[MAX_PROMPTS];
 
 void F_WipeToBlack(int32_t slot)
 {
@@ -72,22 +71,7 @@ void F_ResetFinale()
 	numDemos = 0;
 	demoDelayTime = 525;
 	demoIdleTime = 105;
-	for (cutscene_t *&cutscene : cutscenes)
-	{
-		if (cutscene)
-			for (scene_t &scene : cutscene->scenes)
-				Z_Free(scene.text);
-		Z_Free(cutscene);
-		cutscene = nullptr;
-	}
-	for (textprompt_t *&prompt : textprompts)
-	{
-		if (prompt)
-			for (textpage_t &page : prompt->page)
-				Z_Free(page.text);
-		Z_Free(prompt);
-		prompt = nullptr;
-	}
+	F_FreeScenes();
 }
 
 bool curbghide = false;

@@ -15,6 +15,8 @@
 #include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_scenes.h"
+#include "info/info_wipes.h"
 #include "math/m_random.h"
 #include "math/tables.h"
 #include "menus/m_menu.h"

@@ -1,7 +1,6 @@
 #include "game/f_wipe.h"
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "console/console.h"
@@ -10,27 +9,12 @@
 #include "game/d_event.h"
 #include "game/g_game.h"
 #include "hud/st_stuff.h"
+#include "info/info_wipes.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "sdl/i_video.h"
-
-// clang-format off
-const uint8_t wipedefaults[NUMWIPEDEFS] = {
-	99, 0, 0, 0, 0, 0, 1, 99, 0, 0, 255, 99, 72, // leaving a state; 12 to invert
-	99, 255, 0, 0, 0, 0, 1, 99, 0, 0, 99, 99,    // 13 to white, then entering a state
-	0, 0,
-};
-// clang-format on
-
-// clang-format off
-uint8_t wipedefs[NUMWIPEDEFS] = {
-	99, 0, 0, 0, 0, 0, 1, 99, 0, 0, 255, 99, 72,
-	99, 255, 0, 0, 0, 0, 1, 99, 0, 0, 99, 99,
-	0, 0,
-};
-// clang-format on
 
 uint8_t g_wipemode = 0;
 uint8_t g_wipetype = 0;
@@ -44,7 +28,7 @@ wipe_hooks_t wipe_hooks;
 
 void F_ResetWipes()
 {
-	std::memcpy(wipedefs, wipedefaults, sizeof wipedefs);
+	F_ResetWipeDefs();
 	g_wipemode = g_wipetype = g_wipeframe = 0;
 	g_wipereverse = g_wipeencorewiggle = 0;
 	WipeInAction = WipeStageTitle = false;

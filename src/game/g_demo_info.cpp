@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_jsonrecord.h"
 #include "info/info_colors.h"
+#include "info/info_gametypes.h"
 #include "render/r_draw.h"
 
 namespace

@@ -25,6 +25,7 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_gametypes.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"

@@ -22,6 +22,8 @@
 #include "game/g_input.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_followers.h"
+#include "info/info_gametypes.h"
 #include "kart/k_follower.h"
 #include "lua/lua_script.h"
 #include "info/info.h"

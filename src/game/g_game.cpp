@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "game/d_main.h"
@@ -78,92 +80,6 @@ void G_SetGameModified(bool, bool major)
 		return;
 	majormods = true;
 	EndAttackOrMarathon();
-}
-
-cupheader_t *kartcupheaders = nullptr;
-uint16_t numkartcupheaders = 0;
-uint16_t basenumkartcupheaders = 0;
-unloaded_cupheader_t *unloadedcupheaders = nullptr;
-
-namespace
-{
-enum : uint8_t
-{
-	int_none = 0,
-	int_time = 1,
-	int_scoreortimeattack = 3,
-};
-
-gametypedef_t gametype_race = {"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "",
-	""};
-gametypedef_t gametype_battle = {"Battle", "GT_BATTLE",
-	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BATTLESTARTS | GTR_PAPERITEMS | GTR_POWERSTONES | GTR_KARMA |
-		GTR_ITEMARROWS | GTR_PRISONS | GTR_POINTLIMIT | GTR_TIMELIMIT | GTR_OVERTIME,
-	TOL_BATTLE, int_scoreortimeattack, 0, 0, 3, "TT_RNDB", "TT_RNSB"};
-gametypedef_t gametype_special = {"Special", "GT_SPECIAL",
-	GTR_CIRCUIT | GTR_CATCHER | GTR_ROLLINGSTART | GTR_SPECIALSTART | GTR_NOPOSITION, TOL_SPECIAL, int_time, -1, 0, 0,
-	"TT_RNDSS", "TT_RNSSS"};
-gametypedef_t gametype_versus = {"Versus", "GT_VERSUS",
-	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT,
-	TOL_VERSUS, int_scoreortimeattack, 0, 0, 0, "", ""};
-gametypedef_t gametype_tutorial = {"Tutorial", "GT_TUTORIAL",
-	GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION, TOL_TUTORIAL, int_none, 0, 0, 0, "", ""};
-} // namespace
-
-gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
-	&gametype_race,
-	&gametype_battle,
-	&gametype_special,
-	&gametype_versus,
-	&gametype_tutorial,
-	nullptr,
-};
-
-tolinfo_t TYPEOFLEVEL[NUMTOLNAMES] = {
-	{"RACE", TOL_RACE},
-	{"BATTLE", TOL_BATTLE},
-	{"SPECIAL", TOL_SPECIAL},
-	{"VERSUS", TOL_VERSUS},
-	{"TUTORIAL", TOL_TUTORIAL},
-	{"TV", TOL_TV},
-};
-uint32_t lastcustomtol = 0x200;
-
-int32_t G_GetGametypeByName(const char *name)
-{
-	for (int32_t i = 0; gametypes[i]; i++)
-		if (!strcasecmp(gametypes[i]->name, name))
-			return i;
-	return -1;
-}
-
-char *G_PrepareGametypeConstant(const char *name)
-{
-	const std::size_t length = std::strlen(name);
-	char *constant = static_cast<char *>(Z_Calloc(length + 4, ZT_STATIC, nullptr));
-	std::memcpy(constant, "GT_", 3);
-	char *out = constant + 3;
-	for (const char *in = name; *in; in++)
-	{
-		if (std::strchr(" !#%&()*+,-./:;<=>?@[]^{}~", *in))
-			continue;
-		*out++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*in)));
-	}
-	return constant;
-}
-
-void G_AddTOL(uint32_t newtol, const char *name)
-{
-	for (tolinfo_t &row : TYPEOFLEVEL)
-	{
-		if (&row == &TYPEOFLEVEL[NUMTOLNAMES - 1])
-			return; // the end row stays empty
-		if (row.name)
-			continue;
-		row.name = Z_StrDup(name);
-		row.flag = newtol;
-		return;
-	}
 }
 
 void G_LoadGameSettings()
@@ -362,15 +278,6 @@ char gpbackup[256] = "";
 bool savemoddata = false;
 bool majormods = false;
 
-static void FreeUnloadedCups()
-{
-	while (unloaded_cupheader_t *unloaded = unloadedcupheaders)
-	{
-		unloadedcupheaders = unloaded->next;
-		Z_Free(unloaded);
-	}
-}
-
 void G_ClearRecords()
 {
 	for (int32_t i = 0; i < nummapheaders; i++)
@@ -383,7 +290,7 @@ void G_ClearRecords()
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		std::fill(std::begin(cup->windata), std::end(cup->windata), cupwindata_t{0, 0, 0, 255, nullptr});
 	P_FreeUnloadedMapHeaders();
-	FreeUnloadedCups();
+	G_FreeUnloadedCups();
 }
 
 bool G_TimeAttackStart()
@@ -437,41 +344,6 @@ uint8_t encorescramble = 255, speedscramble = 255;
 int32_t spbplace = -1;
 
 // Resets ------------------------------------------------------------------------
-
-void G_ResetCups()
-{
-	while (cupheader_t *cup = kartcupheaders)
-	{
-		kartcupheaders = cup->next;
-		for (char *name : cup->levellist)
-			Z_Free(name);
-		for (char *name : {cup->bonusgame[0], cup->bonusgame[1], cup->specialstage, cup->altpodium})
-			Z_Free(name);
-		Z_Free(cup);
-	}
-	numkartcupheaders = basenumkartcupheaders = 0;
-	FreeUnloadedCups();
-}
-
-void G_ResetGametypes()
-{
-	constexpr int16_t builtin = 5;
-	for (int16_t i = builtin; i < numgametypes; i++)
-	{
-		Z_Free(const_cast<char *>(gametypes[i]->name));
-		Z_Free(const_cast<char *>(gametypes[i]->constant));
-		Z_Free(gametypes[i]);
-		gametypes[i] = nullptr;
-	}
-	numgametypes = builtin;
-	constexpr int32_t builtintols = 6;
-	for (int32_t i = builtintols; i < NUMTOLNAMES; i++)
-	{
-		Z_Free(const_cast<char *>(TYPEOFLEVEL[i].name));
-		TYPEOFLEVEL[i] = {nullptr, 0};
-	}
-	lastcustomtol = 0x200;
-}
 
 void G_ResetGame()
 {

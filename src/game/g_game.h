@@ -92,105 +92,13 @@ extern bool majormods;
 // records of maps and cups that are not loaded.
 void G_ClearRecords();
 
-// A cup: a named series of maps played as one grand prix.
-constexpr int32_t CUPCACHE_MAX = 9;
-struct unloaded_skin_t;
-// The best result of a cup at one Grand Prix difficulty.
-struct cupwindata_t
-{
-	uint8_t best_placement; // 0: none
-	int32_t best_grade;
-	int32_t got_emerald;
-	uint8_t best_skin;                   // character number; 255 when none is loaded
-	unloaded_skin_t *best_skin_unloaded; // the remembered character, when not loaded
-};
-struct cupheader_t
-{
-	uint16_t id;
-	uint8_t monitor;
-	char name[17];
-	uint32_t namehash;
-	char realname[16];
-	char icon[9];
-	char *levellist[5];
-	char *bonusgame[2];
-	char *specialstage;
-	char *altpodium;
-	uint16_t cachedlevels[CUPCACHE_MAX];
-	uint8_t numlevels;
-	uint8_t numbonus;
-	uint8_t emeraldnum;
-	int32_t playcredits;
-	uint16_t lockcache;
-	cupwindata_t windata[4];
-	cupheader_t *next;
-};
-// The loaded cups in definition order.
-extern cupheader_t *kartcupheaders;
-extern uint16_t numkartcupheaders;
-extern uint16_t basenumkartcupheaders;
-// A cup the saved progress knows but no loaded file defines.
-struct unloaded_cupheader_t
-{
-	char name[17];
-	uint32_t namehash;
-	cupwindata_t windata[4];
-	unloaded_cupheader_t *next;
-};
-extern unloaded_cupheader_t *unloadedcupheaders;
-
-// Gametypes: five built in, then those that definition files and scripts add.
-
-struct gametypedef_t
-{
-	const char *name;
-	const char *constant;
-	uint32_t rules;
-	uint32_t tol;
-	uint8_t intermission;
-	int8_t speed;
-	int32_t pointlimit;
-	int32_t timelimit;
-	char gppic[9];
-	char gppicmini[9];
-};
-constexpr int32_t MAXGAMETYPES = 132;
-// Ends with an empty entry.
-extern gametypedef_t *gametypes[MAXGAMETYPES + 1];
-
-// Level types: flags that map headers carry; the table can be extended.
-struct tolinfo_t
-{
-	const char *name; // none ends the table
-	uint32_t flag;
-};
-constexpr uint32_t TOL_RACE = 0x1, TOL_BATTLE = 0x2, TOL_SPECIAL = 0x4, TOL_VERSUS = 0x8, TOL_TUTORIAL = 0x10,
-				   TOL_TV = 0x100;
-// The six built-in rows, one per flag from 0x200 to 0x40000000, and the end row.
-constexpr int32_t NUMTOLNAMES = 6 + 22 + 1;
-extern tolinfo_t TYPEOFLEVEL[NUMTOLNAMES];
-// The next flag an added level type gets; 0x80000000 when none is left.
-extern uint32_t lastcustomtol;
-
-// Index of the first gametype named so (any case), or -1.
-int32_t G_GetGametypeByName(const char *name);
-// "GT_" and the name upper-cased without blanks and most punctuation; a zone
-// block the caller frees.
-char *G_PrepareGametypeConstant(const char *name);
-// Stores a copy of the name with the flag in the first free level-type row.
-void G_AddTOL(uint32_t newtol, const char *name);
-
 // Prepares the settings' tables before the configuration loads: the sound
 // table's free slots, and the colour settings' values (one row per colour with its name).
 void G_LoadGameSettings();
 
 // Resets to the start-up state, for a new game world (the tests start each
-// case from one):
-// every cup and every cup the progress file remembered freed;
-void G_ResetCups();
-// only the built-in gametypes and level types;
-void G_ResetGametypes();
-// the game flow, the mode, the round counters and the main-configuration settings;
+// case from one): the game flow, the mode, the round counters and the
+// main-configuration settings;
 void G_ResetGame();
 // the main-configuration settings alone.
 void G_ResetMainConfig();

@@ -26,6 +26,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_cups.h"
 #include "io/streams.hpp"
 #include "info/info.h"
 #include "resources/r_skins.h"

@@ -15,6 +15,8 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_netcmd.h"

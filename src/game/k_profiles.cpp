@@ -20,6 +20,7 @@
 #include "game/d_main.h"
 #include "game/g_demo.h"
 #include "game/g_jsonrecord.h"
+#include "info/info_followers.h"
 #include "io/streams.hpp"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"

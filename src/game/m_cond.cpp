@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "audio/s_sound.h"
+#include "info/info_cups.h"
+#include "info/info_followers.h"
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "console/cvar_table.h"
@@ -28,28 +31,9 @@
 #include "state/d_netstate.h"
 #include "world/p_mapheader.h"
 
-unlockdef_t unlockables[MAXUNLOCKABLES];
-emblemdef_t emblemlocations[MAXEMBLEMS];
-
-int32_t numemblems = 0;
-conditiongroup_t conditionSets[MAXCONDITIONSETS];
-
-void M_AddRawCondition(uint16_t set, uint8_t id, uint32_t type, int32_t requirement, int16_t extra1, int16_t extra2,
-	char *text)
-{
-	conditiongroup_t &group = conditionSets[set];
-	group.condition = static_cast<condition_t *>(
-		Z_Realloc(group.condition, sizeof(condition_t) * (group.numconditions + 1), ZT_STATIC, nullptr));
-	group.condition[group.numconditions++] = {id, type, requirement, extra1, extra2, text};
-}
-
 void M_ClearConditionSet(uint16_t set)
 {
-	conditiongroup_t &group = conditionSets[set];
-	for (uint32_t i = 0; i < group.numconditions; i++)
-		Z_Free(group.condition[i].text);
-	Z_Free(group.condition);
-	group = {};
+	M_FreeConditionSet(set);
 	if (gamedata)
 		gamedata->achieved[set] = false;
 }
@@ -295,16 +279,6 @@ bool M_UseAlternateTitleScreen()
 uint16_t gamestartchallenge = 600;
 bool usedTourney = false;
 
-void M_ClearUnlockables()
-{
-	for (unlockdef_t &row : unlockables)
-	{
-		Z_Free(row.vartext);
-		Z_Free(row.icon);
-	}
-	std::memset(unlockables, 0, sizeof unlockables);
-}
-
 void M_ClearConditionSets()
 {
 	for (uint16_t set = 0; set < MAXCONDITIONSETS; set++)
@@ -320,14 +294,7 @@ int32_t levelemblemnext = 0;
 
 void M_ClearEmblems()
 {
-	for (emblemdef_t &medal : emblemlocations)
-	{
-		Z_Free(medal.mapname);
-		Z_Free(medal.vartext);
-		Z_Free(medal.var2text);
-	}
-	std::memset(emblemlocations, 0, sizeof emblemlocations);
-	numemblems = 0;
+	M_FreeEmblems();
 	levelemblemmap = -1;
 	levelemblemnext = 0;
 }

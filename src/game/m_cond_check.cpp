@@ -12,6 +12,8 @@
 #include "game/m_cond.h"
 #include "hud/k_hud.h"
 #include "info/info_colors.h"
+#include "info/info_cups.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda.h"
 #include "net/d_clisrv.h"

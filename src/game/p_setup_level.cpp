@@ -29,6 +29,8 @@
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
+#include "info/info_gametypes.h"
+#include "info/info_wipes.h"
 #include "kart/k_zuda.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"

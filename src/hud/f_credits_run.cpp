@@ -9,6 +9,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_gametypes.h"
 #include "resources/w_wad.h"
 #include "hud/f_credits.h"
 #include "hud/y_inter.h"

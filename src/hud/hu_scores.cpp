@@ -16,6 +16,7 @@
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
 #include "hud/y_inter.h"
+#include "info/info_gametypes.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"

@@ -8,6 +8,7 @@
 #include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter.h"
+#include "info/info_cups.h"
 #include "kart/k_color.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

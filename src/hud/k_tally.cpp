@@ -11,6 +11,7 @@
 #include "game/g_input.h"
 #include "game/g_party.h"
 #include "hud/y_inter.h"
+#include "info/info_gametypes.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_round.h"

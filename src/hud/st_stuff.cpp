@@ -17,6 +17,7 @@
 #include "hud/k_hud_zvote.h"
 #include "hwr2/i_video_frame.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "math/m_easing.h"
 #include "math/tables.h"
 #include "net/d_clisrv.h"

@@ -17,6 +17,8 @@
 #include "game/g_records.h"
 #include "game/g_demo.h"
 #include "game/g_gamedata.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_color.h"
 #include "race/k_battle.h"

@@ -11,6 +11,7 @@
 #include "hud/k_hud_elements.h"
 #include "hud/st_stuff.h"
 #include "hud/y_inter_local.h"
+#include "info/info_gametypes.h"
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "playsim/d_player.h"

@@ -6,6 +6,7 @@
 
 #include "game/g_demo.h"
 #include "game/m_cond.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "resources/r_skins.h"
 

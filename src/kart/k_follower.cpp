@@ -10,6 +10,7 @@
 #include "game/g_demo.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "info/info_followers.h"
 #include "info/sfx_numbers.h"
 #include "kart/k_color.h"
 #include "kart/k_zuda.h"
@@ -27,11 +28,6 @@
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/r_geometry.h"
-
-followerdef_t followers[MAXFOLLOWERS];
-int32_t numfollowers = 0;
-followergroup_t followercategories[MAXFOLLOWERCATEGORIES];
-int32_t numfollowercategories = 0;
 
 namespace
 {
@@ -328,14 +324,6 @@ void Trail(player_t *player, mobj_t *f, const followerdef_t &d, const vector3_t 
 }
 } // namespace
 
-int32_t K_FollowerAvailable(const char *name)
-{
-	for (int32_t i = 0; i < numfollowers; i++)
-		if (!strncasecmp(followers[i].name, name, sizeof followers[i].name))
-			return i;
-	return -1;
-}
-
 bool K_FollowerUsable(int32_t followernum)
 {
 	if (followernum == -1 || demo.playback)
@@ -344,13 +332,6 @@ bool K_FollowerUsable(int32_t followernum)
 		if (unlock.type == SECRET_FOLLOWER && M_UnlockableFollowerNum(&unlock) == followernum)
 			return gamedata && gamedata->unlocked[&unlock - unlockables];
 	return true;
-}
-
-void K_ResetFollowers()
-{
-	std::fill(std::begin(followers), std::end(followers), followerdef_t{});
-	std::fill(std::begin(followercategories), std::end(followercategories), followergroup_t{});
-	numfollowers = numfollowercategories = 0;
 }
 
 bool K_SetFollowerByName(int32_t playernum, const char *name)

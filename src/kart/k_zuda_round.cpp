@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/cvar_table.h"
+#include "info/info_gametypes.h"
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "game/g_game.h"

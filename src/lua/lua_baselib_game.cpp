@@ -10,6 +10,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/g_records.h"
+#include "info/info_gametypes.h"
 #include "lua/lua_libs.h"
 #include "playsim/d_player.h"
 #include "resources/deh_vdl.h"

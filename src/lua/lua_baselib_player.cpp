@@ -6,6 +6,7 @@
 
 #include "audio/s_musicdef.h"
 #include "audio/s_sound.h"
+#include "info/info_followers.h"
 #include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "console/console.h"

@@ -9,6 +9,7 @@
 #include "game/f_finale.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "lua/lua_libs.h"
 #include "menus/m_menu.h"
 #include "net/d_netxcmd.h"

@@ -18,6 +18,7 @@
 #include "game/g_input.h"
 #include "game/m_cond.h"
 #include "hud/hu_stuff.h"
+#include "info/info_wipes.h"
 #include "menus/k_menu_addons.h"
 #include "menus/k_menu_online.h"
 #include "menus/k_menu_screens.h"

@@ -17,6 +17,7 @@
 #include "game/d_main.h"
 #include "game/g_demo_info.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 

@@ -13,6 +13,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "math/m_random.h"
 #include "menus/k_menu_charsel.h"

@@ -16,6 +16,7 @@
 #include "game/g_input.h"
 #include "game/k_profiles.h"
 #include "info/info.h"
+#include "info/info_followers.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "menus/k_menu_screens.h"

@@ -9,6 +9,7 @@
 #include "core/z_zone.h"
 #include "game/k_profiles.h"
 #include "hud/st_stuff.h"
+#include "info/info_followers.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "math/m_easing.h"

@@ -16,6 +16,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "game/m_pw.h"
+#include "info/info_cups.h"
 #include "math/m_random.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"

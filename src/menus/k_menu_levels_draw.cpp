@@ -15,6 +15,7 @@
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
 #include "info/info.h"
+#include "info/info_cups.h"
 #include "kart/k_color.h"
 #include "math/m_easing.h"
 #include "menus/k_menu.h"

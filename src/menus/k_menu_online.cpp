@@ -21,6 +21,8 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "hwr2/i_video_frame.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"

@@ -8,6 +8,7 @@
 #include "core/m_joinedips.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_gametypes.h"
 #include "kart/k_color.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_online.h"

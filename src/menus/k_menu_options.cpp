@@ -10,6 +10,7 @@
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/m_cond.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"

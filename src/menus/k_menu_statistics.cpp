@@ -10,6 +10,8 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
 #include "resources/r_skins.h"

@@ -24,6 +24,8 @@
 #include "game/g_records.h"
 #include "game/m_cond.h"
 #include "hud/k_hud_elements.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_drawtools.h"
 #include "menus/k_menu_screens.h"

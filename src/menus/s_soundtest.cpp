@@ -10,6 +10,8 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "math/m_random.h"
 #include "state/g_state.h"
 #include "world/p_mapheader.h"

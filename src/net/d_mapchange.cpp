@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/cvar_table.h"
 #include "game/d_main.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"

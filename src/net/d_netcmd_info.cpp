@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

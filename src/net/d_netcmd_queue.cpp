@@ -11,6 +11,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"

@@ -12,6 +12,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "info/info_gametypes.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"

@@ -10,6 +10,7 @@
 #include "core/version.h"
 #include "game/d_main.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"

@@ -10,6 +10,7 @@
 #include "core/sanitize.hpp"
 #include "core/version.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "net/d_net.h"
 #include "net/d_netxcmd.h"

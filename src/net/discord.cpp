@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"

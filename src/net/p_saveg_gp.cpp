@@ -9,6 +9,8 @@
 #include "core/savebuffer.h"
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "net/p_saveg.h"

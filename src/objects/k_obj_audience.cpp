@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "info/info.h"
 #include "info/info_colors.h"
+#include "info/info_followers.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "math/m_random.h"

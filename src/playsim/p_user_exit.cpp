@@ -9,6 +9,7 @@
 #include "core/i_time.h"
 #include "core/m_misc.h"
 #include "console/cvar_table.h"
+#include "info/info_cups.h"
 #include "info/sfx_numbers.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"

@@ -11,6 +11,7 @@
 #include "core/calltrace.h"
 #include "core/m_misc.h"
 #include "game/d_main.h"
+#include "info/info_cups.h"
 #include "math/m_random.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"

@@ -6,6 +6,7 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
 #include "info/sfx_numbers.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"

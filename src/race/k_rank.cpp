@@ -11,6 +11,8 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "math/m_fixed.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "blua/lauxlib.h"
-#include "game/g_game.h"
 #include "info/info_precip.h"
 #include "resources/deh_tables.h"
 

@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "info/info_gametypes.h"
 #include "resources/sounds.h"
 #include "console/command.h"
 #include "console/console.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/g_game.h"
 #include "info/info_colors.h"
 #include "info/info.h"
 #include "info/info_lights.h"

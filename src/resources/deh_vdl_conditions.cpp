@@ -6,11 +6,13 @@
 
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/g_game.h"
-#include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_unlocks.h"
 #include "modp_b64/modp_b64.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "resources/w_hooks.h"
+#include "state/g_state.h"
 
 namespace
 {
@@ -117,7 +119,7 @@ private:
 
 	bool Map(const char *word, int32_t *map) const
 	{
-		*map = G_MapNumber(word);
+		*map = resource_hooks.map_number(word);
 		if (*map < nummapheaders)
 			return true;
 		deh_warning("Invalid level %s for condition ID %d", word, Shown());
@@ -498,7 +500,7 @@ bool condition_reader::Other(condition_value &v) const
 	case UC_MAPDESTROYOBJECTS:
 		if (!Need(l_.p1, 1) || !NeedText(l_.afterp1, 2))
 			return false;
-		v.requirement = G_MapNumber(l_.p1);
+		v.requirement = resource_hooks.map_number(l_.p1);
 		v.text = Z_StrDup(l_.afterp1);
 		return true;
 	case UC_FINISHPLACE:
@@ -617,7 +619,7 @@ void ReadConditionLine(uint16_t set, char *key, char *value, uint16_t *last)
 
 void readconditionset(deffile_t *f, uint16_t set)
 {
-	M_ClearConditionSet(set);
+	resource_hooks.clear_condition_set(set);
 	uint16_t last = 0;
 	char *key = nullptr;
 	char *value = nullptr;

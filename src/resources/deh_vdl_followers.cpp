@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "core/m_tokenizer.h"
 #include "info/info_colors.h"
-#include "kart/k_follower.h"
+#include "info/info_followers.h"
 #include "info/info.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"

@@ -17,6 +17,8 @@
 #include "game/f_finale.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "math/tables.h"
 #include "info/info.h"
 #include "resources/deh_tables.h"

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "core/z_zone.h"
-#include "game/f_wipe.h"
-#include "game/m_cond.h"
+#include "info/info_unlocks.h"
 #include "info/info_precip.h"
+#include "info/info_wipes.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/f_finale.h"
+#include "info/info_scenes.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
 

@@ -17,18 +17,19 @@
 #include "core/m_misc.h"
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
-#include "game/f_finale.h"
-#include "game/g_game.h"
-#include "game/m_cond.h"
+#include "info/info_unlocks.h"
 #include "info/info.h"
+#include "info/info_cups.h"
 #include "info/info_lights.h"
 #include "info/info_precip.h"
+#include "info/info_scenes.h"
 #include "resources/deh_vdl.h"
 #include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "resources/sounds.h"
+#include "state/g_state.h"
 #include "state/m_menustate.h"
 
 bool deh_loaded = false;
@@ -253,7 +254,7 @@ bool InRange(const block_header &h, int32_t number, int32_t low, int32_t high, c
 void NoteChangedRow(int32_t number, int32_t firstfree, int32_t usedbefore)
 {
 	if (number < firstfree + usedbefore)
-		G_SetGameModified(multiplayer, true);
+		resource_hooks.set_game_modified(multiplayer, true);
 }
 
 void DoWipes(const block_header &h)
@@ -278,7 +279,7 @@ void DoFreeslot(const block_header &h)
 
 void DoMainConfig(const block_header &h)
 {
-	G_SetGameModified(multiplayer, true);
+	resource_hooks.set_game_modified(multiplayer, true);
 	readmaincfg(h.f, h.f->mainfile);
 }
 
@@ -477,7 +478,7 @@ void DoCup(const block_header &h)
 	{
 		if (cup->namehash == hash && !std::strcmp(cup->name, h.argument))
 		{
-			G_SetGameModified(multiplayer, true);
+			resource_hooks.set_game_modified(multiplayer, true);
 			readcupheader(h.f, cup);
 			return;
 		}
@@ -612,7 +613,7 @@ void FinishLump()
 	{
 		basenummapheaders = nummapheaders;
 		basenumkartcupheaders = numkartcupheaders;
-		G_LoadGameData();
+		resource_hooks.load_game_data();
 	}
 	ApplyTitleChanges();
 	dbg_line = -1;

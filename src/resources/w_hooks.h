@@ -1,7 +1,7 @@
 // What the resource readers ask of the modules above them: the data folder,
 // the legacy renderer's shaders and textures, the terrain and follower
 // definitions, the scripts and their expressions, the sound device and the
-// sound test, the progress record and the game in progress. The game installs
+// sound test, the map names, the progress record and the game in progress. The game installs
 // the answers at start-up (D_InstallResourceHooks in app/).
 #pragma once
 
@@ -67,6 +67,11 @@ struct resourcehooks_t
 	bool (*playing)();
 	// Plays a sound from the object (none: everywhere).
 	void (*start_sound)(const mobj_t *origin, int32_t sfx);
+	// The index of the map header of that lump name, the code of a "NEXTMAP_"
+	// name, or NEXTMAP_INVALID.
+	uint16_t (*map_number)(const char *name);
+	// A condition set redefined: freed and left empty, and no longer achieved in the progress record.
+	void (*clear_condition_set)(uint16_t set);
 };
 
 extern resourcehooks_t resource_hooks;

@@ -7,6 +7,7 @@
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "resources/r_patch.h"
 #include "sdl/i_system.h"

@@ -1,6 +1,7 @@
 // Files added while the game runs: the partial add that registers one file,
 // the staged set-up of what depends on every file, and the map-data scan that
 // connects the map headers with their lumps.
+#include "info/info_cups.h"
 #include "world/p_setup.h"
 
 #include <algorithm>

@@ -13,6 +13,7 @@
 
 #include "console/command.h"
 #include "console/cvar_table.h"
+#include "info/info_cups.h"
 #include "resources/dehacked.h"
 #include "core/calltrace.h"
 #include "fixtures/archive_builder.h"

@@ -9,6 +9,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
 #include "kart/k_follower.h"
 #include "net/d_clisrv.h"
 #include "playsim/d_player.h"

@@ -19,6 +19,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_cups.h"
 #include "kart/k_color.h"
 #include "info/info.h"
 #include "render/r_draw.h"

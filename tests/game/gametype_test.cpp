@@ -4,6 +4,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "kart/k_color.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"

@@ -10,6 +10,8 @@
 #include "console/cvar_table.h"
 #include "game/g_grandprix.h"
 #include "game/map_flow_fixture.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

@@ -18,6 +18,7 @@
 #include "game/d_main.h"
 #include "game/g_input.h"
 #include "game/k_profiles.h"
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "render/r_draw.h"
 #include "support/hostile_ubjson.h"

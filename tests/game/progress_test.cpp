@@ -8,6 +8,7 @@
 #include "game/g_gamedata.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "info/info_cups.h"
 #include "resources/dehacked.h"
 #include "support/test_world.h"
 #include "world/p_mapheader.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/f_local.h"
+#include "info/info_followers.h"
 #include "menus/m_menu.h"
 #include "app/d_startup.h"
 #include "core/md5.h"

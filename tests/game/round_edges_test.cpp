@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "info/info_cups.h"
 #include "menus/m_menu.h"
 #include "console/console.h"
 #include "core/calltrace.h"

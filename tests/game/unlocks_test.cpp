@@ -13,6 +13,7 @@
 #include "game/g_party.h"
 #include "game/g_pickup_awards.h"
 #include "game/g_grandprix.h"
+#include "info/info_cups.h"
 #include "playsim/p_inter.h"
 #include "info/sfx_numbers.h"
 #include "support/sound_device.h"

@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/g_party.h"
+#include "info/info_cups.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "hud/y_inter.h"

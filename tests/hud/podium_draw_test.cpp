@@ -13,6 +13,7 @@
 #include "game/g_grandprix.h"
 #include "hud/hud_batch.h"
 #include "hud/k_podium_draw.h"
+#include "info/info_cups.h"
 #include "kart/k_color.h"
 #include "menus/k_menu_screens.h"
 #include "race/k_podium.h"

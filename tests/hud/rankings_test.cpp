@@ -14,6 +14,7 @@
 #include "game/g_grandprix.h"
 #include "hud/hu_stuff.h"
 #include "hud/y_inter.h"
+#include "info/info_gametypes.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"

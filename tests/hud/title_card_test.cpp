@@ -17,6 +17,7 @@
 #include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
 #include "hud/st_stuff.h"
+#include "info/info_gametypes.h"
 #include "race/k_boss.h"
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"

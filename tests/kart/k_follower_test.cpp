@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "info/info.h"
+#include "info/info_followers.h"
 #include "playsim/p_user_round.h"
 #include "info/sfx_numbers.h"
 #include "support/scoped_value.h"

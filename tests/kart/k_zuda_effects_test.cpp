@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "info/info_followers.h"
 #include "resources/sounds.h"
 #include "console/cvar_table.h"
 #include "core/calltrace.h"

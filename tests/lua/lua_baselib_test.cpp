@@ -9,6 +9,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "state/g_state.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"

@@ -10,6 +10,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/k_profiles.h"
+#include "info/info_followers.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "menus/k_menu_charsel.h"

@@ -11,6 +11,7 @@
 
 #include "game/g_game.h"
 #include "hud/hud_batch.h"
+#include "info/info_cups.h"
 #include "kart/k_color.h"
 #include "menus/k_menu_screens.h"
 #include "render/r_draw.h"

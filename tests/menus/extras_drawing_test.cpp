@@ -23,6 +23,8 @@
 #include "game/m_cond.h"
 #include "hud/k_hud.h"
 #include "audio/music.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_charsel.h"
 #include "menus/k_menu_extras.h"

@@ -20,6 +20,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menu_fixture.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu_extras.h"
 #include "menus/k_menu_screens.h"
 #include "resources/dehacked.h"

@@ -27,6 +27,8 @@
 #include "hud/hud_batch.h"
 #include "game/map_flow_fixture.h"
 #include "menu_fixture.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
 #include "core/z_zone.h"

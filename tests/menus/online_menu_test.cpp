@@ -20,6 +20,8 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "menu_fixture.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_online.h"
 #include "menus/k_menu_screens.h"

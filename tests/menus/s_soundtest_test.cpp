@@ -14,6 +14,8 @@
 #include "console/cvar_table.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "resources/dehacked.h"
 #include "state/g_state.h"
 #include "support/test_world.h"

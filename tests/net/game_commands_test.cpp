@@ -14,6 +14,7 @@
 #include "fixtures/archive_builder.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netcmd_cheat.h"

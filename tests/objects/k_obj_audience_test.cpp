@@ -11,6 +11,7 @@
 #include <string>
 
 #include "info/info_colors.h"
+#include "info/info_followers.h"
 #include "kart/k_color.h"
 #include "kart/k_follower.h"
 #include "objects/k_objects.h"

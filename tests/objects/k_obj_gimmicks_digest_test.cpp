@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "objects/k_objects.h"
 #include "playsim/p_mapthing.h"

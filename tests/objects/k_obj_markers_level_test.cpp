@@ -15,6 +15,7 @@
 #include "game/g_game.h"
 #include "game/p_setup_level.h"
 #include "info/info.h"
+#include "info/info_gametypes.h"
 #include "kart/k_zuda.h"
 #include "math/m_vector.h"
 #include "net/d_clisrv.h"

@@ -11,6 +11,7 @@
 
 #include "console/cvar_table.h"
 #include "game/g_game.h"
+#include "info/info_gametypes.h"
 #include "objects/k_objects.h"
 #include "playsim/p_mapthing.h"
 #include "playsim/track_fixture.h"

@@ -6,6 +6,7 @@
 
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
+#include "info/info_cups.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "playsim/d_player.h"

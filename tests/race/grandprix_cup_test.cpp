@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "info/info_cups.h"
 #include "race/bot_slots.h"
 #include "race/cup_start.h"
 #include "game/g_grandprix.h"

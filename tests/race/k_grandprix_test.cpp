@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "info/info_cups.h"
 #include "race/bot_slots.h"
 #include "console/cvar_table.h"
 #include "game/g_game.h"

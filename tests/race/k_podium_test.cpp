@@ -15,6 +15,7 @@
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
 #include "game/map_flow_fixture.h"
+#include "info/info_cups.h"
 #include "info/sfx_numbers.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"

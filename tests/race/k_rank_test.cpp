@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "info/info.h"
+#include "info/info_cups.h"
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "race/k_rank.h"

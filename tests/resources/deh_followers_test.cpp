@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "info/info_followers.h"
 #include "kart/k_follower.h"
 #include "resources/vdl_test_util.h"
 

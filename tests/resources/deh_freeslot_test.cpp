@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "info/info_gametypes.h"
 #include "info/info_precip.h"
 #include "resources/vdl_test_util.h"
 

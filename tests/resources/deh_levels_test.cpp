@@ -11,6 +11,8 @@
 #include "game/f_finale.h"
 #include "game/m_cond.h"
 #include "core/z_zone.h"
+#include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "resources/vdl_test_util.h"
 #include "resources/w_wad.h"
 #include "world/p_mapheader.h"

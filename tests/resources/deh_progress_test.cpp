@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "game/f_wipe.h"
 #include "game/m_cond.h"
 #include "info/info_precip.h"
+#include "info/info_wipes.h"
 #include "playsim/p_mobj.h"
 #include "resources/vdl_test_util.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/f_finale.h"
+#include "info/info_scenes.h"
 #include "resources/vdl_test_util.h"
 
 namespace unity_resources_deh_scenes_test

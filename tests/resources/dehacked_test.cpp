@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "info/info_cups.h"
 #include "resources/vdl_test_util.h"
 
 namespace unity_resources_dehacked_test

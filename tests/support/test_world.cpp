@@ -1,5 +1,8 @@
 #include "app/d_loop.h"
 #include "app/d_teststatus.h"
+#include "info/info_cups.h"
+#include "info/info_followers.h"
+#include "info/info_gametypes.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 #include "support/engine_states.h"

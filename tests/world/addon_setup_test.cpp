@@ -9,6 +9,7 @@
 #include "audio/s_musicdef.h"
 #include "menus/s_soundtest.h"
 #include "audio/sound_chunk.hpp"
+#include "info/info_cups.h"
 #include "resources/sounds.h"
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"

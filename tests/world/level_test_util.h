@@ -16,6 +16,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "map_test_util.h"
+#include "info/info_gametypes.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "resources/r_textures.h"

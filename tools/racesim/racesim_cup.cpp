@@ -11,6 +11,7 @@
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
 #include "hud/y_inter.h"
+#include "info/info_cups.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"

@@ -9,6 +9,7 @@
 #include "fixtures/level_builder.h"
 #include "game/g_game.h"
 #include "game/p_setup_level.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/netcmd_test_util.h"
 #include "playsim/p_inter.h"
