@@ -38,12 +38,13 @@ void D_WriteTestStatus()
 	const bool card = G_IsTitleCardAvailable();
 	const player_t &player = players[displayplayers[0]];
 	std::fprintf(statusfile,
-		"frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d paused=%d "
+		"frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d/%d paused=%d "
 		"item=%d/%d/%d box=%d/%d/%d scores=%d chat=%d/%d\n",
 		static_cast<unsigned long long>(framesdrawn), gametic, static_cast<int>(gamestate), gamemap, leveltime,
-		starttime, card ? lt_ticker : 0, card ? lt_endtime : 0, menuactive ? 1 : 0, paused ? 1 : 0, player.itemtype,
-		player.itemamount, player.roulette.active ? 1 : 0, menumessage.active ? 1 : 0, menumessage.fade,
-		menumessage.closing, hu_showscores ? 1 : 0, chat_on ? 1 : 0, static_cast<int>(chat_nummsg_min));
+		starttime, card ? lt_ticker : 0, card ? lt_endtime : 0, menuactive ? 1 : 0, itemOn, paused ? 1 : 0,
+		player.itemtype, player.itemamount, player.roulette.active ? 1 : 0, menumessage.active ? 1 : 0,
+		menumessage.fade, menumessage.closing, hu_showscores ? 1 : 0, chat_on ? 1 : 0,
+		static_cast<int>(chat_nummsg_min));
 	std::fflush(statusfile);
 }
 

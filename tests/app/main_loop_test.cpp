@@ -248,6 +248,7 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	players[displayplayers[0]].itemtype = 3;
 	players[displayplayers[0]].itemamount = 2;
 	menuactive = true;
+	itemOn = 4;
 	menumessage.active = true;
 	menumessage.fade = 9;
 	hu_showscores = true;
@@ -256,6 +257,7 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	Advance(1);
 	Pass();
 	menuactive = false;
+	itemOn = 0;
 	menumessage = {};
 	hu_showscores = false;
 	chat_on = false;
@@ -266,6 +268,7 @@ TEST_F(MainLoop, EachDrawnFrameWritesTheGamesStateForTheWindowTests)
 	EXPECT_EQ(second.itemtype, 3);
 	EXPECT_EQ(second.itemamount, 2);
 	EXPECT_EQ(second.menu, 1);
+	EXPECT_EQ(second.row, 4);
 	EXPECT_FALSE(second.CardShown());
 	EXPECT_EQ(second.scores, 1);
 	EXPECT_EQ(second.chattyping, 1);

@@ -21,7 +21,7 @@ struct GameStatus
 	uint32_t gametic = 0, leveltime = 0, starttime = 0;
 	int state = -1, map = 0;
 	int cardtic = 0, cardend = 0;
-	int menu = 0, paused = 0;
+	int menu = 0, row = 0, paused = 0; // a menu open, and its row under the cursor
 	int itemtype = 0, itemamount = 0, roulette = 0;
 	int box = 0, boxfade = 0, boxclosing = 0;
 	int scores = 0;
@@ -64,12 +64,12 @@ inline GameStatus ReadGameStatus(const std::string &path)
 	if (last.empty())
 		return status;
 	status.read = std::sscanf(last.c_str(),
-					  "frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d paused=%d "
+					  "frame=%llu gametic=%u state=%d map=%d leveltime=%u starttime=%u card=%d/%d menu=%d/%d paused=%d "
 					  "item=%d/%d/%d box=%d/%d/%d scores=%d chat=%d/%d",
 					  &status.frame, &status.gametic, &status.state, &status.map, &status.leveltime, &status.starttime,
-					  &status.cardtic, &status.cardend, &status.menu, &status.paused, &status.itemtype,
+					  &status.cardtic, &status.cardend, &status.menu, &status.row, &status.paused, &status.itemtype,
 					  &status.itemamount, &status.roulette, &status.box, &status.boxfade, &status.boxclosing,
-					  &status.scores, &status.chattyping, &status.chatlines) == 19;
+					  &status.scores, &status.chattyping, &status.chatlines) == 20;
 	return status;
 }
 

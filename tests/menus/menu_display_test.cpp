@@ -804,7 +804,8 @@ public:
 			const Watch shown = WatchWindow(x_, window_, game_, Scaled(8s),
 				[](const RgbFrame &f) { return EditorRow(f) >= 0; });
 			const int now = EditorRow(shown.frame);
-			if (now == row)
+			// The frame's bar and the game's own cursor agree (a frame of a held step may show a row passed).
+			if (now == row && Waited([&] { return game_.Status().row == row; }, Scaled(1s)))
 				return true;
 			if (now < 0)
 			{
