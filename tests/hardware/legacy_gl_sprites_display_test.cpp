@@ -16,6 +16,7 @@
 #include "fixtures/model_builder.h"
 #include "fixtures/picture_builder.h"
 #include "game/game_process.h"
+#include "game/game_status.h"
 #include "game/readable_frame.h"
 #include "hardware/frame_compare.h"
 #include "temp_dir.hpp"
@@ -52,14 +53,18 @@ StartView WatchStart(XSession &x, const TempDir &home, const std::string &render
 	std::vector<std::string> args = {"-skipintro", "-width", "640", "-height", "400", "-renderer", renderer, "-server",
 		"-warp", "MAP01", "+showhud", "No", "+con_hudlines", "0", "+chatmode", "No"};
 	args.insert(args.end(), extra.begin(), extra.end());
+	// The home's last run wrote its own state there.
+	std::error_code error;
+	fs::remove(TestStatusPath(home.path().string()), error);
 	GameProcess game(WindowedGame(home, args));
 	const unsigned long window = WaitForWindow(x, game, Scaled(40s));
 	if (window)
 	{
 		WatchWindow(x, window, game, Scaled(40s), ShowsAScreen);
-		// Past the title card, still in the countdown: the karts wait on the grid. On a loaded machine the window
-		// may still show the intro's camera, so the view is taken once two captures a second apart agree.
-		std::this_thread::sleep_for(Scaled(6s));
+		// Once the game says the title card is gone, two seconds on: the kart waits on the grid. On a loaded machine
+		// the window may still show the intro's camera, so the view is taken once two captures a second apart agree.
+		WaitForGameStatus(TestStatusPath(home.path().string()), Scaled(40s),
+			[](const GameStatus &status) { return status.leveltime >= 2 * 35 && !status.CardShown(); });
 		run.frame = yrvo::test::framecompare::SettledView(x, window);
 	}
 	run.output = game.output();
