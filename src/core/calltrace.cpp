@@ -58,6 +58,12 @@ void CallTrace_Stop()
 	tracing = false;
 }
 
+void CallTrace_Reset()
+{
+	CallTrace_Start();
+	tracing = false;
+}
+
 bool CallTrace_On()
 {
 	return tracing;
