@@ -60,8 +60,9 @@ void CallTrace_Stop()
 
 void CallTrace_Reset()
 {
-	CallTrace_Start();
-	tracing = false;
+	CallTrace_Stop();
+	Notes().names.clear();
+	Notes().details.clear();
 }
 
 bool CallTrace_On()
