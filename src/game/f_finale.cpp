@@ -69,6 +69,7 @@ void F_ResetFinale()
 	titlescrollyspeed = 0;
 	titlemusicstart = 38749;
 	numDemos = 0;
+	curbghide = false;
 	demoDelayTime = 525;
 	demoIdleTime = 105;
 	F_FreeScenes();

@@ -15,6 +15,7 @@
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "game/d_main.h"
+#include "game/m_pw.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
@@ -271,6 +272,8 @@ uint16_t invulntics = 700, sneakertics = 700, flashingtics = 52, fenroflytics = 
 uint32_t gameovertics = 525;
 uint8_t ammoremovaltics = 70;
 uint8_t use1upSound = 0, maxXtraLife = 2;
+constexpr char kGamedataFile[] = "queldata.dat";
+constexpr char kTimeAttackFolder[] = "quelvarine";
 char gamedatafilename[64] = "queldata.dat";
 char timeattackfolder[64] = "quelvarine";
 char savegamename[256] = "";
@@ -336,6 +339,17 @@ mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatch
 mapthing_t *faultstart = nullptr;
 int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstarts = 0;
 
+// The starts point into the level's things: none without a level.
+void G_ResetPlayerStarts()
+{
+	std::fill(std::begin(playerstarts), std::end(playerstarts), nullptr);
+	std::fill(std::begin(redctfstarts), std::end(redctfstarts), nullptr);
+	std::fill(std::begin(bluectfstarts), std::end(bluectfstarts), nullptr);
+	std::fill(std::begin(deathmatchstarts), std::end(deathmatchstarts), nullptr);
+	faultstart = nullptr;
+	numdmstarts = numredctfstarts = numbluectfstarts = numfaultstarts = 0;
+}
+
 uint32_t timeinmap = 0;
 int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
@@ -351,7 +365,10 @@ void G_ResetGame()
 	OP_ResetObjectplace();
 	G_ResetGameState();
 	wipegamestate = GS_NULL;
-	roundqueue = roundqueue_t{};
+	G_ResetMaps();
+	M_ResetPasswords();
+	G_ResetPlayerStarts();
+	g_darkness = {};
 	majormods = false;
 	cursaveslot = -1;
 	titlemapinaction = g_attractnowipe = g_reloadingMap = false;
@@ -388,8 +405,10 @@ void G_ResetMainConfig()
 	ammoremovaltics = 70;
 	use1upSound = 0;
 	maxXtraLife = 2;
-	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
-	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
+	std::fill(std::begin(gamedatafilename), std::end(gamedatafilename), '\0');
+	std::copy(std::begin(kGamedataFile), std::end(kGamedataFile), gamedatafilename);
+	std::fill(std::begin(timeattackfolder), std::end(timeattackfolder), '\0');
+	std::copy(std::begin(kTimeAttackFolder), std::end(kTimeAttackFolder), timeattackfolder);
 	savegamename[0] = gpbackup[0] = '\0';
 	savemoddata = false;
 }
