@@ -459,3 +459,15 @@ void I_OsPolling()
 	altdown = modifier_pair(mods, KMOD_LALT, KMOD_RALT);
 	capslock = (mods & KMOD_CAPS) ? 1 : 0;
 }
+
+void I_ResetEvents()
+{
+	disable_mouse = 0;
+	wrapmouseok = false;
+	mousemovex = mousemovey = 0;
+	window_x = window_y = 0;
+	window_notinfocus = false;
+	shiftdown = ctrldown = altdown = 0;
+	capslock = 0;
+	debug_interface_input.clear();
+}

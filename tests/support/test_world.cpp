@@ -112,6 +112,10 @@
 #include "screen/screen.h"
 #include "audio/i_sound.h"
 #include "sdl/i_video.h"
+#include "sdl/i_events.h"
+#include "sdl/i_joy.h"
+#include "sdl/i_services.h"
+#include "sdl/i_timer.h"
 #include "world/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
@@ -249,6 +253,11 @@ void ResetEngine()
 	G_ResetLevelTicker();
 	MS_Reset();
 	DRPC_Reset();
+	// The platform (sdl), the renderer and the legacy renderer: their own resets.
+	I_ResetEvents();
+	I_ResetPadScales();
+	I_ResetServices();
+	I_ResetFrameTimer();
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();
