@@ -13,7 +13,7 @@
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace
@@ -91,11 +91,6 @@ void ACS_LoadLevelScripts(uint16_t map)
 		// Reported by the module's load ("Failed to load ACS module ..."): the level plays without
 		// scripts, alike on every machine with the same files.
 	}
-}
-
-void ACS_Reset()
-{
-	ACSEnv.reset();
 }
 
 void ACS_InvalidateMapScope()

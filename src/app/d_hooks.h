@@ -28,6 +28,9 @@ void D_InstallLegacyRendererHooks();
 // The picture readers' answers from the renderers (app/d_hooks_pictures.cpp;
 // part of D_InstallHooks).
 void D_InstallPictureHooks();
+// The definition readers' answers from the objects (app/d_hooks_definitions.cpp;
+// part of D_InstallHooks).
+void D_InstallDefinitionHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

@@ -42,7 +42,8 @@
 #include "hwr2/i_video_frame.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
-#include "world/p_mapheader.h"
+#include "info/info_maincfg.h"
+#include "resources/p_mapheader.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
 #include "hud/f_credits.h"
@@ -79,6 +80,11 @@
 char luafiledir[272] = "";
 char addonsdir[256] = "";
 char downloaddir[272] = "";
+
+void D_ResetHomeFolders()
+{
+	luafiledir[0] = addonsdir[0] = downloaddir[0] = '\0';
+}
 
 #ifndef YRVO_BUILD_BRANCH
 #define YRVO_BUILD_BRANCH ""
@@ -590,7 +596,7 @@ void StartFolders(startplan_t &plan)
 	if (devparm)
 		CONS_Printf("Development mode ON.\n");
 	dedicated = M_CheckParm("-dedicated") != 0;
-	M_InitJoinedIPArray();
+	M_ClearJoinedIPs();
 	SetUpHomeFolder();
 
 	std::srand(static_cast<unsigned>(std::time(nullptr)));

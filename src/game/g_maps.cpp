@@ -17,16 +17,30 @@
 #include "game/m_cond.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_netcmd.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 roundqueue_t roundqueue;
 int16_t lastmap = 0;
+
+namespace
+{
+std::vector<uint16_t> g_allowedMaps;
+} // namespace
+
+void G_ResetMaps()
+{
+	roundqueue = roundqueue_t{};
+	lastmap = 0;
+	g_allowedMaps.clear();
+	g_allowedMaps.shrink_to_fit();
+}
 
 namespace
 {
@@ -335,8 +349,6 @@ int32_t PlayersInGame()
 
 namespace
 {
-std::vector<uint16_t> g_allowedMaps;
-
 bool Excluded(uint16_t map, const uint16_t *exclude)
 {
 	for (; exclude && IsMapIndex(*exclude); exclude++)

@@ -23,7 +23,7 @@
 #include "game/m_cond.h"
 #include "menus/m_menu.h"
 #include "modp_b64/modp_b64.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 const char kQVSalt[PW_SALTBYTES + 1] = "quelvarine#salt1";
 
@@ -323,7 +323,7 @@ struct BuiltIn
 	void (*fn)();
 	const char *digest;
 };
-BuiltIn builtins[] = {
+const BuiltIn builtins[] = {
 	{f_tournament, "agdICB4x9EpyBDh+wI59t+l/PD94PCX0aJJL0CTnqhA5/ij3mrRT3jIhSl8BDIihyPffYuEH5najQOZBvCtxew=="},
 	{f_wrongwarp, "AL7zqNzPciIj2lY8OaPbi/4Utm3xaXOTFb7S/ust2U7uWtgmp51ivgx0AUA0980Kh71LjVQu7Iwl1oZe2XmL/Q=="},
 	{f_gdqlong, "YwTY9C9674rFnKwLQ41TJi4gZAKaP8GmfVOSjMcGV4nrZgWwDks2qtv3h3eudK+paeprgUBnMuBI6vQtdAqiVQ=="},
@@ -361,6 +361,11 @@ void M_PasswordInit()
 	passwords.clear();
 	for (const BuiltIn &entry : builtins)
 		passwords.push_back({entry.fn, decode_hash(entry.digest)});
+}
+
+void M_ResetPasswords()
+{
+	M_PasswordInit();
 }
 
 bool M_SetBuiltInPasswordDigest(std::size_t n, const char *digest)

@@ -539,6 +539,8 @@ void P_ResetLevelState()
 	// The boss bar's weak spots and the special stage's catcher are objects of the level too.
 	K_ResetBossInfo();
 	K_ResetSpecialStage();
+	K_ResetWaypointSearches();
+	K_ResetTrackComplexity();
 	bossdisabled = 0;
 	P_ResetCameraScanner();
 	P_ResetSpecials();

@@ -1,4 +1,5 @@
 #include "net/p_saveg.h"
+#include "info/info_maincfg.h"
 #include "net/p_saveg_local.h"
 
 #include <algorithm>
@@ -31,20 +32,12 @@
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/p_floor.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
 int32_t luabanks[NUM_LUABANKS];
 netsavehooks_t netsavehooks;
-
-void P_ResetNetSave()
-{
-	CL_ClearRewinds();
-	std::memset(luabanks, 0, sizeof(luabanks));
-	savedata = savedata_t{};
-	P_ClearCurrentSaveBuffer();
-}
 
 namespace
 {
@@ -65,7 +58,20 @@ struct pendingwaypoint_t
 	int32_t player;
 };
 std::vector<pendingwaypoint_t> pendingwaypoints;
+} // namespace
 
+void P_ResetNetSave()
+{
+	pendingrefs.clear();
+	pendingwaypoints.clear();
+	CL_ClearRewinds();
+	std::memset(luabanks, 0, sizeof(luabanks));
+	savedata = savedata_t{};
+	P_ClearCurrentSaveBuffer();
+}
+
+namespace
+{
 template <typename F>
 void ForEachMobj(F &&visit)
 {

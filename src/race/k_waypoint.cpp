@@ -26,7 +26,7 @@
 #include "race/k_race.h"
 #include "race/k_waypoint_grid.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 
 namespace
@@ -1292,4 +1292,14 @@ void K_InstallWaypointHooks()
 			K_RunBattleOvertime();
 		K_DebugWaypointsVisualise();
 	};
+}
+
+void K_ResetWaypointSearches()
+{
+	baseopensetsize = 16;
+	baseclosedsetsize = basenodesarraysize = 256;
+	g_huntbackwards = false;
+	g_nolinks[0] = nullptr;
+	g_nocosts[0] = 0;
+	K_ResetPathfinding();
 }

@@ -1,8 +1,10 @@
 #include "app/d_loop.h"
+#include "app/d_startup.h"
 #include "app/d_teststatus.h"
 #include "info/info_cups.h"
 #include "info/info_followers.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 #include "support/engine_states.h"
@@ -25,6 +27,11 @@
 #include "console/con_input.h"
 #include "console/console.h"
 #include "console/m_config.h"
+#include "blua/lgc.h"
+#include "core/calltrace.h"
+#include "core/i_time.h"
+#include "core/m_joinedips.h"
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
@@ -89,6 +96,7 @@
 #include "playsim/p_user.h"
 #include "race/k_boss.h"
 #include "race/k_bot_ticcmd.h"
+#include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
@@ -116,7 +124,7 @@
 #include "screen/screen.h"
 #include "audio/i_sound.h"
 #include "sdl/i_video.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 
@@ -253,6 +261,14 @@ void ResetEngine()
 	G_ResetLevelTicker();
 	MS_Reset();
 	DRPC_Reset();
+	// console, core, blua, app: the state their own resets put back, which no subsystem reset reaches.
+	COM_ClearAliases();
+	M_ResetTokenizers();
+	I_ResetTime();
+	luaC_resetstress();
+	D_ResetHomeFolders();
+	M_ClearJoinedIPs();
+	CallTrace_Reset();
 	// The platform (sdl), the renderer and the legacy renderer: their own resets.
 	I_ResetEvents();
 	I_ResetPadScales();
@@ -272,6 +288,8 @@ void ResetEngine()
 	M_ResetRandom(kWorldSeed);
 	yrvo::hwr2::ResetHardwareState();
 	M_ResetCapture();
+	// Resets of net, resources, game, race, kart and objects without a reset of their subsystem to call them.
+	K_ResetBotSearches();
 }
 
 std::string RunScript(const std::string &text, const std::string &name)
