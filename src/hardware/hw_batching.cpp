@@ -305,11 +305,11 @@ void HWR_ResetBatching()
 {
 	currently_batching = false;
 	current_texture = current_brightmap = nullptr;
-	std::vector<batchpoly_t>().swap(polygons);
-	std::vector<int32_t>().swap(order);
-	std::vector<FPolyVertex>().swap(unsorted_vertices);
-	std::vector<FPolyVertex>().swap(final_vertices);
-	std::vector<uint32_t>().swap(final_indices);
+	polygons = std::vector<batchpoly_t>();
+	order = std::vector<int32_t>();
+	unsorted_vertices = std::vector<FPolyVertex>();
+	final_vertices = std::vector<FPolyVertex>();
+	final_indices = std::vector<uint32_t>();
 	ps_hw_numpolys = ps_hw_numverts = ps_hw_numcalls = 0;
 	ps_hw_numshaders = ps_hw_numtextures = ps_hw_numpolyflags = ps_hw_numcolors = 0;
 	ps_hw_batchsorttime = ps_hw_batchdrawtime = 0;

@@ -218,8 +218,8 @@ void HWR_RenderDrawNodes()
 
 void HWR_ResetDrawNodes()
 {
-	std::vector<PlaneRecord>().swap(planes);
-	std::vector<WallRecord>().swap(walls);
-	std::vector<ItemRecord>().swap(items);
+	planes = std::vector<PlaneRecord>();
+	walls = std::vector<WallRecord>();
+	items = std::vector<ItemRecord>();
 	ps_hw_nodesorttime = ps_hw_nodedrawtime = 0;
 }

@@ -484,6 +484,7 @@ void HWR_ResetState()
 	HWR_ResetClipper();
 	HWR_ResetBatching();
 	HWR_ResetWalk();
+	HWR_ResetWalls();
 	HWR_ResetDrawNodes();
 	dup_viewx = dup_viewy = dup_viewz = 0;
 	dup_viewangle = 0;

@@ -114,6 +114,8 @@ void HWR_ResetWalk();
 // objects of a sector (hw_things) and translucent planes, queued for the
 // sorted pass (hw_drawnodes).
 void HWR_ProcessSeg();
+// The last segment's set-up forgotten (it points into the level's colormaps).
+void HWR_ResetWalls();
 void HWR_AddSprites(sector_t *sector);
 void HWR_AddTransparentFloor(const levelflat_t *flat, const planepoly_t *poly, bool isceiling, fixed16_t height,
 	uint32_t flags, int32_t lightlevel, uint8_t alpha, sector_t *fofsector, customcolormap_t *colormap, bool fog);

@@ -417,6 +417,7 @@ void HWR_ResetSprites()
 	overflowsprite = gl_vissprite_t{};
 	ps_numsprites = 0;
 	ps_hw_spritesorttime = ps_hw_spritedrawtime = 0;
+	HWR_ResetLinkedSprites();
 }
 
 void HWR_AddSprites(sector_t *sector)

@@ -51,6 +51,8 @@ void HWR_DrawSprites(bool timed);
 void HWR_ClearSprites();
 // The queue and the sprite timings as at start-up.
 void HWR_ResetSprites();
+// The linked sprites' list of the last pass freed.
+void HWR_ResetLinkedSprites();
 
 // Draws records in the order given (the sorted pass), with model lighting on,
 // then the linked sprites' depth.

@@ -480,6 +480,11 @@ void FinishLinked()
 
 } // namespace
 
+void HWR_ResetLinkedSprites()
+{
+	linkdrawlist = std::vector<linkeddraw_t>();
+}
+
 void HWR_RotateSpritePolyToAim(const gl_vissprite_t &spr, FPolyVertex *v, bool precip)
 {
 	if (!cv_glspritebillboarding.value || !spr.mobj)

@@ -675,6 +675,8 @@ void HWR_ResetWalk()
 	gl_curline = nullptr;
 	checkforemptylines = 1;
 	std::fill_n(hwbbox, 4, 0);
-	std::vector<FPolyVertex>().swap(planeverts);
-	std::vector<std::size_t>().swap(sectorstamps);
+	planeverts = std::vector<FPolyVertex>();
+	sectorstamps = std::vector<std::size_t>();
+	// The scratch copies of the last drawn sectors point into the level.
+	subsectortempsec = linetempsec = sector_t{};
 }

@@ -705,6 +705,11 @@ void SkyWalls(const seg_t *seg)
 
 } // namespace
 
+void HWR_ResetWalls()
+{
+	wall = {};
+}
+
 void HWR_ProcessSeg()
 {
 	seg_t *seg = gl_curline;

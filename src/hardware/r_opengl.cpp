@@ -337,7 +337,9 @@ void ResetState()
 {
 	state = DriverState{};
 	Shader_Reset();
-	ForgetModelBuffers();
+	ResetModelBuffers();
+	// A lookup a test stood in goes with the context.
+	proc_lookup = DefaultLookup;
 }
 
 namespace

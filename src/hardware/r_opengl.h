@@ -202,8 +202,9 @@ void LetterboxExtents(int screen_width, int screen_height, int width, int height
 // How far a model is drawn from its frame toward the next: (duration - tics) / duration, within 0 and 1.
 float ModelLerpFactor(float duration, float tics);
 // The models' vertex buffers belong to a context that is gone: each model
-// makes its buffers again when it is next drawn.
-void ForgetModelBuffers();
+// makes its buffers again when it is next drawn. The interpolation buffers
+// are freed.
+void ResetModelBuffers();
 
 // Shader programs.
 void Shader_SetUniforms(FSurfaceInfo *surface, const float *poly, const float *tint, const float *fade);

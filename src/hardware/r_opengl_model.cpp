@@ -218,9 +218,11 @@ float ModelLerpFactor(float duration, float tics)
 	return std::clamp((duration - tics) / duration, 0.0f, 1.0f);
 }
 
-void ForgetModelBuffers()
+void ResetModelBuffers()
 {
+	// Never back to an old number: a model could take a dead context's names for live ones.
 	context_number++;
+	lerp = LerpBuffers{};
 }
 
 void CreateModelVBOs(model_s *model)

@@ -1088,4 +1088,6 @@ void R_ResetBSP()
 	node_cache.clear();
 	current_node_cache = nullptr;
 	newend = 0;
+	// The scratch copies of the last drawn sectors point into the level.
+	ftempsec = btempsec = sector_t{};
 }

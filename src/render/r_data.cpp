@@ -480,8 +480,6 @@ void R_InitTextureData()
 	K_InitBrightmaps();
 }
 
-std::size_t spritememory;
-
 namespace
 {
 
@@ -507,7 +505,8 @@ void PrecacheTextures()
 			R_GenerateTexture(texnum);
 }
 
-void CachePicture(uint32_t lump)
+// Adds the picture's size to spritememory in developer mode.
+void CachePicture(uint32_t lump, std::size_t &spritememory)
 {
 	if (lump == 0xFFFFFFFF)
 		return;
@@ -516,8 +515,9 @@ void CachePicture(uint32_t lump)
 		spritememory += W_LumpLength(static_cast<lumpnum_t>(lump));
 }
 
-// Loads the pictures of every sprite an object of the level shows.
-void PrecacheSprites()
+// Loads the pictures of every sprite an object of the level shows; returns
+// their size, counted in developer mode only.
+std::size_t PrecacheSprites()
 {
 	std::vector<uint8_t> used(numsprites);
 	for (thinker_t *th = thlist[THINK_MOBJ].next; th && th != &thlist[THINK_MOBJ]; th = th->next)
@@ -528,7 +528,7 @@ void PrecacheSprites()
 		if (mo->sprite >= 0 && static_cast<std::size_t>(mo->sprite) < numsprites)
 			used[static_cast<std::size_t>(mo->sprite)] = 1;
 	}
-	spritememory = 0;
+	std::size_t spritememory = 0;
 	for (std::size_t i = 0; i < numsprites; i++)
 	{
 		if (!used[i])
@@ -537,14 +537,15 @@ void PrecacheSprites()
 		{
 			const spriteframeinfo_t &frame = sprites[i].framelist[f];
 			if (frame.rotationmode == ROTMODE_SINGLE)
-				CachePicture(frame.patchlump[0]);
+				CachePicture(frame.patchlump[0], spritememory);
 			else if (frame.rotationmode == ROTMODE_LEFTRIGHT)
-				CachePicture(frame.patchlump[2]), CachePicture(frame.patchlump[6]);
+				CachePicture(frame.patchlump[2], spritememory), CachePicture(frame.patchlump[6], spritememory);
 			else
 				for (int32_t slot = 0; slot < ((frame.rotationmode & ROTMODE_SIXTEEN) ? 16 : 8); slot++)
-					CachePicture(frame.patchlump[slot]);
+					CachePicture(frame.patchlump[slot], spritememory);
 		}
 	}
+	return spritememory;
 }
 
 } // namespace
@@ -555,7 +556,7 @@ void R_PrecacheLevel()
 		return;
 	flatmemory = P_PrecacheLevelFlats();
 	PrecacheTextures();
-	PrecacheSprites();
+	const std::size_t spritememory = PrecacheSprites();
 	CONS_Debug(DBG_SETUP, "Precache level done:\nflatmemory:    %s k\ntexturememory: %s k\nspritememory:  %s k\n",
 		sizeu1(flatmemory >> 10), sizeu2(texturememory >> 10), sizeu3(spritememory >> 10));
 }
@@ -870,7 +871,10 @@ void WaitForBlendTables()
 void FreeTranslucencyTables()
 {
 	WaitForBlendTables();
-	blend_state.store(kBlendNone, std::memory_order_relaxed);
+	blend_state = kBlendNone;
+	std::memset(blend_master, 0, sizeof blend_master);
+	std::memset(blend_gamma, 0, sizeof blend_gamma);
+	blend_whole = false;
 	for (uint8_t *&block : blendtables)
 	{
 		Z_Free(block);
@@ -965,8 +969,9 @@ void R_ResetColourTables(bool keepBlendTables)
 	}
 	else
 		FreeTranslucencyTables();
-	// The master palette's nearest-colour index stays: MasterIndex makes it
-	// again for another palette, and it holds no lump's data.
+	// The nearest-colour indexes and light rows of the recent palettes go too;
+	// the next use makes them again from the palette of then.
+	kept_palettes.clear();
 	Z_Free(colormaps);
 	colormaps = nullptr;
 	colormaps_size = 0;

@@ -78,8 +78,6 @@ void R_InitTextureData();
 // Composes the level's textures and loads its sprites' pictures ahead of play
 // (software renderer, no replay playing), reporting the memory each took.
 void R_PrecacheLevel();
-// Bytes of the sprite pictures the last precache loaded (counted with -debug only).
-extern std::size_t spritememory;
 
 // At a level load: the base rows from the palette's "CLM%04u" lump (palette
 // 1-10000; COLORMAP otherwise or when missing), the Encore rows from the
@@ -111,8 +109,8 @@ const uint8_t *R_GetTranslucencyTable(int32_t level);
 // waits until they are filled; null before start-up.
 const uint8_t *R_GetBlendTable(int32_t style, int32_t level);
 // Frees the base light tables, the translucency and blend tables (after the
-// blend thread ends) and forgets the Encore remap, as before start-up; the
-// nearest-colour index of the master palette, which any palette change makes
-// again, is kept. With keepBlendTables the blend tables stay too: the next
-// R_InitTranslucencyTables keeps them if filled from the palettes of then.
+// blend thread ends), the nearest-colour indexes of the recent palettes and
+// the Encore remap, as before start-up. With keepBlendTables the blend tables
+// stay: the next R_InitTranslucencyTables keeps them if filled from the
+// palettes of then.
 void R_ResetColourTables(bool keepBlendTables = false);

@@ -99,8 +99,12 @@ void R_ResetViewBuffer()
 	viewwindowx = viewwindowy = 0;
 	std::fill(std::begin(viewborderlump), std::end(viewborderlump), 0);
 	std::fill(std::begin(columnofs), std::end(columnofs), 0);
-	for (uint8_t **rows : {ylookup, ylookup1, ylookup2, ylookup3, ylookup4})
-		std::fill_n(rows, MAXVIEWBUFFERHEIGHT, nullptr);
+	std::fill_n(ylookup, MAXVIEWBUFFERHEIGHT, nullptr);
+	std::fill_n(ylookup1, MAXVIEWBUFFERHEIGHT, nullptr);
+	std::fill_n(ylookup2, MAXVIEWBUFFERHEIGHT, nullptr);
+	std::fill_n(ylookup3, MAXVIEWBUFFERHEIGHT, nullptr);
+	std::fill_n(ylookup4, MAXVIEWBUFFERHEIGHT, nullptr);
+	topleft = nullptr;
 }
 
 void R_ResetSkincolorMarks()
@@ -172,7 +176,7 @@ uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, 
 	}
 }
 
-int32_t ASTTextureBlendingThreshold[2] = {23, 231};
+const int32_t ASTTextureBlendingThreshold[2] = {23, 231};
 
 uint32_t ASTBlendTexturePixel(uint32_t background, uint32_t foreground, int32_t style, uint8_t alpha)
 {

@@ -23,7 +23,7 @@ uint32_t ASTBlendPixel(uint32_t background, uint32_t foreground, int32_t style, 
 // ASTBlendPixel, except that a translucent texel of an alpha below the first
 // threshold leaves the background and one above the second replaces it.
 uint32_t ASTBlendTexturePixel(uint32_t background, uint32_t foreground, int32_t style, uint8_t alpha);
-extern int32_t ASTTextureBlendingThreshold[2];
+extern const int32_t ASTTextureBlendingThreshold[2];
 // Blends two palette indices of pMasterPalette; translucency reads the
 // translucency tables (background as the row).
 uint8_t ASTBlendPaletteIndexes(uint8_t background, uint8_t foreground, int32_t style, uint8_t alpha);

@@ -69,10 +69,13 @@ constexpr SpanDrawers kSpanDrawers[SPANDRAWFUNC_MAX] = {
 
 void R_ResetDrawFuncs()
 {
-	for (colfunc_t *table : {colfuncs, colfuncs_bm})
-		std::fill_n(table, COLDRAWFUNC_MAX, nullptr);
-	for (spanfunc_t *table : {spanfuncs, spanfuncs_bm, spanfuncs_npo2, spanfuncs_bm_npo2, spanfuncs_flat})
-		std::fill_n(table, SPANDRAWFUNC_MAX, nullptr);
+	std::fill_n(colfuncs, COLDRAWFUNC_MAX, nullptr);
+	std::fill_n(colfuncs_bm, COLDRAWFUNC_MAX, nullptr);
+	std::fill_n(spanfuncs, SPANDRAWFUNC_MAX, nullptr);
+	std::fill_n(spanfuncs_bm, SPANDRAWFUNC_MAX, nullptr);
+	std::fill_n(spanfuncs_npo2, SPANDRAWFUNC_MAX, nullptr);
+	std::fill_n(spanfuncs_bm_npo2, SPANDRAWFUNC_MAX, nullptr);
+	std::fill_n(spanfuncs_flat, SPANDRAWFUNC_MAX, nullptr);
 	colfunc = nullptr;
 	spanfunc = nullptr;
 	colfunctype = COLKIND_BASE;

@@ -196,8 +196,10 @@ void R_RelativeTeleportViewInterpolation(uint8_t view, fixed16_t dx, fixed16_t d
 
 void R_ResetFrameInterpolation()
 {
-	for (viewstate_t *states : {pview_old, pview_new, skyview_old, skyview_new})
-		std::fill_n(states, 4, viewstate_t{});
+	std::fill_n(pview_old, 4, viewstate_t{});
+	std::fill_n(pview_new, 4, viewstate_t{});
+	std::fill_n(skyview_old, 4, viewstate_t{});
+	std::fill_n(skyview_new, 4, viewstate_t{});
 	std::fill(std::begin(oldview_invalid), std::end(oldview_invalid), 0);
 	last_view_update = 0;
 	R_SetViewContext(0);

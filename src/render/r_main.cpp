@@ -420,6 +420,16 @@ void R_ResetViewTables()
 		morph.clipx = 0;
 		morph.active = false;
 	}
+	std::fill(std::begin(focallengthf), std::end(focallengthf), 0.0f);
+	std::memset(viewangletox, 0, sizeof viewangletox);
+	std::memset(xtoviewangle, 0, sizeof xtoviewangle);
+	std::memset(yslopetab, 0, sizeof yslopetab);
+	std::fill(std::begin(screenheightarray), std::end(screenheightarray), 0);
+	// Both point into the light tables, which a reset of the colour tables frees.
+	std::memset(scalelight, 0, sizeof scalelight);
+	std::memset(zlight, 0, sizeof zlight);
+	ps_numbspcalls = ps_numpolyobjects = ps_numdrawnodes = 0;
+	ps_bsptime = ps_sw_spritecliptime = ps_sw_portaltime = ps_sw_planetime = ps_sw_maskedtime = 0;
 }
 
 // ---------------------------------------------------------------- view roll

@@ -26,9 +26,7 @@ int16_t floorclip[MAXVIEWWIDTH], ceilingclip[MAXVIEWWIDTH];
 fixed16_t frontscale[MAXVIEWWIDTH];
 ffloorplane_t ffloor[MAXFFLOORS];
 int32_t numffloors;
-std::vector<int16_t> openings;
 std::size_t lastopening;
-int32_t spanstart[MAXVIEWHEIGHT];
 renderstats_t g_renderstats;
 
 namespace
@@ -350,7 +348,7 @@ void R_ResetPlanes()
 	g_renderstats = {};
 	lastopening = 0;
 	polyobjectplanes.clear();
-	R_ForgetPlaceholderFlat();
+	R_ResetPlaneDrawing();
 }
 
 void R_SetPolyobjectPlane(const polyobj_t *po, visplane_t *plane)

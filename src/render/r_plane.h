@@ -75,12 +75,8 @@ extern int16_t floorclip[MAXVIEWWIDTH], ceilingclip[MAXVIEWWIDTH];
 extern fixed16_t frontscale[MAXVIEWWIDTH];
 extern ffloorplane_t ffloor[MAXFFLOORS];
 extern int32_t numffloors;
-// The rows draw segments keep, by index; grown by the wall stage, lastopening
-// the first free entry.
-extern std::vector<int16_t> openings;
+// The first free entry of the rows draw segments keep (openings, r_segs.h).
 extern std::size_t lastopening;
-// The column where each row's open span began.
-extern int32_t spanstart[MAXVIEWHEIGHT];
 
 // Counters of the render statistics display, per frame.
 struct renderstats_t
@@ -142,5 +138,6 @@ void *R_GetLevelFlat(drawspandata_t *ds, levelflat_t *levelflat);
 void R_CheckPowersOfTwo(drawspandata_t *ds);
 // The square source a flat of size bytes is, with its power-of-two geometry.
 void R_CheckFlatLength(drawspandata_t *ds, std::size_t size);
-// The placeholder flat's remembered picture and size forgotten (with the textures).
-void R_ForgetPlaceholderFlat();
+// The placeholder flat's remembered picture and size forgotten (with the
+// textures), and the rows' open spans.
+void R_ResetPlaneDrawing();

@@ -33,12 +33,15 @@ namespace
 
 // The placeholder picture, drawn for a flat number the level does not have.
 levelflat_t placeholder_flat;
+// The column where each row's open span began.
+int32_t spanstart[MAXVIEWHEIGHT];
 
 } // namespace
 
-void R_ForgetPlaceholderFlat()
+void R_ResetPlaneDrawing()
 {
 	placeholder_flat = {};
+	std::fill(std::begin(spanstart), std::end(spanstart), 0);
 }
 
 namespace

@@ -27,6 +27,7 @@
 #include "world/taglist.h"
 
 std::vector<drawsegment_t> drawsegs;
+std::vector<int16_t> openings;
 std::size_t ds_p;
 std::size_t curdrawsegs;
 std::ptrdiff_t firstseg = -1;
@@ -1227,4 +1228,6 @@ void R_ResetSegs()
 	seglights.shrink_to_fit();
 	R_ResetMaskedLights();
 	g_walloffscreen = false;
+	// The last wall's range points into the light tables and the openings.
+	rw = {};
 }

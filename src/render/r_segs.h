@@ -58,6 +58,9 @@ extern std::vector<drawsegment_t> drawsegs;
 extern std::size_t ds_p;
 extern std::size_t curdrawsegs;
 extern std::ptrdiff_t firstseg;
+// The rows draw segments keep, by index; grown by the wall stage, lastopening
+// the first free entry.
+extern std::vector<int16_t> openings;
 
 // Entry x of a draw segment's rows (one of its clip, texture-column handles).
 int16_t R_ClipRowAt(int32_t handle, int32_t x);

@@ -766,6 +766,8 @@ void R_ResetMaskedLights()
 {
 	maskedlights.clear();
 	maskedlights.shrink_to_fit();
+	floorrows.fill(0);
+	ceilingrows.fill(0);
 }
 
 std::size_t R_MaskedLightCapacity()

@@ -24,6 +24,11 @@
 
 splatrow_t rastertab[RASTERTAB_ROWS];
 
+void R_ResetSplats()
+{
+	std::fill(std::begin(rastertab), std::end(rastertab), splatrow_t{});
+}
+
 namespace
 {
 constexpr int32_t UNSETMIN = 0x7FFFFFFF;

@@ -25,6 +25,8 @@ struct splatrow_t
 // last row writes the row after it.
 inline constexpr int32_t RASTERTAB_ROWS = MAXVIEWHEIGHT + 1;
 extern splatrow_t rastertab[RASTERTAB_ROWS];
+// The rows of the last floor sprite forgotten, as at start-up.
+void R_ResetSplats();
 
 // Walks one screen edge, already clipped to the rows of the screen, into rastertab.
 void rasterize_segment_tex(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

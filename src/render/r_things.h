@@ -13,9 +13,6 @@
 inline constexpr int32_t MAXSPRITEVIEWWIDTH = 1920;
 struct portalwindow_t;
 
-// -1 in every column: the clip row that hides nothing from above.
-extern int16_t negonearray[MAXSPRITEVIEWWIDTH];
-
 // What a sprite record is and how it is drawn.
 enum : int32_t
 {
@@ -189,7 +186,8 @@ void R_SetMaskedTextureMid(fixed16_t mid);
 
 // Builds the sprite definitions of the loaded archives.
 void R_InitSprites();
-// Frees the definitions, the picture sizes and the frame's sprite records.
+// Frees the definitions, the picture sizes, the frame's sprite records and
+// draw nodes, and forgets the last column's clip rows and window.
 void R_ResetSprites();
 struct portalwindow_t;
 struct maskcount_t;

@@ -39,18 +39,9 @@ const int16_t *mfloorclip, *mceilingclip;
 fixed16_t spryscale, sprtopscreen, sprbotscreen, windowtop = 0x7FFFFFFF, windowbottom = 0x7FFFFFFF;
 int32_t lengthcol;
 
-int16_t negonearray[MAXSPRITEVIEWWIDTH];
-
-void R_ResetSprites()
-{
-	R_ResetSpriteDefs();
-	R_ResetVisSprites();
-}
-
 void R_InitSprites()
 {
 	R_ResetSprites();
-	std::fill(std::begin(negonearray), std::end(negonearray), -1);
 	R_InitRollTables();
 	R_InitSpriteDefs();
 }
@@ -79,6 +70,25 @@ std::vector<uint8_t> flippedpixels, flippedbright;
 void R_ResetClippedSprites()
 {
 	clippedvissprites = 0;
+}
+
+void R_ResetSprites()
+{
+	R_ResetSpriteDefs();
+	R_ResetVisSprites();
+	R_InitDrawNodes();
+	R_ResetSplats();
+	// The clip rows may point into a freed draw segment's rows.
+	mfloorclip = mceilingclip = nullptr;
+	spryscale = sprtopscreen = sprbotscreen = 0;
+	windowtop = windowbottom = 0x7FFFFFFF;
+	lengthcol = 0;
+	texturemid = 0;
+	for (std::vector<drawsegrange_t> &ranges : drawsegs_xranges)
+		ranges = std::vector<drawsegrange_t>();
+	flippedpixels = std::vector<uint8_t>();
+	flippedbright = std::vector<uint8_t>();
+	R_ResetClippedSprites();
 }
 
 void R_ClipVisSprite(vissprite_t *vis, int32_t x1, int32_t x2, portalwindow_t *portal)

@@ -134,6 +134,14 @@ void R_ResetVisSprites()
 	visspritecount = 0;
 	sectorvalid.clear();
 	badframes.clear();
+	// A level's end frees the chunks (and clears their pointers) with its zone tag.
+	for (vissprite_t *&chunk : visspritechunks)
+	{
+		Z_Free(chunk);
+		chunk = nullptr;
+	}
+	overflowsprite = {};
+	objectsdrawn = 0;
 }
 
 void R_ClearSprites()

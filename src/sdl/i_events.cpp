@@ -218,9 +218,12 @@ static void post(int32_t type, int32_t data1, int32_t data2 = 0, int32_t data3 =
 	input_hooks.post_event(&event);
 }
 
+// Whether the window has the mouse and the keyboard: it is out of focus
+// (window_notinfocus) once it has lost both.
+static bool mousefocus = true, kbfocus = true;
+
 static void Impl_HandleWindowEvent(const SDL_WindowEvent &evt)
 {
-	static bool mousefocus = true, kbfocus = true;
 	const bool oldmouse = mousefocus, oldkb = kbfocus;
 	switch (evt.event)
 	{
@@ -458,4 +461,17 @@ void I_OsPolling()
 	ctrldown = modifier_pair(mods, KMOD_LCTRL, KMOD_RCTRL);
 	altdown = modifier_pair(mods, KMOD_LALT, KMOD_RALT);
 	capslock = (mods & KMOD_CAPS) ? 1 : 0;
+}
+
+void I_ResetEvents()
+{
+	disable_mouse = 0;
+	wrapmouseok = false;
+	mousemovex = mousemovey = 0;
+	window_x = window_y = 0;
+	window_notinfocus = false;
+	mousefocus = kbfocus = true;
+	shiftdown = ctrldown = altdown = 0;
+	capslock = 0;
+	debug_interface_input.clear();
 }

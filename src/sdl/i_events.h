@@ -30,3 +30,8 @@ struct inputhooks_t
 	void (*window_closed)();
 };
 extern inputhooks_t input_hooks;
+
+// The input state as before the first poll: no modifier held, no motion
+// gathered, the window in focus and the mouse not captured. Only while the
+// graphics are not started.
+void I_ResetEvents();

@@ -20,6 +20,15 @@ static void JoyScaleFor(int player)
 	JoyInfo[player].scale = value ? value : 1;
 }
 
+void I_ResetPadScales()
+{
+	for (int player = 0; player < JOYPLAYERS; player++)
+	{
+		Joystick[player] = {};
+		JoyInfo[player] = {1};
+	}
+}
+
 void I_JoyScale()
 {
 	JoyScaleFor(0);

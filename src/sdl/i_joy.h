@@ -27,6 +27,8 @@ void I_JoyScale();
 void I_JoyScale2();
 void I_JoyScale3();
 void I_JoyScale4();
+// Every pad analog, its axes at the step of 1, as before the settings are read.
+void I_ResetPadScales();
 
 void I_StartupInput();
 void I_ShutdownInput();

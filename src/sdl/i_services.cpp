@@ -291,6 +291,13 @@ void I_SetUrlOpener(int (*opener)(const char *url))
 	url_opener = opener ? opener : SDL_OpenURL;
 }
 
+void I_ResetServices()
+{
+	returnWadPath[0] = tempsw[0] = '\0';
+	triedfolders.clear();
+	url_opener = SDL_OpenURL;
+}
+
 int32_t I_HasOpenURL()
 {
 	return 1;

@@ -43,6 +43,8 @@ void I_OpenURL(const char *data);
 // Replaces the program that opens web addresses (tests record the calls);
 // nullptr restores the system's.
 void I_SetUrlOpener(int (*opener)(const char *url));
+// Forgets the last data-folder search and restores the system's opener.
+void I_ResetServices();
 
 int32_t I_InitNetwork();
 

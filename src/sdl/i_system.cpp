@@ -73,8 +73,6 @@ static std::atomic<bool> main_thread_known{false};
 
 static volatile sig_atomic_t quit_requested = 0;
 
-static char finalmessage[2048];
-
 static constexpr int MAX_BACKTRACE_FRAMES = 1024;
 
 static bool on_main_thread()
@@ -347,7 +345,7 @@ int I_StartupSystem()
 		I_StartupTTY();
 
 	I_start_threads();
-	I_AddExitFunc(I_stop_threads);
+	I_AddExitFunc(I_shutdown_threads);
 	I_ThreadPoolInit();
 	I_AddExitFunc(I_ThreadPoolShutdown);
 
@@ -378,12 +376,7 @@ void I_ShutdownSystem()
 	for (int i = MAX_QUIT_FUNCS - 1; i >= 0; i--)
 		if (quit_funcs[i])
 			quit_funcs[i]();
-	if (logstream)
-	{
-		I_OutputMsg("I_ShutdownSystem(): end of logstream.\n");
-		std::fclose(logstream);
-		logstream = nullptr;
-	}
+	I_ShutdownLog();
 }
 
 // A box needs a display, and a dedicated server never shows one.
@@ -438,6 +431,7 @@ void I_ShowErrorMessageBox(const char *message, int crashed)
 {
 	if (!can_show_box())
 		return;
+	char finalmessage[2048];
 	std::snprintf(finalmessage, sizeof finalmessage,
 		"Hee Ho!\n\n\"Quelvarine\" has encountered an unrecoverable error and needs to close.\n"
 		"This is (usually) not your fault, but we encourage you to report it in the community. "

@@ -195,11 +195,11 @@ void I_spawn_thread(const char *name, I_thread_fn function, void *context)
 	unlock(i_thread_pool_mutex);
 }
 
-void I_stop_threads()
+void I_shutdown_threads()
 {
 	if (i_threads_running.load() == 0)
 		return;
-	i_threads_running.store(0);
+	i_threads_running = 0;
 
 	lock(i_thread_pool_mutex);
 	thread_node *list = i_thread_pool;
@@ -221,7 +221,7 @@ void I_stop_threads()
 	SDL_DestroyMutex(i_mutex_pool_mutex);
 	SDL_DestroyMutex(i_cond_pool_mutex);
 	i_thread_pool_mutex = i_mutex_pool_mutex = i_cond_pool_mutex = nullptr;
-	i_objects_destroyed.store(true);
+	i_objects_destroyed = true;
 }
 
 void I_lock_mutex(lazy_mutex_t *mutex)

@@ -12,11 +12,11 @@ using I_thread_fn = void (*)(void *context);
 // Creates the registry mutexes; call once before any other service.
 void I_start_threads();
 // Waits for every spawned thread and destroys every mutex and condition.
-void I_stop_threads();
-// 1 once I_stop_threads has begun.
+void I_shutdown_threads();
+// 1 once I_shutdown_threads has begun.
 int I_thread_is_stopped();
 
-// Starts a thread that runs function(context) once; none after I_stop_threads.
+// Starts a thread that runs function(context) once; none after I_shutdown_threads.
 void I_spawn_thread(const char *name, I_thread_fn function, void *context);
 
 // Recursive: the holder may lock again.

@@ -31,6 +31,14 @@ void I_StartupTimer()
 	elapsed_frames = 0.0;
 }
 
+void I_ResetFrameTimer()
+{
+	timer_frequency = 0;
+	frame_rate = 0;
+	frame_epoch = 0;
+	frame_frequency = elapsed_frames = 0.0;
+}
+
 double I_GetFrameTime()
 {
 	const uint64_t now = I_GetPreciseTime();

@@ -14,5 +14,7 @@ struct timerhooks_t
 extern timerhooks_t timer_hooks;
 
 void I_StartupTimer();
+// The frame timer as before its start: no frames counted, no cap read.
+void I_ResetFrameTimer();
 double I_GetFrameTime();
 void I_WaitVBL(int32_t count);

@@ -68,6 +68,21 @@ void I_ShutdownTTY()
 	I_OutputMsg("Shutdown tty console\n");
 	consolevent = 0;
 	tcsetattr(STDIN_FILENO, TCSADRAIN, &tty_tc);
+	tty_tc = {};
+	tty_erase = 127;
+}
+
+void I_ShutdownLog()
+{
+	if (logstream)
+	{
+		I_OutputMsg("I_ShutdownSystem(): end of logstream.\n");
+		std::fclose(logstream);
+		logstream = nullptr;
+	}
+	logfilename[0] = '\0';
+	// Graphics shut down before this, and they speak on standard error again.
+	framebuffer = 0;
 }
 
 void I_OutputMsg(const char *format, ...)

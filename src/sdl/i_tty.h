@@ -20,6 +20,9 @@ extern FILE *logstream;
 void I_StartupTTY();
 // Restores the terminal settings saved by I_StartupTTY.
 void I_ShutdownTTY();
+// Closes the log, last of all (what is printed until then goes to it), and
+// forgets its path; standard error is no longer kept quiet.
+void I_ShutdownLog();
 
 // Reads at most one byte from the terminal and posts its key event.
 void I_GetConsoleEvents();

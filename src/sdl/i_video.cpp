@@ -44,13 +44,6 @@ rendermode_t chosenrendermode = render_none;
 
 static bool windowless = false;
 
-void I_ResetRenderMode()
-{
-	rendermode = render_soft;
-	chosenrendermode = render_none;
-	windowless = false;
-}
-
 void I_UseWindowlessVideo()
 {
 	windowless = true;
@@ -81,6 +74,19 @@ static int32_t refresh_rate = 0;
 static SDL_GLContext sdlglcontext = nullptr;
 static SDL_GLContext g_legacy_gl_context = nullptr;
 static bool nomousegrab = false;
+
+void I_ResetRenderMode()
+{
+	rendermode = render_soft;
+	chosenrendermode = render_none;
+	windowless = false;
+	// What the last start of graphics read from the command line and the display.
+	allow_fullscreen = disable_fullscreen = borderlesswindow = 0;
+	realwidth = 320;
+	realheight = 200;
+	refresh_rate = 0;
+	nomousegrab = false;
+}
 
 void I_CreateDebugInterface(SDL_GLContext context)
 {

@@ -16,8 +16,9 @@ enum rendermode_t : int32_t
 
 extern rendermode_t rendermode;
 extern rendermode_t chosenrendermode;
-// The renderer as at start-up, before the graphics start: software, none chosen.
-// Only while the graphics are not started.
+// The renderer as at start-up, before the graphics start: software, none chosen,
+// with the window's size and options not read yet. Only while the graphics are
+// not started.
 void I_ResetRenderMode();
 // The graphics start without SDL video or a window: software frames drawn
 // into vid's screens only (the render shot). Before I_StartupGraphics.

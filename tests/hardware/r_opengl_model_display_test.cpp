@@ -159,7 +159,7 @@ TEST_F(ModelDriver, AfterANewContextTheBuffersAreMadeAgain)
 		old.push_back(frame.vboID);
 	// What a new context finds in the model: names of the old one, naming nothing now.
 	ogl::gl.glDeleteBuffers(static_cast<GLsizei>(old.size()), old.data());
-	ogl::ForgetModelBuffers();
+	ogl::ResetModelBuffers();
 	Draw(model, -1, 4);
 	EXPECT_TRUE(Covered(40, 100)) << "drawn from buffers made again";
 	for (mdlframe_t &frame : model.meshes[0].frames)

@@ -9,11 +9,15 @@
 
 #include "game/d_event.h"
 #include "game/g_input.h"
+#include "playsim/p_user.h"
 #include "sdl/i_joy.h"
 #include "sdl/i_video.h"
 #include "core/keys.h"
 #include "console/m_argv.h"
 #include "sdl/video_test_util.h"
+#include "state/g_state.h"
+#include "support/scoped_value.h"
+#include "support/test_world.h"
 
 namespace unity_sdl_event_translation_test
 {
@@ -334,6 +338,23 @@ TEST_F(EventTranslation, FocusLossClearsHeldKeys)
 	EXPECT_FALSE(window_notinfocus);
 	EXPECT_EQ(window_x, 12);
 	EXPECT_EQ(window_y, 34);
+}
+
+// A window that lost its focus pauses and mutes the game; the next session
+// (a new test) starts with the window in focus again.
+TEST_F(EventTranslation, ALostFocusIsNotCarriedIntoTheNextSession)
+{
+	const yrvo::test::Scoped<gamestate_t> level(gamestate, GS_LEVEL);
+	SDL_Event event{};
+	event.type = SDL_WINDOWEVENT;
+	event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+	Push(event);
+	Collect();
+	ASSERT_TRUE(P_AutoPause());
+	TearDown();
+	yrvo::test::ResetEngine();
+	gamestate = GS_LEVEL;
+	EXPECT_FALSE(P_AutoPause());
 }
 
 TEST_F(EventTranslation, NothingIsReadBeforeGraphicsStart)

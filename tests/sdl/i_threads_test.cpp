@@ -65,8 +65,8 @@ void contend_then_stop()
 
 	const I_thread_registry_counts counts = I_threads_registry_counts();
 	const bool threads_left = wait_for_no_threads();
-	I_stop_threads();
-	I_stop_threads();
+	I_shutdown_threads();
+	I_shutdown_threads();
 	std::fprintf(stderr, "counter=%d mutexes=%zu conds=%zu finished threads gone=%d stopped=%d\n", counter,
 		counts.mutexes, counts.conds, threads_left, I_thread_is_stopped());
 	_exit(0);
@@ -95,7 +95,7 @@ void stop_waits_for_running_threads()
 	I_unlock_mutex(old_mutex);
 	for (int i = 0; i < 3; i++)
 		I_spawn_thread("slow", slow_job, nullptr);
-	I_stop_threads();
+	I_shutdown_threads();
 	// Printing late in a shutdown may still reach for a mutex.
 	I_lock_mutex(&old_mutex);
 	I_wake_all_cond(&old_cond);

@@ -53,6 +53,10 @@
 #include "hardware/hw_sky.h"
 #include "hardware/hw_main.h"
 #include "hardware/hw_shaders.h"
+#include "sdl/i_events.h"
+#include "sdl/i_joy.h"
+#include "sdl/i_services.h"
+#include "sdl/i_timer.h"
 #include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/k_hud.h"
@@ -265,6 +269,11 @@ void ResetEngine()
 	D_ResetHomeFolders();
 	M_ClearJoinedIPs();
 	CallTrace_Reset();
+	// The platform (sdl), the renderer and the legacy renderer: their own resets.
+	I_ResetEvents();
+	I_ResetPadScales();
+	I_ResetServices();
+	I_ResetFrameTimer();
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();
