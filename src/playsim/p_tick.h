@@ -81,6 +81,9 @@ extern mobj_t *mobjcache;
 // Empties the five lists (freeing nothing: the level's memory is gone already)
 // and raises the era.
 void P_InitThinkers();
+// A fresh start's ticker: empty lists, no thinker running, the level's time
+// at 0, nothing frozen and the statistics timers at 0.
+void P_ResetTicker();
 void P_InvalidateThinkersWithoutInit();
 // Appends at the tail of the list; references start at 0.
 void P_AddThinker(int32_t list, thinker_t *thinker);
@@ -129,7 +132,7 @@ bool P_MobjIsFrozen(const mobj_t *mobj);
 // save carries them.
 extern mobj_t *svg_battleUfoSpawners, *svg_checkpoints, *svg_rocks;
 // Forgets the three lists (P_InitThinkers calls it).
-void P_InitMobjPointers();
+void P_ResetMobjPointers();
 // Hands the three lists to write, then their slots to relink, in the order above.
 void P_SaveMobjPointers(void (*write)(mobj_t *mobj));
 void P_LoadMobjPointers(void (*relink)(mobj_t **slot));

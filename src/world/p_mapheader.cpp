@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -240,5 +242,6 @@ void P_ResetMapHeaders()
 	Z_Free(mapheaderinfo);
 	mapheaderinfo = nullptr;
 	mapallocsize = 0;
+	std::fill(std::begin(audience), std::end(audience), int16_t{0});
 	looked_up = false;
 }
