@@ -28,6 +28,9 @@ void D_InstallLegacyRendererHooks();
 // The picture readers' answers from the renderers (app/d_hooks_pictures.cpp;
 // part of D_InstallHooks).
 void D_InstallPictureHooks();
+// What the simulation's ticker asks of the game, the HUD and the replays
+// (app/d_hooks_sim.cpp); part of D_InstallHooks.
+void D_InstallSimulationHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

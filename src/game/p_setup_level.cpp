@@ -524,7 +524,7 @@ void P_ResetLevelState()
 	P_UnloadLevel();
 	P_ResetStateSetters();
 	P_ResetSetupState();
-	P_ResetLevelStamps();
+	P_ResetMapDigest();
 	levelretried = false;
 	mapmusrng = 0;
 	P_ResetTicker();

@@ -133,16 +133,11 @@ void P_RunThinkerList(int32_t list)
 	currentthinker = head;
 }
 
-bool (*P_InLevelHook)() = nullptr;
-bool (*P_EndCameraFreezingHook)() = nullptr;
-void (*P_DemoTicHook)() = nullptr;
-void (*P_GhostTicHook)() = nullptr;
-
 namespace
 {
 bool EndCameraFreezes()
 {
-	return P_EndCameraFreezingHook && P_EndCameraFreezingHook();
+	return ticker_hooks.end_camera_freezing && ticker_hooks.end_camera_freezing();
 }
 } // namespace
 
@@ -207,7 +202,7 @@ namespace
 
 bool InLevel()
 {
-	if (P_InLevelHook && P_InLevelHook())
+	if (ticker_hooks.in_level && ticker_hooks.in_level())
 		return true;
 	CONS_Printf("You must be in a level to use this.\n");
 	return false;
@@ -464,8 +459,7 @@ void P_Ticker(bool run)
 	if (run)
 	{
 		levelinterp_hooks.update_mobjs();
-		if (P_DemoTicHook)
-			P_DemoTicHook();
+		Call(ticker_hooks.demo_tic);
 		ps_lua_mobjhooks = 0;
 		Call(ticker_hooks.pre_think);
 		Timed(ps_playerthink_time, RunPlayers);
@@ -487,8 +481,7 @@ void P_Ticker(bool run)
 	if (run)
 	{
 		P_RunQuakes();
-		if (P_GhostTicHook)
-			P_GhostTicHook();
+		Call(ticker_hooks.ghost_tic);
 		Call(ticker_hooks.map_reset);
 	}
 	Call(ticker_hooks.views, run);

@@ -110,15 +110,6 @@ T *P_SetTarget2(T **slot, T *target)
 	return target;
 }
 
-// Installed by the game: whether a level is being played. None: not in a level.
-extern bool (*P_InLevelHook)();
-// Installed by the HUD: whether the round-win camera freezes play. None: never.
-extern bool (*P_EndCameraFreezingHook)();
-// The replay's writers, installed by the game: the tic's extra data and
-// commands before anything runs, the ghosts after the objects moved.
-extern void (*P_DemoTicHook)();
-extern void (*P_GhostTicHook)();
-
 // Freezing.
 extern int32_t g_freezeCheat, g_freezeLevel;
 bool P_LevelIsFrozen();
@@ -173,6 +164,10 @@ struct ticker_hooks_t
 	bool (*replay_playback)();          // a replay plays back (no rumble)
 	int32_t (*local_player)(int32_t i); // the slot of local player i, or -1 past the split screen
 	void (*device_rumble)(int32_t i, uint16_t low, uint16_t high); // local player i's gamepad
+	bool (*in_level)();                                            // a level is being played; none: not in a level
+	bool (*end_camera_freezing)();                                 // the round-win camera freezes play; none: never
+	void (*demo_tic)();  // the replay's extra data and commands, before anything runs
+	void (*ghost_tic)(); // the replay's ghosts, after the objects moved
 };
 extern ticker_hooks_t ticker_hooks;
 

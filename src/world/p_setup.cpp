@@ -194,10 +194,9 @@ void P_ResetMapData()
 	flatmemory = 0;
 }
 
-void P_ResetLevelStamps()
+void P_ResetMapDigest()
 {
 	std::fill(std::begin(mapmd5), std::end(mapmd5), uint8_t{0});
-	validcount = 0;
 }
 
 namespace

@@ -101,10 +101,8 @@ void P_CheckMapCounts();
 void P_AllocateMapData();
 // Empties the map's tables and counts, which point into the level's memory.
 void P_ResetMapData();
-// The map's digest and the line and sector visit stamp, as a fresh start
-// leaves them. Not on a level load: the stamp only grows there, since the
-// renderer keeps stamps of its own past a load.
-void P_ResetLevelStamps();
+// No map digest: zeros, as before the first map.
+void P_ResetMapDigest();
 
 // A side's three textures, in the order of its texture numbers.
 enum sidetexture_t : uint8_t
