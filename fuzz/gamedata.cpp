@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "game/g_game.h"
+#include "info/info_maincfg.h"
 #include "game/m_cond.h"
 #include "progress_fuzz.h"
 
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	{
 	}
 	M_ResetProgress();
+	G_ResetMainConfig();
 	G_ClearRecords();
 	return 0;
 }

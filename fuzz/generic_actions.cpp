@@ -43,6 +43,7 @@ constexpr std::size_t kRecord = 10; // action, object, var1 and var2 (little-end
 #include <vector>
 
 #include "game/g_game.h"
+#include "objects/p_actions.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"

@@ -8,6 +8,7 @@
 #include "app/d_hooks.h"
 #include "fuzz_support.h"
 #include "game/g_game.h"
+#include "info/info_maincfg.h"
 #include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS

@@ -1,9 +1,9 @@
 // Fuzzes the script file library as an add-on drives it: the input picks
 // calls (local and shared opens, reads, writes, seeks, lines, temporary
 // files) with generated names, modes and formats, run in the game's script
-// state on a server or a client whose home is fresh each time. The folder
-// holds a link out of it; afterwards no file may lie outside "luafiles" and
-// the file behind the link is untouched.
+// state on a server or a client whose "luafiles" folder is emptied before
+// each input. The folder holds a link out of it; afterwards no file may lie
+// outside "luafiles" and the file behind the link is untouched.
 #include <unistd.h>
 
 #include <cstdint>
@@ -121,18 +121,38 @@ void CheckHome(const fs::path &home)
 	if (fs::file_size(planted) != 4)
 		Escaped(planted);
 }
+// The home, made once: the file system's folder records are slow to make
+// again and again, and only what a script leaves in "luafiles" changes.
+const fs::path &Home()
+{
+	static const fs::path home = [] {
+		const fs::path made = fs::path(fuzz_home()) / "io_home";
+		fs::create_directories(made / "luafiles");
+		fs::create_directories(made / "outside");
+		std::ofstream(made / "outside" / "keep.txt") << "keep";
+		return made;
+	}();
+	return home;
+}
+
+// What the last input left goes; the two links out of the folder stay (or come back).
+void EmptyLuaFiles(const fs::path &folder)
+{
+	const fs::path outside = folder.parent_path() / "outside";
+	for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+		if (entry.path().filename() != "out" && entry.path().filename() != "link.txt")
+			fs::remove_all(entry.path());
+	std::error_code error;
+	fs::create_directory_symlink(outside, folder / "out", error);
+	fs::create_symlink(outside / "keep.txt", folder / "link.txt", error);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	fuzz_start_console();
-	const fs::path home = fs::path(fuzz_home()) / "io_home";
-	fs::remove_all(home);
-	fs::create_directories(home / "luafiles");
-	fs::create_directories(home / "outside");
-	std::ofstream(home / "outside" / "keep.txt") << "keep";
-	fs::create_directory_symlink(home / "outside", home / "luafiles" / "out");
-	fs::create_symlink(home / "outside" / "keep.txt", home / "luafiles" / "link.txt");
+	const fs::path &home = Home();
+	EmptyLuaFiles(home / "luafiles");
 	std::snprintf(luafiledir, sizeof luafiledir, "%s", (home / "luafiles").c_str());
 
 	Input in{data, data + size};

@@ -15,7 +15,7 @@
 #include "map_fuzz.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

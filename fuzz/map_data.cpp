@@ -12,7 +12,7 @@
 #include "core/z_zone.h"
 #include "fixtures/level_builder.h"
 #include "info/info_cups.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "game/g_game.h"
 #include "resources/deh_vdl.h"
 #include "resources/w_wad.h"

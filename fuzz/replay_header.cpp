@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "game/g_demo.h"
 #include "game/g_demo_reader.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {

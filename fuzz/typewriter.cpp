@@ -9,6 +9,7 @@
 #include "core/i_time.h"
 #include "fixtures/archive_builder.h"
 #include "game/f_finale.h"
+#include "info/info_maincfg.h"
 #include "seed_main.h"
 
 #ifndef YRVO_FUZZ_SEEDS
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	F_StartTyping(text.c_str(), static_cast<uint8_t>(size % 16), static_cast<int32_t>(size % 40));
 	TypeAll(size & 1);
 	F_ResetFinale();
+	G_ResetMainConfig();
 	return 0;
 }
 

@@ -14,7 +14,7 @@
 #include "audio/s_sound.h"
 #include "menus/s_soundtest.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

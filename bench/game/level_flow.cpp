@@ -14,7 +14,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "info/info_gametypes.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -25,7 +25,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "info/info_cups.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

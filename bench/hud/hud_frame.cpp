@@ -23,7 +23,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

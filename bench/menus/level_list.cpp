@@ -12,7 +12,7 @@
 #include "info/info_cups.h"
 #include "menus/k_menu_screens.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "game/g_game.h"
 #include "render/r_data.h"
 #include "resources/filesrch.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/taglist.h"
 

@@ -13,7 +13,7 @@
 #include "playsim/p_user_round.h"
 #include "race/k_battle.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace

@@ -24,7 +24,7 @@
 #include "race/k_battle.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace yrvo::acs

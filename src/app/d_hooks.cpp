@@ -14,6 +14,7 @@
 #include "audio/music.h"
 #include "audio/s_sound.h"
 #include "info/info_followers.h"
+#include "info/info_maincfg.h"
 #include "resources/sounds.h"
 #include "console/con_hooks.h"
 #include "console/console.h"
@@ -117,7 +118,7 @@
 #include "sdl/i_system.h"
 #include "sdl/i_timer.h"
 #include "sdl/i_video.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "game/g_grandprix.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda_splash.h"
@@ -1236,6 +1237,7 @@ void D_InstallHooks()
 	D_InstallAudioHooks();
 	D_InstallLegacyRendererHooks();
 	D_InstallPictureHooks();
+	D_InstallDefinitionHooks();
 	install_net();
 	install_tic_runner();
 	install_scripts();

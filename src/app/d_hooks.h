@@ -31,6 +31,9 @@ void D_InstallPictureHooks();
 // What the simulation's ticker asks of the game, the HUD and the replays
 // (app/d_hooks_sim.cpp); part of D_InstallHooks.
 void D_InstallSimulationHooks();
+// The definition readers' answers from the objects (app/d_hooks_definitions.cpp;
+// part of D_InstallHooks).
+void D_InstallDefinitionHooks();
 // The hooks of the simulation, the game flow and the sound system
 // (app/d_hooks_orch.cpp); D_InstallHooks calls it.
 void D_InstallOrchestratorHooks();

@@ -66,6 +66,7 @@
 #include "race/k_vote.h"
 #include "race/k_powerup.h"
 #include "race/k_specialstage.h"
+#include "resources/deh_hooks.h"
 #include "resources/r_hooks.h"
 #include "resources/r_skins.h"
 #include "playsim/r_skins_apply.h"
@@ -493,6 +494,12 @@ using yrvo::hwr2::capture_hooks;
 	F(resource_hooks, start_sound) \
 	F(resource_hooks, map_number) \
 	F(resource_hooks, clear_condition_set)
+#define DEFINITION_HOOKS(F) \
+	F(definition_hooks, actions) \
+	F(definition_hooks, save_game_data) \
+	F(definition_hooks, forget_progress) \
+	F(definition_hooks, sound_test_unlocked) \
+	F(definition_hooks, forget_spray_can_maps)
 #define PICTURE_HOOKS(F) \
 	F(picture_hooks, make_hardware_patch) \
 	F(picture_hooks, free_hardware_patch) \
@@ -989,6 +996,7 @@ using yrvo::hwr2::capture_hooks;
 	T(respawn_hooks_t, RESPAWN_HOOKS) \
 	T(resourcehooks_t, RESOURCE_HOOKS) \
 	T(picture_hooks_t, PICTURE_HOOKS) \
+	T(definitionhooks_t, DEFINITION_HOOKS) \
 	T(round_hooks_t, ROUND_HOOKS) \
 	T(script_hud_hooks_t, SCRIPT_HUD_HOOKS) \
 	T(sight_hooks_t, SIGHT_HOOKS) \

@@ -26,7 +26,7 @@
 #include "screen/v_video.h"
 #include "state/g_state.h"
 #include "world/p_interp.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

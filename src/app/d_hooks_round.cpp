@@ -42,7 +42,7 @@
 #include "menus/k_menu_charsel.h"
 #include "resources/r_skins.h"
 #include "playsim/r_skins_apply.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

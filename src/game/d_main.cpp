@@ -62,7 +62,6 @@
 #include "console/m_argv.h"
 #include "console/m_config.h"
 #include "core/m_joinedips.h"
-#include "core/z_zone.h"
 #include "render/r_data.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
@@ -75,16 +74,11 @@ int32_t musicwads = 0;
 
 bool dedicated = false;
 bool devparm = false;
-char *bootmap = nullptr;
-char customversionstring[32] = "";
 
 void D_ResetMain()
 {
 	musicwads = 0;
 	dedicated = devparm = false;
-	Z_Free(bootmap);
-	bootmap = nullptr;
-	customversionstring[0] = '\0';
 	D_ResetEvents();
 	D_ResetMainLoop();
 }

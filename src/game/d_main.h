@@ -88,12 +88,8 @@ extern bool dedicated;
 // warnings are fatal.
 extern bool devparm;
 
-// The map the game starts on instead of the title screen, and the version text
-// an add-on shows; set by definition files.
-extern char *bootmap;
-extern char customversionstring[32];
 // As at start-up, the home and data folders aside: no dedicated server or
-// developer mode, no start map or version text, no queued events.
+// developer mode, no queued events.
 void D_ResetMain();
 
 // Points the software drawers at split-screen view `view`: its row table, its

@@ -15,6 +15,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "math/tables.h"
 #include "menus/m_menu.h"
 #include "playsim/d_player.h"

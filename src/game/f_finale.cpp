@@ -2,7 +2,6 @@
 
 #include "core/calltrace.h"
 #include "core/i_time.h"
-#include "core/z_zone.h"
 #include "game/f_local.h"
 #include "game/f_wipe.h"
 #include "info/info_scenes.h"
@@ -18,21 +17,6 @@ int32_t F_AttractDemoExitFade()
 		return 0;
 	return 31 - 2 * static_cast<int32_t>(attractcountdown);
 }
-
-uint8_t introtoplay = 0;
-uint8_t g_credits_cutscene = 0;
-uint8_t useSeal = 1;
-int32_t looptitle = 1;
-char *titlemap = nullptr;
-int32_t hidetitlepics = 0;
-int32_t ttmode = 1;
-char ttname[9] = "";
-int16_t ttx = 0, tty = 0, ttloop = -1;
-uint16_t tttics = 1;
-int32_t titlescrollxspeed = 16, titlescrollyspeed = 0;
-int32_t titlemusicstart = 38749;
-uint8_t numDemos = 0;
-int32_t demoDelayTime = 525, demoIdleTime = 105;
 
 finale_counters_t g_finale;
 
@@ -54,23 +38,6 @@ void F_ResetFinale()
 	F_ResetTitle();
 	g_finale = {};
 	attractcountdown = UINT32_MAX;
-	introtoplay = g_credits_cutscene = 0;
-	useSeal = 1;
-	looptitle = 1;
-	Z_Free(titlemap);
-	titlemap = nullptr;
-	hidetitlepics = 0;
-	ttmode = 1;
-	ttname[0] = '\0';
-	ttx = tty = 0;
-	ttloop = -1;
-	tttics = 1;
-	titlescrollxspeed = 16;
-	titlescrollyspeed = 0;
-	titlemusicstart = 38749;
-	numDemos = 0;
-	demoDelayTime = 525;
-	demoIdleTime = 105;
 	F_FreeScenes();
 }
 

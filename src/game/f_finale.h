@@ -11,23 +11,6 @@ extern uint32_t attractcountdown;
 // The fade strength (0 to 31) of an attract replay's end.
 int32_t F_AttractDemoExitFade();
 
-// Title-screen and intro settings that definition files may change.
-extern uint8_t introtoplay;
-extern uint8_t g_credits_cutscene;
-extern uint8_t useSeal;
-extern int32_t looptitle;
-extern char *titlemap;
-extern int32_t hidetitlepics;
-extern int32_t ttmode; // 1 the game's own title pictures, 2 user pictures
-extern char ttname[9];
-extern int16_t ttx, tty, ttloop;
-extern uint16_t tttics;
-extern int32_t titlescrollxspeed, titlescrollyspeed;
-extern int32_t titlemusicstart;
-// Attract-mode replays.
-extern uint8_t numDemos;
-extern int32_t demoDelayTime, demoIdleTime;
-
 struct mobj_t;
 
 // The typewriter: types the text set by a cutscene, prompt page or the intro,

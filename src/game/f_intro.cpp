@@ -15,6 +15,7 @@
 #include "game/f_wipe.h"
 #include "game/g_game.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "info/info_scenes.h"
 #include "info/info_wipes.h"
 #include "math/m_random.h"

@@ -14,6 +14,7 @@
 #include "game/f_finale.h"
 #include "game/f_local.h"
 #include "game/g_game.h"
+#include "info/info_maincfg.h"
 #include "info/info_scenes.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"

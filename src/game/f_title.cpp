@@ -20,6 +20,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_maincfg.h"
 #include "math/m_random.h"
 #include "math/tables.h"
 #include "info/info.h"
@@ -37,7 +38,7 @@
 #include "playsim/p_user.h"
 #include "world/r_geometry.h"
 #include "resources/r_patch.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 

@@ -24,7 +24,7 @@
 #include "render/r_things.h"
 #include "resources/r_skins.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace

@@ -49,7 +49,7 @@
 #include "playsim/r_skins_apply.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 bool demosynced = true;

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <vector>
 
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "game/d_main.h"
@@ -20,7 +18,7 @@
 #include "core/z_zone.h"
 #include "info/info.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "audio/s_sound.h"
 #include "core/i_time.h"
@@ -113,133 +111,7 @@ constexpr nextmap_code kNextmapCodes[] = {
 	{"VOTING", NEXTMAP_VOTING},
 	{"TUTORIALCHALLENGE", NEXTMAP_TUTORIALCHALLENGE},
 };
-
-// Map names by hash: open addressing with linear probing over slots that
-// hold the hash, the header's index and where its name sits in a copy of all
-// names, so a lookup touches two small arrays and never the headers. Headers
-// are named in index order, so along a probe sequence the first slot of a name
-// is the first header of that name.
-class map_name_index
-{
-public:
-	void Add(uint32_t hash, int32_t index, const char *name)
-	{
-		if ((used_ + 1) * 2 > slots_.size())
-			Grow();
-		const uint32_t offset = static_cast<uint32_t>(names_.size());
-		const std::size_t length = std::strlen(name);
-		for (std::size_t i = 0; i <= length; i++)
-			names_.push_back(Fold(name[i]));
-		entries_.push_back({hash, index, offset, static_cast<uint32_t>(length)});
-		Place(entries_.back());
-		used_++;
-	}
-
-	void Clear()
-	{
-		slots_.clear();
-		entries_.clear();
-		names_.clear();
-		used_ = 0;
-	}
-
-	// The index of the first header of that name, or -1.
-	int32_t Find(const char *name) const
-	{
-		// The name folded to lower case while its hash is taken.
-		char folded[65];
-		uint32_t hash = 5381;
-		std::size_t length = 0;
-		for (; name[length] && length < 64; length++)
-		{
-			folded[length] = Fold(name[length]);
-			hash = (hash * 33) ^ static_cast<uint8_t>(folded[length]);
-		}
-		folded[length] = '\0';
-		const bool longer = name[length] != '\0';
-		if (slots_.empty())
-			return -1;
-		const std::size_t mask = slots_.size() - 1;
-		for (std::size_t i = Spread(hash) & mask;; i = (i + 1) & mask)
-		{
-			const slot &s = slots_[i];
-			if (s.index < 0)
-				return -1;
-			if (s.hash != hash)
-				continue;
-			const char *stored = &names_[s.offset];
-			if (longer ? SameName(stored, name) : s.length == length && !std::memcmp(stored, folded, length))
-				return s.index;
-		}
-	}
-
-private:
-	struct slot
-	{
-		uint32_t hash;
-		int32_t index;   // -1: a free slot
-		uint32_t offset; // of the lower-cased name in names_
-		uint32_t length;
-	};
-
-	static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-	static bool SameName(const char *a, const char *b)
-	{
-		for (; *a && Fold(*a) == Fold(*b); a++, b++)
-		{
-		}
-		return Fold(*a) == Fold(*b);
-	}
-
-	// Names that differ only in their last characters have hashes that differ
-	// only in a few bits; multiplying spreads them over the table.
-	static std::size_t Spread(uint32_t hash)
-	{
-		const uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
-		return static_cast<std::size_t>(mixed >> 32);
-	}
-
-	void Place(const slot &entry)
-	{
-		const std::size_t mask = slots_.size() - 1;
-		std::size_t i = Spread(entry.hash) & mask;
-		while (slots_[i].index >= 0)
-			i = (i + 1) & mask;
-		slots_[i] = entry;
-	}
-
-	// Doubles the table, placing the names again in the order they came.
-	void Grow()
-	{
-		slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, slot{0, -1, 0, 0});
-		for (const slot &entry : entries_)
-			Place(entry);
-	}
-
-	std::vector<slot> slots_;
-	std::vector<slot> entries_; // in the order they were added
-	std::vector<char> names_;
-	std::size_t used_ = 0;
-};
-
-map_name_index &MapNameIndex()
-{
-	static map_name_index index;
-	return index;
-}
 } // namespace
-
-void G_IndexMapName(int32_t index)
-{
-	const mapheader_t *header = mapheaderinfo[index];
-	MapNameIndex().Add(header->namehash, index, header->lumpname);
-}
-
-void G_ClearMapNameIndex()
-{
-	MapNameIndex().Clear();
-}
 
 uint16_t G_MapNumber(const char *name)
 {
@@ -250,7 +122,7 @@ uint16_t G_MapNumber(const char *name)
 				return row.code;
 		return NEXTMAP_INVALID;
 	}
-	const int32_t index = MapNameIndex().Find(name);
+	const int32_t index = P_FindMapName(name);
 	return index < 0 ? NEXTMAP_INVALID : static_cast<uint16_t>(index);
 }
 
@@ -261,21 +133,8 @@ const char *G_BuildMapName(int32_t map1)
 	return mapheaderinfo[map1 - 1]->lumpname;
 }
 
-// Main-configuration settings -------------------------------------------------
+// Modified game and records -----------------------------------------------------
 
-char *tutorialchallengemap = nullptr;
-char *podiummap = nullptr;
-uint16_t skincolor_redteam = 22, skincolor_blueteam = 82, skincolor_redring = 21, skincolor_bluering = 81;
-uint16_t invulntics = 700, sneakertics = 700, flashingtics = 52, fenroflytics = 280, underwatertics = 1050,
-		 spacetimetics = 402, extralifetics = 140, vespralinktics = 70;
-uint32_t gameovertics = 525;
-uint8_t ammoremovaltics = 70;
-uint8_t use1upSound = 0, maxXtraLife = 2;
-char gamedatafilename[64] = "queldata.dat";
-char timeattackfolder[64] = "quelvarine";
-char savegamename[256] = "";
-char gpbackup[256] = "";
-bool savemoddata = false;
 bool majormods = false;
 
 void G_ClearRecords()
@@ -366,32 +225,6 @@ void G_ResetGame()
 	G_ResetGameFlow();
 	G_ResetLevelFlow();
 	G_ResetMainConfig();
-}
-
-void G_ResetMainConfig()
-{
-	Z_Free(tutorialchallengemap);
-	Z_Free(podiummap);
-	tutorialchallengemap = podiummap = nullptr;
-	skincolor_redteam = 22;
-	skincolor_blueteam = 82;
-	skincolor_redring = 21;
-	skincolor_bluering = 81;
-	invulntics = sneakertics = 700;
-	flashingtics = 52;
-	fenroflytics = 280;
-	underwatertics = 1050;
-	spacetimetics = 402;
-	extralifetics = 140;
-	vespralinktics = 70;
-	gameovertics = 525;
-	ammoremovaltics = 70;
-	use1upSound = 0;
-	maxXtraLife = 2;
-	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
-	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
-	savegamename[0] = gpbackup[0] = '\0';
-	savemoddata = false;
 }
 
 // Game states, game actions and the game tic ------------------------------------

@@ -67,26 +67,9 @@ void G_LoadGameData();
 uint16_t G_MapNumber(const char *name);
 // The lump name of 1-based map map1, or none.
 const char *G_BuildMapName(int32_t map1);
-// Adds the named header at index to the name index; headers are named in index order.
-void G_IndexMapName(int32_t index);
-// Forgets every indexed name (all headers were deleted).
-void G_ClearMapNameIndex();
 
-// Settings of the main configuration that the game flow reads.
-extern char *tutorialchallengemap;
-extern char *podiummap;
-extern uint16_t skincolor_redteam, skincolor_blueteam, skincolor_redring, skincolor_bluering;
-extern uint16_t invulntics, sneakertics, flashingtics, fenroflytics, underwatertics, spacetimetics, extralifetics,
-	vespralinktics;
-extern uint32_t gameovertics;
-extern uint8_t ammoremovaltics;
-extern uint8_t use1upSound, maxXtraLife;
-// The progress file's name and what is derived from it.
-extern char gamedatafilename[64];
-extern char timeattackfolder[64];
-extern char savegamename[256];
-extern char gpbackup[256];
-extern bool savemoddata;
+// True once an add-on majorly modified the game (G_SetGameModified); switching
+// to an add-on's own progress file clears it.
 extern bool majormods;
 // Clears every map's attack records and every cup's results, and forgets the
 // records of maps and cups that are not loaded.
@@ -98,10 +81,8 @@ void G_LoadGameSettings();
 
 // Resets to the start-up state, for a new game world (the tests start each
 // case from one): the game flow, the mode, the round counters and the
-// main-configuration settings;
+// main-configuration settings (G_ResetMainConfig).
 void G_ResetGame();
-// the main-configuration settings alone.
-void G_ResetMainConfig();
 
 // True while a time-attack start is in effect (the clock waits for the first
 // crossing of the finish line).

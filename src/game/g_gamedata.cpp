@@ -27,12 +27,13 @@
 #include "game/m_cond.h"
 #include "info/info_colors.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "io/streams.hpp"
 #include "info/info.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 unloaded_skin_t *unloadedskins = nullptr;
 

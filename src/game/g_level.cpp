@@ -28,6 +28,7 @@
 #include "game/p_setup_level.h"
 #include "hud/hu_stuff.h"
 #include "hud/st_stuff.h"
+#include "info/info_maincfg.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"
@@ -42,7 +43,7 @@
 #include "audio/s_sound.h"
 #include "sdl/i_system.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 exitcondition_t g_exit;

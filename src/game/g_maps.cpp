@@ -17,13 +17,14 @@
 #include "game/m_cond.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "math/m_random.h"
 #include "menus/m_menu.h"
 #include "net/d_netcmd.h"
 #include "playsim/d_player.h"
 #include "sdl/i_system.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 roundqueue_t roundqueue;
 int16_t lastmap = 0;

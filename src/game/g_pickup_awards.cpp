@@ -15,7 +15,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

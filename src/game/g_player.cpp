@@ -10,6 +10,7 @@
 #include "game/g_input.h"
 #include "game/g_party.h"
 #include "game/g_player_scripts.h"
+#include "info/info_maincfg.h"
 #include "kart/k_zuda.h"
 #include "lua/lua_script.h"
 #include "math/m_random.h"

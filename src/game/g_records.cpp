@@ -15,10 +15,11 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "net/d_clisrv.h"
 #include "playsim/d_player.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -29,7 +29,7 @@
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "state/d_netstate.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 void M_ClearConditionSet(uint16_t set)
 {
@@ -276,7 +276,6 @@ bool M_UseAlternateTitleScreen()
 	return cv_alttitle.value && M_SecretUnlocked(SECRET_ALTTITLE, true);
 }
 
-uint16_t gamestartchallenge = 600;
 bool usedTourney = false;
 
 void M_ClearConditionSets()
@@ -899,6 +898,5 @@ void M_ResetProgress()
 	M_ClearConditionSets();
 	M_ClearEmblems();
 	std::fill(std::begin(netUnlocked), std::end(netUnlocked), false);
-	gamestartchallenge = 600;
 	usedTourney = false;
 }

@@ -178,8 +178,6 @@ void M_FinaliseGameData();
 // Re-evaluates the condition sets and medals and makes earned unlockables
 // pending; true when new unlockables or keys became pending.
 bool M_UpdateUnlockablesAndExtraEmblems(bool loud, bool doall);
-// The challenge a new game starts at, MAXUNLOCKABLES (1024) for none.
-extern uint16_t gamestartchallenge;
 // Tournament mode: almost everything is open and nothing is saved until the program ends.
 extern bool usedTourney;
 // The condition set of the challenges tournament mode leaves shrouded.

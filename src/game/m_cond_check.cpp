@@ -14,6 +14,7 @@
 #include "info/info_colors.h"
 #include "info/info_cups.h"
 #include "info/info_followers.h"
+#include "info/info_maincfg.h"
 #include "kart/k_follower.h"
 #include "kart/k_zuda.h"
 #include "net/d_clisrv.h"
@@ -22,7 +23,7 @@
 #include "state/d_netstate.h"
 #include "world/p_specials.h"
 #include "resources/r_skins.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

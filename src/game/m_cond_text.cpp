@@ -20,7 +20,7 @@
 #include "resources/r_skins.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

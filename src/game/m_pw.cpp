@@ -23,7 +23,7 @@
 #include "game/m_cond.h"
 #include "menus/m_menu.h"
 #include "modp_b64/modp_b64.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 const char kQVSalt[PW_SALTBYTES + 1] = "quelvarine#salt1";
 

@@ -13,7 +13,7 @@
 #include "render/r_main.h"
 #include "render/r_spritefx.h"
 #include "render/r_things.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

@@ -35,7 +35,7 @@
 #include "screen/screen.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 int32_t gl_init = 0;

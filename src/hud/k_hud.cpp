@@ -18,7 +18,7 @@
 #include "screen/screen.h"
 #include "screen/v_draw.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 bool K_ButtonPair(int32_t button, int32_t version, buttonpair_t *pair)
 {

@@ -31,7 +31,7 @@
 #include "resources/w_wad.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 namespace

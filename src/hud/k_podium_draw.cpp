@@ -22,7 +22,7 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 #include "screen/v_draw.h"
 #include "screen/v_video.h"
 #include "sdl/i_video.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -38,7 +38,7 @@
 #include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 player_t *stplyr = nullptr;
 int32_t st_palette = 0;

@@ -38,7 +38,7 @@
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 int32_t intertype = int_none;
 standingsdata_t intermissiondata;

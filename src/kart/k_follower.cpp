@@ -17,7 +17,7 @@
 #include "kart/k_zuda_items.h"
 #include "math/m_vector.h"
 #include "playsim/p_mobj_think.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

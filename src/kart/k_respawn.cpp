@@ -22,7 +22,7 @@
 #include "playsim/p_user.h"
 #include "playsim/p_user_round.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"

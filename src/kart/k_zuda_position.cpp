@@ -19,7 +19,7 @@
 #include "playsim/p_sight.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

@@ -22,7 +22,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"

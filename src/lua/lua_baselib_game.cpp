@@ -17,7 +17,7 @@
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -21,6 +21,7 @@
 #include "lua/lua_libs.h"
 #include "lua/lua_profile.h"
 #include "lua/lua_script.h"
+#include "objects/p_actions.h"
 #include "objects/p_enemy.h"
 #include "net/p_saveg.h"
 #include "playsim/p_mobj.h"

@@ -32,7 +32,7 @@
 #include "sdl/i_services.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 bool takescreenshot = false;
 int32_t moviemode = 0;

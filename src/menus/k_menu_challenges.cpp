@@ -22,7 +22,7 @@
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
 #include "resources/r_skins.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

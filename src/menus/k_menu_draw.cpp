@@ -34,7 +34,7 @@
 #include "screen/v_draw.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 menubackground_t menubackground;
 

@@ -20,6 +20,7 @@
 #include "game/m_cond.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "info/info_wipes.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
@@ -30,7 +31,7 @@
 #include "render/r_main.h"
 #include "screen/screen.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 const char *M_GametypeName(int16_t gt)
 {

@@ -26,7 +26,7 @@
 #include "render/r_draw.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 using namespace menudraw;
 

@@ -15,6 +15,7 @@
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"
 #include "menus/m_menu.h"

@@ -11,6 +11,7 @@
 #include "core/i_time.h"
 #include "game/m_cond.h"
 #include "info/info_followers.h"
+#include "info/info_maincfg.h"
 #include "kart/k_follower.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"

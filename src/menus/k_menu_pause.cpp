@@ -31,7 +31,7 @@
 #include "playsim/d_player.h"
 #include "race/k_grandprix.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

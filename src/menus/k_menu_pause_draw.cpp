@@ -34,7 +34,7 @@
 #include "resources/r_skins.h"
 #include "screen/v_video.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "menus/k_menu_screens.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

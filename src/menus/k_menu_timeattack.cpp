@@ -36,7 +36,7 @@
 #include "resources/w_wad.h"
 #include "screen/v_draw.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 timeattackmenu_t timeattackmenu;
 const char *TA_GuestReplay_Str = nullptr;

@@ -4,7 +4,7 @@
 #include "core/calltrace.h"
 #include "game/g_game.h"
 #include "resources/r_skins.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 std::mutex k_menu_mutex;
 

@@ -14,7 +14,7 @@
 #include "info/info_gametypes.h"
 #include "math/m_random.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 soundtestdata_t soundtest;
 

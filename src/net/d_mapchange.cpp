@@ -22,7 +22,7 @@
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "net/discord.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 int32_t chmappending = 0;
 int32_t mapchangepending = 0;

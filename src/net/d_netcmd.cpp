@@ -32,7 +32,7 @@
 #include "net/mserv.h"
 #include "playsim/p_tick.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 static void Command_Quit_f()

@@ -19,6 +19,7 @@
 #include "game/m_cond.h"
 #include "info/info.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
@@ -27,7 +28,7 @@
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

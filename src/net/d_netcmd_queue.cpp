@@ -19,7 +19,7 @@
 #include "net/d_netcmd_game.h"
 #include "net/d_netxcmd.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 votelevel_t g_voteLevels[VOTE_NUM_LEVELS];
 uint8_t g_votes[VOTE_SPECIAL + 1];

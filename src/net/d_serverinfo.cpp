@@ -21,7 +21,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_tick.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

@@ -1,4 +1,5 @@
 #include "net/p_saveg.h"
+#include "info/info_maincfg.h"
 #include "net/p_saveg_local.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "world/p_floor.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

@@ -11,6 +11,7 @@
 #include "game/g_grandprix.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "net/p_saveg.h"
@@ -18,7 +19,7 @@
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

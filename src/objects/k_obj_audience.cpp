@@ -25,7 +25,7 @@
 #include "render/r_draw.h"
 #include "render/r_things.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 #include "world/r_geometry.h"

@@ -29,7 +29,7 @@
 #include "race/k_waypoint.h"
 #include "render/r_things.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 #include "world/r_geometry.h"
 

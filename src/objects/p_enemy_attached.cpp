@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "console/console.h"
-#include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_maincfg.h"
 #include "math/m_random.h"
 #include "math/tables.h"
 #include "objects/p_enemy_local.h"

@@ -20,7 +20,7 @@
 #include "world/r_geometry.h"
 #include "resources/dehacked.h"
 #include "resources/r_skins.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"

@@ -19,7 +19,7 @@
 #include "resources/r_skins.h"
 #include "state/d_netstate.h"
 #include "world/p_interp.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"

@@ -9,7 +9,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_tick.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 respawn_hooks_t respawn_hooks;
 

@@ -30,7 +30,7 @@
 #include "race/k_boss.h"
 #include "race/k_grandprix.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/r_geometry.h"

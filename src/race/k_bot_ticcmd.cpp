@@ -27,7 +27,7 @@
 #include "race/k_race.h"
 #include "race/k_waypoint.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "world/r_defs.h"

@@ -7,6 +7,7 @@
 #include "game/g_game.h"
 #include "game/m_cond.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "info/sfx_numbers.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
@@ -19,7 +20,7 @@
 #include "race/k_waypoint.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 podiumData_s g_podiumData;

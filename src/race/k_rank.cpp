@@ -21,7 +21,7 @@
 #include "race/k_race.h"
 #include "resources/w_wad.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_user.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 y_vote_data g_vote;
 uint8_t g_pickedVote = VOTE_NOT_PICKED;

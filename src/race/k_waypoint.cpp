@@ -26,7 +26,7 @@
 #include "race/k_race.h"
 #include "race/k_waypoint_grid.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "render/r_debug_local.h"
 #include "render/r_draw.h"
 #include "render/r_fps.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 
 uint32_t debugrender_highlight = 0;

@@ -37,7 +37,7 @@
 #include "render/r_fps.h"
 #include "render/r_portal.h"
 #include "render/r_segs.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 #include "playsim/p_mobj.h"
 #include <vector>

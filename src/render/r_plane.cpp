@@ -14,7 +14,7 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"

@@ -9,7 +9,7 @@
 #include "playsim/p_mobj.h"
 #include "render/r_main.h"
 #include "render/r_plane.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/r_defs.h"
 

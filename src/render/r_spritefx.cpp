@@ -19,7 +19,7 @@
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"

@@ -11,6 +11,7 @@
 #include "resources/sounds.h"
 #include "blua/lauxlib.h"
 #include "info/info_precip.h"
+#include "resources/deh_hooks.h"
 #include "resources/deh_tables.h"
 
 namespace
@@ -362,8 +363,9 @@ constant_t ResolveKartHud(std::string_view key, std::size_t prefix, bool anycase
 
 constant_t ResolveAction(std::string_view key)
 {
-	for (int32_t i = 0; actionpointers[i].name; i++)
-		if (EqualIgnoringCase(key, actionpointers[i].name))
+	const actionpointer_t *actions = definition_hooks.actions();
+	for (int32_t i = 0; actions[i].name; i++)
+		if (EqualIgnoringCase(key, actions[i].name))
 			return {constant_t::action, i, {}};
 	return Nothing();
 }
@@ -614,19 +616,21 @@ void DEH_ForgetFreeNames()
 
 const char *LUA_GetActionName(actionfn_t action)
 {
-	for (int32_t i = 0; actionpointers[i].name; i++)
-		if (actionpointers[i].action == action)
-			return actionpointers[i].name;
+	const actionpointer_t *actions = definition_hooks.actions();
+	for (int32_t i = 0; actions[i].name; i++)
+		if (actions[i].action == action)
+			return actions[i].name;
 	return nullptr;
 }
 
 void LUA_SetActionByName(state_t *state, const char *name)
 {
-	for (int32_t i = 0; actionpointers[i].name; i++)
+	const actionpointer_t *actions = definition_hooks.actions();
+	for (int32_t i = 0; actions[i].name; i++)
 	{
-		if (!strcasecmp(actionpointers[i].name, name))
+		if (!strcasecmp(actions[i].name, name))
 		{
-			state->action = actionpointers[i].action;
+			state->action = actions[i].action;
 			return;
 		}
 	}
@@ -634,9 +638,10 @@ void LUA_SetActionByName(state_t *state, const char *name)
 
 int32_t LUA_GetActionNumByName(const char *name)
 {
+	const actionpointer_t *actions = definition_hooks.actions();
 	int32_t i = 0;
-	for (; actionpointers[i].name; i++)
-		if (!strcasecmp(actionpointers[i].name, name))
+	for (; actions[i].name; i++)
+		if (!strcasecmp(actions[i].name, name))
 			return i;
 	return i;
 }

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "info/info_precip.h"
-#include "objects/p_enemy.h"
+#include "resources/deh_hooks.h"
 
 #define YRVO_STATE_NAME(name) "S_" #name,
 #define YRVO_MOBJTYPE_NAME(name) "MT_" #name,
@@ -244,12 +244,7 @@ const int_const_t INT_CONST[NUM_INT_CONST + 1] = {
 	{nullptr, 0},
 };
 
-#define YRVO_ACTION_ROW(routine, name) {A_##routine, name},
-const actionpointer_t actionpointers[NUMACTIONS + 2] = {
-	YRVO_BUILTIN_ACTIONS(YRVO_ACTION_ROW){nullptr, "NONE"},
-	{nullptr, nullptr},
-};
-#undef YRVO_ACTION_ROW
+definitionhooks_t definition_hooks;
 
 char *FREE_STATES[NUMSTATEFREESLOTS];
 char *FREE_MOBJS[NUMMOBJFREESLOTS];

@@ -39,9 +39,9 @@ struct actionpointer_t
 	actionfn_t action;
 	const char *name; // upper case
 };
-// The built-in actions by action number, then "NONE" without a routine, then an empty end row.
+// The number of built-in actions; the table of them is the objects'
+// (objects/p_actions.h), which the readers reach through definition_hooks.
 constexpr int32_t NUMACTIONS = 257;
-extern const actionpointer_t actionpointers[NUMACTIONS + 2];
 
 // Names given to free slots, without their prefix; none marks a free entry.
 extern char *FREE_STATES[NUMSTATEFREESLOTS];

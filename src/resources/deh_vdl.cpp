@@ -19,6 +19,7 @@
 #include "info/info.h"
 #include "info/info_lights.h"
 #include "info/info_precip.h"
+#include "resources/deh_hooks.h"
 #include "resources/deh_lua.h"
 #include "resources/deh_tables.h"
 #include "resources/dehacked.h"
@@ -629,11 +630,12 @@ void SetFrameAction(int32_t num, const char *value)
 	deh_upper(name);
 	if (resource_hooks.bind_script_action(&states[num], name))
 		return;
-	for (int32_t i = 0; actionpointers[i].name; i++)
+	const actionpointer_t *actions = definition_hooks.actions();
+	for (int32_t i = 0; actions[i].name; i++)
 	{
-		if (!std::strcmp(actionpointers[i].name, name))
+		if (!std::strcmp(actions[i].name, name))
 		{
-			states[num].action = actionpointers[i].action;
+			states[num].action = actions[i].action;
 			return;
 		}
 	}
@@ -906,7 +908,8 @@ void DEH_TableCheck()
 			I_Error("DEH_TableCheck: INT_CONST ends at %d of %d", i, NUM_INT_CONST);
 	if (INT_CONST[NUM_INT_CONST].n)
 		I_Error("DEH_TableCheck: INT_CONST runs past its %d names", NUM_INT_CONST);
+	const actionpointer_t *actions = definition_hooks.actions();
 	for (int32_t i = 0; i <= NUMACTIONS; i++)
-		if (!actionpointers[i].name)
+		if (!actions[i].name)
 			I_Error("DEH_TableCheck: action %d has no name", i);
 }

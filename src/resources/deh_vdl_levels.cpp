@@ -12,22 +12,23 @@
 
 #include "console/command.h"
 #include "console/console.h"
+#include "core/host_hooks.h"
 #include "core/z_zone.h"
-#include "game/d_main.h"
-#include "game/f_finale.h"
-#include "game/g_game.h"
-#include "game/m_cond.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
+#include "info/info_unlocks.h"
 #include "math/tables.h"
 #include "info/info.h"
+#include "resources/deh_hooks.h"
 #include "resources/deh_tables.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "resources/p_mapheader.h"
 #include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"
-#include "world/p_mapheader.h"
+#include "state/g_state.h"
 
 namespace
 {
@@ -476,11 +477,11 @@ void ReadLevelKey(const level_line &l)
 // full and the block comes from an add-on.
 int32_t FindOrCreateHeader(const deffile_t *f, const char *name)
 {
-	int32_t num = G_MapNumber(name);
+	int32_t num = resource_hooks.map_number(name);
 	if (num < nummapheaders && mapheaderinfo[num])
 	{
 		if (!f->mainfile)
-			G_SetGameModified(multiplayer, true);
+			resource_hooks.set_game_modified(multiplayer, true);
 		return num;
 	}
 	num = nummapheaders;
@@ -524,13 +525,13 @@ void readlevelheader(deffile_t *f, const char *name)
 
 void clear_levels()
 {
-	M_ForgetSprayCanMaps(); // while the headers still tell the maps' names
+	definition_hooks.forget_spray_can_maps(); // while the headers still tell the maps' names
 	for (int32_t i = nummapheaders - 1; i >= 0; i--)
 	{
 		nummapheaders = i;
 		P_FreeMapHeader(i);
 	}
-	G_ClearMapNameIndex();
+	P_ClearMapNameIndex();
 	for (cupheader_t *cup = kartcupheaders; cup; cup = cup->next)
 		for (uint16_t &level : cup->cachedlevels)
 			level = NEXTMAP_INVALID;
@@ -942,29 +943,21 @@ bool SwitchGameData(const deffile_t *f, const char *value)
 		deh_warning("Maincfg: bad data file name '%s'", value);
 		return false;
 	}
-	G_SaveGameData();
+	definition_hooks.save_game_data();
 	std::string lower = value;
 	for (char &c : lower)
 		c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 	std::snprintf(gamedatafilename, sizeof gamedatafilename, "%s", lower.c_str());
 	savemoddata = true;
-	majormods = false;
-	if (gamedata)
-		gamedata->loaded = false;
 	const std::string folder = lower.substr(0, lower.size() - 4);
 	std::snprintf(timeattackfolder, sizeof timeattackfolder, "%s", folder.c_str());
-	const std::string home = yrvohome;
+	const std::string home = host_hooks.home();
 	std::snprintf(savegamename, sizeof savegamename, "%s", (home + "/" + timeattackfolder + "%u.ssg").c_str());
 	std::snprintf(gpbackup, sizeof gpbackup, "%s", (home + "/gp" + timeattackfolder + ".bkp").c_str());
 	refreshdirmenu |= REFRESHDIR_GAMEDATA;
 	gamedataadded = titlechanged = true;
-	M_ClearUnlockables();
-	M_ClearConditionSets();
-	M_ClearEmblems();
-	G_ClearRecords();
-	M_ClearStats();
-	M_ClearSecrets();
-	if (resource_hooks.sound_test_playing() && !M_SecretUnlocked(SECRET_SOUNDTEST, true))
+	definition_hooks.forget_progress();
+	if (resource_hooks.sound_test_playing() && !definition_hooks.sound_test_unlocked())
 		resource_hooks.stop_sound_test();
 	return true;
 }

@@ -14,6 +14,7 @@
 #include "game/d_main.h"
 #include "game/f_wipe.h"
 #include "game/g_game.h"
+#include "info/info_maincfg.h"
 #include "playsim/p_user.h"
 #include "net/d_netxcmd.h"
 #include "net/d_clisrv.h"

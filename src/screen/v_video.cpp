@@ -19,7 +19,7 @@
 #include "game/g_game.h"
 #include "resources/w_wad.h"
 #include "screen/screen.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 RGBA_t *pMasterPalette = nullptr;
 RGBA_t *pGammaCorrectedPalette = nullptr;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/z_zone.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 
 struct mobj_t;

@@ -22,7 +22,7 @@
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
 #include "world/p_interp.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_polyobj.h"
 #include "world/p_polyobj_movers.h"
 #include "world/p_slopes.h"

@@ -7,7 +7,7 @@
 #include "core/z_zone.h"
 #include "render/r_main.h"
 #include "world/p_interp.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 
 pslope_t *slopelist = nullptr;

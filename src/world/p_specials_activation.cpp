@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/g_game.h"
 #include "game/m_cond.h"
 #include "info/info_colors.h"
+#include "info/info_maincfg.h"
 #include "kart/k_zuda_damage.h"
 #include "info/info.h"
 #include "playsim/d_player.h"

@@ -17,7 +17,7 @@
 #include "game/p_setup_level.h"
 #include "resources/w_wad.h"
 #include "world/level_test_util.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace unity_acs_level_scripts_test

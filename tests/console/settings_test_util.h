@@ -13,6 +13,7 @@
 #include "console/cv_netvars.h"
 #include "console/cvars.h"
 #include "game/d_main.h"
+#include "info/info_maincfg.h"
 #include "app/d_startup_settings.h"
 #include "process_helpers.h"
 
@@ -58,6 +59,7 @@ protected:
 	{
 		D_ResetNetState();
 		D_ResetMain();
+		G_ResetMainConfig();
 		CV_RevertNetVars();
 		ResetAll();
 		ConsoleTest::TearDown();

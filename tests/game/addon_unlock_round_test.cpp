@@ -11,7 +11,7 @@
 #include "game/m_cond.h"
 #include "playsim/p_user_round.h"
 #include "replay_fixture.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_addon_unlock_round_test
 {

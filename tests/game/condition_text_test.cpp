@@ -7,7 +7,7 @@
 #include "game/m_cond.h"
 #include "resources/dehacked.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_condition_text_test
 {

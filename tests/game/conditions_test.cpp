@@ -10,6 +10,7 @@
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "kart/k_follower.h"
 #include "net/d_clisrv.h"
 #include "playsim/d_player.h"
@@ -17,7 +18,7 @@
 #include "resources/r_skins.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace unity_game_conditions_test

@@ -11,6 +11,7 @@
 #include "game/fake_clock.h"
 #include "game/g_grandprix.h"
 #include "game/presentation_screen.h"
+#include "info/info_maincfg.h"
 #include "info/info_scenes.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"

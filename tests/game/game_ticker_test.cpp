@@ -14,7 +14,7 @@
 #include "hud/f_credits.h"
 #include "hud/hu_stuff.h"
 #include "hud/y_inter.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"

@@ -28,7 +28,7 @@
 #include "resources/skin_test_util.h"
 #include "support/hostile_ubjson.h"
 #include "test_args.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_gamedata_test
 {

@@ -11,6 +11,7 @@
 #include "game/g_game.h"
 #include "game/presentation_screen.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
 

@@ -15,7 +15,7 @@
 #include "net/d_netcmd.h"
 #include "net/d_netxcmd.h"
 #include "playsim/d_player.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "support/engine_states.h"
 
 namespace unity_game_map_flow_test

@@ -15,7 +15,7 @@
 #include "resources/dehacked.h"
 #include "support/test_world.h"
 #include "fixtures/archive_builder.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_passwords_test
 {

@@ -11,7 +11,7 @@
 #include "info/info_cups.h"
 #include "resources/dehacked.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_progress_test
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "menus/m_menu.h"
 #include "console/console.h"
 #include "core/calltrace.h"
@@ -20,7 +21,7 @@
 #include "playsim/d_player.h"
 #include "process_helpers.h"
 #include "support/engine_states.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_game_round_edges_test
 {

@@ -23,7 +23,7 @@
 #include "resources/dehacked.h"
 #include "map_flow_fixture.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "support/engine_states.h"
 

@@ -12,7 +12,7 @@
 #include "render/r_data.h"
 #include "render/r_main.h"
 #include "render/r_things.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "support/test_world.h"
 
 namespace unity_hardware_hw_light_test

@@ -21,7 +21,7 @@
 #include "support/png_read.h"
 #include "support/scoped_value.h"
 #include "temp_dir.hpp"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_hud_automap_test
 {

@@ -15,7 +15,7 @@
 #include "resources/w_wad.h"
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "game/g_demo.h"
 #include "render/r_fps.h"

@@ -33,7 +33,7 @@
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "fixtures/picture_builder.h"
 #include "info/sfx_numbers.h"
 #include "race/k_battle.h"

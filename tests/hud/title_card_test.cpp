@@ -23,7 +23,7 @@
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_hud_title_card_test
 {

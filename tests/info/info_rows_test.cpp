@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/p_actions.h"
 #include "objects/p_enemy.h"
 #include "playsim/p_mapthing.h"
 #include "resources/vdl_test_util.h"

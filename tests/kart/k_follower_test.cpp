@@ -23,7 +23,7 @@
 #include "playsim/p_mobj_think.h"
 #include "resources/r_skins.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "support/sim_units.h"
 #include "zuda_fixture.h"
 

@@ -25,7 +25,7 @@
 #include "support/sound_device.h"
 #include "support/scoped_value.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "zuda_fixture.h"

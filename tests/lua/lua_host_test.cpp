@@ -8,6 +8,7 @@
 #include "core/z_zone.h"
 #include "game/g_game.h"
 #include "info/info.h"
+#include "info/info_maincfg.h"
 #include "resources/deh_lua.h"
 #include "state/g_state.h"
 #include "world/p_specials.h"

@@ -9,7 +9,7 @@
 #include "lua/lua_script.h"
 #include "core/z_zone.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/level_specials_fixture.h"
 #include "world/polyobj_test_util.h"
 #include "world/p_polyobj.h"

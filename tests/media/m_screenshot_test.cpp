@@ -41,7 +41,7 @@
 #include "support/engine_states.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_media_m_screenshot_test
 {

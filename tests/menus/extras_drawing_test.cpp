@@ -35,7 +35,7 @@
 #include "screen/screen_test_util.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_menus_extras_drawing_test
 {

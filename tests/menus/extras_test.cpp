@@ -27,7 +27,7 @@
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_menus_extras_test
 {

@@ -10,6 +10,7 @@
 #include "game/g_game.h"
 #include "game/k_profiles.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_goner.h"

@@ -37,7 +37,7 @@
 #include "screen/screen.h"
 #include "screen/v_video.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace

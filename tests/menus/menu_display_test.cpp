@@ -54,6 +54,7 @@
 #include "game/game_process.h"
 #include "game/readable_frame.h"
 #include "game/x_session.h"
+#include "info/info_maincfg.h"
 #include "net/ms_double.h"
 #include "net/net_program.h"
 #include "net/private_network.h"

@@ -8,6 +8,7 @@
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "game/m_cond.h"
+#include "info/info_maincfg.h"
 #include "menu_fixture.h"
 #include "menus/k_menu.h"
 #include "menus/k_menu_screens.h"

@@ -19,7 +19,7 @@
 #include "resources/dehacked.h"
 #include "state/g_state.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_menus_s_soundtest_test
 {

@@ -9,6 +9,7 @@
 #include "game/g_game.h"
 #include "game/g_grandprix.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "net/d_clisrv.h"
 #include "net/d_netxcmd.h"
 #include "net/p_saveg.h"

@@ -17,7 +17,7 @@
 #include "race/waypoint_fixture.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 #include "world/r_geometry.h"
 

@@ -22,7 +22,7 @@
 #include "race/waypoint_fixture.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_objects_k_obj_track_race_test
 {

@@ -14,7 +14,7 @@
 #include "playsim/p_tick.h"
 #include "playsim_fixture.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "support/engine_states.h"
 #include "support/sim_units.h"
 

@@ -13,7 +13,7 @@
 #include "playsim/p_maputl.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "support/sound_device.h"

@@ -10,6 +10,7 @@
 #include "audio/s_sound.h"
 #include "lua/lua_script.h"
 #include "mobj_fixture.h"
+#include "objects/p_actions.h"
 #include "objects/p_enemy.h"
 #include "resources/deh_tables.h"
 #include "support/scoped_value.h"

@@ -27,7 +27,7 @@
 #include "state/g_state.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_race_grandprix_cup_test
 {

@@ -16,6 +16,7 @@
 #include "game/m_cond.h"
 #include "game/map_flow_fixture.h"
 #include "info/info_cups.h"
+#include "info/info_maincfg.h"
 #include "info/sfx_numbers.h"
 #include "net/d_clisrv.h"
 #include "net/d_netcmd.h"
@@ -32,7 +33,7 @@
 #include "race/waypoint_fixture.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_race_k_podium_test
 {

@@ -106,8 +106,9 @@ TEST(PowerLevelProgram, TheHostBooksEveryLapOfTwoRatedRacersAndCashesInAtTheEnd)
 		for (const char *lap : {"2", "3"})
 		{
 			const std::string heading = std::string("* Power Level change for player ") + name + " (LAP " + lap + ") *";
-			EXPECT_TRUE(WaitForDraining(host, heading, 180, start, both)) << "no booking: " << heading << "\n"
-																		  << host.output();
+			ASSERT_TRUE(WaitForDraining(host, heading, 60, start, both))
+				<< "no booking: " << heading << "\n"
+				<< host.output() << first->output() << second->output();
 		}
 	for (const char *line : {"because it's not the end of the race", "WON! Diff is ", "LOST... Diff is "})
 		EXPECT_NE(host.output().find(line, start), std::string::npos) << line << "\n" << host.output();

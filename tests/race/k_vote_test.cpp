@@ -22,7 +22,7 @@
 #include "race/k_vote.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "support/sent_netxcmds.h"
 
 namespace unity_race_k_vote_test

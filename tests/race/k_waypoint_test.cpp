@@ -21,7 +21,7 @@
 #include "race/waypoint_fixture.h"
 #include "state/g_state.h"
 #include "support/scoped_value.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 namespace unity_race_k_waypoint_test

@@ -11,7 +11,7 @@
 #include "info/info.h"
 #include "render/level_view.h"
 #include "render/r_portal.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
 #include "support/engine_states.h"

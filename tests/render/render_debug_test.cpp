@@ -17,7 +17,7 @@
 #include "render/r_debug.h"
 #include "render/r_fps.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/r_defs.h"
 #include "support/engine_states.h"
 

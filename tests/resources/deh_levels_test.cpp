@@ -13,9 +13,10 @@
 #include "core/z_zone.h"
 #include "info/info_cups.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "resources/vdl_test_util.h"
 #include "resources/w_wad.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_resources_deh_levels_test
 {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "objects/p_actions.h"
 #include "objects/p_enemy.h"
 #include "resources/vdl_test_util.h"
 

@@ -27,7 +27,7 @@
 #include "resources/dehacked.h"
 #include "support/engine_states.h"
 #include "support/test_world.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace vdl_test
 {

@@ -11,7 +11,7 @@
 #include "render/r_draw.h"
 #include "screen/screen_test_util.h"
 #include "support/engine_states.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 namespace unity_screen_palette_test
 {

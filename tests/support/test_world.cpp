@@ -3,6 +3,7 @@
 #include "info/info_cups.h"
 #include "info/info_followers.h"
 #include "info/info_gametypes.h"
+#include "info/info_maincfg.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 #include "support/engine_states.h"
@@ -113,7 +114,7 @@
 #include "screen/screen.h"
 #include "audio/i_sound.h"
 #include "sdl/i_video.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 

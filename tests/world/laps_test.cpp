@@ -18,7 +18,7 @@
 #include "playsim/p_user.h"
 #include "race/k_pwrlv.h"
 #include "race/k_race.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_floor.h"
 #include "sound_notes.h"
 #include "specials_test_util.h"

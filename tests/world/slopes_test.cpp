@@ -6,7 +6,7 @@
 
 #include "support/test_world.h"
 #include "render/r_main.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world_map_fixture.h"
 #include "support/sim_units.h"

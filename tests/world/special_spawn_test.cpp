@@ -14,7 +14,7 @@
 #include "net/d_netxcmd.h"
 #include "render/r_main.h"
 #include "world/p_lights.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 #include "support/engine_states.h"
 

@@ -21,7 +21,7 @@
 #include "info/info.h"
 #include "render/r_data.h"
 #include "temp_dir.hpp"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_slopes.h"
 #include "world/p_udmf.h"
 

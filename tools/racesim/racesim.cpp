@@ -54,7 +54,7 @@
 #include "resources/r_skins.h"
 #include "sdl/i_system.h"
 #include "state/g_state.h"
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 #include "world/p_specials.h"
 #include "worlddigest/world_digest.h"
 

@@ -1,18 +1,18 @@
-#include "world/p_mapheader.h"
+#include "resources/p_mapheader.h"
 
 #include <strings.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 #include "core/z_zone.h"
-#include "game/g_game.h"
 #include "info/info_followers.h"
-#include "kart/k_follower.h"
+#include "info/info_unlocks.h"
 #include "resources/r_patch.h"
 #include "sdl/i_system.h"
+#include "state/g_state.h"
 
 mapheader_t **mapheaderinfo = nullptr;
 int32_t mapallocsize = 0;
@@ -57,6 +57,121 @@ const int16_t *DefaultAudience()
 }
 
 constexpr maplighting_t kDefaultLighting = {16, 0, 0, 0};
+
+// Map names by hash: open addressing with linear probing over slots that
+// hold the hash, the header's index and where its name sits in a copy of all
+// names, so a lookup touches two small arrays and never the headers. Headers
+// are named in index order, so along a probe sequence the first slot of a name
+// is the first header of that name.
+class map_name_index
+{
+public:
+	void Add(uint32_t hash, int32_t index, const char *name)
+	{
+		if ((used_ + 1) * 2 > slots_.size())
+			Grow();
+		const uint32_t offset = static_cast<uint32_t>(names_.size());
+		const std::size_t length = std::strlen(name);
+		for (std::size_t i = 0; i <= length; i++)
+			names_.push_back(Fold(name[i]));
+		entries_.push_back({hash, index, offset, static_cast<uint32_t>(length)});
+		Place(entries_.back());
+		used_++;
+	}
+
+	void Clear()
+	{
+		slots_.clear();
+		entries_.clear();
+		names_.clear();
+		used_ = 0;
+	}
+
+	// The index of the first header of that name, or -1.
+	int32_t Find(const char *name) const
+	{
+		// The name folded to lower case while its hash is taken.
+		char folded[65];
+		uint32_t hash = 5381;
+		std::size_t length = 0;
+		for (; name[length] && length < 64; length++)
+		{
+			folded[length] = Fold(name[length]);
+			hash = (hash * 33) ^ static_cast<uint8_t>(folded[length]);
+		}
+		folded[length] = '\0';
+		const bool longer = name[length] != '\0';
+		if (slots_.empty())
+			return -1;
+		const std::size_t mask = slots_.size() - 1;
+		for (std::size_t i = Spread(hash) & mask;; i = (i + 1) & mask)
+		{
+			const slot &s = slots_[i];
+			if (s.index < 0)
+				return -1;
+			if (s.hash != hash)
+				continue;
+			const char *stored = &names_[s.offset];
+			if (longer ? SameName(stored, name) : s.length == length && !std::memcmp(stored, folded, length))
+				return s.index;
+		}
+	}
+
+private:
+	struct slot
+	{
+		uint32_t hash;
+		int32_t index;   // -1: a free slot
+		uint32_t offset; // of the lower-cased name in names_
+		uint32_t length;
+	};
+
+	static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+	static bool SameName(const char *a, const char *b)
+	{
+		for (; *a && Fold(*a) == Fold(*b); a++, b++)
+		{
+		}
+		return Fold(*a) == Fold(*b);
+	}
+
+	// Names that differ only in their last characters have hashes that differ
+	// only in a few bits; multiplying spreads them over the table.
+	static std::size_t Spread(uint32_t hash)
+	{
+		const uint64_t mixed = hash * 0x9E3779B97F4A7C15ull;
+		return static_cast<std::size_t>(mixed >> 32);
+	}
+
+	void Place(const slot &entry)
+	{
+		const std::size_t mask = slots_.size() - 1;
+		std::size_t i = Spread(entry.hash) & mask;
+		while (slots_[i].index >= 0)
+			i = (i + 1) & mask;
+		slots_[i] = entry;
+	}
+
+	// Doubles the table, placing the names again in the order they came.
+	void Grow()
+	{
+		slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, slot{0, -1, 0, 0});
+		for (const slot &entry : entries_)
+			Place(entry);
+	}
+
+	std::vector<slot> slots_;
+	std::vector<slot> entries_; // in the order they were added
+	std::vector<char> names_;
+	std::size_t used_ = 0;
+};
+
+map_name_index &MapNameIndex()
+{
+	static map_name_index index;
+	return index;
+}
 
 void FreeStaffGhosts(mapheader_t *header)
 {
@@ -191,11 +306,11 @@ void P_NameMapHeader(int32_t index, const char *name)
 		header->lumpname = unloaded->lumpname;
 		*link = unloaded->next;
 		Z_Free(unloaded);
-		G_IndexMapName(index);
+		MapNameIndex().Add(header->namehash, index, header->lumpname);
 		return;
 	}
 	header->lumpname = Z_StrDup(name);
-	G_IndexMapName(index);
+	MapNameIndex().Add(header->namehash, index, header->lumpname);
 }
 
 void P_SetDefaultHeaderFollowers(int32_t index)
@@ -232,16 +347,25 @@ void P_FreeMapHeader(int32_t index)
 	mapheaderinfo[index] = nullptr;
 }
 
+void P_ClearMapNameIndex()
+{
+	MapNameIndex().Clear();
+}
+
+int32_t P_FindMapName(const char *name)
+{
+	return MapNameIndex().Find(name);
+}
+
 void P_ResetMapHeaders()
 {
 	for (int32_t i = nummapheaders - 1; i >= 0; i--)
 		P_FreeMapHeader(i);
 	nummapheaders = basenummapheaders = 0;
-	G_ClearMapNameIndex();
+	P_ClearMapNameIndex();
 	P_FreeUnloadedMapHeaders();
 	Z_Free(mapheaderinfo);
 	mapheaderinfo = nullptr;
 	mapallocsize = 0;
-	std::fill(std::begin(audience), std::end(audience), int16_t{0});
 	looked_up = false;
 }

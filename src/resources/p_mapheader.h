@@ -134,7 +134,7 @@ struct unloaded_mapheader_t
 };
 
 // Slot i holds the header of map number i + 1, or none. nummapheaders and
-// basenummapheaders are the game flow's (game/g_game.h).
+// basenummapheaders count them (state/g_state.h).
 extern mapheader_t **mapheaderinfo;
 extern int32_t mapallocsize;
 extern unloaded_mapheader_t *unloadedmapheaders;
@@ -159,6 +159,11 @@ void P_FreeUnloadedMapHeaders();
 // Gives a header without a name the name: it takes over the progress and the
 // name text of an unloaded record of that name (any case), or a copy of name.
 void P_NameMapHeader(int32_t index, const char *name);
+// The index of the first header named name (any case, as named by
+// P_NameMapHeader), or -1.
+int32_t P_FindMapName(const char *name);
+// Forgets every name P_NameMapHeader gave (all headers were deleted).
+void P_ClearMapNameIndex();
 
 // The default audience: three follower numbers, looked up once.
 void P_SetDefaultHeaderFollowers(int32_t index);
