@@ -7,6 +7,7 @@
 #include <string>
 
 #include "acs/acs_callfunc.h"
+#include "acs/acs_interface.h"
 #include "acs/acs_thread.h"
 #include "acs/vm/error.h"
 #include "acs/vm/limits.h"
@@ -25,6 +26,11 @@
 #include "world/taglist.h"
 
 yrvo::acs::Environment ACSEnv;
+
+void ACS_Reset()
+{
+	ACSEnv.reset();
+}
 
 namespace yrvo::acs
 {

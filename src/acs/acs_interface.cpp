@@ -93,11 +93,6 @@ void ACS_LoadLevelScripts(uint16_t map)
 	}
 }
 
-void ACS_Reset()
-{
-	ACSEnv.reset();
-}
-
 void ACS_InvalidateMapScope()
 {
 	ACSEnv.hubScope().reset();

@@ -81,6 +81,11 @@ char luafiledir[272] = "";
 char addonsdir[256] = "";
 char downloaddir[272] = "";
 
+void D_ResetHomeFolders()
+{
+	luafiledir[0] = addonsdir[0] = downloaddir[0] = '\0';
+}
+
 #ifndef YRVO_BUILD_BRANCH
 #define YRVO_BUILD_BRANCH ""
 #endif
@@ -591,7 +596,7 @@ void StartFolders(startplan_t &plan)
 	if (devparm)
 		CONS_Printf("Development mode ON.\n");
 	dedicated = M_CheckParm("-dedicated") != 0;
-	M_InitJoinedIPArray();
+	M_ClearJoinedIPs();
 	SetUpHomeFolder();
 
 	std::srand(static_cast<unsigned>(std::time(nullptr)));

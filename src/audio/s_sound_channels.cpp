@@ -623,6 +623,7 @@ void S_ResetChannels()
 	newsounds.fill(sfx_None);
 	actualsfxvolume = actualdigmusicvolume = actualmastervolume = -1;
 	warned.reset();
+	outsidecache = {};
 	outsidecached = 0;
 	s_device = S_AudioDevice();
 }

@@ -4,10 +4,11 @@
 
 namespace {
 
-char budgetKey; // its address is the budget's key in the registry
+// Its address is the budget's key in the registry; Lua never reads through a light userdata.
+const char budgetKey = 0;
 
 StepBudget* budgetOf(lua_State* L) {
-  lua_pushlightuserdata(L, &budgetKey);
+  lua_pushlightuserdata(L, const_cast<char*>(&budgetKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   auto* budget = static_cast<StepBudget*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
@@ -33,7 +34,7 @@ void spend(lua_State* L, lua_Debug*) {
 } // namespace
 
 void StepBudget::attach(lua_State* L) {
-  lua_pushlightuserdata(L, &budgetKey);
+  lua_pushlightuserdata(L, const_cast<char*>(&budgetKey));
   lua_pushlightuserdata(L, this);
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_sethook(L, spend, LUA_MASKCOUNT, stride);

@@ -425,6 +425,7 @@ l_mem singlestep(lua_State* L) {
 } // namespace
 
 void luaC_setstress(bool on) { luaC_gcstress = on; }
+void luaC_resetstress() { luaC_gcstress = false; }
 bool luaC_stress() { return luaC_gcstress; }
 
 size_t luaC_separateudata(lua_State* L, int all) {

@@ -51,6 +51,8 @@ void luaC_fullgc(lua_State* L);
 // barriers and unrooted objects. Off in the game.
 extern bool luaC_gcstress;
 void luaC_setstress(bool on);
+// Back to the game's collector: stress off, as a test that stopped half-way may have left it.
+void luaC_resetstress();
 bool luaC_stress();
 
 // One step when the allocated bytes have reached the threshold (or always,

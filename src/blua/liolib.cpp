@@ -17,8 +17,8 @@ void lua_setfilehost(lua_State* L, FileHost* host) { G(L)->filehost = host; }
 namespace {
 
 constexpr char kFileHandle[] = "FILE*";
-// The registry key of the environment whose "__close" closes the stream.
-char ordinaryCloseKey;
+// The registry key (by its address) of the environment whose "__close" closes the stream.
+const char ordinaryCloseKey = 0;
 
 // Where a file came from: the standard streams are never closed, nor limited,
 // and standard input never blocks the game.
@@ -101,7 +101,7 @@ LuaFile* newfile(lua_State* L, FileKind kind) {
   *file = LuaFile{nullptr, 0, kind, false};
   luaL_getmetatable(L, kFileHandle);
   lua_setmetatable(L, -2);
-  lua_pushlightuserdata(L, &ordinaryCloseKey);
+  lua_pushlightuserdata(L, const_cast<char*>(&ordinaryCloseKey));
   lua_rawget(L, LUA_REGISTRYINDEX);
   lua_setfenv(L, -2);
   return file;
@@ -476,7 +476,7 @@ int luaopen_io(lua_State* L) {
   lua_setfield(L, -2, "__index");
   luaL_register(L, nullptr, flib);
   lua_pop(L, 1);
-  lua_pushlightuserdata(L, &ordinaryCloseKey);
+  lua_pushlightuserdata(L, const_cast<char*>(&ordinaryCloseKey));
   newCloseEnv(L, io_fclose);
   lua_pushvalue(L, -1);
   lua_replace(L, LUA_ENVIRONINDEX); // the library's environment: the functions registered below share it

@@ -445,6 +445,19 @@ void COM_BufClear()
 	com_text.size = 0;
 	com_text_flags = 0;
 	com_wait = 0;
+	// Nothing the buffer ran is under way any more: no depth, no spent budget, no last line's words.
+	alias_depth = immed_depth = 0;
+	nested_work = {};
+	com_argv.clear();
+	com_args.clear();
+	com_has_args = false;
+	com_flags = 0;
+}
+
+void COM_ClearAliases()
+{
+	aliases.clear();
+	alias_index.clear();
 }
 
 void COM_BufTicker()
@@ -529,7 +542,7 @@ int32_t COM_AddLuaCommand(const char *name)
 	return 0;
 }
 
-void COM_RemoveScriptCommands()
+void COM_ClearScriptCommands()
 {
 	// A command a script took over gets its own handler back. The others stay in the registration order
 	// (pointers into it are kept), but leave the index and every list.

@@ -46,6 +46,8 @@ size_t COM_BufSize();
 // Drops every queued line and pending wait: nothing a finished session queued
 // runs in the next one.
 void COM_BufClear();
+// Forgets every alias defined.
+void COM_ClearAliases();
 
 // ---------------------------------------------------------------------------
 // Command registry
@@ -66,7 +68,7 @@ bool COM_IsGameCommandName(const char *name);
 // The same for the game's own settings: registered by the game, declared into a list, or named up front.
 bool CV_IsGameVarName(const char *name);
 // Drops every command a script registered, as the script state that runs them closes.
-void COM_RemoveScriptCommands();
+void COM_ClearScriptCommands();
 // The flags a script gives its command: admin-only, run here alone, left out of
 // the lists, and which local player (1-3 in the two bits at COM_SSSHIFT) runs it.
 constexpr int32_t COM_ADMIN = 1;

@@ -550,11 +550,18 @@ void CON_ClearBindings()
 			Z_Free(binding);
 			binding = nullptr;
 		}
+	std::fill(std::begin(bindflags), std::end(bindflags), 0);
 }
 
 void CON_ResetInput()
 {
 	consdown = false;
+	CON_ClearBindings();
+	std::memset(inputlines, 0, sizeof inputlines);
+	inputline = inputhist = 0;
+	input_len = input_cur = input_sel = 0;
+	completion[0] = '\0';
+	skips = com_skips = var_skips = alias_skips = 0;
 }
 
 void CON_InputInit()

@@ -28,7 +28,8 @@ extern char *bindtable[NUMINPUTS];
 // dedicated server too, which has no "bind").
 void CON_InputInit();
 void CON_ClearBindings();
-// Forgets a console key left held, so the next press toggles again.
+// Forgets a console key left held (so the next press toggles again), every
+// binding, the typed line with its history and a completion under way.
 void CON_ResetInput();
 
 // True when the console takes the event.

@@ -23,31 +23,18 @@ static void SoundMixingBufferSize_OnChange()
 }
 
 // Value tables shared by several variables or read by other modules.
-CV_PossibleValue_t ghost_cons_t[] = {{0, "Hide"}, {1, "Show Character"}, {2, "Show All"}, {0, nullptr}};
-CV_PossibleValue_t ghost2_cons_t[] = {{0, "Hide"}, {1, "Show"}, {0, nullptr}};
-CV_PossibleValue_t soundmixingbuffersize_cons_t[] = {{256, "256"}, {512, "512"}, {1024, "1024"}, {2048, "2048"}, {4096, "4096"}, {0, nullptr}};
-CV_PossibleValue_t perfstats_cons_t[] = {{0, "Off"}, {1, "Rendering"}, {2, "Logic"}, {3, "Bots"}, {4, "ThinkFrame"}, {0, nullptr}};
+const CV_PossibleValue_t ghost_cons_t[] = {{0, "Hide"}, {1, "Show Character"}, {2, "Show All"}, {0, nullptr}};
+const CV_PossibleValue_t ghost2_cons_t[] = {{0, "Hide"}, {1, "Show"}, {0, nullptr}};
 CV_PossibleValue_t cv_renderer_t[] = {{1, "Software"}, {2, "Legacy GL"}, {0, nullptr}};
-CV_PossibleValue_t lossless_recorder_cons_t[] = {{2, "GIF"}, {1, "aPNG"}, {3, "Screenshots"}, {0, nullptr}};
-CV_PossibleValue_t movie_resolution_cons_t[] = {{0, "Native"}, {1, "Small"}, {2, "Medium"}, {3, "Large"}, {4, "Window"}, {5, "Custom"}, {0, nullptr}};
-CV_PossibleValue_t movie_limit_cons_t[] = {{1, "MIN"}, {2147483647, "MAX"}, {0, "Unlimited"}, {0, nullptr}};
-CV_PossibleValue_t zlib_level_t[] = {{0, "No Compression"}, {1, "(Fastest) 1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "(Optimal) 6"}, {7, "7"}, {8, "8"}, {9, "(Maximum) 9"}, {0, nullptr}};
-CV_PossibleValue_t zlib_mem_level_t[] = {{1, "(Min Memory) 1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}, {8, "(Optimal) 8"}, {9, "(Max Memory) 9"}, {0, nullptr}};
-CV_PossibleValue_t zlib_strategy_t[] = {{0, "Normal"}, {1, "Filtered"}, {2, "Huffman Only"}, {3, "RLE"}, {4, "Fixed"}, {0, nullptr}};
-CV_PossibleValue_t zlib_window_bits_t[] = {{9, "512"}, {10, "1k"}, {11, "2k"}, {12, "4k"}, {13, "8k"}, {14, "16k"}, {15, "32k"}, {0, nullptr}};
-CV_PossibleValue_t glshaders_cons_t[] = {{0, "Off"}, {1, "On"}, {2, "Ignore custom shaders"}, {0, nullptr}};
+const CV_PossibleValue_t movie_limit_cons_t[] = {{1, "MIN"}, {2147483647, "MAX"}, {0, "Unlimited"}, {0, nullptr}};
+const CV_PossibleValue_t zlib_level_t[] = {{0, "No Compression"}, {1, "(Fastest) 1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "(Optimal) 6"}, {7, "7"}, {8, "8"}, {9, "(Maximum) 9"}, {0, nullptr}};
+const CV_PossibleValue_t zlib_mem_level_t[] = {{1, "(Min Memory) 1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}, {8, "(Optimal) 8"}, {9, "(Max Memory) 9"}, {0, nullptr}};
+const CV_PossibleValue_t zlib_strategy_t[] = {{0, "Normal"}, {1, "Filtered"}, {2, "Huffman Only"}, {3, "RLE"}, {4, "Fixed"}, {0, nullptr}};
+const CV_PossibleValue_t zlib_window_bits_t[] = {{9, "512"}, {10, "1k"}, {11, "2k"}, {12, "4k"}, {13, "8k"}, {14, "16k"}, {15, "32k"}, {0, nullptr}};
 CV_PossibleValue_t glanisotropicmode_cons_t[] = {{1, "MIN"}, {16, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t glfiltermode_cons_t[] = {{0, "Nearest"}, {1, "Bilinear"}, {2, "Trilinear"}, {3, "Linear_Nearest"}, {4, "Nearest_Linear"}, {5, "Nearest_Mipmap"}, {0, nullptr}};
-CV_PossibleValue_t lastprofile_cons_t[] = {{-1, "MIN"}, {16, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t pointlimit_cons_t[] = {{1, "MIN"}, {99999990, "MAX"}, {0, "None"}, {-1, "Auto"}, {0, nullptr}};
-CV_PossibleValue_t capsuletest_cons_t[] = {{0, "Off"}, {1, "Multiplayer"}, {2, "TimeAttack"}, {0, nullptr}};
-CV_PossibleValue_t numlaps_cons_t[] = {{0, "MIN"}, {99, "MAX"}, {-1, "Map default"}, {0, nullptr}};
-CV_PossibleValue_t renderhitbox_cons_t[] = {{0, "Off"}, {1, "Tangible"}, {2, "All"}, {3, "Intangible"}, {4, "Rings"}, {0, nullptr}};
-CV_PossibleValue_t kartdebugitem_cons_t[] = {{-1, "SAD"}, {0, "NONE"}, {1, "SNEAKER"}, {2, "ROCKETSNEAKER"}, {3, "INVINCIBILITY"}, {4, "BANANA"}, {5, "BOLZAN"}, {6, "ZEDEROVO"}, {7, "RIDU"}, {8, "MINE"}, {9, "LANDMINE"}, {10, "RUVAZED"}, {11, "SPB"}, {12, "GROW"}, {13, "SHRINK"}, {14, "LIGHTNINGSHIELD"}, {15, "BUBBLESHIELD"}, {16, "FLAMESHIELD"}, {17, "VEDEVAR"}, {18, "POGOSPRING"}, {19, "SUPERRING"}, {20, "KITCHENSINK"}, {21, "DROPTARGET"}, {22, "GARDENTOP"}, {23, "DERURIZE"}, {32, "SMonitor"}, {33, "Barrier"}, {34, "Bumper"}, {35, "Badge"}, {36, "SuperPippit"}, {37, "Points"}, {0, nullptr}};
-CV_PossibleValue_t hudlines_cons_t[] = {{0, "MIN"}, {20, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t constextsize_cons_t[] = {{256, "Small"}, {512, "Medium"}, {768, "Large"}, {0, "Huge"}, {0, nullptr}};
-CV_PossibleValue_t skins_cons_t[] = {{1, "bolzan"}, {0, nullptr}};
-CV_PossibleValue_t dummystaff_cons_t[] = {{0, "MIN"}, {999, "MAX"}, {0, nullptr}};
+const CV_PossibleValue_t lastprofile_cons_t[] = {{-1, "MIN"}, {16, "MAX"}, {0, nullptr}};
+const CV_PossibleValue_t kartdebugitem_cons_t[] = {{-1, "SAD"}, {0, "NONE"}, {1, "SNEAKER"}, {2, "ROCKETSNEAKER"}, {3, "INVINCIBILITY"}, {4, "BANANA"}, {5, "BOLZAN"}, {6, "ZEDEROVO"}, {7, "RIDU"}, {8, "MINE"}, {9, "LANDMINE"}, {10, "RUVAZED"}, {11, "SPB"}, {12, "GROW"}, {13, "SHRINK"}, {14, "LIGHTNINGSHIELD"}, {15, "BUBBLESHIELD"}, {16, "FLAMESHIELD"}, {17, "VEDEVAR"}, {18, "POGOSPRING"}, {19, "SUPERRING"}, {20, "KITCHENSINK"}, {21, "DROPTARGET"}, {22, "GARDENTOP"}, {23, "DERURIZE"}, {32, "SMonitor"}, {33, "Barrier"}, {34, "Bumper"}, {35, "Badge"}, {36, "SuperPippit"}, {37, "Points"}, {0, nullptr}};
+const CV_PossibleValue_t skins_cons_t[] = {{1, "bolzan"}, {0, nullptr}};
 
 // Add-ons, sound, presence, drawing, screen and other client settings
 
@@ -89,8 +76,8 @@ consvar_t cv_movebob = Player.name("movebob").defaultvalue("1.0").min_max(0, 262
 consvar_t cv_netstat = Player.name("netstat").defaultvalue("Off").values(CV_OnOff).dont_save();
 consvar_t cv_netticbuffer = Player.name("netticbuffer").defaultvalue("1").min_max(0, 3);
 consvar_t cv_numChannels = Player.name("snd_channels").defaultvalue("64").values(CV_Unsigned).onchange();
-consvar_t cv_soundmixingbuffersize = Player.name("snd_mixingbuffersize").defaultvalue("2048").values(soundmixingbuffersize_cons_t).onchange_noinit(SoundMixingBufferSize_OnChange);
-consvar_t cv_perfstats = Player.name("perfstats").defaultvalue("Off").values(perfstats_cons_t).dont_save();
+consvar_t cv_soundmixingbuffersize = Player.name("snd_mixingbuffersize").defaultvalue("2048").values({{256, "256"}, {512, "512"}, {1024, "1024"}, {2048, "2048"}, {4096, "4096"}}).onchange_noinit(SoundMixingBufferSize_OnChange);
+consvar_t cv_perfstats = Player.name("perfstats").defaultvalue("Off").values({{0, "Off"}, {1, "Rendering"}, {2, "Logic"}, {3, "Bots"}, {4, "ThinkFrame"}}).dont_save();
 consvar_t cv_bgaudio = Player.name("bgaudio").defaultvalue("Nothing").values({{0, "Nothing"}, {1, "Music"}, {2, "Sounds"}, {3, "Music&Sounds"}}).onchange_noinit();
 consvar_t cv_pauseifunfocused = Player.name("pauseifunfocused").defaultvalue("Yes").values(CV_YesNo);
 consvar_t cv_renderer = Player.name("renderer").defaultvalue("Software").values(cv_renderer_t).onchange().no_lua();
@@ -238,7 +225,7 @@ consvar_t cv_kartusepwrlv = UnsavedNetVar.name("usepwrlv").defaultvalue("Yes").v
 consvar_t cv_livestudioaudience = UnsavedNetVar.name("livestudioaudience").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_maxplayers = NetVar.name("maxplayers").defaultvalue("8").min_max(1, 16);
 consvar_t cv_overtime = UnsavedNetVar.name("overtime").defaultvalue("Yes").values(CV_YesNo);
-consvar_t cv_pointlimit = UnsavedNetVar.name("pointlimit").defaultvalue("Auto").values(pointlimit_cons_t).onchange_noinit();
+consvar_t cv_pointlimit = UnsavedNetVar.name("pointlimit").defaultvalue("Auto").min_max(1, 99999990, {{0, "None"}, {-1, "Auto"}}).onchange_noinit();
 consvar_t cv_schedule = UnsavedNetVar.name("schedule").defaultvalue("On").values(CV_OnOff).onchange();
 consvar_t cv_shoutcolor = UnsavedNetVar.name("shout_color").defaultvalue("Red").values({{-1, "Player color"}, {0, "White"}, {1, "Yellow"}, {2, "Purple"}, {3, "Green"}, {4, "Blue"}, {5, "Red"}, {6, "Gray"}, {7, "Orange"}, {8, "Sky-blue"}, {9, "Gold"}, {10, "Lavender"}, {11, "Aqua-green"}, {12, "Magenta"}, {13, "Pink"}, {14, "Brown"}, {15, "Tan"}});
 consvar_t cv_shoutname = UnsavedNetVar.name("shout_name").defaultvalue("SERVER");
@@ -253,7 +240,7 @@ consvar_t cv_barriertime = OnlineCheat.name("barriertime").defaultvalue("30").va
 consvar_t cv_battlespawn = OnlineCheat.name("battlespawn").defaultvalue("0").values(CV_Unsigned).description("Spawn every player at the same spawnpoint in Battle (0 = random spawns)");
 consvar_t cv_battletest = OnlineCheat.name("battletest").defaultvalue("Off").values(CV_OnOff).description("Free Play goes to Battle instead of Prisons");
 consvar_t cv_battleufotest = OnlineCheat.name("battleufotest").defaultvalue("Off").values(CV_OnOff).description("Respawn Battle UFOs instantly after being destroyed");
-consvar_t cv_capsuletest = OnlineCheat.name("capsuletest").defaultvalue("Off").values(capsuletest_cons_t).onchange().description("Force item capsule spawning rules");
+consvar_t cv_capsuletest = OnlineCheat.name("capsuletest").defaultvalue("Off").values({{0, "Off"}, {1, "Multiplayer"}, {2, "TimeAttack"}}).onchange().description("Force item capsule spawning rules");
 consvar_t cv_debugcheese = OnlineCheat.name("debugcheese").defaultvalue("Off").values(CV_OnOff).description("Disable checks that prevent farming item boxes");
 consvar_t cv_debugencorevote = OnlineCheat.name("debugencorevote").defaultvalue("Off").values(CV_OnOff).description("Force encore choice to appear on vote screen");
 consvar_t cv_debuglapcheat = OnlineCheat.name("debuglapcheat").defaultvalue("Off").values(CV_OnOff).description("Permit far waypoint jumps and disable lap cheat prevention");
@@ -269,7 +256,7 @@ consvar_t cv_kartdebugbotwhip = OnlineCheat.name("debugbotwhip").defaultvalue("O
 consvar_t cv_kartdebugitem = OnlineCheat.name("debugitem").defaultvalue("NONE").values(kartdebugitem_cons_t).description("Force item boxes to only roll one kind of item");
 consvar_t cv_kartdebugstart = OnlineCheat.name("debugstart").defaultvalue("-1").min_max(-1, 16).description("Override playercount for POSITION time calcs. -1 default, 0 skip");
 consvar_t cv_kartdebugwaypoints = OnlineCheat.name("debugwaypoints").defaultvalue("Off").values({{0, "Off"}, {1, "Forwards"}, {2, "Backwards"}}).description("Make waypoints visible");
-consvar_t cv_numlaps = OnlineCheat.name("numlaps").defaultvalue("Map default").values(numlaps_cons_t).onchange().description("Race maps always have the same number of laps");
+consvar_t cv_numlaps = OnlineCheat.name("numlaps").defaultvalue("Map default").min_max(0, 99, {{-1, "Map default"}}).onchange().description("Race maps always have the same number of laps");
 consvar_t cv_restrictskinchange = OnlineCheat.name("restrictskinchange").defaultvalue("Yes").values(CV_YesNo).description("Don't let players change their skin in the middle of gameplay");
 consvar_t cv_spbtest = OnlineCheat.name("spbtest").defaultvalue("Off").values(CV_OnOff).description("SPB can never target a player");
 consvar_t cv_showgremlins = OnlineCheat.name("showgremlins").defaultvalue("No").values(CV_YesNo).description("Show line collision errors");
@@ -296,7 +283,7 @@ consvar_t cv_drawpickups = PlayerCheat.name("drawpickups").defaultvalue("Yes").v
 consvar_t cv_lua_profile = PlayerCheat.name("lua_profile").defaultvalue("0").values(CV_Unsigned).onchange().description("Show hook timings over an average of N tics");
 consvar_t cv_palette = PlayerCheat.name("palette").defaultvalue("").onchange_noinit().description("Force palette to a different lump");
 consvar_t cv_palettenum = PlayerCheat.name("palettenum").defaultvalue("0").values(CV_Unsigned).onchange_noinit().description("Use a different sub-palette by default");
-consvar_t cv_renderhitbox = PlayerCheat.name("renderhitbox").defaultvalue("Off").values(renderhitbox_cons_t).description("Show hitboxes around objects");
+consvar_t cv_renderhitbox = PlayerCheat.name("renderhitbox").defaultvalue("Off").values({{0, "Off"}, {1, "Tangible"}, {2, "All"}, {3, "Intangible"}, {4, "Rings"}}).description("Show hitboxes around objects");
 
 // Hidden switches toggled by typed passwords
 
@@ -329,7 +316,7 @@ consvar_t cv_dummyprofilerumble = MenuDummy.name("dummyprofilerumble").defaultva
 consvar_t cv_dummyscramble = MenuDummy.name("dummyscramble").defaultvalue("Random").values({{0, "Random"}, {1, "Points"}});
 consvar_t cv_dummyspbattack = MenuDummy.name("dummyspbattack").defaultvalue("Off").values(CV_OnOff).onchange();
 consvar_t cv_dummyspectate = MenuDummy.name("dummyspectate").defaultvalue("Spectator").values({{0, "Spectator"}, {1, "Playing"}});
-consvar_t cv_dummystaff = MenuDummy.name("dummystaff").defaultvalue("0").values(dummystaff_cons_t);
+consvar_t cv_dummystaff = MenuDummy.name("dummystaff").defaultvalue("0").min_max(0, 999);
 consvar_t cv_dummyteam = MenuDummy.name("dummyteam").defaultvalue("Spectator").values({{0, "Spectator"}, {1, "Red"}, {2, "Blue"}});
 consvar_t cv_currprofile = MenuDummy.name("currprofile").defaultvalue("-1").values(lastprofile_cons_t);
 
@@ -349,9 +336,9 @@ consvar_t cv_gif_downscale = Player.name("gif_downscale").defaultvalue("On").val
 consvar_t cv_gif_dynamicdelay = Player.name("gif_dynamicdelay").defaultvalue("On").values({{0, "Off"}, {1, "On"}, {2, "Accurate, experimental"}});
 consvar_t cv_gif_localcolortable = Player.name("gif_localcolortable").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_gif_optimize = Player.name("gif_optimize").defaultvalue("On").values(CV_OnOff);
-consvar_t cv_lossless_recorder = Player.name("lossless_recorder").defaultvalue("GIF").values(lossless_recorder_cons_t);
+consvar_t cv_lossless_recorder = Player.name("lossless_recorder").defaultvalue("GIF").values({{2, "GIF"}, {1, "aPNG"}, {3, "Screenshots"}});
 consvar_t cv_movie_custom_resolution = Player.name("movie_custom_resolution").defaultvalue("640x400");
-consvar_t cv_movie_resolution = Player.name("movie_resolution").defaultvalue("Medium").values(movie_resolution_cons_t);
+consvar_t cv_movie_resolution = Player.name("movie_resolution").defaultvalue("Medium").values({{0, "Native"}, {1, "Small"}, {2, "Medium"}, {3, "Large"}, {4, "Window"}, {5, "Custom"}});
 consvar_t cv_movie_duration = Player.name("movie_duration").defaultvalue("Unlimited").values(movie_limit_cons_t).floating_point().step_amount(65536);
 consvar_t cv_movie_size = Player.name("movie_size").defaultvalue("25.0").values(movie_limit_cons_t).floating_point().step_amount(65536);
 consvar_t cv_movie_fps = Player.name("movie_fps").defaultvalue("60").values(CV_Natural);
@@ -497,10 +484,10 @@ consvar_t cv_skin[4] = {
 consvar_t cons_backcolor = Console.name("con_backcolor").defaultvalue("Black").values({{0, "White"}, {1, "Black"}, {2, "Sepia"}, {3, "Brown"}, {4, "Pink"}, {5, "Red"}, {6, "Orange"}, {7, "Gold"}, {8, "Yellow"}, {9, "Peridot"}, {10, "Green"}, {11, "Aquamarine"}, {12, "Cyan"}, {13, "Steel"}, {14, "Blue"}, {15, "Purple"}, {16, "Magenta"}, {17, "Lavender"}, {18, "Rose"}}).onchange(CONS_backcolor_Change);
 consvar_t cons_backpic = Console.name("con_backpic").defaultvalue("translucent").values({{0, "translucent"}, {1, "picture"}});
 consvar_t cons_height = Console.name("con_height").defaultvalue("50").values(CV_Unsigned).onchange(CONS_height_Change);
-consvar_t cons_hudlines = Console.name("con_hudlines").defaultvalue("5").values(hudlines_cons_t).onchange(CONS_hudlines_Change);
+consvar_t cons_hudlines = Console.name("con_hudlines").defaultvalue("5").min_max(0, 20).onchange(CONS_hudlines_Change);
 consvar_t cons_hudtime = Console.name("con_hudtime").defaultvalue("5").min_max(0, 99999999);
 consvar_t cons_speed = Console.name("con_speed").defaultvalue("8").min_max(0, 64);
-consvar_t cv_constextsize = Player.name("con_textsize").defaultvalue("Medium").values(constextsize_cons_t).onchange(CV_constextsize_OnChange).list(cvlist_screen);
+consvar_t cv_constextsize = Player.name("con_textsize").defaultvalue("Medium").values({{256, "Small"}, {512, "Medium"}, {768, "Large"}, {0, "Huge"}}).onchange(CV_constextsize_OnChange).list(cvlist_screen);
 
 // Chat
 
@@ -520,10 +507,10 @@ consvar_t cv_mute = UnsavedNetVar.name("mute").defaultvalue("Off").values(CV_OnO
 
 consvar_t cv_fovchange = OpenGL.name("gr_fovchange").defaultvalue("Off").values(CV_OnOff);
 consvar_t cv_glallowshaders = OpenGL.name("gr_allowclientshaders").defaultvalue("On").values(CV_OnOff).dont_save().network();
-consvar_t cv_glshaders = OpenGL.name("gr_shaders").defaultvalue("On").values(glshaders_cons_t);
+consvar_t cv_glshaders = OpenGL.name("gr_shaders").defaultvalue("On").values({{0, "Off"}, {1, "On"}, {2, "Ignore custom shaders"}});
 consvar_t cv_glanisotropicmode = OpenGL.name("gr_anisotropicmode").defaultvalue("1").values(glanisotropicmode_cons_t).onchange();
 consvar_t cv_glbatching = OpenGL.name("gr_batching").defaultvalue("On").values(CV_OnOff).dont_save();
-consvar_t cv_glfiltermode = OpenGL.name("gr_filtermode").defaultvalue("Nearest").values(glfiltermode_cons_t).onchange();
+consvar_t cv_glfiltermode = OpenGL.name("gr_filtermode").defaultvalue("Nearest").values({{0, "Nearest"}, {1, "Bilinear"}, {2, "Trilinear"}, {3, "Linear_Nearest"}, {4, "Nearest_Linear"}, {5, "Nearest_Mipmap"}}).onchange();
 consvar_t cv_glmodels = OpenGL.name("gr_models").defaultvalue("On").values(CV_OnOff);
 consvar_t cv_glshearing = OpenGL.name("gr_shearing").defaultvalue("Off").values({{0, "Off"}, {1, "On"}, {2, "Third-person"}});
 consvar_t cv_glskydome = OpenGL.name("gr_skydome").defaultvalue("On").values(CV_OnOff);

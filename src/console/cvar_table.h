@@ -5,9 +5,9 @@
 #include "console/cvar_shown.h"
 
 // Value tables that other modules read.
-extern CV_PossibleValue_t kartdebugitem_cons_t[];
-extern CV_PossibleValue_t skins_cons_t[];
-extern CV_PossibleValue_t lastprofile_cons_t[];
+extern const CV_PossibleValue_t kartdebugitem_cons_t[];
+extern const CV_PossibleValue_t skins_cons_t[];
+extern const CV_PossibleValue_t lastprofile_cons_t[];
 
 // Add-ons, sound, presence, drawing, screen and other client settings
 extern consvar_t cv_addons_md5;

@@ -53,7 +53,20 @@ Builder &Builder::min_max(int32_t low, int32_t high, Rows rows) &
 	return combine_values({{low, "MIN"}, {high, "MAX"}}, rows);
 }
 
+Builder &Builder::values(const CV_PossibleValue_t *table) &
+{
+	size_t count = 0;
+	while (table[count].name)
+		count++;
+	return own_rows({table, count}, {});
+}
+
 Builder &Builder::combine_values(Rows first, Rows second) &
+{
+	return own_rows({first.begin(), first.size()}, {second.begin(), second.size()});
+}
+
+Builder &Builder::own_rows(std::span<const CV_PossibleValue_t> first, std::span<const CV_PossibleValue_t> second) &
 {
 	auto collect = std::make_shared<ValuesCollect>();
 	collect->array = new CV_PossibleValue_t[first.size() + second.size() + 1];

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct consvar_t::Builder
 	Builder &defaultvalue(const char *text) & { def.defaultvalue = text; return *this; }
 	Builder &description(const char *text) & { def.description = text; return *this; }
 	Builder &values(CV_PossibleValue_t *table) &;
+	// A constant table: the variable gets a copy of its rows.
+	Builder &values(const CV_PossibleValue_t *table) &;
 	Builder &values(Rows rows) &;
 	Builder &min_max(int32_t low, int32_t high, Rows rows = {}) &;
 	Builder &onchange(void (*handler)()) & { def.func = handler; def.flags |= CV_CALL; return *this; }
@@ -82,6 +85,8 @@ struct consvar_t::Builder
 	Builder &step_amount(int32_t step) & { def.menustep = step; return *this; }
 	Builder &list(CVarList *target) & { target_list = target; return *this; }
 	Builder &combine_values(Rows first, Rows second) &;
+	// Gives the variable a table of its own: the rows of both parts and the end row.
+	Builder &own_rows(std::span<const CV_PossibleValue_t> first, std::span<const CV_PossibleValue_t> second) &;
 
 	// Chaining on a temporary keeps it a temporary; on a preset it makes a copy.
 #define YRVO_CVAR_CHAIN(op)                                                          \
@@ -105,10 +110,12 @@ struct consvar_t::Builder
 #undef YRVO_CVAR_CHAIN
 	// Overloads taking brace lists cannot go through the forwarding chain.
 	Builder &&values(CV_PossibleValue_t *table) && { return std::move(values(table)); }
+	Builder &&values(const CV_PossibleValue_t *table) && { return std::move(values(table)); }
 	Builder &&values(Rows rows) && { return std::move(values(rows)); }
 	Builder &&min_max(int32_t low, int32_t high, Rows rows = {}) && { return std::move(min_max(low, high, rows)); }
 	Builder &&combine_values(Rows first, Rows second) && { return std::move(combine_values(first, second)); }
 	Builder values(CV_PossibleValue_t *table) const & { Builder c(*this); c.values(table); return c; }
+	Builder values(const CV_PossibleValue_t *table) const & { Builder c(*this); c.values(table); return c; }
 	Builder values(Rows rows) const & { Builder c(*this); c.values(rows); return c; }
 	Builder min_max(int32_t low, int32_t high, Rows rows = {}) const & { Builder c(*this); c.min_max(low, high, rows); return c; }
 	Builder combine_values(Rows first, Rows second) const & { Builder c(*this); c.combine_values(first, second); return c; }

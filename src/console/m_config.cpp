@@ -22,6 +22,7 @@ bool gameconfig_loaded = false;
 void M_ResetConfigLoaded()
 {
 	gameconfig_loaded = false;
+	configfile[0] = '\0';
 }
 
 namespace fs = std::filesystem;

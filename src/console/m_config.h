@@ -9,7 +9,7 @@
 extern char configfile[512];
 // Set once the first load has run; saving does nothing before.
 extern bool gameconfig_loaded;
-// Not loaded, as at start-up.
+// Not loaded and no file named, as at start-up.
 void M_ResetConfigLoaded();
 
 // Sets configfile to "quelconfig.cfg" (a dedicated server's "dquelconfig.cfg")

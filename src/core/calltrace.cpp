@@ -58,6 +58,13 @@ void CallTrace_Stop()
 	tracing = false;
 }
 
+void CallTrace_Reset()
+{
+	CallTrace_Stop();
+	Notes().names.clear();
+	Notes().details.clear();
+}
+
 bool CallTrace_On()
 {
 	return tracing;

@@ -17,6 +17,8 @@ void CallTrace_Note(const char *name, const char *format, ...) __attribute__((fo
 // Empties the trace and turns it on; turns it off.
 void CallTrace_Start();
 void CallTrace_Stop();
+// Off, with no notes kept.
+void CallTrace_Reset();
 bool CallTrace_On();
 // The names noted since the last start, in call order.
 const std::vector<std::string> &CallTrace_Calls();

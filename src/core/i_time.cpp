@@ -46,16 +46,28 @@ void I_Sleep(uint32_t ms)
 		std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void I_InitializeTime()
+// The game clock at zero, counting from the precise timer's reading now: the
+// counter's value since boot is not game time.
+static void StartClock()
 {
 	g_time.time = 0;
 	g_time.timefrac = 0;
 	tictimer = 0.0;
 	entertic = oldentertics = 0;
+	enterprecise = oldenterprecise = I_GetPreciseTime();
+}
+
+void I_InitializeTime()
+{
 	core_console_hooks.register_timer_settings();
 	platform_hooks.start_frame_timer();
-	// The clock starts from this reading; the counter's value since boot is not game time.
-	enterprecise = oldenterprecise = I_GetPreciseTime();
+	StartClock();
+}
+
+void I_ResetTime()
+{
+	timer_source = {};
+	StartClock();
 }
 
 uint32_t I_GetTime()

@@ -19,6 +19,8 @@ extern timestate_t g_time;
 extern bool (*I_HalfSpeedHook)();
 
 void I_InitializeTime();
+// The system's precise timer again, and the game clock started over from zero.
+void I_ResetTime();
 uint32_t I_GetTime();
 int32_t I_GetTimeScale();
 void I_UpdateTime();

@@ -50,7 +50,7 @@ void parse_line(joinedip_t &entry, const char *line)
 }
 } // namespace
 
-void M_InitJoinedIPArray()
+void M_ClearJoinedIPs()
 {
 	std::memset(joinedIPlist, 0, sizeof joinedIPlist);
 }

@@ -15,7 +15,8 @@ struct joinedip_t
 // Entry 0 is the most recent.
 extern joinedip_t joinedIPlist[NUMLOGIP];
 
-void M_InitJoinedIPArray();
+// Empties the list (start-up fills it from the home folder).
+void M_ClearJoinedIPs();
 void M_AddToJoinedIPs(const char *address, const char *name);
 // Writes the list to "quelsavedips.txt" in the home folder (not when it is empty).
 void M_SaveJoinedIPs();

@@ -233,6 +233,16 @@ void M_TokenizerClose()
 	tokenizerIsString = false;
 }
 
+void M_ResetTokenizers()
+{
+	M_TokenizerClose();
+	// M_GetToken(nullptr) would go on reading a text that may be gone.
+	stringToUse = nullptr;
+	stringLength = 0;
+	startPos = endPos = oldendPos = 0;
+	inComment = oldInComment = NO_COMMENT;
+}
+
 const char *M_TokenizerRead(uint32_t slot)
 {
 	if (!tokenizerInput || slot > 1)

@@ -31,6 +31,8 @@ using M_Token = std::unique_ptr<char, M_TokenFree>;
 void M_TokenizerOpen(const char *text, std::size_t length);
 // Ends reading, frees the slots and resets the read state.
 void M_TokenizerClose();
+// Closes both tokenizers and forgets the text M_GetToken reads.
+void M_ResetTokenizers();
 // Reads the next token into slot 0 or 1; valid until the next read into that
 // slot. None at the end of the text or while closed.
 const char *M_TokenizerRead(uint32_t slot);

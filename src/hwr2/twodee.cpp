@@ -8,6 +8,11 @@
 namespace yrvo
 {
 hwr2::Twodee g_2d;
+
+void ResetTwodee()
+{
+	g_2d.clear();
+}
 } // namespace yrvo
 
 namespace yrvo::hwr2

@@ -178,4 +178,6 @@ namespace yrvo
 {
 // The batch every 2D drawing call records into; empty at program start.
 extern hwr2::Twodee g_2d;
+// Drops the 2D drawing queued for the frame, unsent.
+void ResetTwodee();
 } // namespace yrvo

@@ -128,10 +128,13 @@ table_backup backups[] = {
 	{skincolors, sizeof skincolors},
 };
 
-void RestoreBackup(const table_backup &backup)
+// A table back as start-up left it (once backed up).
+template <typename Table>
+void RestoreBackup(Table &table)
 {
-	if (backup.copy)
-		std::memcpy(backup.table, backup.copy, backup.tablesize);
+	for (const table_backup &backup : backups)
+		if (backup.table == &table && backup.copy)
+			std::memcpy(&table, backup.copy, sizeof table);
 }
 } // namespace
 
@@ -147,9 +150,14 @@ void P_BackupTables()
 
 void P_ResetData(int32_t flags)
 {
-	for (int32_t i = 0; i < 4; i++)
-		if (flags & (1 << i))
-			RestoreBackup(backups[i]);
+	if (flags & RESET_SPRITES)
+		RestoreBackup(sprnames);
+	if (flags & RESET_STATES)
+		RestoreBackup(states);
+	if (flags & RESET_MOBJINFO)
+		RestoreBackup(mobjinfo);
+	if (flags & RESET_SKINCOLORS)
+		RestoreBackup(skincolors);
 	if (flags & RESET_MOBJINFO)
 	{
 		infotable_hooks.object_numbers_changed();

@@ -1,5 +1,7 @@
 #include "info/info_gametypes.h"
 
+#include <array>
+
 #include <strings.h>
 
 #include <cctype>
@@ -18,28 +20,30 @@ enum : uint8_t
 	int_scoreortimeattack = 3,
 };
 
-gametypedef_t gametype_race = {"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "",
-	""};
-gametypedef_t gametype_battle = {"Battle", "GT_BATTLE",
-	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BATTLESTARTS | GTR_PAPERITEMS | GTR_POWERSTONES | GTR_KARMA |
-		GTR_ITEMARROWS | GTR_PRISONS | GTR_POINTLIMIT | GTR_TIMELIMIT | GTR_OVERTIME,
-	TOL_BATTLE, int_scoreortimeattack, 0, 0, 3, "TT_RNDB", "TT_RNSB"};
-gametypedef_t gametype_special = {"Special", "GT_SPECIAL",
-	GTR_CIRCUIT | GTR_CATCHER | GTR_ROLLINGSTART | GTR_SPECIALSTART | GTR_NOPOSITION, TOL_SPECIAL, int_time, -1, 0, 0,
-	"TT_RNDSS", "TT_RNSSS"};
-gametypedef_t gametype_versus = {"Versus", "GT_VERSUS",
-	GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT,
-	TOL_VERSUS, int_scoreortimeattack, 0, 0, 0, "", ""};
-gametypedef_t gametype_tutorial = {"Tutorial", "GT_TUTORIAL",
-	GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION, TOL_TUTORIAL, int_none, 0, 0, 0, "", ""};
+// The game's own gametypes, as every session starts with them.
+constexpr std::array<gametypedef_t, 5> kBuiltinGametypes = {{
+	{"Race", "GT_RACE", GTR_CIRCUIT | GTR_BOTS | GTR_ENCORE, TOL_RACE, int_time, -1, 0, 0, "", ""},
+	{"Battle", "GT_BATTLE",
+		GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BATTLESTARTS | GTR_PAPERITEMS | GTR_POWERSTONES |
+			GTR_KARMA | GTR_ITEMARROWS | GTR_PRISONS | GTR_POINTLIMIT | GTR_TIMELIMIT | GTR_OVERTIME,
+		TOL_BATTLE, int_scoreortimeattack, 0, 0, 3, "TT_RNDB", "TT_RNSB"},
+	{"Special", "GT_SPECIAL", GTR_CIRCUIT | GTR_CATCHER | GTR_ROLLINGSTART | GTR_SPECIALSTART | GTR_NOPOSITION,
+		TOL_SPECIAL, int_time, -1, 0, 0, "TT_RNDSS", "TT_RNSSS"},
+	{"Versus", "GT_VERSUS",
+		GTR_BUMPERS | GTR_SPHERES | GTR_CLOSERPLAYERS | GTR_BOSS | GTR_POINTLIMIT | GTR_ENCORE | GTR_NOCUPSELECT,
+		TOL_VERSUS, int_scoreortimeattack, 0, 0, 0, "", ""},
+	{"Tutorial", "GT_TUTORIAL", GTR_CHECKPOINTS | GTR_NOMP | GTR_NOCUPSELECT | GTR_NOPOSITION, TOL_TUTORIAL, int_none,
+		0, 0, 0, "", ""},
+}};
+std::array<gametypedef_t, 5> builtin_gametypes = kBuiltinGametypes;
 } // namespace
 
 gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
-	&gametype_race,
-	&gametype_battle,
-	&gametype_special,
-	&gametype_versus,
-	&gametype_tutorial,
+	&builtin_gametypes[0],
+	&builtin_gametypes[1],
+	&builtin_gametypes[2],
+	&builtin_gametypes[3],
+	&builtin_gametypes[4],
 	nullptr,
 };
 
@@ -92,6 +96,7 @@ void G_AddTOL(uint32_t newtol, const char *name)
 
 void G_ResetGametypes()
 {
+	builtin_gametypes = kBuiltinGametypes;
 	constexpr int16_t builtin = 5;
 	for (int16_t i = builtin; i < numgametypes; i++)
 	{

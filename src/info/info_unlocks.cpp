@@ -25,7 +25,7 @@ void M_FreeConditionSet(uint16_t set)
 	for (uint32_t i = 0; i < group.numconditions; i++)
 		Z_Free(group.condition[i].text);
 	Z_Free(group.condition);
-	group = {};
+	conditionSets[set] = {};
 }
 
 void M_ClearUnlockables()

@@ -430,9 +430,6 @@ int lib_pSetSkyboxMobj(lua_State *L)
 	return 0;
 }
 
-// The last epicentre a quake was given, for the whole run: the quake copies it.
-vector3_t epicentre = {0, 0, 0};
-
 fixed16_t PointMember(lua_State *L, int table, const char *name, int place)
 {
 	lua_getfield(L, table, name);
@@ -456,6 +453,8 @@ int lib_pStartQuake(lua_State *L)
 		P_StartQuake(duration, intensity, radius, nullptr);
 		return 0;
 	}
+	// The quake copies its epicentre.
+	vector3_t epicentre;
 	mobj_t *mo = lua_type(L, 4) == LUA_TUSERDATA ? OptRecord<mobj_t>(L, 4, "MOBJ_T*") : nullptr;
 	if (mo)
 		epicentre = {mo->x, mo->y, mo->z};

@@ -253,7 +253,8 @@ void LUA_Shutdown()
 	LUA_ResetProfiler();
 	lua_lumploading = hud_running = hook_cmd_running = 0;
 	entry_depth = 0;
-	COM_RemoveScriptCommands();
+	entry_budget.steps = kScriptEntrySteps;
+	COM_ClearScriptCommands();
 }
 
 void LUA_LoadLump(uint16_t wad, uint16_t lump, bool noresults)

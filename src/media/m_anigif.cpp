@@ -384,3 +384,9 @@ int32_t GIF_frames()
 {
 	return gif.frames;
 }
+
+void GIF_Reset()
+{
+	GIF_close();
+	gif = GifFile{};
+}

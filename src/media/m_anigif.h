@@ -16,6 +16,8 @@ bool GIF_frame();
 bool GIF_close();
 // The frames of the open file (or of the last one closed).
 int32_t GIF_frames();
+// Closes an open file and forgets the frames of the last one.
+void GIF_Reset();
 
 struct GifRect
 {

@@ -186,3 +186,9 @@ uint32_t APNG_frames()
 {
 	return out.file ? out.frames : last_frames;
 }
+
+void APNG_Reset()
+{
+	APNG_close();
+	last_frames = 0;
+}

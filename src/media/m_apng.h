@@ -14,3 +14,5 @@ void APNG_frame_rgb24(uint32_t width, uint32_t height, const uint8_t *rgb);
 bool APNG_close();
 // The frames written to the open file (or the last one).
 uint32_t APNG_frames();
+// Finishes an open file and forgets the frames of the last one.
+void APNG_Reset();

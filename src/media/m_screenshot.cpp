@@ -43,7 +43,9 @@ namespace
 // The last game tic each path passed a frame on: one frame per tic.
 uint32_t gif_gate = UINT32_MAX, series_gate = UINT32_MAX, legacy_gate = UINT32_MAX;
 
-char snapshot_name[20] = "quelvarineXXXX.exte";
+// A shot's file name: the slot's digits and the extension go in place of the X's and "exte".
+constexpr char kSnapshotTemplate[] = "quelvarineXXXX.exte";
+char snapshot_name[sizeof kSnapshotTemplate] = "quelvarineXXXX.exte";
 
 bool UsedSlot(const std::string &folder)
 {
@@ -536,13 +538,12 @@ void M_RegisterMediaCommands()
 
 void M_ResetCapture()
 {
-	if (moviemode == 2)
-		GIF_close();
-	if (moviemode == 1)
-		APNG_close();
+	GIF_Reset();
+	APNG_Reset();
 	if (moviemode == 4)
 		M_ResetAVRecorder();
 	takescreenshot = false;
 	moviemode = 0;
 	gif_gate = series_gate = legacy_gate = UINT32_MAX;
+	std::memcpy(snapshot_name, kSnapshotTemplate, sizeof snapshot_name);
 }

@@ -200,6 +200,16 @@ TEST_F(CommandBuffer, Aliases)
 	EXPECT_EQ(COM_CompleteAlias("", 0), nullptr);
 }
 
+TEST_F(CommandBuffer, ANewSessionStartsWithoutTheLastOnesAliases)
+{
+	Run("alias leftover \"rec old\"\n");
+	yrvo::test::ResetEngine();
+	EXPECT_EQ(COM_CompleteAlias("leftover", 0), nullptr);
+	recorded_args.clear();
+	Run("leftover\n");
+	EXPECT_EQ(recorded_args, "") << "the alias ran after the reset";
+}
+
 TEST_F(CommandBuffer, AliasRecursionStopsWithOneWarning)
 {
 	std::string out = Run("alias loop loop\nloop; echo after\n");
@@ -355,7 +365,7 @@ TEST_F(CommandBuffer, TheScriptsCommandsGoWithTheirState)
 	ASSERT_EQ(COM_AddLuaCommand(taken.c_str()), 1);
 	EXPECT_TRUE(COM_IsScriptCommand(own.c_str()));
 
-	COM_RemoveScriptCommands();
+	COM_ClearScriptCommands();
 	EXPECT_FALSE(COM_IsScriptCommand(own.c_str()));
 	EXPECT_FALSE(COM_IsScriptCommand(taken.c_str()));
 	EXPECT_EQ(COM_CompleteCommand(own.c_str(), 0), nullptr);
@@ -369,7 +379,7 @@ TEST_F(CommandBuffer, TheScriptsCommandsGoWithTheirState)
 	EXPECT_EQ(recorded_argv, (std::vector<std::string>{taken, "x"}));
 	// The name is free again, for a script or the game.
 	EXPECT_EQ(COM_AddLuaCommand(own.c_str()), 0);
-	COM_RemoveScriptCommands();
+	COM_ClearScriptCommands();
 }
 } // namespace
 

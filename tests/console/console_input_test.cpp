@@ -500,6 +500,20 @@ TEST_F(ConsoleInput, BindingsReadFromAConfigurationFile)
 	EXPECT_STREQ(bindtable[int('z')], "zqb");
 }
 
+TEST_F(ConsoleInput, ANewSessionStartsWithoutTheLastOnesBindingsAndHistory)
+{
+	COM_BufAddText("bind k zqa\n");
+	COM_BufExecute();
+	ASSERT_NE(bindtable[int('k')], nullptr);
+	std::snprintf(inputlines[0], CON_MAXPROMPTCHARS, "%s", "typed");
+	inputline = inputhist = 3;
+	yrvo::test::ResetEngine();
+	EXPECT_EQ(bindtable[int('k')], nullptr);
+	EXPECT_STREQ(inputlines[0], "");
+	EXPECT_EQ(inputline, 0);
+	EXPECT_EQ(inputhist, 0);
+}
+
 TEST(ConsoleShiftChar, ShiftAndCapsLock)
 {
 	struct Case

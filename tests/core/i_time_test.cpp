@@ -131,6 +131,19 @@ TEST_F(GameClock, TicRateFollowsTimeScaleAndAttractFade)
 	}
 }
 
+// A test's fake timer, far from the system's reading, goes with its session:
+// the next one's clock starts at zero on the system timer and does not leap.
+TEST_F(GameClock, ANewSessionsClockStartsOverOnTheSystemTimer)
+{
+	Run(36, 1'000'000);
+	ASSERT_GT(I_GetTime(), 0u);
+	yrvo::test::ResetEngine();
+	EXPECT_EQ(I_GetTime(), 0u);
+	FakeTimer::now += 1'000'000'000;
+	I_UpdateTime();
+	EXPECT_LT(I_GetTime(), 10u * TICRATE) << "the clock still reads the fake timer, or leapt";
+}
+
 TEST_F(GameClock, TimeScaleSettingChangesTheRate)
 {
 	CV_Set(&cv_cheats, "On"); // the clock speed is a cheat

@@ -30,7 +30,7 @@ protected:
 	void SetUp() override
 	{
 		SettingsTest::SetUp();
-		M_InitJoinedIPArray();
+		M_ClearJoinedIPs();
 	}
 
 	static void Join(const char *address, const char *name = "")
@@ -69,7 +69,7 @@ TEST_F(JoinedIPs, SaveAndLoadBack)
 	EXPECT_EQ(read_file(home / "quelsavedips.txt"), "example.invalid:5029;name;with;semicolons\n10.0.0.1;\n");
 	EXPECT_FALSE(std::filesystem::exists(home / "quelsavedips.txt.tmp"));
 
-	M_InitJoinedIPArray();
+	M_ClearJoinedIPs();
 	M_LoadJoinedIPs();
 	EXPECT_EQ(entries(), (Entries{{"example.invalid:5029", "name"}, {"10.0.0.1", ""}, {"", ""}}));
 }
@@ -99,12 +99,12 @@ TEST_F(JoinedIPs, LoadingReadsAtMostThreeLines)
 	{
 		SCOPED_TRACE(c.file);
 		write_file(home / "quelsavedips.txt", c.file);
-		M_InitJoinedIPArray();
+		M_ClearJoinedIPs();
 		M_LoadJoinedIPs();
 		EXPECT_EQ(entries(), c.expected);
 	}
 	std::filesystem::remove(home / "quelsavedips.txt");
-	M_InitJoinedIPArray();
+	M_ClearJoinedIPs();
 	M_LoadJoinedIPs();
 	EXPECT_EQ(joinedIPlist[0].address[0], '\0');
 }

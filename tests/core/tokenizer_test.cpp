@@ -5,6 +5,7 @@
 
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
+#include "support/test_world.h"
 
 namespace unity_core_tokenizer_test
 {
@@ -83,6 +84,15 @@ TEST(Tokenizer, BothTokenizersSplitTextsAlike)
 		EXPECT_EQ(all_get_tokens(c.text), c.tokens);
 		EXPECT_EQ(all_tokenizer_tokens(c.text), c.tokens);
 	}
+}
+
+// The text a session was reading may be gone in the next: nothing reads on in it.
+TEST(Tokenizer, AResetForgetsTheTextBeingRead)
+{
+	const std::string text = "alpha beta";
+	Z_Free(M_GetToken(text.c_str()));
+	yrvo::test::ResetEngine();
+	EXPECT_EQ(M_GetToken(nullptr), nullptr);
 }
 
 TEST(Tokenizer, ZeroBytesSeparateButStayInWords)

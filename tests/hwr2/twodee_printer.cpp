@@ -69,7 +69,7 @@ std::string PrintCommands()
 
 void ClearTwodee()
 {
-	g_2d.clear();
+	ResetTwodee();
 }
 
 } // namespace yrvo::test

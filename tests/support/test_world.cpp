@@ -1,4 +1,5 @@
 #include "app/d_loop.h"
+#include "app/d_startup.h"
 #include "app/d_teststatus.h"
 #include "info/info_cups.h"
 #include "info/info_followers.h"
@@ -26,6 +27,11 @@
 #include "console/con_input.h"
 #include "console/console.h"
 #include "console/m_config.h"
+#include "blua/lgc.h"
+#include "core/calltrace.h"
+#include "core/i_time.h"
+#include "core/m_joinedips.h"
+#include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "game/d_main.h"
 #include "game/f_finale.h"
@@ -251,6 +257,14 @@ void ResetEngine()
 	G_ResetLevelTicker();
 	MS_Reset();
 	DRPC_Reset();
+	// console, core, blua, app: the state their own resets put back, which no subsystem reset reaches.
+	COM_ClearAliases();
+	M_ResetTokenizers();
+	I_ResetTime();
+	luaC_resetstress();
+	D_ResetHomeFolders();
+	M_ClearJoinedIPs();
+	CallTrace_Reset();
 	// world, playsim: what no level or player reset covers.
 	P_ResetMobjtypeIndex();
 	// The settings last, over the modules' own resets, as start-up registers
