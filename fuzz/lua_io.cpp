@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	LUA_RunScriptText(script, "io.lua");
 	DeliverShared(in);
 	LUA_Shutdown();
-	RemoveAllLuaFileTransfers();
+	ClearLuaFileTransfers();
 	server = true;
 	CheckHome(home);
 	luafiledir[0] = 0;

@@ -1,5 +1,7 @@
 #include "game/d_event.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "console/con_input.h"
@@ -20,6 +22,7 @@ int32_t eventtail = 0;
 void D_ResetEvents()
 {
 	eventhead = eventtail = 0;
+	std::fill(std::begin(events), std::end(events), inputevent_t{});
 }
 
 void D_PostEvent(const inputevent_t *ev)

@@ -79,6 +79,10 @@ void D_ResetMain()
 {
 	musicwads = 0;
 	dedicated = devparm = false;
+	// The folders start-up finds; a fresh start has the working folder.
+	std::fill(std::begin(yrvohome), std::end(yrvohome), '\0');
+	std::fill(std::begin(yrvopath), std::end(yrvopath), '\0');
+	yrvohome[0] = yrvopath[0] = '.';
 	D_ResetEvents();
 	D_ResetMainLoop();
 }

@@ -38,6 +38,7 @@ void F_ResetFinale()
 	F_ResetTitle();
 	g_finale = {};
 	attractcountdown = UINT32_MAX;
+	curbghide = false;
 	F_FreeScenes();
 }
 

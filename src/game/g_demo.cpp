@@ -5,6 +5,7 @@
 void G_ResetDemo()
 {
 	G_ResetDemoRecording();
+	G_ClearDemoName();
 	G_ResetDemoPlayback();
 	G_ResetGhosts();
 	G_ResetDemoRewind();

@@ -91,7 +91,7 @@ struct demobuffersizes_t
 	std::size_t player_name, skin_name, color_name;
 };
 demobuffersizes_t DemoBufferSizes(uint16_t format);
-extern demobuffersizes_t g_buffer_sizes;
+extern const demobuffersizes_t g_buffer_sizes;
 
 // The replay being recorded and where it goes.
 extern savebuffer_t demobuf;
@@ -132,6 +132,8 @@ bool G_CheckDemoTitleEntry();
 void G_SaveDemo();
 // Frees the buffer and ends recording without saving.
 void G_ResetDemoRecording();
+// No replay file named yet (the name outlives G_ResetDemoRecording for the last notices).
+void G_ClearDemoName();
 // Fills the time slots once: the finishing time and the best lap.
 void G_SetDemoTime(uint32_t time, uint32_t lap);
 

@@ -406,7 +406,7 @@ void FreeBuffer()
 
 } // namespace
 
-demobuffersizes_t g_buffer_sizes = DemoBufferSizes(DEMOFORMAT);
+const demobuffersizes_t g_buffer_sizes = DemoBufferSizes(DEMOFORMAT);
 
 demobuffersizes_t DemoBufferSizes(uint16_t format)
 {
@@ -434,7 +434,6 @@ void G_BeginRecording()
 	if (!demobuf.buffer || demobuf.p)
 		return;
 	demoflags = RecordingFlags();
-	g_buffer_sizes = DemoBufferSizes(DEMOFORMAT);
 	BuildTitle();
 	DemoWriter w(demobuf.buffer, demobuf.end);
 	WriteHeader(w);
@@ -941,6 +940,12 @@ void G_ResetDemoRecording()
 	for (ghostext_t &ext : ghostext)
 		ReleaseHits(ext);
 	FreeBuffer();
+	demoflags = 0;
+}
+
+void G_ClearDemoName()
+{
+	demoname[0] = '\0';
 }
 
 demo_hooks_t demo_hooks;

@@ -13,6 +13,7 @@
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "game/d_main.h"
+#include "game/m_pw.h"
 #include "console/command.h"
 #include "console/cvar_table.h"
 #include "core/z_zone.h"
@@ -195,6 +196,17 @@ mapthing_t *playerstarts[16], *redctfstarts[16], *bluectfstarts[16], *deathmatch
 mapthing_t *faultstart = nullptr;
 int32_t numdmstarts = 0, numredctfstarts = 0, numbluectfstarts = 0, numfaultstarts = 0;
 
+// The starts point into the level's things: none without a level.
+void G_ResetPlayerStarts()
+{
+	std::fill(std::begin(playerstarts), std::end(playerstarts), nullptr);
+	std::fill(std::begin(redctfstarts), std::end(redctfstarts), nullptr);
+	std::fill(std::begin(bluectfstarts), std::end(bluectfstarts), nullptr);
+	std::fill(std::begin(deathmatchstarts), std::end(deathmatchstarts), nullptr);
+	faultstart = nullptr;
+	numdmstarts = numredctfstarts = numbluectfstarts = numfaultstarts = 0;
+}
+
 uint32_t timeinmap = 0;
 int32_t modulothing, nummaprings, numgotboxes, nummapboxes, numtargets, maptargets, nummapspraycans,
 	numchallengedestructibles;
@@ -210,7 +222,10 @@ void G_ResetGame()
 	OP_ResetObjectplace();
 	G_ResetGameState();
 	wipegamestate = GS_NULL;
-	roundqueue = roundqueue_t{};
+	G_ResetMaps();
+	M_ResetPasswords();
+	G_ResetPlayerStarts();
+	g_darkness = {};
 	majormods = false;
 	cursaveslot = -1;
 	titlemapinaction = g_attractnowipe = g_reloadingMap = false;

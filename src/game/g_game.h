@@ -83,6 +83,8 @@ void G_LoadGameSettings();
 // case from one): the game flow, the mode, the round counters and the
 // main-configuration settings (G_ResetMainConfig).
 void G_ResetGame();
+// No player starts, as before a level is loaded.
+void G_ResetPlayerStarts();
 
 // True while a time-attack start is in effect (the clock waits for the first
 // crossing of the finish line).
@@ -300,6 +302,8 @@ void G_GetNextMap();
 uint16_t G_GetFirstMapOfGametype(int32_t gt);
 // A random eligible map for the level types, avoiding recently played ones
 // while any other qualifies; 0 when none does. exclude ends with 0xFFFF.
+// The round queue empty, no map last played and no pick pending.
+void G_ResetMaps();
 uint16_t G_RandMapPerPlayerCount(uint32_t tolflags, uint16_t pprevmap, bool ignorebuffers, bool keepbuffer,
 	const uint16_t *exclude, uint8_t numplayers);
 uint16_t G_RandMap(uint32_t tolflags, uint16_t pprevmap, bool ignorebuffers, bool keepbuffer, const uint16_t *exclude);

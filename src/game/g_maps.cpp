@@ -31,6 +31,19 @@ int16_t lastmap = 0;
 
 namespace
 {
+std::vector<uint16_t> g_allowedMaps;
+} // namespace
+
+void G_ResetMaps()
+{
+	roundqueue = roundqueue_t{};
+	lastmap = 0;
+	g_allowedMaps.clear();
+	g_allowedMaps.shrink_to_fit();
+}
+
+namespace
+{
 // The header of 0-based map, when the map exists and its lump was found.
 const mapheader_t *PlayableHeader(uint32_t map)
 {
@@ -336,8 +349,6 @@ int32_t PlayersInGame()
 
 namespace
 {
-std::vector<uint16_t> g_allowedMaps;
-
 bool Excluded(uint16_t map, const uint16_t *exclude)
 {
 	for (; exclude && IsMapIndex(*exclude); exclude++)

@@ -323,7 +323,7 @@ struct BuiltIn
 	void (*fn)();
 	const char *digest;
 };
-BuiltIn builtins[] = {
+const BuiltIn builtins[] = {
 	{f_tournament, "agdICB4x9EpyBDh+wI59t+l/PD94PCX0aJJL0CTnqhA5/ij3mrRT3jIhSl8BDIihyPffYuEH5najQOZBvCtxew=="},
 	{f_wrongwarp, "AL7zqNzPciIj2lY8OaPbi/4Utm3xaXOTFb7S/ust2U7uWtgmp51ivgx0AUA0980Kh71LjVQu7Iwl1oZe2XmL/Q=="},
 	{f_gdqlong, "YwTY9C9674rFnKwLQ41TJi4gZAKaP8GmfVOSjMcGV4nrZgWwDks2qtv3h3eudK+paeprgUBnMuBI6vQtdAqiVQ=="},
@@ -361,6 +361,11 @@ void M_PasswordInit()
 	passwords.clear();
 	for (const BuiltIn &entry : builtins)
 		passwords.push_back({entry.fn, decode_hash(entry.digest)});
+}
+
+void M_ResetPasswords()
+{
+	M_PasswordInit();
 }
 
 bool M_SetBuiltInPasswordDigest(std::size_t n, const char *digest)

@@ -12,6 +12,8 @@ extern const char kQVSalt[PW_SALTBYTES + 1];
 
 // Builds the table of built-in passwords from their digests.
 void M_PasswordInit();
+// The built-in passwords back to their own digests.
+void M_ResetPasswords();
 // Hashes the password (as given) with the salt's 16 bytes into out; none
 // (out untouched) when the work area cannot be had.
 uint8_t *M_HashPassword(uint8_t out[PW_DIGESTBYTES], const char *password, const char *salt);

@@ -534,6 +534,8 @@ void P_ResetLevelState()
 	// The boss bar's weak spots and the special stage's catcher are objects of the level too.
 	K_ResetBossInfo();
 	K_ResetSpecialStage();
+	K_ResetWaypointSearches();
+	K_ResetTrackComplexity();
 	P_ResetSpecials(); // the bosses' switches too
 	P_ResetLaps();
 	R_ResetSky();

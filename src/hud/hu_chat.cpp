@@ -41,6 +41,7 @@ std::size_t chat_nummsg_min = 0;
 
 std::string w_chat;
 std::size_t c_input = 0;
+bool chat_on = false; // declared with the HUD for its readers outside the chat
 bool teamtalk = false;
 int32_t chat_scroll = 0, chat_maxscroll = 0, chat_scrolltime = 0;
 

@@ -3,6 +3,7 @@
 #include "hud/hu_chat.h"
 #include "hud/k_dialogue.h"
 #include "hud/k_hud.h"
+#include "hud/k_vote_draw.h"
 #include "hud/st_stuff.h"
 
 #include "core/calltrace.h"
@@ -38,7 +39,6 @@
 bool hu_keystrokes = false;
 
 bool hu_showscores = false;
-bool chat_on = false;
 bool hu_redownloadinggamestate = false;
 
 // US keyboard layout: what each key types with Shift held.
@@ -54,7 +54,7 @@ static const char english_shiftxform[128] = {
 	'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '{', '|', '}', '~', 127,
 };
 // clang-format on
-const char *shiftxform = english_shiftxform;
+const char *const shiftxform = english_shiftxform;
 
 // The patch loader ---------------------------------------------------------------
 
@@ -293,7 +293,8 @@ void HU_Reset()
 	hu_showscores = hu_redownloadinggamestate = false;
 	HU_ResetChat();
 	HU_ResetEchoes();
-	g_dialogue = yrvo::Dialogue{};
+	K_ResetDialogue();
+	Y_ResetVoteScreen();
 	ST_Reset();
 	K_UnloadZudaHUDGraphics();
 	K_ResetHUD();
@@ -495,7 +496,6 @@ void HU_Init()
 	if (!COM_CommandExists("minigen"))
 		COM_AddDebugCommand("minigen", M_MinimapGenerate);
 	W_LoadMissingPatch();
-	shiftxform = english_shiftxform;
 	if (!dedicated)
 	{
 		FreeFonts();

@@ -93,7 +93,7 @@ void HU_DrawRankings();
 // True while the chat input line is open.
 extern bool chat_on;
 // Maps a character (below 128) to the one the same key types with Shift held.
-extern const char *shiftxform;
+extern const char *const shiftxform;
 
 // Clears the centred message.
 void HU_ClearCEcho();

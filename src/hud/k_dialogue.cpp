@@ -21,6 +21,11 @@
 
 yrvo::Dialogue g_dialogue;
 
+void K_ResetDialogue()
+{
+	g_dialogue = yrvo::Dialogue{};
+}
+
 namespace yrvo
 {
 

@@ -85,3 +85,5 @@ private:
 } // namespace yrvo
 
 extern yrvo::Dialogue g_dialogue;
+// Drops the box and its queued lines.
+void K_ResetDialogue();

@@ -184,8 +184,6 @@ bool FreeCamera()
 	return camera[ViewIndex()].freecam;
 }
 
-uint8_t *colormap_storage = nullptr;
-
 // The title screen's logo, darkened through the fade map while the replay fades out.
 void DrawTitleLogo()
 {
@@ -193,15 +191,14 @@ void DrawTitleLogo()
 	if (!logo)
 		return;
 	const uint8_t *colormap = nullptr;
+	uint8_t faded[256];
 	if (const int32_t fade = F_AttractDemoExitFade())
 	{
 		if (uint8_t *map = V_LoadCustomFadeMap("FADEMAP0"))
 		{
-			if (!colormap_storage)
-				colormap_storage = static_cast<uint8_t *>(Z_Malloc(256, ZT_STATIC, nullptr));
-			std::memcpy(colormap_storage, V_OffsetIntoFadeMap(map, fade), 256);
+			std::memcpy(faded, V_OffsetIntoFadeMap(map, fade), sizeof faded);
 			Z_Free(map);
-			colormap = colormap_storage;
+			colormap = faded;
 		}
 	}
 	if (r_splitscreen == 3)

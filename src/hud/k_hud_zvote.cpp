@@ -91,6 +91,11 @@ void DrawBar(fixed16_t x, bool odd, int32_t filled, const uint8_t *colormap)
 }
 } // namespace
 
+void K_ResetMidVotePatches()
+{
+	pics = {};
+}
+
 void K_UpdateMidVotePatches()
 {
 	HU_UpdateOrBlankPatch(&pics.slidein, true, "TLSBA0");

@@ -8,3 +8,5 @@
 void K_DrawMidVote(int32_t view);
 // Loads the box's pictures (again after add-ons load), blank placeholders for missing ones.
 void K_UpdateMidVotePatches();
+// Forgets the pictures: they belong to the files' caches, which a reset may free.
+void K_ResetMidVotePatches();

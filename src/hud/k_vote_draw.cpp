@@ -288,9 +288,14 @@ void DrawSelectors()
 }
 } // namespace
 
-void Y_StartVoteScreen()
+void Y_ResetVoteScreen()
 {
 	screen = VoteScreen{};
+}
+
+void Y_StartVoteScreen()
+{
+	Y_ResetVoteScreen();
 	for (int32_t k = 0; k < MAXSPLITSCREENPLAYERS; k++)
 		screen.selectorX[k] = (46 + 76 * k) * FRACUNIT;
 }

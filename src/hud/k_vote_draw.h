@@ -5,3 +5,4 @@
 void Y_VoteDrawer();
 // The screen's own state (level pictures raised, selectors, the ruby's bob) as a new vote starts.
 void Y_StartVoteScreen();
+void Y_ResetVoteScreen();

@@ -67,14 +67,15 @@ patch_t *tcchev1, *tcchev2, *tcol1, *tcol2, *tcroundbar, *tcround, *tcbonus, *tc
 // may free.
 void ForgetPictures()
 {
-	for (patch_t **single :
-		{&hud_tv1, &hud_tv2, &envelope, &tcchev1, &tcchev2, &tcol1, &tcol2, &tcroundbar, &tcround, &tcbonus,
-			&tccircletop, &tccirclebottom, &tccirclebg, &tcbanner, &tcbanner2, &tcact, &tcroundbonus, &tsroundbonus})
-		*single = nullptr;
-	for (patch_t **row : {tcactnum, tcroundnum, tsroundnum})
-		std::fill(row, row + 10, nullptr);
+	hud_tv1 = hud_tv2 = envelope = nullptr;
+	tcchev1 = tcchev2 = tcol1 = tcol2 = tcroundbar = tcround = tcbonus = nullptr;
+	tccircletop = tccirclebottom = tccirclebg = tcbanner = tcbanner2 = tcact = tcroundbonus = tsroundbonus = nullptr;
+	std::fill(std::begin(tcactnum), std::end(tcactnum), nullptr);
+	std::fill(std::begin(tcroundnum), std::end(tcroundnum), nullptr);
+	std::fill(std::begin(tsroundnum), std::end(tsroundnum), nullptr);
 	std::fill(std::begin(twarn), std::end(twarn), nullptr);
 	std::fill(std::begin(ttext), std::end(ttext), nullptr);
+	K_ResetMidVotePatches();
 }
 
 // The level of the current map, or none.

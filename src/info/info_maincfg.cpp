@@ -1,6 +1,8 @@
 #include "info/info_maincfg.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "core/z_zone.h"
 
@@ -14,6 +16,8 @@ uint8_t ammoremovaltics = 70;
 uint8_t use1upSound = 0, maxXtraLife = 2;
 uint16_t gamestartchallenge = 600;
 
+constexpr char kGamedataFile[] = "queldata.dat";
+constexpr char kTimeAttackFolder[] = "quelvarine";
 char gamedatafilename[64] = "queldata.dat";
 char timeattackfolder[64] = "quelvarine";
 char savegamename[256] = "";
@@ -88,8 +92,10 @@ void ResetTitleSettings()
 void G_ResetMainConfig()
 {
 	ResetGameFlowSettings();
-	std::snprintf(gamedatafilename, sizeof gamedatafilename, "queldata.dat");
-	std::snprintf(timeattackfolder, sizeof timeattackfolder, "quelvarine");
+	std::fill(std::begin(gamedatafilename), std::end(gamedatafilename), '\0');
+	std::copy(std::begin(kGamedataFile), std::end(kGamedataFile), gamedatafilename);
+	std::fill(std::begin(timeattackfolder), std::end(timeattackfolder), '\0');
+	std::copy(std::begin(kTimeAttackFolder), std::end(kTimeAttackFolder), timeattackfolder);
 	savegamename[0] = gpbackup[0] = '\0';
 	savemoddata = false;
 	ResetTitleSettings();

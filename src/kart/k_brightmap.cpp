@@ -21,23 +21,23 @@ struct BrightmapDef
 	uint32_t brightmaphash = 0;
 };
 
-std::vector<BrightmapDef> brightmapStorage;
+using BrightmapDefs = std::vector<BrightmapDef>;
 
-BrightmapDef &EntryFor(const char *name)
+BrightmapDef &EntryFor(BrightmapDefs &defs, const char *name)
 {
 	char key[9] = {};
 	std::strncpy(key, name, 8);
 	const uint32_t hash = quickncasehash(key, 8);
-	for (BrightmapDef &entry : brightmapStorage)
+	for (BrightmapDef &entry : defs)
 		if (entry.texturehash == hash && std::strncmp(entry.texture, key, 8) == 0)
 			return entry;
-	BrightmapDef &entry = brightmapStorage.emplace_back();
+	BrightmapDef &entry = defs.emplace_back();
 	std::memcpy(entry.texture, key, sizeof(key));
 	entry.texturehash = hash;
 	return entry;
 }
 
-void ReadLump(const char *text)
+void ReadLump(BrightmapDefs &defs, const char *text)
 {
 	for (M_Token keyword(M_GetToken(text)); keyword; keyword.reset(M_GetToken(nullptr)))
 	{
@@ -52,7 +52,7 @@ void ReadLump(const char *text)
 			CONS_Alert(ALERT_ERROR, "No texture for brightmap definition.\n");
 			return;
 		}
-		BrightmapDef &entry = EntryFor(texture.get());
+		BrightmapDef &entry = EntryFor(defs, texture.get());
 		const M_Token brightmap(M_GetToken(nullptr));
 		if (!brightmap)
 		{
@@ -65,9 +65,9 @@ void ReadLump(const char *text)
 	}
 }
 
-void ApplyDefinitions()
+void ApplyDefinitions(const BrightmapDefs &defs)
 {
-	for (const BrightmapDef &entry : brightmapStorage)
+	for (const BrightmapDef &entry : defs)
 	{
 		const int32_t texture = R_CheckTextureNumForName(entry.texture);
 		if (texture == -1)
@@ -82,6 +82,7 @@ void ApplyDefinitions()
 void K_InitBrightmapsPwad(uint16_t wadnum)
 {
 	constexpr uint16_t kNotFound = INT16_MAX;
+	BrightmapDefs defs;
 	for (uint16_t lump = W_CheckNumForNamePwad("BRIGHT", wadnum, 0); lump != kNotFound;
 		 lump = W_CheckNumForNamePwad("BRIGHT", wadnum, static_cast<uint16_t>(lump + 1)))
 	{
@@ -91,12 +92,11 @@ void K_InitBrightmapsPwad(uint16_t wadnum)
 		std::string text(length, '\0');
 		if (length)
 			W_ReadLumpPwad(wadnum, lump, text.data());
-		ReadLump(text.c_str());
+		ReadLump(defs, text.c_str());
 	}
-	if (!brightmapStorage.empty())
-		ApplyDefinitions();
+	if (!defs.empty())
+		ApplyDefinitions(defs);
 	R_ClearTextureNumCache(false);
-	brightmapStorage.clear();
 }
 
 void K_InitBrightmaps()

@@ -1043,3 +1043,11 @@ void K_LightningShieldAttack(mobj_t *source, fixed16_t size)
 	Walk(source, lightningDist, PIT_LightningShieldAttack);
 	lightningSource = nullptr;
 }
+
+void K_ResetCollideWalks()
+{
+	grenade = lightningSource = nullptr;
+	explodedist = lightningDist = 0;
+	explodespin = false;
+	minehitlag = 0;
+}

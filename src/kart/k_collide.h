@@ -13,6 +13,8 @@ struct player_t;
 // Each response takes (t1, t2): t1 the item or hazard it is named for, t2 what it touched. The item responses
 // answer true (handled: the object check goes on).
 bool K_BananaRuvazedCollide(mobj_t *t1, mobj_t *t2);
+// No area attack's walk under way (their objects go with the level).
+void K_ResetCollideWalks();
 bool K_BlzItemCollide(mobj_t *t1, mobj_t *t2);
 bool K_MineCollide(mobj_t *t1, mobj_t *t2);
 bool K_LandMineCollide(mobj_t *t1, mobj_t *t2);

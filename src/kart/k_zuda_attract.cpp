@@ -95,6 +95,12 @@ int32_t PIT_AttractingRings(mobj_t *thing)
 	return BMIT_CONTINUE;
 }
 
+void K_ResetRingAttraction()
+{
+	attractmo = nullptr;
+	attractdist = attractzdist = 0;
+}
+
 void K_LookForRings(mobj_t *mo)
 {
 	if (P_MobjWasRemoved(mo) || !mo->player || !blockmap)

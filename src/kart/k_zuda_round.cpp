@@ -15,6 +15,7 @@
 #include "game/g_level_tic.h"
 #include "game/m_cond.h"
 #include "info/info.h"
+#include "kart/k_collide.h"
 #include "kart/k_zuda_position.h"
 #include "kart/k_zuda_items.h"
 #include "kart/k_zuda_rules.h"
@@ -268,8 +269,8 @@ void K_ResetRoundState()
 {
 	std::fill(std::begin(itemCooldowns), std::end(itemCooldowns), 0);
 	bombflashtimer = 0;
-	attractmo = nullptr;
-	attractdist = attractzdist = 0;
+	K_ResetRingAttraction();
+	K_ResetCollideWalks();
 }
 
 namespace

@@ -93,6 +93,8 @@ extern fixed16_t attractdist, attractzdist;
 int32_t PIT_AttractingRings(mobj_t *thing);
 // Pulls the loose rings within 400 units (100 up and down) toward the zuda.
 void K_LookForRings(mobj_t *mo);
+// No ring pull under way (its player goes with the level).
+void K_ResetRingAttraction();
 // The zuda's collision radius: the top's while riding one, else its type's at its scale.
 fixed16_t K_DefaultPlayerRadius(const player_t *player);
 

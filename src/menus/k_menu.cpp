@@ -54,7 +54,7 @@ void Beep(const menudef_t *menu)
 		S_StartSound(nullptr, kMenuBeep);
 }
 
-menuitem_t *CurrentItem()
+const menuitem_t *CurrentItem()
 {
 	if (!currentMenu || !currentMenu->items || itemOn < 0 || itemOn >= currentMenu->itemcount)
 		return nullptr;
@@ -173,6 +173,17 @@ bool M_NoFurtherInput()
 	return noFurtherInput;
 }
 
+void M_ResetMenuNavigation()
+{
+	currentMenu = &MAIN_ProfilesDef;
+	itemOn = 0;
+	restoreMenu = nullptr;
+	menuwipe = false;
+	menuKey = -1;
+	skullAnimCounter = 8;
+	menutransition = {};
+}
+
 void M_ResetMenuEngine()
 {
 	noFurtherInput = false;
@@ -201,6 +212,12 @@ bool M_Responder(inputevent_t *ev)
 }
 
 // ---------------------------------------------------------------- moving between screens
+
+void M_ResetScreen(menudef_t &screen, menudef_t *previous)
+{
+	screen.lastitem = 0;
+	screen.previous = previous;
+}
 
 void M_SetupNextMenu(menudef_t *menu, bool notransition)
 {
@@ -261,7 +278,7 @@ bool MoveCursor(int32_t step)
 	if (!menu || !menu->items || menu->itemcount <= 0)
 		return false;
 	const int16_t start = itemOn;
-	if (menuitem_t *item = CurrentItem(); item && (item->status & MIK_MASK) == MIK_CVAR &&
+	if (const menuitem_t *item = CurrentItem(); item && (item->status & MIK_MASK) == MIK_CVAR &&
 		(item->status & MCV_MASK) == MCV_RESETONLEAVE && item->action.cvar)
 		item->action.cvar->value = 0;
 	do
@@ -365,7 +382,7 @@ bool TextRowInput(const menuitem_t &item)
 	return false;
 }
 
-void Confirm(menuitem_t &item, void (*routine)(int32_t))
+void Confirm(const menuitem_t &item, void (*routine)(int32_t))
 {
 	noFurtherInput = true;
 	currentMenu->lastitem = itemOn;
@@ -394,7 +411,7 @@ void DispatchInput(int32_t key)
 {
 	if (currentMenu->inputroutine && currentMenu->inputroutine(key))
 		return;
-	menuitem_t *item = CurrentItem();
+	const menuitem_t *item = CurrentItem();
 	void (*routine)(int32_t) = nullptr;
 	if (item)
 	{

@@ -88,7 +88,7 @@ struct menudef_t
 	int16_t itemcount = {};
 	menudef_t *previous = {}; // null: Back closes the menu
 	int16_t lastitem = {};    // the row the cursor returns to
-	menuitem_t *items = {};
+	const menuitem_t *items = {};
 	int16_t x = {}, y = {};
 	int16_t param1 = {}, param2 = {};
 	uint16_t flags = {};
@@ -132,6 +132,7 @@ struct menuplayercmd_t
 };
 constexpr int32_t MENUCMD_PLAYERS = 4;
 extern menuplayercmd_t menucmd[MENUCMD_PLAYERS];
+void M_ResetMenuCommands();
 
 // Samples a local player's controls into menucmd (allowescape: Escape backs out too).
 void M_UpdateMenuCMD(int32_t player, bool allowescape);
@@ -175,6 +176,8 @@ void M_Ticker();
 void M_SetupNextMenu(menudef_t *menu, bool notransition);
 // Back: the previous screen, or closes the menu.
 void M_GoBack(int32_t choice);
+// A screen's cursor memory and Back target as the program starts them: the first row, previous.
+void M_ResetScreen(menudef_t &screen, menudef_t *previous);
 // Moves the cursor one selectable row; true when it moved (or came round).
 bool M_NextOpt();
 bool M_PrevOpt();
@@ -182,6 +185,8 @@ bool M_PrevOpt();
 bool M_NoFurtherInput();
 // The engine's private input gate back to open.
 void M_ResetMenuEngine();
+// Back on the title's profile screen: the cursor, no transition, wipe or screen to restore.
+void M_ResetMenuNavigation();
 
 // ---------------------------------------------------------------- console-variable rows
 
@@ -232,6 +237,8 @@ struct menumessage_t
 	const char *confirmlabel;
 };
 extern menumessage_t menumessage;
+// Closes the box without its answer routine.
+void M_ResetMessage();
 
 void M_StartMessage(const char *header, const char *text, void (*routine)(int32_t) = nullptr, int32_t kind = MM_NOTHING,
 	const char *confirmlabel = nullptr, const char *defaultlabel = nullptr);
@@ -270,6 +277,8 @@ void M_SwitchVirtualKeyboard(bool gamepad);
 // Applies one key to the text; true when the key was used.
 bool M_ChangeStringCvar(int32_t key);
 void M_AbortVirtualKeyboard();
+// Ends text entry, freeing its text, and forgets the keyboard's cursor and case.
+void M_ResetTyping();
 
 // ---------------------------------------------------------------- drawing
 
@@ -316,3 +325,4 @@ struct menubackground_t
 	uint32_t flipstart; // gm_flipStart
 };
 extern menubackground_t menubackground;
+void M_ResetMenuBackground();

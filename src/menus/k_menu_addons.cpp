@@ -35,7 +35,7 @@ constexpr const char *kHeader = "Add-ons Menu";
 
 int32_t prevmajormods = 0;
 
-menuitem_t MISC_AddonMenu[] = {
+const menuitem_t MISC_AddonMenu[] = {
 	{MIK_CVAR | MCV_TEXT | MID_TEXT, "Search for add-ons",
 		"Provide a full or partial name to filter available files by.", nullptr, &cv_dummyaddonsearch, 0, 0},
 	{MIK_HANDLER, nullptr, nullptr, nullptr, M_HandleAddons, 0, 0},
@@ -405,6 +405,7 @@ void M_ResetAddonsMenu()
 {
 	prevmajormods = 0;
 	menuaddonoptions = 0;
+	boxtext[0] = '\0';
 	MISC_AddonsDef.previous = nullptr;
 	MISC_AddonsDef.lastitem = 0;
 }

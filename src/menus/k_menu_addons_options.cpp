@@ -240,6 +240,26 @@ menudef_t PAUSE_CheatsDef = {0, &PAUSE_MainDef, 0, nullptr, 48, 0, 0, 0, MENUF_S
 menudef_t PAUSE_AddonOptionsDef = {0, &PAUSE_MainDef, 0, nullptr, 48, 0, 0, 0, MENUF_SILENT, nullptr, 0, 0, draw_menu,
 	nullptr, nullptr, addons_open, addons_close, addons_input};
 
+namespace
+{
+void ClearList(optionlist_t &list)
+{
+	list.rows.clear();
+	list.offsets.clear();
+	list.cursors[0] = list.cursors[1] = 0;
+}
+
+// A list's screen has no rows until its list is built.
+void ClearListScreen(menudef_t &screen)
+{
+	screen.items = nullptr;
+	screen.itemcount = 0;
+	screen.lastitem = 0;
+	screen.param1 = 0;
+	screen.previous = &PAUSE_MainDef;
+}
+} // namespace
+
 const std::vector<int32_t> &M_OptionListOffsets(const menudef_t *def)
 {
 	return ListOf(def).offsets;
@@ -247,18 +267,8 @@ const std::vector<int32_t> &M_OptionListOffsets(const menudef_t *def)
 
 void M_ResetOptionLists()
 {
-	for (optionlist_t *list : {&cheats, &addonoptions})
-	{
-		list->rows.clear();
-		list->offsets.clear();
-		list->cursors[0] = list->cursors[1] = 0;
-	}
-	for (menudef_t *def : {&PAUSE_CheatsDef, &PAUSE_AddonOptionsDef})
-	{
-		def->items = nullptr;
-		def->itemcount = 0;
-		def->lastitem = 0;
-		def->param1 = 0;
-		def->previous = &PAUSE_MainDef;
-	}
+	ClearList(cheats);
+	ClearList(addonoptions);
+	ClearListScreen(PAUSE_CheatsDef);
+	ClearListScreen(PAUSE_AddonOptionsDef);
 }

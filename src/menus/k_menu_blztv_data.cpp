@@ -76,7 +76,7 @@ bool Inside(const fs::path &root, const fs::path &file)
 	return end == base.end();
 }
 
-const char *kUnknownGametype = "<Unknown gametype>";
+const char *const kUnknownGametype = "<Unknown gametype>";
 
 // The name a replay's gametype shows under: a Grand Prix of a prisons
 // gametype is a prison break.

@@ -24,6 +24,8 @@
 #include "resources/r_skins.h"
 #include "resources/p_mapheader.h"
 
+challengesmenu_t challengesmenu;
+
 namespace
 {
 constexpr int32_t kSoundBeep = 413, kSoundSoftBounce = 445, kSoundScore = 162, kSoundTally = 168,
@@ -34,7 +36,7 @@ constexpr uint16_t kBigKeys = 10, kRoundsPerKey = 5;
 constexpr int32_t kRevealTics = 35, kShortRevealTics = 10, kKeyCountStart = 5;
 constexpr int16_t kFocusMin = -3, kFocusMax = 2, kOverflowPixels = 16;
 
-challengesmenu_t &cm = challengesmenu;
+constexpr challengesmenu_t &cm = challengesmenu;
 
 uint16_t Width()
 {
@@ -445,7 +447,7 @@ void TryKeys()
 }
 } // namespace
 
-menuitem_t MISC_ChallengesMenu[] = {
+const menuitem_t MISC_ChallengesMenu[] = {
 	{MIK_CALL | MID_TEXT, "Back", nullptr, nullptr, M_GoBack, 0, 0},
 };
 menudef_t MISC_ChallengesDef = {1, &MainDef, 0, MISC_ChallengesMenu, 160, 11, 0, 0, 0, "UNLOCK", 98, 0,

@@ -39,7 +39,7 @@ constexpr int32_t kBeep = 413, kConfirm = 421, kBounce = 445, kFail = 515, kTurn
 constexpr int8_t kTurnStep = 6;
 constexpr uint8_t kJoinDelay = 7, kTurnDelay = 6, kReadyDelay = 35;
 
-menuitem_t charselRows[] = {{MIK_CALL, nullptr, nullptr, nullptr, {}, 0, 0}};
+const menuitem_t charselRows[] = {{MIK_CALL, nullptr, nullptr, nullptr, {}, 0, 0}};
 
 void Sound(int32_t sfx)
 {

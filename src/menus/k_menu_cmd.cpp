@@ -10,6 +10,11 @@
 
 menuplayercmd_t menucmd[MENUCMD_PLAYERS];
 
+void M_ResetMenuCommands()
+{
+	std::fill(std::begin(menucmd), std::end(menucmd), menuplayercmd_t{});
+}
+
 namespace
 {
 bool ValidPlayer(int32_t player)

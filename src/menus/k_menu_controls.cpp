@@ -27,7 +27,7 @@ constexpr uint16_t kControlRow = MIK_CALL | MID_CAPTION;
 constexpr uint16_t kTitle = MIK_SPACER | MID_HEADER;
 constexpr uint16_t kCallRow = MIK_CALL | MID_TEXT;
 
-menuitem_t controlRows[] = {
+const menuitem_t controlRows[] = {
 	{kTitle, "MAIN CONTROLS", "That's the stuff on the controller!!", nullptr, {}, 0, 0},
 	{kControlRow, "Accel / Confirm", "Accelerate / Confirm", "TLB_A", M_ProfileSetControl, gc_a, 0},
 	{kControlRow, "Look back", "Look backwards / Go back", "TLB_B", M_ProfileSetControl, gc_b, 0},
@@ -177,6 +177,11 @@ void TryButtons()
 menudef_t OPTIONS_ProfileControlsDef = {static_cast<int16_t>(std::size(controlRows)), &OPTIONS_EditProfileDef, 0,
 	controlRows, 32, 80, 0, 0, 0, "FILE", 3, 5, M_DrawProfileControls, nullptr, M_HandleProfileControls, nullptr,
 	nullptr, M_ProfileControlsInputs};
+
+void M_ResetControlsScreen()
+{
+	M_ResetScreen(OPTIONS_ProfileControlsDef, &OPTIONS_EditProfileDef);
+}
 
 void M_ProfileControlsFocus(int32_t control)
 {

@@ -38,6 +38,11 @@
 
 menubackground_t menubackground;
 
+void M_ResetMenuBackground()
+{
+	menubackground = {};
+}
+
 using namespace menudraw;
 
 namespace

@@ -202,6 +202,7 @@ void M_Credits(int32_t)
 void M_ResetExtrasMenu()
 {
 	extrasmenu = {};
+	M_ResetScreen(EXTRAS_MainDef, &MainDef);
 	for (int32_t row : {EXTRAS_ADDONS, EXTRAS_BLZTV, EXTRAS_SOUNDTEST})
 		SetLockableRow(EXTRAS_Main[row], false, "", "");
 	EXTRAS_Main[EXTRAS_TUTORIAL].status = kCallRow;

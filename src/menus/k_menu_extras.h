@@ -120,6 +120,7 @@ struct soundtestmenu_t
 	uint32_t menutick;  // tics since opening
 };
 extern soundtestmenu_t soundtestmenu;
+void M_ResetSoundTestMenu();
 extern menudef_t MISC_SoundTestDef;
 extern menudef_t MISC_ManualDef;
 

@@ -1346,6 +1346,7 @@ void M_DrawExtras()
 void M_ResetChallengePreviews()
 {
 	std::fill(std::begin(previewrolled), std::end(previewrolled), false);
+	std::fill(std::begin(previewmaps), std::end(previewmaps), uint16_t{0});
 	rubyfloattime = 0;
 }
 

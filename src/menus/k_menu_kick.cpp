@@ -19,7 +19,7 @@ constexpr uint8_t kSlots = 16, kColumn = 8;
 
 void M_PlayerKickHandler(int32_t choice);
 
-menuitem_t PAUSE_KickHandler[] = {
+const menuitem_t PAUSE_KickHandler[] = {
 	{MIK_HANDLER, nullptr, nullptr, nullptr, M_PlayerKickHandler, 0, 0},
 };
 

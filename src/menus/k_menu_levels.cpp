@@ -218,9 +218,11 @@ void TakeTheLook(int16_t gt)
 	{
 		screen->music = gt == GT_SPECIAL ? "SSTAR3" : currentMenu->music;
 		screen->backgroundroutine = gt == GT_SPECIAL ? M_DrawSealedBack : currentMenu->backgroundroutine;
-		for (int16_t i = 0; i < screen->itemcount && screen->items && chosen; i++)
-			screen->items[i].patchname = chosen->patchname;
 	}
+	if (!chosen)
+		return;
+	cupSelectRows[0].patchname = levelSelectRows[0].patchname = chosen->patchname;
+	M_SetTimeAttackPatch(chosen->patchname);
 }
 
 // The gametype's filter; true when the cursor should go back to the top.
@@ -791,4 +793,10 @@ void M_ResetLevelSelect()
 	PLAY_LevelSelectDef.previous = &PLAY_CupSelectDef;
 	PLAY_CupSelectDef.transitiongroup = PLAY_LevelSelectDef.transitiongroup = 2;
 	PLAY_CupSelectDef.lastitem = PLAY_LevelSelectDef.lastitem = 0;
+	for (menudef_t *screen : {&PLAY_CupSelectDef, &PLAY_LevelSelectDef})
+	{
+		screen->music = nullptr;
+		screen->backgroundroutine = nullptr;
+	}
+	cupSelectRows[0].patchname = levelSelectRows[0].patchname = nullptr;
 }

@@ -21,7 +21,7 @@ constexpr const char *kOnlineLocked = "You'll need experience to play over the i
 constexpr int32_t kQuitSounds[] = {687, 688, 594, 954, 484, 395, 950, 955, 445, 970, 973, 682, 400, 348, 589, 380, 956,
 	621, 472, 533, 632, 957, 731, 711, 468, 388, 959, 951};
 
-menuitem_t mainRows[] = {
+const menuitem_t mainRows[] = {
 	{kCallRow, "Play", "Cut to the chase and start the race!", nullptr, M_CharacterSelect, 0, 0},
 	{kCallRow, "Extras", "Check out some bonus features.", "MENUI001", M_InitExtras, 0, 0},
 	{kCallRow, "Options", "Configure your controls, settings, and preferences.", "MENUI010", M_InitOptions, 0, 0},
@@ -72,6 +72,7 @@ void M_QuitYRVO(int32_t)
 
 void M_ResetMainScreens()
 {
+	M_ResetScreen(MainDef, nullptr);
 	PLAY_MainDef.previous = &PLAY_CharSelectDef;
 	playRows[kOnlineRow].status = kLockedCallRow;
 	playRows[kOnlineRow].tooltip = kOnlineLocked;

@@ -10,6 +10,11 @@
 
 menumessage_t menumessage;
 
+void M_ResetMessage()
+{
+	menumessage = {};
+}
+
 namespace
 {
 constexpr int8_t kFullyShown = 9;

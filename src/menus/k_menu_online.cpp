@@ -99,7 +99,7 @@ menudef_t PLAY_MP_HostDef = {static_cast<int16_t>(std::size(PLAY_MP_Host)), &PLA
 
 namespace
 {
-menuitem_t PLAY_MP_JoinIP[] = {
+const menuitem_t PLAY_MP_JoinIP[] = {
 	{kTextCvar, "IP: ", "Type the IPv4 address of the server.", nullptr, &cv_dummyip, 0, 0},
 	{kCall, "CONNECT ", "Attempt to connect to the server you entered the IP for.", nullptr, {}, 0, 0},
 	{kHeader, "LAST IPs JOINED:", nullptr, nullptr, {}, 0, 0},
@@ -112,7 +112,7 @@ menudef_t PLAY_MP_JoinIPDef = {static_cast<int16_t>(std::size(PLAY_MP_JoinIP)), 
 	PLAY_MP_JoinIP, 0, 0, 0, 0, 0, "NETMD2", -1, 1, M_DrawMPJoinIP, M_DrawBlzaChannel, M_MPOptSelectTick, nullptr,
 	M_MPResetOpts, M_JoinIPInputs};
 
-menuitem_t PLAY_MP_RoomSelect[] = {
+const menuitem_t PLAY_MP_RoomSelect[] = {
 	{kHandler, nullptr, nullptr, nullptr, M_MPRoomSelect, 0, 0},
 };
 menudef_t PLAY_MP_RoomSelectDef = {static_cast<int16_t>(std::size(PLAY_MP_RoomSelect)), &PLAY_MP_OptSelectDef, 0,
@@ -121,7 +121,7 @@ menudef_t PLAY_MP_RoomSelectDef = {static_cast<int16_t>(std::size(PLAY_MP_RoomSe
 
 namespace
 {
-menuitem_t PLAY_MP_ServerBrowser[] = {
+const menuitem_t PLAY_MP_ServerBrowser[] = {
 	{kCvar, "SORT BY", nullptr, nullptr, &cv_serversort, 0, 0},
 	{kCall, "REFRESH", nullptr, nullptr, M_RefreshServers, 0, 0},
 	{kList, nullptr, nullptr, nullptr, {}, 0, 0},
@@ -845,6 +845,7 @@ void M_ResetOnlineMenus()
 {
 	M_WaitForBrowserThreads();
 	DropWaitingList();
+	ms_ServerListQuery = 0; // no thread is left to store a list
 	mpmenu = {};
 	ResetExtensions();
 	m_waiting_mode = 0;

@@ -33,7 +33,7 @@ constexpr uint16_t kColourGrey = 3, kColourRed = 22, kColourGreen = 55;
 constexpr int16_t kResumeRow = PAUSE_RESUME;
 constexpr uint16_t kHiddenRow = MIK_SPACER | MID_GRAYPATCH;
 
-menuitem_t MISC_DiscordRequests[] = {
+const menuitem_t MISC_DiscordRequests[] = {
 	{MIK_HANDLER, nullptr, nullptr, nullptr, M_DiscordRequestHandler, 0, 0},
 };
 

@@ -317,18 +317,11 @@ void M_ResetMenus()
 {
 	M_ResetMenuState();
 	musicstatepermitted = false;
-	currentMenu = &MAIN_ProfilesDef;
-	itemOn = 0;
-	restoreMenu = nullptr;
-	menuwipe = false;
-	menuKey = -1;
-	skullAnimCounter = 8;
-	menutransition = {};
-	std::fill(std::begin(menucmd), std::end(menucmd), menuplayercmd_t{});
-	M_AbortVirtualKeyboard();
-	menutyping = {};
-	menumessage = {};
-	menubackground = {};
+	M_ResetMenuNavigation();
+	M_ResetMenuCommands();
+	M_ResetTyping();
+	M_ResetMessage();
+	M_ResetMenuBackground();
 	M_ResetMenuEngine();
 	M_ResetMenuScreens();
 }

@@ -72,7 +72,7 @@ menuitem_t OPTIONS_Main[] = {
 
 namespace
 {
-menuitem_t videoRows[] = {
+const menuitem_t videoRows[] = {
 	{kSubmenu, "Resolution...", "Change the aspect ratio and image quality.", nullptr, &OPTIONS_VideoModesDef, 0, 0},
 	{kSpacer, nullptr, nullptr, nullptr, menuaction_t{}, 0, 0},
 	{kSetting, "Fullscreen", "Play on the big screen or in a small window.", nullptr, &cv_fullscreen, 0, 0},
@@ -86,7 +86,7 @@ menuitem_t videoRows[] = {
 };
 
 constexpr const char *kConfused = "Watch people get confused anyway!!";
-menuitem_t advancedRows[] = {
+const menuitem_t advancedRows[] = {
 	{kHeader, "Performance...", nullptr, nullptr, menuaction_t{}, 0, 0},
 	{kSetting, "Draw Distance", "How far objects can be drawn. A tradeoff between performance & visibility.", nullptr,
 		&cv_drawdist, 0, 0},
@@ -125,7 +125,7 @@ menuitem_t advancedRows[] = {
 };
 static_assert(std::size(advancedRows) == kAdvancedRowsLegacy);
 
-menuitem_t modeRows[] = {
+const menuitem_t modeRows[] = {
 	{MIK_HANDLER, nullptr, "Select a resolution. Higher = sharper game, lower = higher FPS.", nullptr,
 		M_HandleVideoModes, 0, 0},
 };
@@ -196,8 +196,8 @@ void SoundOpen();
 bool SoundInput(int32_t key);
 void ModesTick();
 
-constexpr menudef_t OptionsScreen(menuitem_t *rows, int16_t count, int16_t x, int16_t y, int16_t colour, void (*draw)(),
-	void (*tick)() = M_OptionsTick)
+constexpr menudef_t OptionsScreen(const menuitem_t *rows, int16_t count, int16_t x, int16_t y, int16_t colour,
+	void (*draw)(), void (*tick)() = M_OptionsTick)
 {
 	return menudef_t{count, nullptr, 0, rows, x, y, colour, 0, 0, nullptr, 2, 5, draw, M_DrawOptionsCogs, tick, nullptr,
 		nullptr, nullptr};
@@ -234,10 +234,12 @@ void M_ResetOptionScreens()
 	OPTIONS_Sound[kSoundHornsRow].status = kHiddenSetting;
 	OPTIONS_Sound[kSoundAttackMusicRow].status = kHiddenSetting;
 	OPTIONS_VideoModesDef.previous = &OPTIONS_VideoDef;
-	OPTIONS_DataDef.previous = &OPTIONS_MainDef;
-	OPTIONS_DataEraseDef.previous = &OPTIONS_DataDef;
-	OPTIONS_DataProfileEraseDef.previous = &OPTIONS_DataEraseDef;
+	M_ResetScreen(OPTIONS_MainDef, nullptr);
+	M_ResetScreen(OPTIONS_VideoDef, nullptr);
+	M_ResetScreen(OPTIONS_SoundDef, nullptr);
+	M_ResetDataScreens();
 	M_ResetRulePages();
+	M_ResetItemToggles();
 	M_RefreshAdvancedVideoOptions();
 }
 

@@ -55,7 +55,7 @@ menuitem_t dataRows[] = {
 		"Erase save data. Be careful, what's deleted is gone forever!", nullptr, &OPTIONS_DataEraseDef, 0, 0},
 };
 
-menuitem_t eraseRows[] = {
+const menuitem_t eraseRows[] = {
 	{kText, "Erase Challenges Data", kCareful, nullptr, M_EraseData, 1, 0},
 	{kText, "Erase Statistics Data", kCareful, nullptr, M_EraseData, 2, 0},
 	{kText, "Erase GP & Record Data", kCareful, nullptr, M_EraseData, 4, 0},
@@ -67,7 +67,7 @@ menuitem_t eraseRows[] = {
 	{kAltText, "Erase a Profile...", "Select a Profile to erase.", nullptr, M_CheckProfileData, 0, 0},
 };
 
-menuitem_t profileEraseRows[] = {
+const menuitem_t profileEraseRows[] = {
 	{MIK_HANDLER, nullptr, nullptr, nullptr, M_HandleProfileErase, 0, 0},
 };
 
@@ -194,7 +194,7 @@ void OpenData()
 	dataRows[kDataEraseRow].status = gamestate == GS_MENU ? kSubmenu : kHiddenSubmenu;
 }
 
-constexpr menudef_t EraseScreen(menuitem_t *rows, int16_t count, menudef_t *previous, void (*draw)())
+constexpr menudef_t EraseScreen(const menuitem_t *rows, int16_t count, menudef_t *previous, void (*draw)())
 {
 	return menudef_t{count, previous, 0, rows, 48, 80, 5, 0, 0, "SHWDN2", 2, 5, draw, M_DrawOptionsCogs, M_OptionsTick,
 		nullptr, nullptr, nullptr};
@@ -206,3 +206,11 @@ menudef_t OPTIONS_DataDef = {static_cast<int16_t>(std::size(dataRows)), &OPTIONS
 menudef_t OPTIONS_DataEraseDef = EraseScreen(eraseRows, static_cast<int16_t>(std::size(eraseRows)), &OPTIONS_DataDef,
 	M_DrawGenericOptions);
 menudef_t OPTIONS_DataProfileEraseDef = EraseScreen(profileEraseRows, 1, &OPTIONS_DataEraseDef, M_DrawProfileErase);
+
+void M_ResetDataScreens()
+{
+	dataRows[kDataEraseRow].status = kSubmenu;
+	M_ResetScreen(OPTIONS_DataDef, &OPTIONS_MainDef);
+	M_ResetScreen(OPTIONS_DataEraseDef, &OPTIONS_DataDef);
+	M_ResetScreen(OPTIONS_DataProfileEraseDef, &OPTIONS_DataEraseDef);
+}

@@ -27,7 +27,7 @@ constexpr menuitem_t Cell(const char *name, int32_t item, int32_t sound = 0)
 	return menuitem_t{MIK_HANDLER, nullptr, name, nullptr, M_HandleItemToggles, item, sound};
 }
 
-menuitem_t itemCells[] = {
+const menuitem_t itemCells[] = {
 	Cell("Super Ring", 19),
 	Cell("Self-Propelled Bomb", 11),
 	Cell(nullptr, kEmpty),
@@ -113,6 +113,12 @@ int32_t MoveCursor(int32_t index, const menuplayercmd_t &cmd)
 
 menudef_t OPTIONS_GameplayItemsDef = {kCells, nullptr, 0, itemCells, 14, 40, 26, 0, 0, nullptr, 2, 5, M_DrawItemToggles,
 	M_DrawOptionsCogs, M_OptionsTick, OpenItemToggles, nullptr, nullptr};
+
+void M_ResetItemToggles()
+{
+	M_ResetScreen(OPTIONS_GameplayItemsDef, nullptr);
+	OPTIONS_GameplayItemsDef.music = nullptr;
+}
 
 void M_ToggleThunderdome()
 {

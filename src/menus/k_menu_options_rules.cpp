@@ -50,7 +50,7 @@ menuitem_t gameplayRows[] = {
 	Submenu("Random Item Toggles...", "Which items appear in your games.", &OPTIONS_GameplayItemsDef),
 };
 
-menuitem_t hudRows[] = {
+const menuitem_t hudRows[] = {
 	Setting("Show HUD (F3)", "Toggles the Heads-Up display. Great for taking screenshots!", &cv_showhud),
 	Spacer(),
 	Setting("Speedometer", "Choose which speed unit to display on the speedometer.", &cv_kartspeedometer),
@@ -61,7 +61,7 @@ menuitem_t hudRows[] = {
 	Submenu("Online Chat Options...", "Visual options for the online chat box.", &OPTIONS_HUDOnlineDef),
 };
 
-menuitem_t hudOnlineRows[] = {
+const menuitem_t hudOnlineRows[] = {
 	Setting("Show Chat", "Show chat by default or keep it hidden until you open it.", &cv_consolechat),
 	Spacer(),
 	Setting("Chat Box Tint", "Change the background color of the chat box.", &cons_backcolor),
@@ -72,7 +72,7 @@ menuitem_t hudOnlineRows[] = {
 	Setting("Message Fadeout Tint", "Shows the tint for new chat messages when the box is closed.", &cv_chatbacktint),
 };
 
-menuitem_t serverRows[] = {
+const menuitem_t serverRows[] = {
 	Header("Advertising..."),
 	Setting("Server Name", "Name of your server.", &cv_servername, kTextSetting),
 	Setting("Server Contact", "How you should be contacted for Master Server moderation.", &cv_server_contact,
@@ -102,7 +102,7 @@ menuitem_t serverRows[] = {
 	Submenu("Advanced...", "Advanced options. Be careful when messing with these!", &OPTIONS_ServerAdvancedDef),
 };
 
-menuitem_t serverAdvancedRows[] = {
+const menuitem_t serverAdvancedRows[] = {
 	Header("Master Server"),
 	Setting("Server Browser Address", "Default is https://ms.quelvarine.net/ms/api", &cv_masterserver, kTextSetting),
 	Setting("Debug Log", "Save technical info about communication with the Master Server.", &cv_masterserver_debug),
@@ -132,7 +132,7 @@ menuitem_t dataAdvancedRows[] = {
 		&cv_netdemosyncquality),
 };
 
-menuitem_t dataAddonRows[] = {
+const menuitem_t dataAddonRows[] = {
 	Header("Addon List"),
 	Setting("Identify Addons via", "Set whether to consider the extension or contents of a file.", &cv_addons_md5),
 	Setting("Show Unsupported Files", "Sets whether non-addon files should be shown.", &cv_addons_showall),
@@ -142,7 +142,7 @@ menuitem_t dataAddonRows[] = {
 	Setting("Case Sensitivity", "Set whether to consider the case when searching for addons..", &cv_addons_search_case),
 };
 
-menuitem_t dataScreenshotRows[] = {
+const menuitem_t dataScreenshotRows[] = {
 	Header("WebM Recording (F9)"),
 	Setting("Max. Duration (s)", "Automatically stop recording after this much time.", &cv_movie_duration),
 	Setting("Max. File Size (MB)", "Automatically stop recording when the video file reaches this size.",
@@ -170,46 +170,44 @@ void OpenDataAdvanced()
 }
 
 template <size_t N>
-constexpr menudef_t Page(menuitem_t (&rows)[N], int16_t y, int16_t colour, menudef_t *previous,
+constexpr menudef_t Page(const menuitem_t (&rows)[N], int16_t y, int16_t colour, menudef_t *previous,
 	void (*open)() = nullptr)
 {
 	return menudef_t{static_cast<int16_t>(N), previous, 0, rows, 48, y, colour, 0, 0, nullptr, 2, 5,
 		M_DrawGenericOptions, M_DrawOptionsCogs, M_OptionsTick, open, nullptr, nullptr};
 }
 
-// The page each submenu page goes back to.
-struct pageparent_t
-{
-	menudef_t *page, *parent;
-};
+// The pages as the program starts them; the hub and the submenus change their parents, rows and tunes.
+constexpr menudef_t kGameplayPage = Page(gameplayRows, 80, 26, nullptr, OpenGameplay);
+constexpr menudef_t kHudPage = Page(hudRows, 80, 29, &OPTIONS_MainDef);
+constexpr menudef_t kHudOnlinePage = Page(hudOnlineRows, 80, 29, &OPTIONS_HUDDef);
+constexpr menudef_t kServerPage = Page(serverRows, 70, 90, nullptr);
+constexpr menudef_t kServerAdvancedPage = Page(serverAdvancedRows, 70, 90, &OPTIONS_ServerDef);
+constexpr menudef_t kDataAdvancedPage = Page(dataAdvancedRows, 80, 84, &OPTIONS_DataDef, OpenDataAdvanced);
+constexpr menudef_t kDataAddonPage = Page(dataAddonRows, 80, 84, &OPTIONS_DataAdvancedDef);
+constexpr menudef_t kDataScreenshotPage = Page(dataScreenshotRows, 80, 84, &OPTIONS_DataDef);
 } // namespace
 
-menudef_t OPTIONS_GameplayDef = Page(gameplayRows, 80, 26, nullptr, OpenGameplay);
-menudef_t OPTIONS_HUDDef = Page(hudRows, 80, 29, &OPTIONS_MainDef);
-menudef_t OPTIONS_HUDOnlineDef = Page(hudOnlineRows, 80, 29, &OPTIONS_HUDDef);
-menudef_t OPTIONS_ServerDef = Page(serverRows, 70, 90, nullptr);
-menudef_t OPTIONS_ServerAdvancedDef = Page(serverAdvancedRows, 70, 90, &OPTIONS_ServerDef);
-menudef_t OPTIONS_DataAdvancedDef = Page(dataAdvancedRows, 80, 84, &OPTIONS_DataDef, OpenDataAdvanced);
-menudef_t OPTIONS_DataAdvancedAddonDef = Page(dataAddonRows, 80, 84, &OPTIONS_DataAdvancedDef);
-menudef_t OPTIONS_DataScreenshotDef = Page(dataScreenshotRows, 80, 84, &OPTIONS_DataDef);
+menudef_t OPTIONS_GameplayDef = kGameplayPage;
+menudef_t OPTIONS_HUDDef = kHudPage;
+menudef_t OPTIONS_HUDOnlineDef = kHudOnlinePage;
+menudef_t OPTIONS_ServerDef = kServerPage;
+menudef_t OPTIONS_ServerAdvancedDef = kServerAdvancedPage;
+menudef_t OPTIONS_DataAdvancedDef = kDataAdvancedPage;
+menudef_t OPTIONS_DataAdvancedAddonDef = kDataAddonPage;
+menudef_t OPTIONS_DataScreenshotDef = kDataScreenshotPage;
 
 void M_ResetRulePages()
 {
-	static const pageparent_t kParents[] = {{&OPTIONS_HUDDef, &OPTIONS_MainDef},
-		{&OPTIONS_HUDOnlineDef, &OPTIONS_HUDDef}, {&OPTIONS_ServerAdvancedDef, &OPTIONS_ServerDef},
-		{&OPTIONS_DataAdvancedDef, &OPTIONS_DataDef}, {&OPTIONS_DataAdvancedAddonDef, &OPTIONS_DataAdvancedDef},
-		{&OPTIONS_DataScreenshotDef, &OPTIONS_DataDef}};
-	for (menudef_t *page : {&OPTIONS_GameplayDef, &OPTIONS_ServerDef})
-		page->previous = nullptr;
-	for (const pageparent_t &p : kParents)
-		p.page->previous = p.parent;
-	for (menudef_t *page : {&OPTIONS_GameplayDef, &OPTIONS_HUDDef, &OPTIONS_HUDOnlineDef, &OPTIONS_ServerDef,
-			 &OPTIONS_ServerAdvancedDef, &OPTIONS_DataAdvancedDef, &OPTIONS_DataAdvancedAddonDef,
-			 &OPTIONS_DataScreenshotDef, &OPTIONS_GameplayItemsDef})
-	{
-		page->lastitem = 0;
-		page->music = nullptr;
-	}
+	OPTIONS_GameplayDef = kGameplayPage;
+	OPTIONS_HUDDef = kHudPage;
+	OPTIONS_HUDOnlineDef = kHudOnlinePage;
+	OPTIONS_ServerDef = kServerPage;
+	OPTIONS_ServerAdvancedDef = kServerAdvancedPage;
+	OPTIONS_DataAdvancedDef = kDataAdvancedPage;
+	OPTIONS_DataAdvancedAddonDef = kDataAddonPage;
+	OPTIONS_DataScreenshotDef = kDataScreenshotPage;
+	dataAdvancedRows[kAddonsRow].status = kSubmenu;
 	M_ShowEncoreRow(false);
 }
 

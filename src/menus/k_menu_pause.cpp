@@ -387,6 +387,7 @@ menudef_t PAUSE_MainDef = {PAUSE_ROWS, nullptr, 0, PAUSE_Main, 0, 0, 0, 0, MENUF
 void M_ResetPauseMenu()
 {
 	pausemenu = {};
+	M_ResetScreen(PAUSE_MainDef, nullptr);
 	for (int32_t row = 0; row < PAUSE_ROWS; row++)
 		PAUSE_Main[row].status = row == PAUSE_RESUME || row == PAUSE_OPTIONS || row == PAUSE_EXITGAME ? kCall : kHidden;
 }

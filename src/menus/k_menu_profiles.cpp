@@ -32,9 +32,10 @@ constexpr uint16_t kLockedCallRow = MIK_CALL | MID_HEADER;
 constexpr uint16_t kSettingRow = MIK_CVAR | MID_TEXT;
 constexpr uint16_t kTitleRow = MIK_SPACER | MID_HEADER;
 
-menuitem_t titleProfileRows[] = {
+const menuitem_t titleProfileRows[] = {
 	{MIK_HANDLER, nullptr, "Select a profile to use or create a new Profile.", nullptr, M_HandleProfileSelect, 0, 0}};
-menuitem_t optionsProfileRows[] = {{MIK_HANDLER, nullptr, "Select a Profile.", nullptr, M_HandleProfileSelect, 0, 0}};
+const menuitem_t optionsProfileRows[] = {
+	{MIK_HANDLER, nullptr, "Select a Profile.", nullptr, M_HandleProfileSelect, 0, 0}};
 
 menuitem_t editRows[] = {
 	{kTextRow, "Profile ID", "6-character long name to display on menus.", nullptr, &cv_dummyprofilename, 0, 41},
@@ -55,7 +56,7 @@ enum EditRow
 	kRowConfirm,
 };
 
-menuitem_t accessibilityRows[] = {
+const menuitem_t accessibilityRows[] = {
 	{kTitleRow, "This Profile only:", nullptr, nullptr, {}, 0, 0},
 	{kSettingRow, "Rumble", "For gamepad users - should your device rumble?", nullptr, &cv_dummyprofilerumble, 0, 0},
 	{kSettingRow, "Auto Roulette", "Item roulette auto-stops on a random result.", nullptr,
@@ -76,7 +77,7 @@ menuitem_t accessibilityRows[] = {
 	{kSettingRow, "Input Display", "Show virtual controller on the HUD.", nullptr, &cv_drawinput, 0, 0},
 };
 
-constexpr menudef_t ProfileScreen(menuitem_t *rows)
+constexpr menudef_t ProfileScreen(const menuitem_t *rows)
 {
 	return menudef_t{1, nullptr, 0, rows, 32, 80, 80, 0, MENUF_BGINGAME, "FILE", 2, 5, M_DrawProfileSelect,
 		M_DrawOptionsCogs, M_OptionsTick, nullptr, nullptr, nullptr};
@@ -366,7 +367,8 @@ void M_ResetProfileScreens()
 {
 	OPTIONS_EditProfileDef.previous = &OPTIONS_ProfilesDef;
 	OPTIONS_ProfileAccessibilityDef.previous = &OPTIONS_EditProfileDef;
-	OPTIONS_ProfileControlsDef.previous = &OPTIONS_EditProfileDef;
+	M_ResetScreen(MAIN_ProfilesDef, nullptr);
+	M_ResetScreen(OPTIONS_ProfilesDef, nullptr);
 	editRows[kRowID].status = editRows[kRowTag].status = kTextRow;
 	editRows[kRowCharacter].status = kCallRow;
 	editRows[kRowCharacter].tooltip = "Default character.";

@@ -15,18 +15,13 @@
 #include "menus/m_menu.h"
 
 optionsmenu_t optionsmenu;
-challengesmenu_t challengesmenu;
 uint8_t setup_numplayers = 0;
 
 void M_ResetMenuScreens()
 {
-	for (menudef_t *screen : {&MAIN_GonerDef, &MAIN_ProfilesDef, &MainDef, &PAUSE_MainDef, &PAUSE_PlaybackMenuDef,
-			 &PLAY_CharSelectDef, &PLAY_MainDef, &OPTIONS_ProfilesDef, &OPTIONS_EditProfileDef,
-			 &OPTIONS_ProfileAccessibilityDef, &OPTIONS_ProfileControlsDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
-			 &PLAY_TimeAttackDef, &PLAY_TAReplayDef, &EXTRAS_MainDef, &MISC_ChallengesDef, &MISC_SoundTestDef,
-			 &MISC_ManualDef, &OPTIONS_GameplayItemsDef, &OPTIONS_MainDef, &OPTIONS_VideoDef, &OPTIONS_VideoAdvancedDef,
-			 &OPTIONS_VideoModesDef, &OPTIONS_SoundDef, &OPTIONS_DataDef, &OPTIONS_DataEraseDef,
-			 &OPTIONS_DataProfileEraseDef})
+	for (menudef_t *screen : {&MAIN_GonerDef, &PAUSE_PlaybackMenuDef, &PLAY_CharSelectDef, &PLAY_MainDef,
+			 &OPTIONS_EditProfileDef, &OPTIONS_ProfileAccessibilityDef, &PLAY_CupSelectDef, &PLAY_LevelSelectDef,
+			 &MISC_ChallengesDef, &OPTIONS_VideoAdvancedDef, &OPTIONS_VideoModesDef})
 	{
 		screen->lastitem = 0;
 		screen->previous = nullptr;
@@ -35,7 +30,7 @@ void M_ResetMenuScreens()
 	M_ResetChallengesMenu();
 	M_ResetStatistics();
 	M_ResetWrongWarp();
-	soundtestmenu = {};
+	M_ResetSoundTestMenu();
 	M_ResetExtrasMenu();
 	M_ResetLevelSelect();
 	M_ResetPauseMenu();
@@ -48,6 +43,7 @@ void M_ResetMenuScreens()
 	M_ResetCharacterSelect();
 	M_ResetMainScreens();
 	M_ResetProfileScreens();
+	M_ResetControlsScreen();
 	M_ResetOptionScreens();
 	M_ResetGoner();
 	M_ResetOnlineMenus();

@@ -357,6 +357,8 @@ void M_StartTimeAttack(int32_t choice);
 void M_WriteGuestReplay(int32_t answer);
 void M_DrawTimeAttack();
 void M_ResetTimeAttack();
+// The time-attack screen and its replay screen take the picture of the row that opened them.
+void M_SetTimeAttackPatch(const char *patchname);
 // What every local start of a round does first: the sound, the wipe, the party's size.
 void PrepareLocalRound(int32_t ssplayers);
 // Closes the menus on the way into a round.
@@ -375,6 +377,10 @@ void M_ServerOptions(int32_t choice);
 void M_ShowEncoreRow(bool unlocked);
 // The rule and data pages back to their start: parents, remembered rows, tunes.
 void M_ResetRulePages();
+// The data page and its erase screens: parents, remembered rows, the erase row shown.
+void M_ResetDataScreens();
+// The item toggles page: no parent, no tune, the first cell.
+void M_ResetItemToggles();
 // Builds the screen-mode list (the mode screen's open routine).
 void M_VideoModeMenu();
 // Lists the first 36 distinct names of count modes; a repeated name points at its last mode (mode 0 stays).
@@ -436,6 +442,7 @@ bool M_SoundTestPlaying();
 void M_ResetMenuScreens();
 void M_ResetMainScreens();
 void M_ResetProfileScreens();
+void M_ResetControlsScreen();
 void M_ResetOptionScreens();
 void M_ResetPlayScreens();
 void M_ResetLevelSelect();

@@ -25,7 +25,7 @@ enum deckcontrol_t : int32_t
 	DECK_PAUSE
 };
 
-menuitem_t MISC_SoundTest[] = {
+const menuitem_t MISC_SoundTest[] = {
 	{kButton, "Back", "STER_IC0", nullptr, M_GoBack, 0, 1},
 	{kSpacer, nullptr, nullptr, nullptr, {}, 6, 0},
 	{kButton, "Stop", "STER_IC1", nullptr, M_SoundTestMainControl, DECK_STOP, 0},
@@ -45,7 +45,7 @@ menuitem_t MISC_SoundTest[] = {
 };
 
 constexpr uint16_t kPage = MIK_HANDLER;
-menuitem_t MISC_Manual[] = {
+const menuitem_t MISC_Manual[] = {
 	{kPage, "MANUAL00", nullptr, nullptr, M_HandleImageDef, 0, 0},
 	{kPage, "MANUAL01", nullptr, nullptr, M_HandleImageDef, 1, 0},
 	{kPage, "MANUAL02", nullptr, nullptr, M_HandleImageDef, 1, 0},
@@ -121,6 +121,13 @@ menudef_t MISC_SoundTestDef = {static_cast<int16_t>(std::size(MISC_SoundTest)), 
 
 menudef_t MISC_ManualDef = {static_cast<int16_t>(std::size(MISC_Manual)), nullptr, 0, MISC_Manual, 0, 0, 0, 0, 0,
 	"EXTRAS", 1, 5, M_DrawImageDef, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+void M_ResetSoundTestMenu()
+{
+	soundtestmenu = {};
+	M_ResetScreen(MISC_SoundTestDef, nullptr);
+	M_ResetScreen(MISC_ManualDef, nullptr);
+}
 
 void M_SoundTest(int32_t)
 {

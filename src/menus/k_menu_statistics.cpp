@@ -23,7 +23,7 @@ namespace
 constexpr int32_t kSoundBeep = 413;
 constexpr int32_t kCharRows = 6, kCupRows = 5, kMapRows = 12;
 
-menuitem_t MISC_ChallengesStatsDummyMenu[] = {
+const menuitem_t MISC_ChallengesStatsDummyMenu[] = {
 	{MIK_CALL | MID_TEXT, "Back", nullptr, nullptr, M_GoBack, 0, 0},
 };
 

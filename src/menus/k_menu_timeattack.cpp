@@ -103,14 +103,15 @@ void M_HandleStaffReplay(int32_t choice);
 void M_SetGuestReplay(int32_t choice);
 bool M_TimeAttackInputs(int32_t key);
 
-std::array<menuitem_t, kTaRows> PLAY_TimeAttack = {{
+constexpr std::array<menuitem_t, kTaRows> kTimeAttackRows = {{
 	{kSubmenu, "Replay...", nullptr, "MENUI006", &PLAY_TAReplayDef},
 	{kSubmenu, "Guest...", nullptr, "MENUI006", &PLAY_TAReplayGuestDef},
 	{kSubmenu, "Ghosts...", nullptr, "MENUI006", &PLAY_TAGhostsDef},
 	{kSeparator, "?", nullptr, "MENUI006"},
 	{kCall, "Start", nullptr, "MENUI006", M_StartTimeAttack},
 }};
-std::array<menuitem_t, kReplayRows> PLAY_TAReplay = {{
+std::array<menuitem_t, kTaRows> PLAY_TimeAttack = kTimeAttackRows;
+constexpr std::array<menuitem_t, kReplayRows> kReplayRowsStart = {{
 	{kHidden, "Time Attack...", nullptr, "MENUI006"},
 	{kCall, "Replay Best Time", nullptr, "MENUI006", M_ReplayTimeAttack},
 	{kCall, "Replay Best Lap", nullptr, "MENUI006", M_ReplayTimeAttack},
@@ -121,7 +122,8 @@ std::array<menuitem_t, kReplayRows> PLAY_TAReplay = {{
 	{kSeparator, "?", nullptr, "MENUI006"},
 	{kSubmenu, "Back", nullptr, "MENUI006", &PLAY_TimeAttackDef},
 }};
-std::array<menuitem_t, kGuestRows> PLAY_TAReplayGuest = {{
+std::array<menuitem_t, kReplayRows> PLAY_TAReplay = kReplayRowsStart;
+constexpr std::array<menuitem_t, kGuestRows> kGuestRowsStart = {{
 	{kSeparator, "Save as guest...", nullptr, "MENUI006"},
 	{kCall, "Best Time", nullptr, "MENUI006", M_SetGuestReplay},
 	{kCall, "Best Lap", nullptr, "MENUI006", M_SetGuestReplay},
@@ -131,7 +133,8 @@ std::array<menuitem_t, kGuestRows> PLAY_TAReplayGuest = {{
 	{kSeparator, "?", nullptr, "MENUI006"},
 	{kSubmenu, "Back", nullptr, "MENUI006", &PLAY_TimeAttackDef},
 }};
-std::array<menuitem_t, kGhostRows> PLAY_TAGhosts = {{
+std::array<menuitem_t, kGuestRows> PLAY_TAReplayGuest = kGuestRowsStart;
+constexpr std::array<menuitem_t, kGhostRows> kGhostRowsStart = {{
 	{kCvar, "Best Time", nullptr, "MENUI006", &cv_ghost_besttime},
 	{kCvar, "Best Lap", nullptr, "MENUI006", &cv_ghost_bestlap},
 	{kCvar, "Last", nullptr, "MENUI006", &cv_ghost_last},
@@ -140,6 +143,7 @@ std::array<menuitem_t, kGhostRows> PLAY_TAGhosts = {{
 	{kSeparator, "?", nullptr, "MENUI006"},
 	{kSubmenu, "Back", nullptr, "MENUI006", &PLAY_TimeAttackDef},
 }};
+std::array<menuitem_t, kGhostRows> PLAY_TAGhosts = kGhostRowsStart;
 
 bool SpbAttack()
 {
@@ -509,11 +513,25 @@ void M_ResetTimeAttack()
 {
 	timeattackmenu = {};
 	TA_GuestReplay_Str = nullptr;
-	for (menudef_t *screen : {&PLAY_TAReplayGuestDef, &PLAY_TAGhostsDef})
-	{
-		screen->lastitem = 0;
-		screen->previous = &PLAY_TimeAttackDef;
-	}
+	M_ResetScreen(PLAY_TimeAttackDef, &PLAY_LevelSelectDef);
+	M_ResetScreen(PLAY_TAReplayDef, &PLAY_TimeAttackDef);
+	M_ResetScreen(PLAY_TAReplayGuestDef, &PLAY_TimeAttackDef);
+	M_ResetScreen(PLAY_TAGhostsDef, &PLAY_TimeAttackDef);
+	// The tune and background the level list gave them on opening.
+	PLAY_TimeAttackDef.music = PLAY_TAReplayDef.music = nullptr;
+	PLAY_TimeAttackDef.backgroundroutine = PLAY_TAReplayDef.backgroundroutine = nullptr;
+	PLAY_TimeAttack = kTimeAttackRows;
+	PLAY_TAReplay = kReplayRowsStart;
+	PLAY_TAReplayGuest = kGuestRowsStart;
+	PLAY_TAGhosts = kGhostRowsStart;
+}
+
+void M_SetTimeAttackPatch(const char *patchname)
+{
+	for (menuitem_t &row : PLAY_TimeAttack)
+		row.patchname = patchname;
+	for (menuitem_t &row : PLAY_TAReplay)
+		row.patchname = patchname;
 }
 
 namespace

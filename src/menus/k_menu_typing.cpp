@@ -331,3 +331,9 @@ void M_AbortVirtualKeyboard()
 	if (menutyping.active || menutyping.cache)
 		EndTyping();
 }
+
+void M_ResetTyping()
+{
+	M_AbortVirtualKeyboard();
+	menutyping = {};
+}

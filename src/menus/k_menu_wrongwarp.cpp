@@ -16,7 +16,7 @@ constexpr int32_t kRunnersStart = 70, kSwallowedTics = 16;
 constexpr int16_t kRunnerStartX = -48, kRunnerEndX = 368, kRunnerStep = 5;
 constexpr fixed16_t kSpinChance = 5957;
 
-menuitem_t MISC_WrongWarpMenu[] = {{}};
+const menuitem_t MISC_WrongWarpMenu[] = {{}};
 
 bool firstbolzan = false;
 int32_t antitailgate = 0;

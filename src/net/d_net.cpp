@@ -138,11 +138,18 @@ void ClearNode(int32_t node)
 	nodes[node].nextacknum = 1;
 }
 
+// Fresh random bytes; a failed draw is told, as the old bytes stay.
+void DrawSecret(void *secret, std::size_t length)
+{
+	if (!csprng(secret, length))
+		CONS_Alert(ALERT_ERROR, "No random bytes for the connection challenges\n");
+}
+
 void ResetNode(int32_t node)
 {
 	ClearNode(node);
-	csprng(lastSentChallenge[node], sizeof lastSentChallenge[node]);
-	csprng(lastReceivedKey[node], sizeof lastReceivedKey[node]);
+	DrawSecret(lastSentChallenge[node], sizeof lastSentChallenge[node]);
+	DrawSecret(lastReceivedKey[node], sizeof lastReceivedKey[node]);
 }
 
 // Every node at once: the random challenges and keys in one draw each, not
@@ -151,8 +158,8 @@ void ResetAllNodes()
 {
 	for (int32_t node = 0; node < MAXNETNODES; node++)
 		ClearNode(node);
-	csprng(lastSentChallenge, sizeof lastSentChallenge);
-	csprng(lastReceivedKey, sizeof lastReceivedKey);
+	DrawSecret(lastSentChallenge, sizeof lastSentChallenge);
+	DrawSecret(lastReceivedKey, sizeof lastReceivedKey);
 }
 
 void FreeSlot(ackpak_t &slot)

@@ -993,6 +993,6 @@ void D_ResetNetFiles()
 	totalfilesrequestednum = downloadcompletednum = 0;
 	totalfilesrequestedsize = downloadcompletedsize = 0;
 	CL_AbortDownloadResume();
-	RemoveAllLuaFileTransfers();
-	waitingforluafiletransfer = waitingforluafilecommand = false;
+	ClearLuaFileTransfers();
+	downloadfolder.clear();
 }

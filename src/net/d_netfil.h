@@ -186,4 +186,4 @@ void CL_PrepareDownloadLuaFile();
 bool CL_IsLuaFileDownload(const char *path);
 // Drops the first request (its callback has run); every request.
 void RemoveLuaFileTransfer();
-void RemoveAllLuaFileTransfers();
+void ClearLuaFileTransfers();

@@ -264,6 +264,11 @@ void CURL_Reset()
 	curl_curfile = -1;
 	http_source[0] = 0;
 	curl_logins.clear();
+	curl_realname.clear();
+	curl_origfilesize = curl_origtotalfilesize = 0;
+	curl_written = 0;
+	curl_starttime = 0;
+	curl_dlnow = curl_dltotal = 0;
 }
 
 void Command_set_http_login()

@@ -249,7 +249,7 @@ void RemoveLuaFileTransfer()
 		luafiletransfers.pop_front();
 }
 
-void RemoveAllLuaFileTransfers()
+void ClearLuaFileTransfers()
 {
 	luafiletransfers.clear();
 	waitingforluafiletransfer = waitingforluafilecommand = false;

@@ -138,8 +138,8 @@ void D_FreeTextcmd(uint32_t tic)
 {
 	if (!tictotal[tic % TEXTCMD_TICS])
 		return;
-	tictextcmd_t &t = tictextcmds[tic % TEXTCMD_TICS];
-	std::fill(std::begin(t.length), std::end(t.length), uint16_t{0});
+	std::fill(std::begin(tictextcmds[tic % TEXTCMD_TICS].length), std::end(tictextcmds[tic % TEXTCMD_TICS].length),
+		uint16_t{0});
 	tictotal[tic % TEXTCMD_TICS] = 0;
 }
 

@@ -171,6 +171,7 @@ void D_ResetTicRunner()
 	stayawake = false;
 	g_singletics = 0;
 	g_fast_forward = 0;
+	ps_prevtictime = 0;
 	hu_stopped = false;
 	player_joining = cl_packetmissed = false;
 	debugload = 0;

@@ -486,6 +486,7 @@ void SOCK_ResetDriver()
 	for (int32_t node = 0; node <= MAXNETNODES; node++)
 		ClearNode(node);
 	broadcastaddresses = 0;
+	std::fill(std::begin(broadcastaddress), std::end(broadcastaddress), mysockaddr_t{});
 	serverport_name = DEFAULT_GAME_PORT;
 	clientport_name.clear();
 	current_port = 0;

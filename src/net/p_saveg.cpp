@@ -39,14 +39,6 @@
 int32_t luabanks[NUM_LUABANKS];
 netsavehooks_t netsavehooks;
 
-void P_ResetNetSave()
-{
-	CL_ClearRewinds();
-	std::memset(luabanks, 0, sizeof(luabanks));
-	savedata = savedata_t{};
-	P_ClearCurrentSaveBuffer();
-}
-
 namespace
 {
 // A reference read from the save, resolved once the objects are back.
@@ -66,7 +58,20 @@ struct pendingwaypoint_t
 	int32_t player;
 };
 std::vector<pendingwaypoint_t> pendingwaypoints;
+} // namespace
 
+void P_ResetNetSave()
+{
+	pendingrefs.clear();
+	pendingwaypoints.clear();
+	CL_ClearRewinds();
+	std::memset(luabanks, 0, sizeof(luabanks));
+	savedata = savedata_t{};
+	P_ClearCurrentSaveBuffer();
+}
+
+namespace
+{
 template <typename F>
 void ForEachMobj(F &&visit)
 {

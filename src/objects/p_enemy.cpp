@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "objects/p_enemy_local.h"
+#include "objects/versus/vs_boss.h"
 
 #include "console/console.h"
 #include "info/info.h"
@@ -17,10 +18,19 @@ int32_t var2 = 0;
 int32_t actionnesting = 0;
 action_hooks_t action_hooks{};
 
+namespace
+{
+// Levels entered under the outermost action that runs other actions.
+int32_t nestedruns = 0;
+} // namespace
+
 void P_ResetActions()
 {
 	var1 = var2 = 0;
-	actionnesting = 0;
+	actionnesting = nestedruns = 0;
+	P_ResetCrabWalks();
+	P_ResetExplosionWalk();
+	VS_ResetBlubboWalk();
 }
 
 bool P_ActionReplaced(int32_t number, mobj_t *actor)
@@ -143,9 +153,6 @@ mobj_t *P_ActionSpawn(const char *action, mobj_t *source, int32_t x, int32_t y, 
 
 namespace
 {
-// Levels entered under the outermost action that runs other actions.
-int32_t nestedruns = 0;
-
 // One level of the nesting shared by the actions that run other actions;
 // entered() is false once MAXACTIONNESTING levels run, or once
 // MAXNESTEDACTIONRUNS levels were entered under one outermost action (two

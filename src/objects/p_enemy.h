@@ -229,6 +229,9 @@ constexpr int32_t MAXCONNECTEDPIECES = 256;
 
 // The action arguments and the nesting as at start-up.
 void P_ResetActions();
+// No mole's carry search or barrel's chain reaction under way.
+void P_ResetCrabWalks();
+void P_ResetExplosionWalk();
 // Gives the built-in states that run a general action their action and
 // arguments. Once at start-up, before the tables' pristine copies are taken.
 void P_AttachBuiltinActions();

@@ -109,6 +109,11 @@ mobj_t *FindCarried(mobj_t *mole)
 }
 } // namespace
 
+void P_ResetCrabWalks()
+{
+	carrier_candidate = carrier_mole = nullptr;
+}
+
 void A_CrushstaceanWalk(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(CrushstaceanWalk)

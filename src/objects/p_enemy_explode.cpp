@@ -144,6 +144,12 @@ void P_DustRing(int32_t type, uint32_t count, fixed16_t x, fixed16_t y, fixed16_
 	}
 }
 
+void P_ResetExplosionWalk()
+{
+	barrel = nullptr;
+	exploderadius = explodethrust = 0;
+}
+
 void A_TNTExplode(mobj_t *actor)
 {
 	YRVO_ACTION_ENTRY(TNTExplode)

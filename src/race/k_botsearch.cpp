@@ -556,3 +556,10 @@ bool K_BotHatesThisSector(const player_t *player, sector_t *sector, fixed16_t x,
 	}
 	return HatesSurface(player, checked, flipped);
 }
+
+void K_ResetBotSearches()
+{
+	g_nudgeSearch = {};
+	g_bullySearch = {};
+	g_blzboxSearch = {};
+}

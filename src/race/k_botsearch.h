@@ -19,6 +19,8 @@ struct botprediction_t
 
 // Pulls the prediction toward wanted objects (rings, item boxes, weaker karts)
 // and pushes it from feared ones (thrown items, hazards, stronger karts).
+// No bot search under way (their objects go with the level).
+void K_ResetBotSearches();
 void K_NudgePredictionTowardsObjects(botprediction_t *prediction, const player_t *player);
 // Before the start: a full turn (800 or -800) toward a lighter neighbour to
 // shove, 0 when it is already ahead, K_NO_BULLY when there is none.

@@ -554,3 +554,12 @@ bool K_PathfindAStar(pathresult_t *result, pathrequest_t *request)
 	Search search(request);
 	return search.Run(result);
 }
+
+void K_ResetPathfinding()
+{
+	g_activesearch = nullptr; // called between searches, never from one
+	if (g_spareopenset.array)
+		K_BHeapFree(&g_spareopenset);
+	g_spareopenset = {};
+	g_sharedslots = {};
+}

@@ -59,6 +59,8 @@ struct pathresult_t
 // True when a path was found and written into result; false for an invalid
 // request (with debug lines) or no path (result untouched).
 bool K_PathfindAStar(pathresult_t *result, pathrequest_t *request);
+// Drops the memory the searches keep between them (between searches only).
+void K_ResetPathfinding();
 // Writes the chain of nodes ending in destination into result.
 bool K_ReconstructPath(pathresult_t *result, const pathnode_t *destination);
 // Stores a node's open-set slot.

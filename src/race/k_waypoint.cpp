@@ -1293,3 +1293,13 @@ void K_InstallWaypointHooks()
 		K_DebugWaypointsVisualise();
 	};
 }
+
+void K_ResetWaypointSearches()
+{
+	baseopensetsize = 16;
+	baseclosedsetsize = basenodesarraysize = 256;
+	g_huntbackwards = false;
+	g_nolinks[0] = nullptr;
+	g_nocosts[0] = 0;
+	K_ResetPathfinding();
+}

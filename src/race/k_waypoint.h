@@ -30,9 +30,13 @@ struct waypoint_t
 bool K_SetupWaypointList();
 // Forgets the graph; the players let go of their waypoints.
 void K_ClearWaypoints();
+// The searches' first sizes back to their defaults (they grow with the maps searched).
+void K_ResetWaypointSearches();
 // Rates the route from the starting waypoint to the finish line: its turns
 // against their radii, distances and walls, and its clusters of sneaker panels.
 int32_t K_CalculateTrackComplexity();
+// No waypoint under measure (it goes with the level).
+void K_ResetTrackComplexity();
 // Heights and radii of a binary-format map's waypoints from its riser and
 // anchor objects.
 void K_AdjustWaypointsParameters();

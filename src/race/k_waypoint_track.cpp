@@ -224,6 +224,11 @@ size_t CountSneakerSets()
 
 } // namespace
 
+void K_ResetTrackComplexity()
+{
+	g_track_wp_x = g_track_wp_y = 0;
+}
+
 int32_t K_CalculateTrackComplexity()
 {
 	int32_t complexity = kComplexityStart;

@@ -93,6 +93,11 @@ bool FitsTable(int32_t value, int32_t count, const char *block, int32_t num, con
 }
 } // namespace
 
+void DEH_ResetBlockLine()
+{
+	blockline[0] = '\0';
+}
+
 char *DEH_NextBlockLine(deffile_t *f)
 {
 	return line_reader{f}.Next();

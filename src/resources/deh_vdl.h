@@ -14,6 +14,8 @@ void ignorelines(deffile_t *f);
 // lines starting with "#" are skipped); none at the block's end (an empty line
 // or the end of the lump). The line stays valid until the next call.
 char *DEH_NextBlockLine(deffile_t *f);
+// Empties the line buffer DEH_NextBlockLine reads into.
+void DEH_ResetBlockLine();
 
 // Word form: the key is the first blank-separated word, the value the next
 // token split at blanks and "=", both upper-cased. False when either is missing.

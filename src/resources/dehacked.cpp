@@ -48,6 +48,7 @@ void DEH_Reset()
 	deh_num_warning = 0;
 	std::memset(freeslotusage, 0, sizeof freeslotusage);
 	DEH_ClearFreeslotsOnce();
+	DEH_ResetBlockLine();
 }
 
 void deh_warning(const char *format, ...)

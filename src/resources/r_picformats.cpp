@@ -319,6 +319,16 @@ private:
 };
 
 Scratch imgbuf;
+} // namespace
+
+void Picture_FreeScratch()
+{
+	imgbuf = Scratch{};
+	Picture_ResetPngLookup();
+}
+
+namespace
+{
 
 // Builds one column's posts from its row pixels; those outside rows
 // [firstrow, endrow) are all transparent, and are not looked at.

@@ -26,6 +26,10 @@ enum picformatkind_t : int32_t
 constexpr uint8_t PICFLAGS_XFLIP = 0x1;
 
 bool Picture_IsPatchFormat(picformatkind_t format);
+// Drops the memory the conversions keep between them.
+void Picture_FreeScratch();
+// Forgets the palette the PNG colour lookup was made for.
+void Picture_ResetPngLookup();
 bool Picture_IsInternalPatchFormat(picformatkind_t format);
 bool Picture_IsDoomPatchFormat(picformatkind_t format);
 bool Picture_IsFlatFormat(picformatkind_t format);

@@ -356,3 +356,8 @@ bool Picture_PNGDimensions(const uint8_t *png, int32_t *width, int32_t *height, 
 		I_Error("Picture_PNGDimensions: libpng load error!");
 	return true;
 }
+
+void Picture_ResetPngLookup()
+{
+	png_colorlookup.init = false;
+}

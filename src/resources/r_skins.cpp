@@ -626,6 +626,8 @@ void R_ClearSkins()
 	Index().Clear();
 	Forceskin_cons_t[1] = {0, nullptr};
 	botdefaultskin = -1;
+	g_discord_skins = 0;
+	claimedsounds = nullptr;
 }
 
 int32_t R_SkinAvailableEx(const char *name, bool demoskins)

@@ -437,6 +437,7 @@ void R_ClearSpriteInfo()
 {
 	std::fill(std::begin(spriteinfo), std::end(spriteinfo), spriteinfo_t{});
 	ScriptBrightmaps().clear();
+	pending = nullptr;
 }
 
 void R_SetSpriteBrightmap(spriteinfo_t &info, int32_t frame, const char *name)

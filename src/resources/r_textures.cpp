@@ -406,6 +406,9 @@ void R_LoadTexturesPwad(uint16_t wadnum)
 
 void R_FreeTextures()
 {
+	// The duplicate scan reads the textures: it ends before they go.
+	R_ClearTextureDuplicates();
+	Picture_FreeScratch();
 	for (int32_t i = 0; i < numtextures; i++)
 	{
 		if (texturecache[i])

@@ -94,6 +94,15 @@ void R_CheckTextureDuplicates(int32_t start, int32_t end)
 	}
 }
 
+void R_ClearTextureDuplicates()
+{
+	if (g_dups_thread.joinable())
+		g_dups_thread.join();
+	g_dups_thread = std::thread();
+	g_dups.clear();
+	g_warnings.clear();
+}
+
 void R_PrintTextureDuplicates()
 {
 	if (g_dups_thread.joinable())

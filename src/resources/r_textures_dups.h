@@ -15,3 +15,5 @@ void R_PrintTextureWarnings();
 void R_CheckTextureDuplicates(int32_t start, int32_t end);
 // Waits for the scan, prints its findings, then the warnings.
 void R_PrintTextureDuplicates();
+// Ends a scan under way and drops its findings and the warnings unprinted.
+void R_ClearTextureDuplicates();

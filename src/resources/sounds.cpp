@@ -242,4 +242,7 @@ void S_ResetSounds()
 			resource_hooks.free_sound(sfx);
 	FillBuiltinRows();
 	S_InitRuntimeSounds();
+	sfx_index.clear();
+	sfx_misses.clear();
+	sfx_index_built = false;
 }

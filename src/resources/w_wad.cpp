@@ -32,6 +32,9 @@ resourcehooks_t resource_hooks;
 uint16_t mainwads = 0;
 lumpnum_t wadnamelump = LUMPERROR;
 uint16_t partadd_earliestfile = UINT16_MAX;
+patch_t *missingpat = nullptr;
+vres_t *curmapvirt = nullptr;
+lumpnum_t lastloadedmaplumpnum = LUMPERROR;
 
 namespace
 {
@@ -358,6 +361,7 @@ void W_Shutdown()
 {
 	// The placeholder sits in a patch cache slot: cleared first, it goes with its file.
 	missingpat = nullptr;
+	openingpath[0] = '\0';
 	while (numwadfiles > 0)
 	{
 		resourcefile_t *file = wadfiles[--numwadfiles];
@@ -374,6 +378,7 @@ void W_Shutdown()
 	wadnamelump = LUMPERROR;
 	mainwads = 0;
 	lastloadedmaplumpnum = LUMPERROR;
+	curmapvirt = nullptr; // the map's lumps went with the level
 	partadd_earliestfile = UINT16_MAX;
 	W_ClearLumpNumCache();
 }

@@ -16,8 +16,6 @@
 
 using namespace wad_detail;
 
-patch_t *missingpat = nullptr;
-
 namespace
 {
 

@@ -19,9 +19,6 @@
 
 using namespace wad_detail;
 
-vres_t *curmapvirt = nullptr;
-lumpnum_t lastloadedmaplumpnum = LUMPERROR;
-
 namespace
 {
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/game_process.h"
+#include "game/game_status.h"
 #include "game/x_session.h"
 #include "hardware/frame_compare.h"
 #include "hud/hud_window.h"
@@ -74,7 +75,11 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 		return top > 20 && top < 240 && DistinctColours(f) > 16;
 	});
 	ASSERT_TRUE(drawn.found) << "the level never showed\n" << game.output();
-	std::this_thread::sleep_for(Scaled(9s));
+	// The game says the title card is gone, and so the fade-in before it: a view taken earlier was still whitened.
+	const std::string status = TestStatusPath(home.path().string());
+	const GameStatus card = WaitForGameStatus(status, Scaled(60s),
+		[](const GameStatus &now) { return now.leveltime > 0 && !now.CardShown(); });
+	ASSERT_FALSE(card.CardShown()) << "the title card did not end\n" << game.output();
 	x.Focus(window);
 	const KeyRepeatOff norepeat(x);
 	// A slowed program may still be in its white fade-in here: the view is taken once it has settled lit.
@@ -91,7 +96,6 @@ TEST(RankingsInTheWindow, TabDarkensTheViewUnderTheStandingsAndTabAgainBringsItB
 	ASSERT_LT(lit, 240) << "the view never left the white of the fade-in";
 
 	// The fade covers the whole view: the sky and walls above the standings grow far darker.
-	const std::string status = TestStatusPath(home.path().string());
 	const Watch shown = PressTabUntil(x, window, game, status, true,
 		[&](const RgbFrame &f) { return Brightness(f, 0, 0, 320, 60) < lit * 0.6; });
 	EXPECT_TRUE(shown.found) << "the view did not darken: " << Brightness(shown.frame, 0, 0, 320, 60) << " of " << lit;

@@ -107,6 +107,15 @@ TEST_F(Extras, UnlockedRowsOpenAndATutorialMapOpensItsRow)
 	EXPECT_TRUE(M_ExtrasRowLocked(EXTRAS_Main[EXTRAS_BLZTV]));
 }
 
+// The engine's reset leaves the screens as a fresh start does: Back from the
+// extras goes to the main menu in every test, not only in a run's first.
+TEST_F(Extras, BackReturnsToTheMainMenu)
+{
+	OpenExtras();
+	M_GoBack(0);
+	EXPECT_EQ(currentMenu, &MainDef);
+}
+
 TEST_F(Extras, MovesScrollTheColumnAndWrapsByTheWholeColumn)
 {
 	OpenExtras();

@@ -534,6 +534,17 @@ TEST_F(TimeAttack, TheRowsFollowTheReplayFiles)
 	EXPECT_EQ(Read(guest), "a newer run") << "nothing changes";
 }
 
+// As at a fresh start, after the engine's reset too: Back from the replay list
+// goes to the course's time-attack screen, not out of the menus.
+TEST_F(TimeAttack, BackFromTheReplayListReturnsToTheCourse)
+{
+	Choose(0, 0);
+	M_SetupNextMenu(&PLAY_TAReplayDef, true);
+	M_GoBack(0);
+	Settle();
+	EXPECT_EQ(currentMenu, &PLAY_TimeAttackDef);
+}
+
 TEST_F(TimeAttack, SpbAttackKeepsItsOwnReplays)
 {
 	Choose(0, 0);

@@ -31,7 +31,7 @@ protected:
 		CV_StealthSet(&cv_playbackspeed, cv_playbackspeed.defaultvalue);
 		TestWorld::TearDown();
 	}
-	static menuitem_t &Row(int16_t row) { return PAUSE_PlaybackMenuDef.items[row]; }
+	static const menuitem_t &Row(int16_t row) { return PAUSE_PlaybackMenuDef.items[row]; }
 	static bool Shown(int16_t row) { return (Row(row).status & MIK_MASK) != MIK_SPACER; }
 	static void Choose(int16_t row, int32_t choice = 2)
 	{

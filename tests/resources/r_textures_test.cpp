@@ -785,6 +785,28 @@ TEST_F(Textures, TheDuplicateScanReportsRepeatedNames)
 	EXPECT_EQ(testing::internal::GetCapturedStderr().find("duplicate"), std::string::npos);
 }
 
+// A scan whose findings were never printed ends with the textures it reads:
+// the next set's scan starts afresh and reports nothing of the freed set.
+TEST_F(Textures, FreeingTheTexturesEndsAnUnprintedDuplicateScan)
+{
+	AddAtStartup("d.wad",
+		WadBuilder()
+			.Marker("TX_START")
+			.Lump("WALL1", SolidPatch(1, 1, 1))
+			.Lump("WALL1", SolidPatch(1, 1, 1))
+			.Marker("TX_END")
+			.Build());
+	R_LoadTextures();
+	R_CheckTextureDuplicates(0, numtextures);
+	R_FreeTextures();
+
+	R_LoadTextures();
+	testing::internal::CaptureStderr();
+	R_CheckTextureDuplicates(0, 1);
+	R_PrintTextureDuplicates();
+	EXPECT_EQ(testing::internal::GetCapturedStderr().find("duplicate"), std::string::npos);
+}
+
 } // namespace
 
 } // namespace unity_resources_r_textures_test

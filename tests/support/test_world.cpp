@@ -93,6 +93,7 @@
 #include "playsim/p_user.h"
 #include "race/k_boss.h"
 #include "race/k_bot_ticcmd.h"
+#include "race/k_botsearch.h"
 #include "race/k_grandprix.h"
 #include "race/k_podium.h"
 #include "race/k_pwrlv.h"
@@ -281,6 +282,8 @@ void ResetEngine()
 	M_ResetRandom(kWorldSeed);
 	yrvo::hwr2::ResetHardwareState();
 	M_ResetCapture();
+	// Resets of net, resources, game, race, kart and objects without a reset of their subsystem to call them.
+	K_ResetBotSearches();
 }
 
 std::string RunScript(const std::string &text, const std::string &name)

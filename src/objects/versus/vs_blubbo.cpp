@@ -328,6 +328,11 @@ void VS_BlubboThinker(mobj_t *blob)
 		blob->sprite = blob->movedir;
 }
 
+void VS_ResetBlubboWalk()
+{
+	walk = {};
+}
+
 mobj_t *VS_FindBestBlubbo(const mobj_t *reference, mobj_t *boss)
 {
 	if (Gone(reference) || Gone(boss))

@@ -9,6 +9,8 @@ void VS_BlendEye_MurderBlubbos(mobj_t *source);
 // The launchable blob (no launch delay left, still held by something) nearest to reference among those near the
 // boss; a later one wins only when strictly nearer. None when there is none.
 mobj_t *VS_FindBestBlubbo(const mobj_t *reference, mobj_t *boss);
+// No walk over the blobs under way.
+void VS_ResetBlubboWalk();
 // Places a target marker where target will be (a random point of the arena without a target) and fires blob at
 // it along a ballistic arc; without a blob only the marker is placed. A missing arena is reported and nothing
 // happens.
