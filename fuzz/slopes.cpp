@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	}();
 	(void)started;
 	P_InitThinkers();
-	P_InitSlopes();
+	P_ResetSlopes();
 	try
 	{
 		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))

@@ -41,7 +41,7 @@ struct Points
 pslope_t *Ramp()
 {
 	static pslope_t *slope = [] {
-		P_InitSlopes();
+		P_ResetSlopes();
 		pslope_t *s = P_AddSlope(0);
 		P_ReconfigureViaVertexes(s, {0, 0, 0}, {64 * U, 0, 16 * U}, {0, 64 * U, 40 * U});
 		return s;

@@ -215,10 +215,6 @@ void install_net()
 {
 	drpchooks.clear_menus = [] { M_ClearMenus(true); };
 	drpchooks.replay_browser_open = [] { return menuactive && currentMenu == &EXTRAS_BlzTVDef; };
-	R_SkinChangedHook = [](int32_t playernum) {
-		if (playernum == consoleplayer)
-			DRPC_UpdatePresence();
-	};
 	host_hooks.netgame = [] { return netgame; };
 	host_hooks.server = [] { return server; };
 	host_hooks.local_admin = [] { return addedtogame && IsPlayerAdmin(consoleplayer); };
@@ -351,7 +347,12 @@ void install_characters()
 					P_SetPlayerMobjState(mo, static_cast<int32_t>(mo->state - states));
 			},
 		.magician_box = K_SpawnMagicianBox,
-		.magician_particles = K_SpawnMagicianParticles};
+		.magician_particles = K_SpawnMagicianParticles,
+		.skin_changed =
+			[](int32_t playernum) {
+				if (playernum == consoleplayer)
+					DRPC_UpdatePresence();
+			}};
 }
 
 bool unlocked(conunlock_t unlockable)
@@ -760,10 +761,6 @@ void install_behave()
 
 void install_game()
 {
-	P_InLevelHook = [] { return gamestate == GS_LEVEL; };
-	P_EndCameraFreezingHook = K_EndCameraIsFreezing;
-	P_DemoTicHook = G_DemoTicHook;
-	P_GhostTicHook = G_GhostTicHook;
 	G_InstallLevelTicker();
 	ticker_hooks.objectplace = OP_Ticker;
 	cheat_hooks.strip_items = K_StripItems;
@@ -1277,6 +1274,7 @@ void D_InstallHooks()
 	install_camera();
 	install_mapthings();
 	install_inter();
+	D_InstallSimulationHooks();
 	D_InstallRoundHooks();
 	D_InstallDisplayHooks();
 	K_InstallGameFlowHooks();

@@ -28,6 +28,9 @@ void D_InstallLegacyRendererHooks();
 // The picture readers' answers from the renderers (app/d_hooks_pictures.cpp;
 // part of D_InstallHooks).
 void D_InstallPictureHooks();
+// What the simulation's ticker asks of the game, the HUD and the replays
+// (app/d_hooks_sim.cpp); part of D_InstallHooks.
+void D_InstallSimulationHooks();
 // The definition readers' answers from the objects (app/d_hooks_definitions.cpp;
 // part of D_InstallHooks).
 void D_InstallDefinitionHooks();

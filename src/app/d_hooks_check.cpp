@@ -547,7 +547,8 @@ using yrvo::hwr2::capture_hooks;
 	F(skin_object_hooks, remove_follow_item) \
 	F(skin_object_hooks, redraw_object) \
 	F(skin_object_hooks, magician_box) \
-	F(skin_object_hooks, magician_particles)
+	F(skin_object_hooks, magician_particles) \
+	F(skin_object_hooks, skin_changed)
 #define SIGHT_HOOKS(F) F(sight_hooks, bot_hates_sector)
 #define DRPC_HOOKS(F) F(drpchooks, clear_menus) F(drpchooks, replay_browser_open)
 #define GRANDPRIX_HOOKS(F) F(grandprixhooks, tally_grade)
@@ -614,7 +615,11 @@ using yrvo::hwr2::capture_hooks;
 	F(ticker_hooks, end) \
 	F(ticker_hooks, replay_playback) \
 	F(ticker_hooks, local_player) \
-	F(ticker_hooks, device_rumble)
+	F(ticker_hooks, device_rumble) \
+	F(ticker_hooks, in_level) \
+	F(ticker_hooks, end_camera_freezing) \
+	F(ticker_hooks, demo_tic) \
+	F(ticker_hooks, ghost_tic)
 #define NETTRANSPORTHOOKS(F) \
 	F(nettransporthooks, init_tcp_network) \
 	F(nettransporthooks, connection_lost) \

@@ -523,17 +523,12 @@ void P_ResetLevelState()
 {
 	P_UnloadLevel();
 	P_ResetStateSetters();
-	levelloading = g_reloadinggamestate = levelretried = false;
-	maptol = 0;
-	maplumpname = nullptr;
-	numcoopstarts = 0;
-	oldbest = -1;
-	minimapinfo = {};
+	P_ResetSetupState();
+	P_ResetMapDigest();
+	levelretried = false;
 	mapmusrng = 0;
-	leveltime = 0;
-	P_SetFreezeLevel(0);
-	P_SetFreezeCheat(0);
-	thwompsactive = false;
+	P_ResetTicker();
+	P_ResetFloorThinkers();
 	K_ResetBattle();
 	K_ClearFinishBeamLine(); // its ends are objects of the level
 	// The boss bar's weak spots and the special stage's catcher are objects of the level too.
@@ -541,15 +536,11 @@ void P_ResetLevelState()
 	K_ResetSpecialStage();
 	K_ResetWaypointSearches();
 	K_ResetTrackComplexity();
-	bossdisabled = 0;
-	P_ResetCameraScanner();
-	P_ResetSpecials();
+	P_ResetSpecials(); // the bosses' switches too
 	P_ResetLaps();
 	R_ResetSky();
-	partadd_stage = -1;
-	partadd_important = false;
-	wadnamemap = 0;
-	textmapwritefailures = 0;
+	P_ResetAddonStage();
+	P_ResetTextmapWriter();
 }
 
 bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate)
@@ -582,7 +573,7 @@ bool P_LoadLevel(bool fromnetsave, bool reloadinggamestate)
 	P_ClearPlayerStarts();
 	P_MapStart();
 	P_InitSpecials();
-	P_InitSlopes();
+	P_ResetSlopes();
 	if (!P_LoadMapFromFile())
 		return false;
 

@@ -57,6 +57,23 @@ namespace
 std::vector<int32_t> spechit;
 std::vector<int32_t> spechitint;
 
+} // namespace
+
+void P_ResetMoveChecks()
+{
+	g_tm = {};
+	spechit.clear();
+	spechitint.clear();
+	p_map_local::ResetCameraMove();
+	p_map_local::ResetSlideMove();
+	p_map_local::ResetSectorChange();
+	p_map_local::ResetThingWalks();
+	P_ResetTraces();
+}
+
+namespace
+{
+
 void AddSpecHit(const line_t *line)
 {
 	spechit.push_back(static_cast<int32_t>(line - lines));

@@ -58,6 +58,9 @@ struct trymove_t
 	fixed16_t maxstep;
 };
 extern trymove_t g_tm;
+// No collision check in progress: the try-move state, the lines it crossed and
+// the scratch of the camera, slide, sector-change and blast walks.
+void P_ResetMoveChecks();
 
 // Bracket every block of map work; no reference of g_tm outlives it.
 // P_MapStart with g_tm.thing still set is fatal.

@@ -217,6 +217,18 @@ bool SteppedMove(fixed16_t x, fixed16_t y, camera_t *cam)
 fixed16_t bestslidefrac;
 line_t *bestslideline, *secondslideline;
 
+} // namespace
+
+void p_map_local::ResetCameraMove()
+{
+	mapcampointer = nullptr;
+	bestslidefrac = 0;
+	bestslideline = secondslideline = nullptr;
+}
+
+namespace
+{
+
 bool PTR_SlideCameraTraverse(intercept_t *in)
 {
 	line_t *line = in->d.line;

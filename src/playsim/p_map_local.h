@@ -18,8 +18,14 @@ namespace p_map_local
 
 // Raised whenever a node joins or leaves a sector's touching list, or a walk
 // clears the visited marks of a list: a walk that sees it unchanged knows its
-// list is as it left it. Only compared, never reset.
+// list is as it left it. Only compared within one walk.
 extern uint32_t secnode_changes;
+
+// The scratch of one camera move, slide, sector change or blast, as a fresh start leaves it.
+void ResetCameraMove();
+void ResetSlideMove();
+void ResetSectorChange();
+void ResetThingWalks();
 
 // A block is 128 units; the blockmap links an object by its centre only, so a
 // walk widens its box by the largest radius it accounts for.

@@ -25,6 +25,16 @@ namespace
 bool nofit;
 bool crushchange;
 
+} // namespace
+
+void p_map_local::ResetSectorChange()
+{
+	nofit = crushchange = false;
+}
+
+namespace
+{
+
 bool SolidFor(const ffloor_t *rover, const mobj_t *thing)
 {
 	return (rover->fofflags & FOF_EXISTS) && (rover->fofflags & (thing->player ? FOF_BLOCKPLAYER : FOF_BLOCKOTHERS));

@@ -5,6 +5,7 @@
 #include "console/cvar_table.h"
 #include "math/tables.h"
 #include "info/info.h"
+#include "playsim/p_map_local.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
@@ -22,6 +23,18 @@ namespace
 mobj_t *slidemo;
 line_t *bestslideline;
 fixed16_t tmxmove, tmymove;
+
+} // namespace
+
+void p_map_local::ResetSlideMove()
+{
+	slidemo = nullptr;
+	bestslideline = nullptr;
+	tmxmove = tmymove = 0;
+}
+
+namespace
+{
 
 constexpr fixed16_t kBounceKeep = 0xA000; // 0.625
 constexpr uint8_t SD_LAVA = 2;

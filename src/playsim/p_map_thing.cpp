@@ -8,6 +8,7 @@
 #include "lua/lua_script.h"
 #include "info/info.h"
 #include "objects/k_objects.h"
+#include "playsim/p_map_local.h"
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_maputl.h"
@@ -889,6 +890,17 @@ struct blast_t
 	bool sightcheck;
 };
 blast_t bomb;
+
+} // namespace
+
+void p_map_local::ResetThingWalks()
+{
+	bomb = {};
+	stand = nullptr;
+}
+
+namespace
+{
 
 int32_t PIT_RadiusAttack(mobj_t *thing)
 {

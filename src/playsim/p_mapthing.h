@@ -22,6 +22,8 @@ std::string P_MapThingName(const mapthing_t *mthing);
 bool P_IsValidMobjtype(mobjtype_t type);
 // Forgets the editor-number index: object rows changed their numbers.
 void P_InvalidateMobjtypeIndex();
+// Drops the index and its memory.
+void P_ResetMobjtypeIndex();
 // The height an object of the type spawns at for a thing at (x, y): dz plus
 // offset (scaled) above the floor or the layer-th 3D floor, or hanging from
 // the ceiling when flipped. ONFLOORZ for the axis types.

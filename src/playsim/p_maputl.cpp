@@ -1056,17 +1056,24 @@ Node *DropUntouched(Node *list)
 
 } // namespace
 
-void P_ForgetSecnodes()
+void P_ResetSecnodes()
 {
 	headsecnode = nullptr;
 	headprecipsecnode = nullptr;
 	sector_list = nullptr;
 	precipsector_list = nullptr;
+	p_map_local::secnode_changes = 0;
+}
+
+void P_ResetTraces()
+{
+	g_trace = {};
+	intercepts.clear();
 }
 
 void P_Initsecnode()
 {
-	P_ForgetSecnodes();
+	P_ResetSecnodes();
 }
 
 msecnode_t *P_AddSecnode(sector_t *sector, mobj_t *thing, msecnode_t *nextnode)

@@ -118,6 +118,8 @@ using traverser_t = bool (*)(intercept_t *in);
 constexpr int32_t PT_ADDLINES = 1, PT_ADDTHINGS = 2;
 // The trace of the current traversal.
 extern divline_t g_trace;
+// No trace in progress: its line and crossings.
+void P_ResetTraces();
 // Walks the blocks from (x1, y1) to (x2, y2) (at most 100), collecting the
 // crossed lines (and objects), and hands them to trav nearest first; false
 // when trav stopped the walk.
@@ -133,7 +135,7 @@ extern mprecipsecnode_t *precipsector_list;
 // Empties both free lists (the level start).
 void P_Initsecnode();
 // Forgets the level's nodes without a trace note (the level's memory is gone).
-void P_ForgetSecnodes();
+void P_ResetSecnodes();
 // Adds a node of thing in sector to the list unless it has one; the list's head.
 msecnode_t *P_AddSecnode(sector_t *sector, mobj_t *thing, msecnode_t *nextnode);
 mprecipsecnode_t *P_AddPrecipSecnode(sector_t *sector, precipobj_t *thing, mprecipsecnode_t *nextnode);

@@ -87,6 +87,21 @@ mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
 mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
 uint16_t bossdisabled = 0;
 
+void P_ResetMapPoints()
+{
+	waypointcap = nullptr;
+	std::fill(std::begin(skyboxviewpnts), std::end(skyboxviewpnts), nullptr);
+	std::fill(std::begin(skyboxcenterpnts), std::end(skyboxcenterpnts), nullptr);
+}
+
+void P_ResetMapObjectSettings()
+{
+	mapobjectscale = FRACUNIT;
+	globalweather = 0;
+	curWeather = 0;
+	bossdisabled = 0;
+}
+
 bool P_CheckSolidLava(const mobj_t *mobj, const ffloor_t *rover)
 {
 	return mobj && mobj->player && (rover->fofflags & FOF_SWIMMABLE) && sectors[rover->secnum].damagetype == SD_LAVA;
@@ -109,11 +124,11 @@ void P_InitTIDHash()
 	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
 }
 
-void P_ForgetLevelObjects()
+void P_ResetLevelObjects()
 {
 	std::fill(std::begin(TID_Hash), std::end(TID_Hash), nullptr);
-	P_ForgetSecnodes();
-	P_ForgetCachedActions();
+	P_ResetSecnodes();
+	P_ResetCachedActions();
 }
 
 void P_AddThingTID(mobj_t *mo)

@@ -265,7 +265,7 @@ extern mapthing_t *itemrespawnque[ITEMQUESIZE];
 extern uint32_t itemrespawntime[ITEMQUESIZE];
 extern int32_t iquehead, iquetail;
 // Empties the respawn queue and the tracked lists (the level start).
-void P_InitMobjLists();
+void P_ResetMobjLists();
 
 // What the object code asks of the game, the kart model, replays and sound.
 // Every program installs every field first thing (D_InstallHooks in app/);
@@ -350,6 +350,11 @@ extern mobj_t *skyboxviewpnts[NUMSKYBOXPOINTS];
 extern mobj_t *skyboxcenterpnts[NUMSKYBOXPOINTS];
 // Bit n set: boss n does not think.
 extern uint16_t bossdisabled;
+// Forgets the waypoint chain and the skybox points: their objects went with
+// the level (the thinker lists' start).
+void P_ResetMapPoints();
+// The object scale, the weather and the bosses as before a map's header set them.
+void P_ResetMapObjectSettings();
 
 // ------------------------------------------------------------------ thing IDs
 
@@ -360,7 +365,7 @@ extern mobj_t *TID_Hash[NUM_TID_HASH];
 // Empties the hash (the level start, before things spawn).
 void P_InitTIDHash();
 // Forgets the thing-ID hash and the sector nodes when the level's memory goes.
-void P_ForgetLevelObjects();
+void P_ResetLevelObjects();
 // Links the object under its tid; an ID below 1 is stored as 0 and not linked.
 void P_AddThingTID(mobj_t *mo);
 // Changes the object's ID; a removed object keeps 0.
@@ -494,7 +499,7 @@ void P_InitCachedActions();
 // Runs and frees the spawn actions deferred while the level loaded.
 void P_RunCachedActions();
 // Forgets the deferred actions without running them (their memory went with the level).
-void P_ForgetCachedActions();
+void P_ResetCachedActions();
 
 // ------------------------------------------------------------------ movement (p_mobj_move.cpp)
 // One tic of horizontal movement: ordinary objects and players, rings, scenery.

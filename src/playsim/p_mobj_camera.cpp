@@ -2,6 +2,9 @@
 // it, keeps it out of walls, and picks the screen effect of the views that
 // show its player (water, heat haze, the encore mirror); and the screen effect
 // of a view from the player's own eyes (those and reversed gravity).
+#include <algorithm>
+#include <iterator>
+
 #include "playsim/d_player.h"
 #include "playsim/p_map.h"
 #include "playsim/p_mobj.h"
@@ -15,6 +18,11 @@
 #include "world/r_defs.h"
 
 int32_t postimgtype[NUMLOCALVIEWS];
+
+void P_ResetPostImages()
+{
+	std::fill(std::begin(postimgtype), std::end(postimgtype), 0);
+}
 
 namespace
 {

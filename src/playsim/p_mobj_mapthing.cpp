@@ -88,6 +88,11 @@ void P_InvalidateMobjtypeIndex()
 	mobjtypeindex.built = false;
 }
 
+void P_ResetMobjtypeIndex()
+{
+	mobjtypeindex = {};
+}
+
 mobjtype_t P_GetMobjtype(uint16_t editornumber)
 {
 	if (!mobjtypeindex.built)

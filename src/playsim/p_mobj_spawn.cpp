@@ -796,14 +796,14 @@ void P_DestroyRobots()
 
 // ------------------------------------------------------------------ deferred spawn actions
 
-void P_ForgetCachedActions()
+void P_ResetCachedActions()
 {
 	actioncachehead.next = actioncachehead.prev = &actioncachehead;
 }
 
 void P_InitCachedActions()
 {
-	P_ForgetCachedActions();
+	P_ResetCachedActions();
 }
 
 void P_AddCachedAction(mobj_t *mobj, int32_t statenum)
@@ -829,12 +829,12 @@ void P_RunCachedActions()
 		Z_Free(entry);
 		entry = next;
 	}
-	P_ForgetCachedActions();
+	P_ResetCachedActions();
 }
 
 // ------------------------------------------------------------------ level lists and object upkeep
 
-void P_InitMobjLists()
+void P_ResetMobjLists()
 {
 	trackercap = overlaycap = nullptr;
 	std::fill(std::begin(itemrespawnque), std::end(itemrespawnque), nullptr);

@@ -353,6 +353,7 @@ bool P_SetMobjStateNF(mobj_t *mobj, int32_t state)
 
 void P_ResetStateSetters()
 {
+	astate = nullptr;
 	mobjSetter.Reset();
 	playerSetter.Reset();
 	actionspawns.depth = 0;

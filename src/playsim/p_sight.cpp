@@ -21,6 +21,11 @@
 #include "world/r_defs.h"
 
 uint32_t sightcounts;
+
+void P_ResetSightCounts()
+{
+	sightcounts = 0;
+}
 sight_hooks_t sight_hooks;
 
 namespace

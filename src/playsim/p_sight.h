@@ -14,6 +14,7 @@ struct sector_t;
 
 // Sight checks run (statistics).
 extern uint32_t sightcounts;
+void P_ResetSightCounts();
 
 // One walk from t1 toward t2.
 struct sighttrace_t

@@ -21,6 +21,7 @@
 #include "playsim/p_mobj_think.h"
 #include "playsim/p_precip.h"
 #include "playsim/p_respawn.h"
+#include "playsim/p_sight.h"
 #include "playsim/p_user.h"
 #include "world/p_interp.h"
 #include "world/p_specials.h"
@@ -42,12 +43,23 @@ void P_InitThinkers()
 	for (thinker_t &head : thlist)
 		head.prev = head.next = &head;
 	// The objects these held went with the level: forgotten, not released.
-	waypointcap = nullptr;
+	P_ResetMapPoints();
 	titlemapcam.mobj = nullptr;
-	std::fill(std::begin(skyboxviewpnts), std::end(skyboxviewpnts), nullptr);
-	std::fill(std::begin(skyboxcenterpnts), std::end(skyboxcenterpnts), nullptr);
-	P_InitMobjLists();
-	P_InitMobjPointers();
+	P_ResetMobjLists();
+	P_ResetMobjPointers();
+}
+
+void P_ResetTicker()
+{
+	P_InitThinkers();
+	currentthinker = nullptr;
+	leveltime = 0;
+	mobjcache = nullptr; // its records went with the level's memory
+	g_freezeCheat = g_freezeLevel = 0;
+	ps_playerthink_time = ps_thinkertime = ps_acs_time = ps_lua_thinkframe_time = 0;
+	std::fill(std::begin(ps_thlist_times), std::end(ps_thlist_times), uint64_t{0});
+	ps_lua_mobjhooks = 0;
+	P_ResetSightCounts();
 }
 
 void P_InvalidateThinkersWithoutInit()
@@ -121,16 +133,11 @@ void P_RunThinkerList(int32_t list)
 	currentthinker = head;
 }
 
-bool (*P_InLevelHook)() = nullptr;
-bool (*P_EndCameraFreezingHook)() = nullptr;
-void (*P_DemoTicHook)() = nullptr;
-void (*P_GhostTicHook)() = nullptr;
-
 namespace
 {
 bool EndCameraFreezes()
 {
-	return P_EndCameraFreezingHook && P_EndCameraFreezingHook();
+	return ticker_hooks.end_camera_freezing && ticker_hooks.end_camera_freezing();
 }
 } // namespace
 
@@ -169,7 +176,7 @@ bool P_MobjIsFrozen(const mobj_t *mobj)
 
 mobj_t *svg_battleUfoSpawners = nullptr, *svg_checkpoints = nullptr, *svg_rocks = nullptr;
 
-void P_InitMobjPointers()
+void P_ResetMobjPointers()
 {
 	svg_battleUfoSpawners = svg_checkpoints = svg_rocks = nullptr;
 }
@@ -195,7 +202,7 @@ namespace
 
 bool InLevel()
 {
-	if (P_InLevelHook && P_InLevelHook())
+	if (ticker_hooks.in_level && ticker_hooks.in_level())
 		return true;
 	CONS_Printf("You must be in a level to use this.\n");
 	return false;
@@ -452,8 +459,7 @@ void P_Ticker(bool run)
 	if (run)
 	{
 		levelinterp_hooks.update_mobjs();
-		if (P_DemoTicHook)
-			P_DemoTicHook();
+		Call(ticker_hooks.demo_tic);
 		ps_lua_mobjhooks = 0;
 		Call(ticker_hooks.pre_think);
 		Timed(ps_playerthink_time, RunPlayers);
@@ -475,8 +481,7 @@ void P_Ticker(bool run)
 	if (run)
 	{
 		P_RunQuakes();
-		if (P_GhostTicHook)
-			P_GhostTicHook();
+		Call(ticker_hooks.ghost_tic);
 		Call(ticker_hooks.map_reset);
 	}
 	Call(ticker_hooks.views, run);

@@ -81,6 +81,9 @@ extern mobj_t *mobjcache;
 // Empties the five lists (freeing nothing: the level's memory is gone already)
 // and raises the era.
 void P_InitThinkers();
+// A fresh start's ticker: empty lists, no thinker running, the level's time
+// at 0, nothing frozen and the statistics timers at 0.
+void P_ResetTicker();
 void P_InvalidateThinkersWithoutInit();
 // Appends at the tail of the list; references start at 0.
 void P_AddThinker(int32_t list, thinker_t *thinker);
@@ -107,15 +110,6 @@ T *P_SetTarget2(T **slot, T *target)
 	return target;
 }
 
-// Installed by the game: whether a level is being played. None: not in a level.
-extern bool (*P_InLevelHook)();
-// Installed by the HUD: whether the round-win camera freezes play. None: never.
-extern bool (*P_EndCameraFreezingHook)();
-// The replay's writers, installed by the game: the tic's extra data and
-// commands before anything runs, the ghosts after the objects moved.
-extern void (*P_DemoTicHook)();
-extern void (*P_GhostTicHook)();
-
 // Freezing.
 extern int32_t g_freezeCheat, g_freezeLevel;
 bool P_LevelIsFrozen();
@@ -129,7 +123,7 @@ bool P_MobjIsFrozen(const mobj_t *mobj);
 // save carries them.
 extern mobj_t *svg_battleUfoSpawners, *svg_checkpoints, *svg_rocks;
 // Forgets the three lists (P_InitThinkers calls it).
-void P_InitMobjPointers();
+void P_ResetMobjPointers();
 // Hands the three lists to write, then their slots to relink, in the order above.
 void P_SaveMobjPointers(void (*write)(mobj_t *mobj));
 void P_LoadMobjPointers(void (*relink)(mobj_t **slot));
@@ -170,6 +164,10 @@ struct ticker_hooks_t
 	bool (*replay_playback)();          // a replay plays back (no rumble)
 	int32_t (*local_player)(int32_t i); // the slot of local player i, or -1 past the split screen
 	void (*device_rumble)(int32_t i, uint16_t low, uint16_t high); // local player i's gamepad
+	bool (*in_level)();                                            // a level is being played; none: not in a level
+	bool (*end_camera_freezing)();                                 // the round-win camera freezes play; none: never
+	void (*demo_tic)();  // the replay's extra data and commands, before anything runs
+	void (*ghost_tic)(); // the replay's ghosts, after the objects moved
 };
 extern ticker_hooks_t ticker_hooks;
 

@@ -129,8 +129,8 @@ void P_ResetPlayers()
 	std::fill(std::begin(camera), std::end(camera), camera_t{});
 	P_ResetChaseCameraState();
 	titlemapcam = {};
-	onground = false;
-	ticruned = ticmiss = 0;
+	P_ResetMoveCounts();
+	P_ResetRoundFallbacks();
 	P_ResetRoundLimits();
 }
 

@@ -79,6 +79,7 @@ constexpr int32_t NUMLOCALVIEWS = 4;
 extern camera_t camera[NUMLOCALVIEWS];
 // The screen effect of each local view: 0 none, 1 water, 3 upside down, 4 heat, 5 mirror; cleared every tic.
 extern int32_t postimgtype[NUMLOCALVIEWS];
+void P_ResetPostImages();
 
 // What the chase cameras ask of the game and its local views, which sit above
 // the player code.
@@ -254,6 +255,11 @@ extern user_hooks_t user_hooks;
 extern bool onground;
 // Tics run and tics run without their command having arrived.
 extern uint32_t ticruned, ticmiss;
+// No ground test made and no tic counted.
+void P_ResetMoveCounts();
+// The round's exit, countdown and target counters kept while the game has not
+// installed its own, back at 0.
+void P_ResetRoundFallbacks();
 
 // Sets the facing of the player's local views and commands, without its controlangle.
 void P_ForceLocalAngle(player_t *player, binangle_t angle);

@@ -583,5 +583,5 @@ void P_ResetChaseCameraState()
 {
 	std::fill(std::begin(lookbackdelay), std::end(lookbackdelay), 0);
 	std::fill(std::begin(lookbackactive), std::end(lookbackactive), false);
-	std::fill(std::begin(postimgtype), std::end(postimgtype), 0);
+	P_ResetPostImages();
 }

@@ -84,6 +84,13 @@ int32_t ChooseTeam(const roundgame_t &game)
 }
 } // namespace
 
+void P_ResetRoundFallbacks()
+{
+	ownlegitimateexit = ownspectategriefed = false;
+	ownmusiccountdown = ownexitcountdown = ownracecountdown = ownmapreset = 0;
+	ownnumtargets = ownmaptargets = 0;
+}
+
 roundgame_t P_RoundGame()
 {
 	return round_hooks.game ? round_hooks.game() : roundgame_t{};

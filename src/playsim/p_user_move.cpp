@@ -23,6 +23,12 @@
 bool onground;
 uint32_t ticruned, ticmiss;
 
+void P_ResetMoveCounts()
+{
+	onground = false;
+	ticruned = ticmiss = 0;
+}
+
 namespace
 {
 // One steering step of the zuda: 9 degrees of drawn angle per drift step.

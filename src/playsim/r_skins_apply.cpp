@@ -122,11 +122,10 @@ void SetSkin(player_t *player, int32_t skinnum)
 	const int32_t playernum = PlayerNumber(player);
 	if (playernum >= 0 && playernum < MAXPLAYERS)
 		demo_extradata[playernum] |= DXD_SKIN;
-	if (R_SkinChangedHook && playernum >= 0 && playernum < MAXPLAYERS)
-		R_SkinChangedHook(playernum);
+	if (skin_object_hooks.skin_changed && playernum >= 0 && playernum < MAXPLAYERS)
+		skin_object_hooks.skin_changed(playernum);
 }
 
-void (*R_SkinChangedHook)(int32_t playernum) = nullptr;
 skin_object_hooks_t skin_object_hooks;
 
 void SetPlayerSkin(int32_t playernum, const char *skinname)

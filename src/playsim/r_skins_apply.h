@@ -7,8 +7,6 @@
 struct mobj_t;
 struct player_t;
 
-// After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
-extern void (*R_SkinChangedHook)(int32_t playernum);
 // What a skin change does to a player's objects, filled by the layers that own them (installed at start-up).
 struct skin_object_hooks_t
 {
@@ -20,6 +18,8 @@ struct skin_object_hooks_t
 	void (*magician_box)(mobj_t *mo, int32_t base_degrees, bool fast);
 	// A burst of magician particles around the object.
 	void (*magician_particles)(mobj_t *mo, int32_t count);
+	// After a player's skin changed (the network layer refreshes the console player's presence); null: nothing.
+	void (*skin_changed)(int32_t playernum);
 };
 extern skin_object_hooks_t skin_object_hooks;
 

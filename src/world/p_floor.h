@@ -264,8 +264,9 @@ thwompsector_t *P_SpawnThwomp(line_t *sourceline, sector_t *control, fixed16_t c
 risingplatform_t *P_SpawnRisingPlatform(int16_t tag, sector_t *control, fixed16_t bottom, fixed16_t top,
 	fixed16_t speed, uint8_t flags);
 elevator_t *P_SpawnCameraScanner(sector_t *source, sector_t *watched, int32_t angle);
-// Forgets the camera settings the scanners saved (at a level start).
-void P_ResetCameraScanner();
+// Forgets the camera settings the scanners saved and the thwomps' activation
+// (at a level start).
+void P_ResetFloorThinkers();
 // Plane displacement (special 65): one for every sector tagged args[0].
 void P_SpawnPlaneDisplacement(line_t *line);
 noenemies_t *P_SpawnNoEnemiesCheck(line_t *sourceline);

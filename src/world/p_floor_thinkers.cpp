@@ -897,9 +897,10 @@ void RestoreCamera(int view)
 
 } // namespace
 
-void P_ResetCameraScanner()
+void P_ResetFloorThinkers()
 {
 	camerascan = CameraScanState{};
+	thwompsactive = false;
 }
 
 elevator_t *P_SpawnCameraScanner(sector_t *source, sector_t *watched, int32_t angle)

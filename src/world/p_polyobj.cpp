@@ -543,6 +543,8 @@ void Polyobj_ResetLevel()
 	PolyObjects = nullptr;
 	numPolyObjects = 0;
 	bmap_freelist = nullptr;
+	// The objects that carry the stamps of the passes so far went with the level.
+	translationpomovecount = rotationpomovecount = 0;
 }
 
 void Polyobj_InitLevel()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 #include <unordered_map>
 #include <vector>
@@ -165,6 +166,37 @@ void P_AllocateMapData()
 	if (!foundflats)
 		I_Error("Ran out of memory while loading sectors\n");
 	numlevelflats = 0;
+}
+
+void P_ResetMapData()
+{
+	numvertexes = numsegs = numsectors = numsubsectors = numnodes = numlines = numsides = nummapthings = 0;
+	num_orig_vertexes = 0;
+	vertexes = nullptr;
+	segs = nullptr;
+	sectors = nullptr;
+	subsectors = nullptr;
+	nodes = nullptr;
+	lines = nullptr;
+	sides = nullptr;
+	mapthings = nullptr;
+	levelflats = nullptr;
+	numlevelflats = 0;
+	skyflatnum = 0;        // the sky flat goes with the level's flat list
+	std::free(foundflats); // left by a load that stopped half-way
+	foundflats = nullptr;
+	spawnsectors = nullptr;
+	spawnlines = nullptr;
+	spawnsides = nullptr;
+	udmf = false;
+	udmf_version = 0;
+	g_giventexturenames.clear();
+	flatmemory = 0;
+}
+
+void P_ResetMapDigest()
+{
+	std::fill(std::begin(mapmd5), std::end(mapmd5), uint8_t{0});
 }
 
 namespace

@@ -99,6 +99,10 @@ char *P_LevelString(const char *text);
 void P_CheckMapCounts();
 // The level's tables for the counts, and the load-time level-flat table.
 void P_AllocateMapData();
+// Empties the map's tables and counts, which point into the level's memory.
+void P_ResetMapData();
+// No map digest: zeros, as before the first map.
+void P_ResetMapDigest();
 
 // A side's three textures, in the order of its texture numbers.
 enum sidetexture_t : uint8_t
@@ -128,6 +132,8 @@ bool P_WriteTextmapThing(std::FILE *file, const mapthing_t *things, std::size_t 
 void P_AppendTextmapWaypoints();
 // Map text files that could not be written (or completed) since the count was cleared.
 extern int32_t textmapwritefailures;
+// No failure counted and no complete file to append waypoints to.
+void P_ResetTextmapWriter();
 
 // ------------------------------------------------------------------ the node tree
 
@@ -167,6 +173,8 @@ bool P_ReadBlockMapLump(const uint8_t *data, std::size_t size);
 void P_CreateBlockMap();
 // The reject bits, a copy at least numsectors squared bits long; null for an empty or missing lump.
 void P_LoadReject(const uint8_t *data, std::size_t size);
+// No blockmap, reject or link tables: they live in the level's memory.
+void P_ResetBlockMap();
 
 // ------------------------------------------------------------------ light offsets
 
@@ -186,6 +194,8 @@ std::size_t P_PrecacheLevelFlats();
 // partadd_earliestfile (resources/w_wad.h).
 extern int8_t partadd_stage;
 extern bool partadd_important;
+// No staged batch, and no map lump named by the last file added.
+void P_ResetAddonStage();
 
 // What an archive added while the game runs means to the modules above the
 // map: installed at start-up; each is told the archive's number.
@@ -272,6 +282,9 @@ void P_PostLoadLevel();
 // Frees the level's zone memory and empties every table that points into it:
 // the map, its tags, slopes, polyobjects, thinker lists and player starts.
 void P_UnloadLevel();
+// No level loading or loaded: the start's flags, the map's name and kinds,
+// its start count, best time and minimap frame.
+void P_ResetSetupState();
 // No player, team, deathmatch or fault start, and no tube waypoint.
 void P_ClearPlayerStarts();
 // The minimap frame from the bound things of the map, or the map's bounds.

@@ -47,6 +47,13 @@ addon_legacy_hooks_t addon_legacy_hooks = {
 bool partadd_important = false;
 int32_t wadnamemap = 0;
 
+void P_ResetAddonStage()
+{
+	partadd_stage = -1;
+	partadd_important = false;
+	wadnamemap = 0;
+}
+
 namespace
 {
 

@@ -251,6 +251,18 @@ void P_LoadBlockMap(const uint8_t *data, std::size_t size)
 	AllocateBlockLinks();
 }
 
+void P_ResetBlockMap()
+{
+	blockmaplump = blockmap = nullptr;
+	blockmaplumpsize = 0;
+	bmaporgx = bmaporgy = 0;
+	bmapwidth = bmapheight = 0;
+	blocklinks = nullptr;
+	polyblocklinks = nullptr;
+	precipblocklinks = nullptr;
+	rejectmatrix = nullptr;
+}
+
 void P_LoadReject(const uint8_t *data, std::size_t size)
 {
 	rejectmatrix = nullptr;

@@ -27,6 +27,7 @@
 #include "world/p_polyobj_movers.h"
 #include "world/p_slopes.h"
 #include "world/p_specials.h"
+#include "world/p_udmf.h"
 #include "world/taglist.h"
 
 bool levelloading = false;
@@ -42,6 +43,16 @@ namespace
 {
 constexpr uint16_t MT_MINIMAPBOUND_NUM = 770;
 } // namespace
+
+void P_ResetSetupState()
+{
+	levelloading = g_reloadinggamestate = false;
+	maptol = 0;
+	maplumpname = nullptr;
+	numcoopstarts = 0;
+	oldbest = -1;
+	minimapinfo = {};
+}
 
 void P_ClearPlayerStarts()
 {
@@ -147,44 +158,19 @@ void P_CreateLoadedThinkerInterpolators(thinker_t *th)
 void P_UnloadLevel()
 {
 	Z_FreeTags(ZT_LEVEL, ZT_PURGELEVEL - 1);
-	numvertexes = numsegs = numsectors = numsubsectors = numnodes = numlines = numsides = nummapthings = 0;
-	num_orig_vertexes = 0;
-	vertexes = nullptr;
-	segs = nullptr;
-	sectors = nullptr;
-	subsectors = nullptr;
-	nodes = nullptr;
-	lines = nullptr;
-	sides = nullptr;
-	mapthings = nullptr;
-	levelflats = nullptr;
-	numlevelflats = 0;
-	skyflatnum = 0;        // the sky flat goes with the level's flat list
-	std::free(foundflats); // left by a load that stopped half-way
-	foundflats = nullptr;
+	P_ResetMapData();
 	extra_colormaps = nullptr;
 	encoremap = nullptr;
-	spawnsectors = nullptr;
-	spawnlines = nullptr;
-	spawnsides = nullptr;
-	blockmaplump = blockmap = nullptr;
-	blockmaplumpsize = 0;
-	bmaporgx = bmaporgy = 0;
-	bmapwidth = bmapheight = 0;
-	blocklinks = nullptr;
-	polyblocklinks = nullptr;
-	precipblocklinks = nullptr;
-	rejectmatrix = nullptr;
-	udmf = false;
-	udmf_version = 0;
+	P_ResetBlockMap();
 	curmapvirt = nullptr; // the map's lumps live in the level's memory
 	g_quakes = nullptr;
-	g_tm = {};
-	Taglist_InitGlobalTables();
-	P_InitSlopes();
+	P_ResetMoveChecks();
+	Taglist_ResetGlobalTables(); // no sector or line is left to tag
+	P_ResetSlopes();
 	Polyobj_ResetLevel();
+	P_ResetTextmapReader();
 	P_InitThinkers();
-	P_ForgetLevelObjects();
+	P_ResetLevelObjects();
 	P_ForgetCameraSubsectors();
 	levelinterp_hooks.reset_level(); // their records live in the level's memory
 	mobjcache = nullptr;

@@ -13,7 +13,7 @@
 pslope_t *slopelist = nullptr;
 uint16_t slopecount = 0;
 
-void P_InitSlopes()
+void P_ResetSlopes()
 {
 	slopelist = nullptr;
 	slopecount = 0;

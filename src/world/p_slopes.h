@@ -43,7 +43,7 @@ extern pslope_t *slopelist;
 extern uint16_t slopecount;
 
 // Empties the list at the start of every level load.
-void P_InitSlopes();
+void P_ResetSlopes();
 // A new zero-filled slope with those flags, at the head of the list, with the next id.
 pslope_t *P_AddSlope(uint8_t flags);
 pslope_t *P_SlopeById(uint16_t id);

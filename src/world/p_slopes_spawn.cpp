@@ -293,7 +293,11 @@ struct anchortable_t
 	std::size_t count;
 };
 
-anchortable_t floor_anchors, ceiling_anchors;
+// The floor (777) and ceiling (778) anchors of the map, gathered for one pass.
+struct anchors_t
+{
+	anchortable_t floor, ceiling;
+};
 
 // The absolute height in whole units of an anchor placed height units above
 // the floor, or below the ceiling when flipped.
@@ -344,7 +348,7 @@ void AddAnchor(anchortable_t &table, mapthing_t *thing)
 	table.count++;
 }
 
-void CollectAnchors()
+anchors_t CollectAnchors()
 {
 	std::size_t floors = 0, ceilings = 0;
 	for (std::size_t i = 0; i < nummapthings; i++)
@@ -352,15 +356,15 @@ void CollectAnchors()
 		floors += mapthings[i].type == 777;
 		ceilings += mapthings[i].type == 778;
 	}
-	floor_anchors = NewAnchorTable(floors);
-	ceiling_anchors = NewAnchorTable(ceilings);
+	anchors_t anchors = {NewAnchorTable(floors), NewAnchorTable(ceilings)};
 	for (std::size_t i = 0; i < nummapthings; i++)
 	{
 		if (mapthings[i].type == 777)
-			AddAnchor(floor_anchors, &mapthings[i]);
+			AddAnchor(anchors.floor, &mapthings[i]);
 		else if (mapthings[i].type == 778)
-			AddAnchor(ceiling_anchors, &mapthings[i]);
+			AddAnchor(anchors.ceiling, &mapthings[i]);
 	}
+	return anchors;
 }
 
 // Keeps the three closest distinct anchors of the group on the sector's corners.
@@ -449,19 +453,19 @@ void slope_sector(pslope_t **slopeout, pslope_t **otherout, sector_t *sector, in
 	sector->planeslopes = 1;
 }
 
-void SlopeFromAnchors(sector_t *sector, int32_t flags, int32_t planes, int32_t group)
+void SlopeFromAnchors(const anchors_t &anchors, sector_t *sector, int32_t flags, int32_t planes, int32_t group)
 {
 	if (planes == 3)
 		flags &= ~8;
 	if (planes & 1)
-		slope_sector(&sector->f_slope, &sector->c_slope, sector, flags, floor_anchors, group);
+		slope_sector(&sector->f_slope, &sector->c_slope, sector, flags, anchors.floor, group);
 	if (planes & 2)
-		slope_sector(&sector->c_slope, &sector->f_slope, sector, flags, ceiling_anchors, group);
+		slope_sector(&sector->c_slope, &sector->f_slope, sector, flags, anchors.ceiling, group);
 }
 
 void SpawnAnchorSlopes()
 {
-	CollectAnchors();
+	const anchors_t anchors = CollectAnchors();
 	for (std::size_t i = 0; i < numlines; i++)
 	{
 		line_t *line = &lines[i];
@@ -477,7 +481,7 @@ void SpawnAnchorSlopes()
 		sector_t *sector = (flags & 4) ? line->backsector : line->frontsector;
 		if (!sector)
 			continue;
-		SlopeFromAnchors(sector, flags, planes, line->args[2]);
+		SlopeFromAnchors(anchors, sector, flags, planes, line->args[2]);
 	}
 	for (std::size_t i = 0; i < numsectors; i++)
 	{
@@ -490,7 +494,7 @@ void SpawnAnchorSlopes()
 			CONS_Alert(ALERT_WARNING, "Slope anchor sector %s has no planes set.\n", sizeu1(i));
 			continue;
 		}
-		SlopeFromAnchors(sector, sector->args[1] & ~4, planes, sector->args[2]);
+		SlopeFromAnchors(anchors, sector, sector->args[1] & ~4, planes, sector->args[2]);
 	}
 }
 

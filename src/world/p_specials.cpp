@@ -12,8 +12,6 @@
 #include "world/r_defs.h"
 #include <vector>
 
-fixed16_t gravity = FRACUNIT / 2;
-
 sector_t *P_FirstSectorOfTag(mtag_t tag)
 {
 	const int32_t index = Tag_Iterate_Sectors(tag, 0);

@@ -17,13 +17,6 @@
 #include "world/r_defs.h"
 #include "world/taglist.h"
 
-bool CheckForReverseGravity;
-bool CheckForFloatBob;
-bool CheckForMarioBlocks;
-bool CheckForQuicksand;
-bool CheckForBouncySector;
-bool CheckForBustableBlocks;
-
 namespace
 {
 

@@ -27,6 +27,15 @@
 #include "world/p_specials_branches.h"
 #include "world/taglist.h"
 
+fixed16_t gravity = FRACUNIT / 2;
+
+bool CheckForReverseGravity;
+bool CheckForFloatBob;
+bool CheckForMarioBlocks;
+bool CheckForQuicksand;
+bool CheckForBouncySector;
+bool CheckForBustableBlocks;
+
 namespace
 {
 
@@ -1089,10 +1098,8 @@ void P_ResetSpecials()
 	CheckForReverseGravity = CheckForFloatBob = CheckForMarioBlocks = false;
 	CheckForQuicksand = CheckForBouncySector = CheckForBustableBlocks = false;
 	maplighting = {16, 0, false, 0};
-	mapobjectscale = FRACUNIT;
+	P_ResetMapObjectSettings();
 	gravity = FRACUNIT / 2;
-	globalweather = 0;
-	curWeather = 0;
 }
 
 void P_InitSpecials()

@@ -67,6 +67,13 @@ textmap_colormap_t textmap_colormap;
 textmap_plane_t textmap_planefloor;
 textmap_plane_t textmap_planeceiling;
 
+void ResetSectorScratch()
+{
+	textmap_colormap = {false, 0, 25, 0, 25, 0, 31, 0};
+	textmap_planefloor = {};
+	textmap_planeceiling = {};
+}
+
 bool Is(const char *a, const char *b)
 {
 	return std::strcmp(a, b) == 0;
@@ -615,9 +622,13 @@ void TextmapSectorDefaults(sector_t *sec)
 	std::memset(sec->stringargs, 0, sizeof(sec->stringargs));
 	sec->activation = 0;
 
-	textmap_colormap = {false, 0, 25, 0, 25, 0, 31, 0};
-	textmap_planefloor.defined = 0;
-	textmap_planeceiling.defined = 0;
+	ResetSectorScratch();
+}
+
+void P_ResetTextmapReader()
+{
+	std::memset(blockPositions, 0, sizeof(blockPositions));
+	ResetSectorScratch();
 }
 
 namespace

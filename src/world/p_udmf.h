@@ -18,6 +18,8 @@ bool TextmapCount();
 // Reads every block into the allocated tables: vertices, sectors, linedefs,
 // sidedefs, things, each in text order. Missing required keys are fatal.
 void P_LoadTextmap();
+// Forgets the block positions and the sector scratch records of the last read.
+void P_ResetTextmapReader();
 
 struct sector_t;
 struct line_t;

@@ -32,6 +32,17 @@ namespace
 // appended only then.
 bool lastwritecomplete;
 
+} // namespace
+
+void P_ResetTextmapWriter()
+{
+	textmapwritefailures = 0;
+	lastwritecomplete = false;
+}
+
+namespace
+{
+
 // ------------------------------------------------------------------ output
 
 // Buffered text output with a sticky error; every write is checked.

@@ -173,13 +173,18 @@ void Taggroup_Remove(taggroup_t *table[], mtag_t tag, std::size_t index)
 		Z_Realloc(group->elements, group->count * sizeof(std::size_t), ZT_LEVEL, nullptr));
 }
 
-void Taglist_InitGlobalTables()
+void Taglist_ResetGlobalTables()
 {
 	std::memset(tags_available, 0, sizeof(tags_available));
 	num_tags = 0;
 	// The previous level's groups went with its zone tag.
 	std::memset(tags_sectors, 0, sizeof(tags_sectors));
 	std::memset(tags_lines, 0, sizeof(tags_lines));
+}
+
+void Taglist_InitGlobalTables()
+{
+	Taglist_ResetGlobalTables();
 	for (std::size_t i = 0; i < numsectors; i++)
 		for (uint16_t j = 0; j < sectors[i].taglist.count; j++)
 			AppendAtLoad(tags_sectors, sectors[i].taglist.tags[j], i);

@@ -60,6 +60,8 @@ inline int32_t Taggroup_Iterate(taggroup_t *const table[], std::size_t limit, mt
 	return static_cast<int32_t>(group->elements[n]);
 }
 
+// Empties both group tables and the bit set: their groups live in the level's memory.
+void Taglist_ResetGlobalTables();
 // Rebuilds both group tables and the bit set from the loaded sectors and lines.
 void Taglist_InitGlobalTables();
 

@@ -91,6 +91,7 @@
 #include "objects/p_enemy.h"
 #include "playsim/p_inter.h"
 #include "playsim/p_map.h"
+#include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "playsim/p_user.h"
@@ -274,6 +275,8 @@ void ResetEngine()
 	I_ResetPadScales();
 	I_ResetServices();
 	I_ResetFrameTimer();
+	// world, playsim: what no level or player reset covers.
+	P_ResetMobjtypeIndex();
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
 	CV_ResetAll();

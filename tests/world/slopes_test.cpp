@@ -168,7 +168,7 @@ TEST_F(Slopes, IdsListAndNullQueries)
 	EXPECT_EQ(P_GetSectorFloorZAt(&sector, 16 * U, 0), P_GetSlopeZAt(ramp, 16 * U, 0));
 	EXPECT_EQ(P_GetSectorCeilingZAt(&sector, 16 * U, 0), P_GetSlopeZAt(ramp, 16 * U, 0));
 
-	P_InitSlopes();
+	P_ResetSlopes();
 	EXPECT_EQ(slopelist, nullptr);
 	EXPECT_EQ(P_AddSlope(0)->id, 1) << "a new level counts from 1 again";
 }
@@ -267,7 +267,7 @@ TEST_F(SlopeSpawn, VertexHeightsOfTriangles)
 
 	// A square room's corner heights make nothing.
 	P_UnloadLevel();
-	P_InitSlopes();
+	P_ResetSlopes();
 	RoomRow square = MakeRoomRow(1);
 	square.map.text.Set("vertex", 1, "zfloor", "64");
 	LoadMap(square.map);
@@ -295,7 +295,7 @@ TEST_F(SlopeSpawn, LineSlopes)
 	{
 		SCOPED_TRACE(c.name);
 		P_UnloadLevel();
-		P_InitSlopes();
+		P_ResetSlopes();
 		RoomRow row = TwoRooms(0, 64);
 		row.map.text.Set("sector", 1, "heightceiling", "192");
 		SetArgs(row, row.Divider(0), 700, c.args);
@@ -311,7 +311,7 @@ TEST_F(SlopeSpawn, LineSlopes)
 
 	// The front floor of room 0 (floor 0, 128 deep) rises to the back floor 64 at the line.
 	P_UnloadLevel();
-	P_InitSlopes();
+	P_ResetSlopes();
 	RoomRow row = TwoRooms(0, 64);
 	SetArgs(row, row.Divider(0), 700, {1, 0, SL_NOPHYSICS});
 	LoadMap(row.map);
@@ -406,7 +406,7 @@ TEST_F(SlopeSpawn, AnchorGroups)
 	EXPECT_EQ(sectors[0].c_slope, nullptr);
 
 	P_UnloadLevel();
-	P_InitSlopes();
+	P_ResetSlopes();
 	LoadMap(build(3).map);
 	EXPECT_DEATH(P_SpawnSlopes(false),
 		"\\(Sector #0\\) Slope requires anchors \\(with group ID 3\\) near 3 of its vertices \\(0 found\\)");
@@ -449,7 +449,7 @@ TEST_F(SlopeSpawn, AnchorMirrorAndPlaneWarnings)
 
 	// Both planes asked for: the mirror is ignored, each plane uses its own anchors.
 	P_UnloadLevel();
-	P_InitSlopes();
+	P_ResetSlopes();
 	LoadMap(build(3, 8).map);
 	SpawnSlopes();
 	EXPECT_EQ(slopecount, 2);
