@@ -12,6 +12,7 @@
 #include "hud/hu_stuff.h"
 #include "menus/m_menu.h"
 #include "net/d_clisrv.h"
+#include "sdl/i_events.h"
 #include "sdl/i_joy.h"
 #include "state/d_netstate.h"
 
@@ -82,6 +83,8 @@ static void RespondTo(inputevent_t *ev, bool full)
 {
 	if (ev->type == ev_gamepad_device_added || ev->type == ev_gamepad_device_removed)
 		HandleGamepadDeviceEvents(ev);
+	if (ev->type == ev_keydown || ev->type == ev_keyup)
+		I_SetKeyModifiers(ev->data3); // a Shift let go later in the same frame still shifts this key
 	{
 		std::lock_guard<std::recursive_mutex> lock(con_mutex);
 		if (CON_Responder(ev))

@@ -387,6 +387,17 @@ void I_FeedDebugInterface()
 	debug_interface_input.clear();
 }
 
+static uint8_t modifier_pair(SDL_Keymod mods, int left, int right)
+{
+	return static_cast<uint8_t>(((mods & left) ? 1 : 0) | ((mods & right) ? 2 : 0));
+}
+
+static int32_t key_modifiers(SDL_Keymod mods)
+{
+	return modifier_pair(mods, KMOD_LSHIFT, KMOD_RSHIFT) | modifier_pair(mods, KMOD_LCTRL, KMOD_RCTRL) << 2 |
+		modifier_pair(mods, KMOD_LALT, KMOD_RALT) << 4 | ((mods & KMOD_CAPS) ? KEYMOD_CAPS : 0) | KEYMOD_KNOWN;
+}
+
 static void handle_event(const SDL_Event &evt)
 {
 	switch (evt.type)
@@ -396,7 +407,8 @@ static void handle_event(const SDL_Event &evt)
 	case SDL_KEYDOWN:
 	case SDL_KEYUP:
 		if (int32_t key = Impl_SDL_Scancode_To_Keycode(evt.key.keysym.scancode))
-			post(evt.type == SDL_KEYDOWN ? ev_keydown : ev_keyup, key, evt.key.repeat);
+			post(evt.type == SDL_KEYDOWN ? ev_keydown : ev_keyup, key, evt.key.repeat,
+				key_modifiers(static_cast<SDL_Keymod>(evt.key.keysym.mod)));
 		break;
 	case SDL_MOUSEMOTION: Impl_HandleMouseMotionEvent(evt.motion); break;
 	case SDL_MOUSEBUTTONDOWN:
@@ -442,11 +454,6 @@ void I_GetEvent()
 		keydown[KEY_MOUSEWHEELUP] = keydown[KEY_MOUSEWHEELDOWN] = 0;
 }
 
-static uint8_t modifier_pair(SDL_Keymod mods, int left, int right)
-{
-	return static_cast<uint8_t>(((mods & left) ? 1 : 0) | ((mods & right) ? 2 : 0));
-}
-
 void I_OsPolling()
 {
 	// A quit signal is answered wherever the game waits and polls, not only in the main loop.
@@ -461,6 +468,16 @@ void I_OsPolling()
 	ctrldown = modifier_pair(mods, KMOD_LCTRL, KMOD_RCTRL);
 	altdown = modifier_pair(mods, KMOD_LALT, KMOD_RALT);
 	capslock = (mods & KMOD_CAPS) ? 1 : 0;
+}
+
+void I_SetKeyModifiers(int32_t mods)
+{
+	if (!(mods & KEYMOD_KNOWN))
+		return;
+	shiftdown = static_cast<uint8_t>(mods & 3);
+	ctrldown = static_cast<uint8_t>(mods >> 2 & 3);
+	altdown = static_cast<uint8_t>(mods >> 4 & 3);
+	capslock = (mods & KEYMOD_CAPS) ? 1 : 0;
 }
 
 void I_ResetEvents()

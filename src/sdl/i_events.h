@@ -31,6 +31,10 @@ struct inputhooks_t
 };
 extern inputhooks_t input_hooks;
 
+// The modifier keys as a key event says they were when it moved (its data3),
+// for the responders that read them; an event without them changes nothing.
+void I_SetKeyModifiers(int32_t mods);
+
 // The input state as before the first poll: no modifier held, no motion
 // gathered, the window in focus and the mouse not captured. Only while the
 // graphics are not started.

@@ -13,6 +13,8 @@
 #include "sdl/i_joy.h"
 #include "sdl/i_video.h"
 #include "core/keys.h"
+#include "console/con_display.h"
+#include "console/con_input.h"
 #include "console/m_argv.h"
 #include "sdl/video_test_util.h"
 #include "state/g_state.h"
@@ -93,8 +95,8 @@ TEST_F(EventTranslation, KeyboardScancodes)
 			continue;
 		}
 		ASSERT_EQ(posted.size(), 2u) << "scancode " << c.scancode;
-		ExpectEvent(posted[0], ev_keydown, c.key, 0, 0, 0);
-		ExpectEvent(posted[1], ev_keyup, c.key, 0, 0, 0);
+		ExpectEvent(posted[0], ev_keydown, c.key, 0, KEYMOD_KNOWN, 0);
+		ExpectEvent(posted[1], ev_keyup, c.key, 0, KEYMOD_KNOWN, 0);
 	}
 }
 
@@ -105,9 +107,45 @@ TEST_F(EventTranslation, KeyRepeatFlag)
 	Push(Key(SDL_KEYUP, SDL_SCANCODE_W));
 	std::vector<inputevent_t> posted = Collect();
 	ASSERT_EQ(posted.size(), 3u);
-	ExpectEvent(posted[0], ev_keydown, 'w', 0, 0, 0);
-	ExpectEvent(posted[1], ev_keydown, 'w', 1, 0, 0);
-	ExpectEvent(posted[2], ev_keyup, 'w', 0, 0, 0);
+	ExpectEvent(posted[0], ev_keydown, 'w', 0, KEYMOD_KNOWN, 0);
+	ExpectEvent(posted[1], ev_keydown, 'w', 1, KEYMOD_KNOWN, 0);
+	ExpectEvent(posted[2], ev_keyup, 'w', 0, KEYMOD_KNOWN, 0);
+}
+
+// A slowed frame drains a quickly typed "_" whole: Shift down, the minus key
+// down and up, Shift up. The console shifts the minus key as it was when
+// it went down, not as the keys stand after the frame.
+TEST_F(EventTranslation, AKeyTypedWithShiftKeepsItEvenWhenShiftIsLetGoInTheSameFrame)
+{
+	const auto withmods = [](uint32_t type, SDL_Scancode code, uint16_t mods) {
+		SDL_Event event = Key(type, code);
+		event.key.keysym.mod = mods;
+		return event;
+	};
+	Push(withmods(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+	Push(withmods(SDL_KEYDOWN, SDL_SCANCODE_MINUS, KMOD_LSHIFT));
+	Push(withmods(SDL_KEYUP, SDL_SCANCODE_MINUS, KMOD_LSHIFT));
+	Push(withmods(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE));
+	Push(withmods(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_RSHIFT | KMOD_LCTRL | KMOD_RALT | KMOD_CAPS));
+	I_OsPolling();
+	EXPECT_EQ(shiftdown, 0) << "the keys as they stand after the frame";
+
+	const std::vector<inputevent_t> posted = Collect();
+	ASSERT_EQ(posted.size(), 5u);
+	ExpectEvent(posted[1], ev_keydown, '-', 0, KEYMOD_LSHIFT | KEYMOD_KNOWN, 0);
+	ExpectEvent(posted[3], ev_keyup, KEY_LSHIFT, 0, KEYMOD_KNOWN, 0);
+	ExpectEvent(posted[4], ev_keydown, 'a', 0, KEYMOD_RSHIFT | KEYMOD_LCTRL | KEYMOD_RALT | KEYMOD_CAPS | KEYMOD_KNOWN,
+		0);
+
+	const yrvo::test::Scoped<bool> ready(consoleready, true);
+	CON_InputClear();
+	for (const inputevent_t &event : {posted[0], posted[1], posted[2], posted[3]})
+	{
+		events[eventhead] = event;
+		eventhead = (eventhead + 1) % MAXEVENTS;
+	}
+	D_ProcessEvents(false);
+	EXPECT_STREQ(inputlines[inputline], "_");
 }
 
 TEST_F(EventTranslation, MouseWheel)
