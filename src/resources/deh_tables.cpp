@@ -1,6 +1,8 @@
 #include "resources/deh_tables.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "info/info_precip.h"
 #include "resources/deh_hooks.h"
@@ -250,3 +252,11 @@ char *FREE_STATES[NUMSTATEFREESLOTS];
 char *FREE_MOBJS[NUMMOBJFREESLOTS];
 char *FREE_SKINCOLORS[NUMCOLORFREESLOTS];
 uint8_t used_spr[(NUMSPRITEFREESLOTS / 8) + 1];
+
+void DEH_ClearFreeslotNames()
+{
+	std::fill(std::begin(FREE_STATES), std::end(FREE_STATES), nullptr);
+	std::fill(std::begin(FREE_MOBJS), std::end(FREE_MOBJS), nullptr);
+	std::fill(std::begin(FREE_SKINCOLORS), std::end(FREE_SKINCOLORS), nullptr);
+	std::fill(std::begin(used_spr), std::end(used_spr), 0);
+}

@@ -49,6 +49,9 @@ extern char *FREE_MOBJS[NUMMOBJFREESLOTS];
 extern char *FREE_SKINCOLORS[NUMCOLORFREESLOTS];
 // Free sprites in use: bit (s mod 8) of byte (s - SPR_FIRSTFREESLOT) / 8.
 extern uint8_t used_spr[(NUMSPRITEFREESLOTS / 8) + 1];
+// Every free slot unnamed and no free sprite in use, as at start-up (the names'
+// memory is the caller's to free first).
+void DEH_ClearFreeslotNames();
 
 inline bool DEH_SpriteSlotUsed(int32_t sprite)
 {

@@ -248,10 +248,7 @@ void DEH_ClearFreeslotsOnce()
 	if (deh_loaded)
 		return;
 	DEH_ForgetFreeNames();
-	std::fill(std::begin(FREE_STATES), std::end(FREE_STATES), nullptr);
-	std::fill(std::begin(FREE_MOBJS), std::end(FREE_MOBJS), nullptr);
-	std::fill(std::begin(FREE_SKINCOLORS), std::end(FREE_SKINCOLORS), nullptr);
-	std::fill(std::begin(used_spr), std::end(used_spr), 0);
+	DEH_ClearFreeslotNames();
 }
 
 namespace

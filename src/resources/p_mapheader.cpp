@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/z_zone.h"
@@ -367,5 +369,6 @@ void P_ResetMapHeaders()
 	Z_Free(mapheaderinfo);
 	mapheaderinfo = nullptr;
 	mapallocsize = 0;
+	std::fill(std::begin(audience), std::end(audience), 0);
 	looked_up = false;
 }
