@@ -938,7 +938,7 @@ bool AskedByReturn(XSession &x, Game &game, unsigned long window, const std::str
 	return dimmed.found;
 }
 
-// Yes to the box: Return tapped until the game says the box took it, then the strip seen changed.
+// Yes to the box: Return held until the game says the box took it, then the strip seen changed.
 bool AnsweredByReturn(XSession &x, Game &game, unsigned long window, const std::string &frame)
 {
 	const RgbFrame before = x.Capture(window);
@@ -946,11 +946,14 @@ bool AnsweredByReturn(XSession &x, Game &game, unsigned long window, const std::
 		const GameStatus status = game.Status();
 		return status.read && (!status.box || status.boxclosing);
 	};
+	// The menus read the keys held at a frame's end, so a tap a slowed frame takes in whole is never seen: Return
+	// is held until the game says the box took it (a key held on is no fresh press for the screen that follows).
 	bool answered = false;
-	for (int tap = 0; tap < 4 && !answered; tap++)
+	for (int press = 0; press < 4 && !answered; press++)
 	{
-		x.Tap("Return");
+		x.KeyDown("Return");
 		answered = Waited(taken, Scaled(3s));
+		x.KeyUp("Return");
 	}
 	const Watch changed = WatchWindow(x, window, game, Scaled(5s),
 		[&](const RgbFrame &now) { return answered && StripChanged(before, now); });
