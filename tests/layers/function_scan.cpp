@@ -423,6 +423,15 @@ std::size_t NameAt(const std::vector<std::string> &piece)
 // The mutable variables one declaration at namespace scope defines, from its
 // tokens up to the semicolon: none for a function, a type, a constant, a hook
 // table or a console variable, or an `extern` declaration.
+bool IsSynchronisation(const std::string &type)
+{
+	for (const char *kind :
+		{"mutex", "recursive_mutex", "shared_mutex", "condition_variable", "condition_variable_any", "once_flag"})
+		if (type == kind)
+			return true;
+	return false;
+}
+
 void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std::vector<Variable> &found)
 {
 	tokens = WithoutTypeBody(WithoutAttributes(tokens));
@@ -438,7 +447,7 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 		std::find(tokens.begin(), tokens.end(), ":") != tokens.end();
 	if (IsElaborate(tokens[0]) && forward) // "struct S", "enum class E : int"
 		return;
-	bool base_const = false, constexpr_ = false, is_static = false;
+	bool base_const = false, constexpr_ = false, is_static = false, thread_local_ = false;
 	std::string type_name;
 	const auto pieces = Declarators(tokens);
 	for (std::size_t p = 0; p < pieces.size(); p++)
@@ -471,6 +480,7 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 				base_const |= word == "const";
 				constexpr_ |= word == "constexpr";
 				is_static |= word == "static";
+				thread_local_ |= word == "thread_local";
 				if (!IsSpecifier(word))
 					type_name = word;
 			}
@@ -483,7 +493,8 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 			const_pointer |= piece[k - 1] == "const";
 		const bool constant = constexpr_ || const_pointer || (!pointer && base_const);
 		const std::string &id = piece[name];
-		if (constant || of_settings || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t"))
+		if (constant || of_settings || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t") ||
+			(pointer && EndsWith(id, "Hook")) || (!pointer && IsSynchronisation(type_name)) || thread_local_)
 			continue;
 		found.push_back({id, is_static || in_unnamed_namespace});
 	}

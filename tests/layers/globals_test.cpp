@@ -23,8 +23,9 @@
 // on its own, not as a member (after "." or "->").
 //
 // Not scanned, as not being state a reset would put back (see
-// function_scan.h): constants, hook tables (the start-up wiring fills them
-// once) and console variables (CV_ResetAll puts every registered one back).
+// function_scan.h): constants, hook tables and single hooks (the start-up
+// wiring fills them once), console variables (CV_ResetAll puts every registered one back), the
+// standard library's locks and once flags, and thread_local scratch.
 //
 // The variables whose owner has no reset for them today are listed in
 // globals_allowlist.txt. The list only shrinks: a variable missing from it
@@ -385,6 +386,14 @@ consvar_t cv_setting, cv_other[4];
 std::vector<consvar_t *> settings_registry;
 [[maybe_unused]] static bool marked = true;
 const char *text = "int in_a_string;";
+std::mutex lock;
+static std::recursive_mutex other_lock;
+std::condition_variable woken;
+std::once_flag started;
+thread_local char scratch[64];
+std::mutex *lock_made_later;
+void (*SoundStartHook)(int) = nullptr;
+int LastHook;
 )";
 	std::map<std::string, bool> found; // name: file-local
 	for (const yrvo::layers::Variable &v : yrvo::layers::DefinedVariables(source))
@@ -392,7 +401,8 @@ const char *text = "int in_a_string;";
 	const std::map<std::string, bool> expected = {{"plain", false}, {"second", false}, {"third", false},
 		{"file_local", true}, {"unnamed", true}, {"nested", false}, {"over_lines", false}, {"qualified", false},
 		{"array_of_pointers", false}, {"mutable_pointer", false}, {"but_not_this", false}, {"handlers", true},
-		{"counter", true}, {"limits", true}, {"marked", true}, {"text", false}};
+		{"counter", true}, {"limits", true}, {"marked", true}, {"text", false}, {"lock_made_later", false},
+		{"LastHook", false}};
 	EXPECT_EQ(found, expected);
 }
 
