@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "console/con_input.h"
 #include "console/console.h"
@@ -112,10 +114,21 @@ void D_ProcessEvents(bool full)
 	const int32_t head = eventhead;
 	int32_t tail = eventtail;
 	eventtail = head;
+	// The menus and the controls read the keys held once the events are in: a key let go in the same range it went
+	// down in (a tap shorter than a slowed frame) is let go in the next one, so that this frame sees it pressed.
+	std::vector<std::pair<int32_t, int32_t>> pressed; // device, key
 	for (; tail != head; tail = (tail + 1) & (MAXEVENTS - 1))
 	{
 		// A copy: a responder that posts a burst of events may reuse this slot.
 		inputevent_t ev = events[tail];
+		const std::pair<int32_t, int32_t> key{ev.device, ev.data1};
+		if (ev.type == ev_keyup && std::find(pressed.begin(), pressed.end(), key) != pressed.end())
+		{
+			D_PostEvent(&ev);
+			continue;
+		}
+		if (ev.type == ev_keydown && !ev.data2)
+			pressed.push_back(key);
 		RespondTo(&ev, full);
 	}
 	for (int32_t player = 0; player < MAXSPLITSCREENPLAYERS; player++)

@@ -76,6 +76,31 @@ TEST_F(EventQueue, AFullRingDropsTheNewestInsteadOfTheBatch)
 	EXPECT_EQ(keydown[127], 1023) << "dropped";
 }
 
+// A slowed frame may take a whole tap in: the key's release waits for the next
+// frame, so that the menus and controls, which read the keys held once the
+// events are in, see it pressed in this one.
+TEST_F(EventQueue, ATapWithinOneFrameIsHeldForThatFrameAndLetGoInTheNext)
+{
+	int32_t *keydown = G_GetDeviceGameKeyDownArray(0);
+	std::fill(keydown, keydown + NUMINPUTS, 0);
+	Post(ev_keydown, KEY_ENTER);
+	Post(ev_keyup, KEY_ENTER);
+	D_ProcessEvents(true);
+	EXPECT_NE(keydown[KEY_ENTER], 0) << "the frame never saw the tap";
+	EXPECT_NE(eventtail, eventhead) << "the release waits";
+	D_ProcessEvents(true);
+	EXPECT_EQ(keydown[KEY_ENTER], 0);
+	EXPECT_EQ(eventtail, eventhead);
+
+	// A key held from an earlier frame is let go in the frame its release comes in.
+	Post(ev_keydown, 'a');
+	D_ProcessEvents(true);
+	Post(ev_keyup, 'a');
+	D_ProcessEvents(true);
+	EXPECT_EQ(keydown['a'], 0);
+	EXPECT_EQ(eventtail, eventhead);
+}
+
 TEST_F(EventQueue, AKeyTheConsoleTakesGoesNoFurther)
 {
 	Post(ev_console, 'a');
