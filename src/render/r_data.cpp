@@ -959,6 +959,11 @@ const uint8_t *R_GetBlendTable(int32_t style, int32_t level)
 	}
 }
 
+void R_ClearPaletteTables()
+{
+	kept_palettes.clear();
+}
+
 void R_ResetColourTables(bool keepBlendTables)
 {
 	if (keepBlendTables)
@@ -969,9 +974,6 @@ void R_ResetColourTables(bool keepBlendTables)
 	}
 	else
 		FreeTranslucencyTables();
-	// The nearest-colour indexes and light rows of the recent palettes go too;
-	// the next use makes them again from the palette of then.
-	kept_palettes.clear();
 	Z_Free(colormaps);
 	colormaps = nullptr;
 	colormaps_size = 0;

@@ -109,8 +109,12 @@ const uint8_t *R_GetTranslucencyTable(int32_t level);
 // waits until they are filled; null before start-up.
 const uint8_t *R_GetBlendTable(int32_t style, int32_t level);
 // Frees the base light tables, the translucency and blend tables (after the
-// blend thread ends), the nearest-colour indexes of the recent palettes and
-// the Encore remap, as before start-up. With keepBlendTables the blend tables
-// stay: the next R_InitTranslucencyTables keeps them if filled from the
-// palettes of then.
+// blend thread ends) and forgets the Encore remap, as before start-up; the
+// nearest-colour indexes and light rows kept for the recent palettes stay
+// (they are found by the palette's colours, and would come out the same).
+// With keepBlendTables the blend tables stay too: the next
+// R_InitTranslucencyTables keeps them if filled from the palettes of then.
 void R_ResetColourTables(bool keepBlendTables = false);
+// Forgets the nearest-colour indexes and light rows kept for the recent
+// palettes, as a fresh start has none.
+void R_ClearPaletteTables();

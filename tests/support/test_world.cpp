@@ -197,6 +197,7 @@ void ResetEngine()
 	P_ResetLevelState();
 	R_FreeTextures();
 	R_ResetColourTables();
+	R_ClearPaletteTables();
 	R_ResetTranslationColormapCache();
 	R_ClearSkins();
 	R_ClearSpriteInfo();
