@@ -376,8 +376,29 @@ void SV_SpawnServer()
 		SV_AddWaitingPlayers(node, own.availabilities, own.players);
 }
 
+namespace
+{
+// A session's end, but for the commands queued for it.
+void EndSession()
+{
+	if (gamestate == GS_INTERMISSION)
+		gameflowhooks.end_intermission();
+	if (gamestate == GS_INTERMISSION || gamestate == GS_VOTING)
+		gamestate = GS_NULL;
+	HoldLuaFileTransfers();
+	for (uint32_t tic = firstticstosend; tic < firstticstosend + BACKUPTICS; tic++)
+		D_Clearticcmd(tic);
+	consoleplayer = 0;
+	cl_mode = CL_ABORTED;
+	maketic = neededtic = gametic + 1;
+	serverrunning = false;
+	titlemapinaction = false;
+}
+} // namespace
+
 void SV_StartSinglePlayerServer(int32_t newgametype, bool networked)
 {
+	const bool running = Playing();
 	server = true;
 	multiplayer = !modeattacking;
 	if (newgametype >= 0 && newgametype < numgametypes && newgametype != gametype)
@@ -388,7 +409,12 @@ void SV_StartSinglePlayerServer(int32_t newgametype, bool networked)
 		D_GameTypeChanged(old);
 	}
 	netgame = networked;
-	SV_StopServer();
+	// The commands this machine queued while no session ran (a host's start-up lines, in a network game sent as net
+	// commands) are for the session starting now; a session left for this one takes its own with it.
+	if (running)
+		SV_StopServer();
+	else
+		EndSession();
 	// The local players take their slots now: the callers set them up before
 	// the first map's tic.
 	SV_SpawnServer();
@@ -396,21 +422,11 @@ void SV_StartSinglePlayerServer(int32_t newgametype, bool networked)
 
 void SV_StopServer()
 {
-	if (gamestate == GS_INTERMISSION)
-		gameflowhooks.end_intermission();
-	if (gamestate == GS_INTERMISSION || gamestate == GS_VOTING)
-		gamestate = GS_NULL;
 	for (uint8_t k = 0; k < MAXSPLITSCREEN; k++)
 		D_ClearLocalTextcmd(k);
-	HoldLuaFileTransfers();
-	for (uint32_t tic = firstticstosend; tic < firstticstosend + BACKUPTICS; tic++)
-		D_Clearticcmd(tic);
-	consoleplayer = 0;
-	cl_mode = CL_ABORTED;
-	maketic = neededtic = gametic + 1;
-	serverrunning = false;
-	titlemapinaction = false;
+	EndSession();
 }
+
 
 void CL_Reset()
 {

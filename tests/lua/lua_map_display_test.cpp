@@ -38,14 +38,15 @@ constexpr const char *kLiftScript = "local pending = 0\n"
 									"	pending = 0\n"
 									"end)\n";
 
-// Frames of MAP01's grid with the kart still on it, one every 150 ms from 12 seconds after the level shows (the HUD
-// hidden), with the add-on loaded and the extra arguments given.
+// Frames of MAP01's grid with the kart still on it, one every 150 ms once the level's title card is gone (the HUD
+// hidden), with the add-on loaded and the extra arguments given. The machine hosts a game of its own: a Grand Prix
+// would fill the grid with bots, whose items and dust change the view from run to run.
 std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &extra, std::string *output)
 {
 	TempDir home;
 	const std::string script = home.file("lift.lua");
 	write_file(script, kLiftScript);
-	std::vector<std::string> args = {"-file", script, "-warp", "MAP01", "+showhud", "No"};
+	std::vector<std::string> args = {"-server", "-bindaddr", "127.0.0.1", "-file", script, "-warp", "MAP01", "+showhud", "No"};
 	args.insert(args.end(), extra.begin(), extra.end());
 	GameProcess game(WindowedGame(home, args));
 	std::vector<RgbFrame> frames;
@@ -53,12 +54,15 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	if (!window)
 		return frames;
 	WatchWindow(x, window, game, Scaled(15s), [](const RgbFrame &frame) { return DistinctColours(frame) > 16; });
-	// A Grand Prix round's title card slides in and out at a pace of its own and the bots leave the grid at the start
-	// signal, so the frames are taken once the game says both are long past: the view then only holds the kart and
-	// the bobbing item boxes (ten frames a second and a half long find their phase).
-	WaitForGameStatus(TestStatusPath(home.path().string()), Scaled(90s), [](const GameStatus &status) {
-		return status.starttime > 0 && !status.CardShown() && status.leveltime >= status.starttime + 4 * 35;
-	});
+	// The title card slides in and out at a pace of its own, so the frames are taken once the game says it is gone:
+	// the view then only holds the kart and the bobbing item boxes (ten frames a second and a half long find their
+	// phase). Alone on the grid, the kart waits for no start signal.
+	const auto cardgone = [](const GameStatus &status) { return status.cardend > 0 && !status.CardShown(); };
+	if (!cardgone(WaitForGameStatus(TestStatusPath(home.path().string()), Scaled(90s), cardgone)))
+	{
+		*output = "the title card never went: " + game.output();
+		return frames;
+	}
 	for (int i = 0; i < 10; i++)
 	{
 		frames.push_back(x.Capture(window));

@@ -290,6 +290,31 @@ TEST_F(Hosting, ServerSettingsSetBeforeTheSessionRunsOutliveItsStart)
 	EXPECT_EQ(cv_maxplayers.value, 16);
 }
 
+// A host's start-up lines run before its session does: a command an add-on sends over the network from there
+// (a script's console command) reaches the session. One queued in a session that gives way to a new one does not.
+TEST_F(Hosting, ANetCommandQueuedBeforeTheSessionRunsIsSentInItAndAnEndedSessionsIsNot)
+{
+	FakeNetDriver driver;
+	netgame = true;
+	server = true;
+	ASSERT_FALSE(Playing());
+	const std::vector<uint8_t> payload = {1, 'r', 'a', 'i', 's', 'e', 0}; // one word: the command's name
+	const auto queued = [&] {
+		const std::vector<sentnetxcmd_t> commands = yrvo::test::SentNetXCmds();
+		return std::count(commands.begin(), commands.end(), sentnetxcmd_t{0, XD_LUACMD, payload});
+	};
+	SendNetXCmd(XD_LUACMD, payload.data(), payload.size());
+	SV_StartSinglePlayerServer(0, true);
+	ASSERT_TRUE(Playing());
+	EXPECT_EQ(queued(), 1) << "the start-up line's command is still to be sent";
+
+	yrvo::test::ForgetSentNetXCmds();
+	SendNetXCmd(XD_LUACMD, payload.data(), payload.size());
+	SV_StartSinglePlayerServer(0, true);
+	ASSERT_TRUE(Playing());
+	EXPECT_EQ(queued(), 0) << "the session that ended took its command with it";
+}
+
 TEST_F(Hosting, SlotsGoToJoiningNodesUntilAllSixteenAreTaken)
 {
 	FakeNetDriver driver;
