@@ -427,7 +427,6 @@ void SV_StopServer()
 	EndSession();
 }
 
-
 void CL_Reset()
 {
 	DEBFILE("\n-=-=-=-=-=-=-= Client reset =-=-=-=-=-=-=-\n\n");

@@ -46,7 +46,8 @@ std::vector<RgbFrame> StartFrames(XSession &x, const std::vector<std::string> &e
 	TempDir home;
 	const std::string script = home.file("lift.lua");
 	write_file(script, kLiftScript);
-	std::vector<std::string> args = {"-server", "-bindaddr", "127.0.0.1", "-file", script, "-warp", "MAP01", "+showhud", "No"};
+	std::vector<std::string> args = {"-server", "-bindaddr", "127.0.0.1", "-file", script, "-warp", "MAP01", "+showhud",
+		"No"};
 	args.insert(args.end(), extra.begin(), extra.end());
 	GameProcess game(WindowedGame(home, args));
 	std::vector<RgbFrame> frames;
