@@ -32,7 +32,6 @@ void UsePalette()
 	for (int i = 0; i < 256; i++)
 		palette[i] = {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0xFF};
 	pMasterPalette = pLocalPalette = palette;
-	R_InitRollTables();
 	ready = true;
 }
 

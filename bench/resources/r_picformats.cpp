@@ -37,7 +37,6 @@ RGBA_t *GamePalette()
 		for (int i = 0; i < 256; i++)
 			palette[i] = {bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2], 0xFF};
 		pMasterPalette = pLocalPalette = palette;
-		R_InitRollTables();
 		ready = true;
 	}
 	return palette;

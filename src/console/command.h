@@ -125,14 +125,14 @@ struct CV_PossibleValue_t
 	const char *name;
 };
 
-extern CV_PossibleValue_t CV_OnOff[];
-extern CV_PossibleValue_t CV_YesNo[];
-extern CV_PossibleValue_t CV_TrueFalse[];
-extern CV_PossibleValue_t CV_Unsigned[];
-extern CV_PossibleValue_t CV_Natural[];
-extern CV_PossibleValue_t kartspeed_cons_t[];
-extern CV_PossibleValue_t dummykartspeed_cons_t[];
-extern CV_PossibleValue_t gpdifficulty_cons_t[];
+extern const CV_PossibleValue_t CV_OnOff[];
+extern const CV_PossibleValue_t CV_YesNo[];
+extern const CV_PossibleValue_t CV_TrueFalse[];
+extern const CV_PossibleValue_t CV_Unsigned[];
+extern const CV_PossibleValue_t CV_Natural[];
+extern const CV_PossibleValue_t kartspeed_cons_t[];
+extern const CV_PossibleValue_t dummykartspeed_cons_t[];
+extern const CV_PossibleValue_t gpdifficulty_cons_t[];
 
 class CVarList;
 
@@ -144,7 +144,7 @@ struct consvar_t
 	const char *name = nullptr;
 	const char *defaultvalue = nullptr;
 	uint32_t flags = 0;
-	CV_PossibleValue_t *PossibleValue = nullptr;
+	const CV_PossibleValue_t *PossibleValue = nullptr;
 	void (*func)() = nullptr;
 	int32_t menustep = 0; // 16.16 menu step of a CV_FLOAT variable; 0 means 1/16
 	const char *description = nullptr;

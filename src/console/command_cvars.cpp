@@ -21,14 +21,15 @@
 #include "core/platform_hooks.h"
 #include "core/z_zone.h"
 
-CV_PossibleValue_t CV_OnOff[] = {{0, "Off"}, {1, "On"}, {0, nullptr}};
-CV_PossibleValue_t CV_YesNo[] = {{0, "No"}, {1, "Yes"}, {0, nullptr}};
-CV_PossibleValue_t CV_TrueFalse[] = {{0, "False"}, {1, "True"}, {0, nullptr}};
-CV_PossibleValue_t CV_Unsigned[] = {{0, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t CV_Natural[] = {{1, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t kartspeed_cons_t[] = {{-1, "Auto Gear"}, {0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
-CV_PossibleValue_t dummykartspeed_cons_t[] = {{0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
-CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}, {2, "Vicious"}, {3, "Master"},
+const CV_PossibleValue_t CV_OnOff[] = {{0, "Off"}, {1, "On"}, {0, nullptr}};
+const CV_PossibleValue_t CV_YesNo[] = {{0, "No"}, {1, "Yes"}, {0, nullptr}};
+const CV_PossibleValue_t CV_TrueFalse[] = {{0, "False"}, {1, "True"}, {0, nullptr}};
+const CV_PossibleValue_t CV_Unsigned[] = {{0, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
+const CV_PossibleValue_t CV_Natural[] = {{1, "MIN"}, {999999999, "MAX"}, {0, nullptr}};
+const CV_PossibleValue_t kartspeed_cons_t[] = {{-1, "Auto Gear"}, {0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"},
+	{0, nullptr}};
+const CV_PossibleValue_t dummykartspeed_cons_t[] = {{0, "Gear 1"}, {1, "Gear 2"}, {2, "Gear 3"}, {0, nullptr}};
+const CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}, {2, "Vicious"}, {3, "Master"},
 	{0, nullptr}};
 
 consvar_t *consvar_vars = nullptr;

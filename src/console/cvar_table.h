@@ -8,6 +8,13 @@
 extern const CV_PossibleValue_t kartdebugitem_cons_t[];
 extern const CV_PossibleValue_t skins_cons_t[];
 extern const CV_PossibleValue_t lastprofile_cons_t[];
+extern const CV_PossibleValue_t cv_renderer_t[];
+// Ranges narrowed at run time: the anisotropy to the graphics device's
+// maximum, the staff ghost to the chosen level's ghosts. CV_ResetRanges
+// widens both again.
+extern CV_PossibleValue_t glanisotropicmode_cons_t[];
+extern CV_PossibleValue_t dummystaff_cons_t[];
+void CV_ResetRanges();
 
 // Add-ons, sound, presence, drawing, screen and other client settings
 extern consvar_t cv_addons_md5;

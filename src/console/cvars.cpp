@@ -36,7 +36,7 @@ constinit const Builder OpenGL{list_opengl};
 constinit const Builder MenuDummy{list_player, CV_HIDDEN};
 constinit const Builder GraphicsDriver{list_graphics_driver};
 
-Builder &Builder::values(CV_PossibleValue_t *table) &
+Builder &Builder::values(const CV_PossibleValue_t *table) &
 {
 	values_collect.reset();
 	def.PossibleValue = table;
@@ -51,14 +51,6 @@ Builder &Builder::values(Rows rows) &
 Builder &Builder::min_max(int32_t low, int32_t high, Rows rows) &
 {
 	return combine_values({{low, "MIN"}, {high, "MAX"}}, rows);
-}
-
-Builder &Builder::values(const CV_PossibleValue_t *table) &
-{
-	size_t count = 0;
-	while (table[count].name)
-		count++;
-	return own_rows({table, count}, {});
 }
 
 Builder &Builder::combine_values(Rows first, Rows second) &

@@ -64,8 +64,7 @@ struct consvar_t::Builder
 	Builder &name(const char *text) & { def.name = text; return *this; }
 	Builder &defaultvalue(const char *text) & { def.defaultvalue = text; return *this; }
 	Builder &description(const char *text) & { def.description = text; return *this; }
-	Builder &values(CV_PossibleValue_t *table) &;
-	// A constant table: the variable gets a copy of its rows.
+	// A table that lives for the whole run: the variable refers to it.
 	Builder &values(const CV_PossibleValue_t *table) &;
 	Builder &values(Rows rows) &;
 	Builder &min_max(int32_t low, int32_t high, Rows rows = {}) &;
@@ -109,12 +108,10 @@ struct consvar_t::Builder
 	YRVO_CVAR_CHAIN(list)
 #undef YRVO_CVAR_CHAIN
 	// Overloads taking brace lists cannot go through the forwarding chain.
-	Builder &&values(CV_PossibleValue_t *table) && { return std::move(values(table)); }
 	Builder &&values(const CV_PossibleValue_t *table) && { return std::move(values(table)); }
 	Builder &&values(Rows rows) && { return std::move(values(rows)); }
 	Builder &&min_max(int32_t low, int32_t high, Rows rows = {}) && { return std::move(min_max(low, high, rows)); }
 	Builder &&combine_values(Rows first, Rows second) && { return std::move(combine_values(first, second)); }
-	Builder values(CV_PossibleValue_t *table) const & { Builder c(*this); c.values(table); return c; }
 	Builder values(const CV_PossibleValue_t *table) const & { Builder c(*this); c.values(table); return c; }
 	Builder values(Rows rows) const & { Builder c(*this); c.values(rows); return c; }
 	Builder min_max(int32_t low, int32_t high, Rows rows = {}) const & { Builder c(*this); c.min_max(low, high, rows); return c; }

@@ -36,9 +36,7 @@ constexpr int32_t kAnisotropyRangeMaximum = 16;
 // The anisotropy setting reaches no higher than the device does.
 void SetAnisotropyLimit(int32_t maximum)
 {
-	CV_PossibleValue_t *range = cv_glanisotropicmode.PossibleValue;
-	if (range && range[0].name && range[1].name && !std::strcmp(range[1].name, "MAX"))
-		range[1].value = maximum;
+	glanisotropicmode_cons_t[1].value = maximum;
 }
 
 // The word after a command-line option, unless it is missing or another option.

@@ -154,7 +154,7 @@ int FieldOf(lua_State *L, int key)
 	return 0;
 }
 
-CV_PossibleValue_t *const kBuiltinTables[] = {CV_OnOff, CV_YesNo, CV_Unsigned, CV_Natural, CV_TrueFalse};
+const CV_PossibleValue_t *const kBuiltinTables[] = {CV_OnOff, CV_YesNo, CV_Unsigned, CV_Natural, CV_TrueFalse};
 const char *const kBuiltinTableNames[] = {"CV_OnOff", "CV_YesNo", "CV_Unsigned", "CV_Natural", "CV_TrueFalse"};
 
 // A value table from the script's {NAME = number} pairs, kept for the whole run like the variable.
@@ -176,12 +176,12 @@ CV_PossibleValue_t *CustomTable(lua_State *L, int table)
 	return kept;
 }
 
-CV_PossibleValue_t *ValueTable(lua_State *L, int value)
+const CV_PossibleValue_t *ValueTable(lua_State *L, int value)
 {
 	if (lua_type(L, value) == LUA_TLIGHTUSERDATA)
 	{
 		void *given = lua_touserdata(L, value);
-		for (CV_PossibleValue_t *table : kBuiltinTables)
+		for (const CV_PossibleValue_t *table : kBuiltinTables)
 			if (given == table)
 				return table;
 		BadValue(L, "PossibleValue", "CV_PossibleValue_t expected, got unrecognised pointer");
@@ -425,7 +425,8 @@ int LUA_ConsoleLib(lua_State *L)
 	for (std::size_t i = 0; i < std::size(kBuiltinTables); i++)
 	{
 		lua_pushstring(L, kBuiltinTableNames[i]);
-		lua_pushlightuserdata(L, kBuiltinTables[i]);
+		// A script only hands the pointer back to name the table; nothing writes through it.
+		lua_pushlightuserdata(L, const_cast<CV_PossibleValue_t *>(kBuiltinTables[i]));
 		lua_rawset(L, LUA_GLOBALSINDEX);
 	}
 	lua_pushvalue(L, LUA_GLOBALSINDEX);

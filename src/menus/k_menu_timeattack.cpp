@@ -406,7 +406,7 @@ void CV_SPBAttackChanged()
 	const mapheader_t *header = ChosenHeader();
 	if (!SpbAttack() && header && header->staffghostcount > 0)
 	{
-		cv_dummystaff.PossibleValue[1].value = header->staffghostcount - 1; // the range's MAX
+		dummystaff_cons_t[1].value = header->staffghostcount - 1; // the range's MAX
 		if (laststaffmap != map)
 		{
 			CV_StealthSetValue(&cv_dummystaff, 0);

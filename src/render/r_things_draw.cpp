@@ -42,7 +42,6 @@ int32_t lengthcol;
 void R_InitSprites()
 {
 	R_ResetSprites();
-	R_InitRollTables();
 	R_InitSpriteDefs();
 }
 

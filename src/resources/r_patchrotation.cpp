@@ -13,20 +13,24 @@
 #include "resources/r_spriteinfo.h"
 #include "resources/w_wad.h"
 
-fixed16_t rollcosang[ROTANGLES];
-fixed16_t rollsinang[ROTANGLES];
-
-// Single precision, as the tables have always been made.
-void R_InitRollTables()
+namespace
 {
+// Single precision, as the tables have always been made.
+std::array<fixed16_t, ROTANGLES> RollTable(float (*function)(float))
+{
+	std::array<fixed16_t, ROTANGLES> table{};
 	for (int32_t step = 1; step < ROTANGLES; step++)
 	{
 		const binangle_t angle = FixedAngle((step * ROTANGDIFF) << FRACBITS);
 		const float radians = static_cast<float>(-(static_cast<double>(angle) * M_PI / 2147483648.0));
-		rollcosang[step] = static_cast<fixed16_t>(std::cos(radians) * 65536.0f);
-		rollsinang[step] = static_cast<fixed16_t>(std::sin(radians) * 65536.0f);
+		table[step] = static_cast<fixed16_t>(function(radians) * 65536.0f);
 	}
+	return table;
 }
+} // namespace
+
+const std::array<fixed16_t, ROTANGLES> rollcosang = RollTable([](float radians) { return std::cos(radians); });
+const std::array<fixed16_t, ROTANGLES> rollsinang = RollTable([](float radians) { return std::sin(radians); });
 
 int32_t R_GetRollAngle(binangle_t angle)
 {

@@ -1,20 +1,18 @@
 // Rotated copies of patches for objects drawn rolled, in 72 steps of 5 degrees.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "math/tables.h"
 #include "resources/r_patch.h"
 
 // Roll steps of 5 degrees: the 16.16 cosine and sine of minus each step's
-// angle, for steps 1 to 71.
+// angle, for steps 1 to 71 (step 0 is never rotated and holds 0).
 constexpr int32_t ROTANGLES = 72;
 constexpr int32_t ROTANGDIFF = 5;
-extern fixed16_t rollcosang[ROTANGLES];
-extern fixed16_t rollsinang[ROTANGLES];
-
-// Fills the roll tables (the sprite set-up does it at start-up).
-void R_InitRollTables();
+extern const std::array<fixed16_t, ROTANGLES> rollcosang;
+extern const std::array<fixed16_t, ROTANGLES> rollsinang;
 
 // The roll step of an angle: 0-2 degrees give 0, 3-7 give 1, 358-359 give 0.
 int32_t R_GetRollAngle(binangle_t angle);

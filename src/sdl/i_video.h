@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-struct CV_PossibleValue_t;
 struct SDL_Window;
 
 enum rendermode_t : int32_t
@@ -36,8 +35,6 @@ extern int32_t disable_fullscreen;
 extern int32_t borderlesswindow;
 // Size of the video mode last applied to the window.
 extern uint16_t realwidth, realheight;
-
-extern CV_PossibleValue_t cv_renderer_t[];
 
 void I_StartupGraphics();
 void I_ShutdownGraphics();

@@ -341,7 +341,7 @@ TEST_F(ConsoleVariables, CharacterChooserStaysInsideItsTable)
 {
 	// The chooser's table is built at run time; this one has three rows.
 	static CV_PossibleValue_t three_rows[] = {{1, "p"}, {2, "q"}, {3, "r"}, {0, nullptr}};
-	CV_PossibleValue_t *const built = cv_chooseskin.PossibleValue;
+	const CV_PossibleValue_t *const built = cv_chooseskin.PossibleValue;
 	cv_chooseskin.PossibleValue = three_rows;
 	const StepCase cases[] = {
 		{&cv_chooseskin, "p", 1, "q"},

@@ -274,7 +274,7 @@ protected:
 	}
 };
 
-consvar_t ScriptVar(const char *name, uint32_t flags, CV_PossibleValue_t *values)
+consvar_t ScriptVar(const char *name, uint32_t flags, const CV_PossibleValue_t *values)
 {
 	consvar_t var;
 	var.name = name;

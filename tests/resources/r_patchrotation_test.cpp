@@ -31,12 +31,6 @@ binangle_t Degrees(int32_t degrees)
 class RotationTest : public TestWorld
 {
 protected:
-	void SetUp() override
-	{
-		TestWorld::SetUp();
-		R_InitRollTables();
-	}
-
 	static patch_t *MakePatch(const IndexedPicture &picture)
 	{
 		const Bytes lump = yrvo::fixtures::PatchLump(picture);
@@ -181,11 +175,6 @@ namespace
 class RotatedSpriteTest : public wadtest::WadTest
 {
 protected:
-	void SetUp() override
-	{
-		WadTest::SetUp();
-		R_InitRollTables();
-	}
 	ScopedTestPalette palette_;
 };
 
@@ -345,7 +334,6 @@ TEST_F(RotatedSpriteTest, RolledCopiesGoWithTheFramesTheyWereMadeFor)
 	{
 		SCOPED_TRACE(c.what);
 		yrvo::test::ResetEngine();
-		R_InitRollTables();
 		c.setup();
 		ASSERT_GT(c.round(), 0);
 		const std::size_t usage = ZoneUsage();

@@ -280,6 +280,7 @@ void ResetEngine()
 	P_ResetMobjtypeIndex();
 	// The settings last, over the modules' own resets, as start-up registers
 	// them over fresh modules: the handlers it runs see the state they see there.
+	CV_ResetRanges();
 	CV_ResetAll();
 	// No test reaches the default STUN and rendezvous servers: a test names its doubles.
 	CV_StealthSet(&cv_stunserver, "");
