@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "game/g_game.h"
 #include "game/g_party.h"
+#include "info/info_gametypes.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"
 #include "net/d_netcmd.h"

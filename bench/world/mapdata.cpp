@@ -10,6 +10,7 @@
 #include "fixtures/archive_builder.h"
 #include "game/g_game.h"
 #include "resources/dehacked.h"
+#include "resources/p_mapheader.h"
 #include "resources/w_wad.h"
 #include "world/p_setup.h"
 

@@ -38,6 +38,7 @@ constexpr std::array<gametypedef_t, 5> kBuiltinGametypes = {{
 std::array<gametypedef_t, 5> builtin_gametypes = kBuiltinGametypes;
 } // namespace
 
+int16_t numgametypes = 5;
 gametypedef_t *gametypes[MAXGAMETYPES + 1] = {
 	&builtin_gametypes[0],
 	&builtin_gametypes[1],

@@ -20,6 +20,8 @@ struct gametypedef_t
 constexpr int32_t MAXGAMETYPES = 132;
 // Ends with an empty entry.
 extern gametypedef_t *gametypes[MAXGAMETYPES + 1];
+// The gametypes in the table: the five built in, then the added ones.
+extern int16_t numgametypes;
 
 // Level types: flags that map headers carry; the table can be extended.
 struct tolinfo_t

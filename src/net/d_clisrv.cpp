@@ -2,6 +2,7 @@
 // the player slots each node owns, players added and removed by net command,
 // bots, and split-screen players joining a running game.
 #include "net/d_clisrv.h"
+#include "info/info_gametypes.h"
 #include "net/d_netcmd_game.h"
 
 #include <algorithm>

@@ -27,6 +27,7 @@
 #include "game/k_profiles.h"
 #include "core/savebuffer.h"
 #include "game/g_demo.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_net.h"

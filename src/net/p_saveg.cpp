@@ -1,4 +1,5 @@
 #include "net/p_saveg.h"
+#include "info/info_gametypes.h"
 #include "info/info_maincfg.h"
 #include "net/p_saveg_local.h"
 

@@ -58,8 +58,6 @@ void R_InstallCvarHandlers()
 	CV_SetChangeHandler(cv_fov, Fov_OnChange);
 }
 
-maplighting_t maplighting = {16, 0, false, 0};
-
 binangle_t R_PointToAngle(fixed16_t x, fixed16_t y)
 {
 	return R_PointToAngle2(viewx, viewy, x, y);

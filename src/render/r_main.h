@@ -10,15 +10,11 @@
 
 struct bspnode_t;
 struct subsector_t;
-struct maplighting_t;
 struct mobj_t;
 struct seg_t;
 struct line_t;
 struct player_t;
 struct sector_t;
-
-// The current level's wall lighting.
-extern maplighting_t maplighting;
 
 // R_PointToAngle2 from the view point.
 binangle_t R_PointToAngle(fixed16_t x, fixed16_t y);

@@ -18,6 +18,7 @@
 #include "world/p_polyobj.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
+#include "world/p_specials.h"
 #include "world/r_defs.h"
 
 visplane_t *visplanes[MAXVISPLANES + 1];

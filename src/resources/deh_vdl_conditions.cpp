@@ -11,6 +11,7 @@
 #include "modp_b64/modp_b64.h"
 #include "resources/deh_vdl.h"
 #include "resources/dehacked.h"
+#include "resources/p_mapheader.h"
 #include "resources/w_hooks.h"
 #include "state/g_state.h"
 

@@ -24,6 +24,7 @@
 #include "info/info_precip.h"
 #include "info/info_scenes.h"
 #include "resources/deh_vdl.h"
+#include "resources/p_mapheader.h"
 #include "resources/w_hooks.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"

@@ -17,6 +17,8 @@
 #include "state/g_state.h"
 
 mapheader_t **mapheaderinfo = nullptr;
+int32_t nummapheaders = 0;
+int32_t basenummapheaders = 0;
 int32_t mapallocsize = 0;
 unloaded_mapheader_t *unloadedmapheaders = nullptr;
 

@@ -133,9 +133,11 @@ struct unloaded_mapheader_t
 	unloaded_mapheader_t *next;
 };
 
-// Slot i holds the header of map number i + 1, or none. nummapheaders and
-// basenummapheaders count them (state/g_state.h).
+// Slot i holds the header of map number i + 1, or none.
 extern mapheader_t **mapheaderinfo;
+// Map headers: how many exist, and how many the base files made.
+extern int32_t nummapheaders;
+extern int32_t basenummapheaders;
 extern int32_t mapallocsize;
 extern unloaded_mapheader_t *unloadedmapheaders;
 

@@ -44,15 +44,10 @@ extern bool modifiedgame;
 extern bool multiplayer;
 
 constexpr uint16_t NEXTMAP_INVALID = 32760;
-// Map headers: how many exist, and how many the base files made.
-extern int32_t nummapheaders;
-extern int32_t basenummapheaders;
-
 // Map numbers: an index into mapheaderinfo, or one of the codes from NEXTMAP_INVALID up.
 constexpr uint16_t NEXTMAP_TITLE = 32766, NEXTMAP_EVALUATION = 32765, NEXTMAP_CREDITS = 32764, NEXTMAP_CEREMONY = 32763,
 				   NEXTMAP_VOTING = 32762, NEXTMAP_TUTORIALCHALLENGE = 32761;
 
-extern int16_t numgametypes;
 extern int16_t gametype;
 constexpr int16_t GT_TUTORIAL = 4;
 // The race speed in play (0 easy, 1 normal, 2 hard).

@@ -18,6 +18,7 @@
 #include "math/m_bbox.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
+#include "resources/p_mapheader.h"
 #include "resources/r_textures.h"
 #include "resources/w_wad.h"
 #include "sdl/i_system.h"

@@ -2,6 +2,7 @@
 // the staged set-up of what depends on every file, and the map-data scan that
 // connects the map headers with their lumps.
 #include "info/info_cups.h"
+#include "resources/p_mapheader.h"
 #include "world/p_setup.h"
 
 #include <algorithm>

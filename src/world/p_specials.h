@@ -564,6 +564,10 @@ struct pusher_t
 void T_Friction(friction_t *friction);
 void T_Pusher(pusher_t *pusher);
 
+// The current level's wall lighting, from its map header (P_InitSpecials).
+struct maplighting_t;
+extern maplighting_t maplighting;
+
 // Before the map loads: the map header's lighting, object scale, gravity and
 // weather; clears the check flags.
 void P_InitSpecials();

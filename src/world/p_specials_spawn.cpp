@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "resources/p_mapheader.h"
 #include "resources/sounds.h"
 #include "console/console.h"
 #include "core/z_zone.h"
@@ -13,7 +14,6 @@
 #include "math/tables.h"
 #include "info/info.h"
 #include "playsim/p_mobj.h"
-#include "render/r_main.h"
 #include "resources/dehacked.h"
 #include "world/p_ceilng.h"
 #include "world/p_floor.h"
@@ -28,6 +28,7 @@
 #include "world/taglist.h"
 
 fixed16_t gravity = FRACUNIT / 2;
+maplighting_t maplighting = {16, 0, false, 0};
 
 bool CheckForReverseGravity;
 bool CheckForFloatBob;

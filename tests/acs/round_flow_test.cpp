@@ -23,6 +23,7 @@
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
 #include "race/k_bot.h"
+#include "resources/p_mapheader.h"
 #include "resources/r_skins.h"
 #include "state/g_state.h"
 #include "support/engine_states.h"

@@ -25,6 +25,7 @@
 #include "game/g_grandprix.h"
 #include "net/d_netxcmd.h"
 #include "process_helpers.h"
+#include "resources/p_mapheader.h"
 #include "support/test_world.h"
 #include "test_args.h"
 #include "world/p_setup.h"

@@ -10,6 +10,7 @@
 #include "game/g_grandprix.h"
 #include "game/m_cond.h"
 #include "info/info_cups.h"
+#include "info/info_gametypes.h"
 #include "info/info_maincfg.h"
 #include "kart/k_follower.h"
 #include "net/d_clisrv.h"

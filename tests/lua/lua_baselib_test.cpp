@@ -10,6 +10,7 @@
 #include "game/g_game.h"
 #include "info/info.h"
 #include "info/info_gametypes.h"
+#include "resources/p_mapheader.h"
 #include "state/g_state.h"
 #include "kart/k_color.h"
 #include "lua/lua_libs.h"

@@ -24,6 +24,7 @@
 #include "net/scoped_search_folders.h"
 #include "playsim/d_player.h"
 #include "race/k_vote.h"
+#include "resources/p_mapheader.h"
 #include "resources/w_wad.h"
 #include "support/engine_states.h"
 #include "support/scoped_value.h"

@@ -25,6 +25,7 @@
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
 #include "render/r_fps.h"
+#include "resources/p_mapheader.h"
 #include "worlddigest/world_digest.h"
 #include "race/k_bot.h"
 #include "race/k_bot_ticcmd.h"

@@ -17,6 +17,7 @@
 #include "game/d_main.h"
 #include "game/g_game.h"
 #include "net/d_netcmd.h"
+#include "resources/p_mapheader.h"
 #include "resources/vdl_test_util.h"
 #include "resources/wad_test_util.h"
 #include "temp_dir.hpp"

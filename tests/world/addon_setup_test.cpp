@@ -10,6 +10,7 @@
 #include "menus/s_soundtest.h"
 #include "audio/sound_chunk.hpp"
 #include "info/info_cups.h"
+#include "resources/p_mapheader.h"
 #include "resources/sounds.h"
 #include "core/z_zone.h"
 #include "fixtures/picture_builder.h"

@@ -11,6 +11,7 @@
 
 #include "acs/acs_interface.h"
 #include "acs/map_script_probe.h"
+#include "resources/p_mapheader.h"
 #include "resources/sounds.h"
 #include "audio/music.h"
 #include "audio/s_musicdef.h"

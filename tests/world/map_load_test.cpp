@@ -7,6 +7,7 @@
 
 #include "core/md5.h"
 #include "game/g_game.h"
+#include "resources/p_mapheader.h"
 #include "support/map_lumps.h"
 #include "map_test_util.h"
 #include "math/m_bbox.h"
