@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	myargv = args;
 	myargmalloc = 0;
 	M_FindResponseFile();
-	M_ReleaseArguments();
+	M_FreeArguments();
 	myargc = 0;
 	myargv = nullptr;
 	myargmalloc = 0;

@@ -155,8 +155,9 @@ static void print_arguments()
 	}
 }
 
-void M_ReleaseArguments()
+void M_FreeArguments()
 {
+	found = 0;
 	if (!myargmalloc)
 		return;
 	std::free(myargv);

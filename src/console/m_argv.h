@@ -34,6 +34,6 @@ void M_PushSpecialParameters(m_addtext_fn add);
 // Expands the first "@file" argument into the words of that file.
 void M_FindResponseFile();
 // Frees the argument list a response file or a replaced argument built (and
-// the texts it points into); the list is empty afterwards. Nothing to do
-// without one.
-void M_ReleaseArguments();
+// the texts it points into); the list is empty afterwards. Without one, only
+// the search position of M_CheckParm goes back to the start.
+void M_FreeArguments();

@@ -130,6 +130,14 @@ static void quit_handler(int sig)
 	quit_requested = 1;
 }
 
+void I_ResetExitState()
+{
+	quit_requested = 0;
+	errorcount = 0;
+	shutdowning = false;
+	g_in_exiting_signal_handler = 0;
+}
+
 void I_HandleQuitRequest()
 {
 	if (quit_requested)
@@ -568,7 +576,7 @@ void I_Quit()
 		ShowEndTxt(static_cast<const uint8_t *>(end_text), end_text_size);
 		Z_Free(end_text);
 	}
-	M_ReleaseArguments();
+	M_FreeArguments();
 	exit_hooks.close_archives();
 	std::exit(0);
 }

@@ -14,6 +14,9 @@ void I_InstallPlatformHooks();
 void I_SetMainThread();
 // Restores the terminal, runs the exit functions (newest first), closes the log.
 void I_ShutdownSystem();
+// The exit path as a fresh start has it: no quit asked for, no fatal error
+// counted, not shutting down. The exit functions and the main thread stay.
+void I_ResetExitState();
 
 // Ends the program with a fatal error; never returns.
 [[noreturn]] void I_Error(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -86,7 +86,7 @@ TEST(CommandLineParameters, RelativePathsBecomeTheStartingFolders)
 		"rec", "-logdir", "logs", "-config", "mine.cfg", "-warp", "MAP01", "+map", "MAP02"});
 	D_AnchorRelativePaths();
 	const std::vector<std::string> anchored(myargv, myargv + myargc);
-	M_ReleaseArguments(); // the list the anchoring made
+	M_FreeArguments(); // the list the anchoring made
 	const std::vector<std::string> expected = {"quelvarine", "-home", at + "/h1", "-file", at + "/a.wad", "/abs/b.wad",
 		at + "/c.pk3", "quelvarine://127.0.0.1", "-playdemo", "my", "run", "-OGLlib", "libGL.so.1", "-GLUlib",
 		at + "/glu.so", "-record", "rec", "-logdir", "logs", "-config", at + "/mine.cfg", "-warp", "MAP01", "+map",

@@ -108,7 +108,7 @@ void expand_with_file(const std::string &contents, std::vector<std::string> &res
 	M_FindResponseFile();
 	result = current_args();
 	EXPECT_EQ(myargmalloc, 1);
-	M_ReleaseArguments();
+	M_FreeArguments();
 	EXPECT_EQ(myargv, nullptr);
 }
 

@@ -493,8 +493,12 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 			const_pointer |= piece[k - 1] == "const";
 		const bool constant = constexpr_ || const_pointer || (!pointer && base_const);
 		const std::string &id = piece[name];
+		// "R (*name)(...)": one function, not a table of them.
+		const bool function_pointer = name >= 2 && piece[name - 1] == "*" && piece[name - 2] == "(" &&
+			name + 2 < piece.size() && piece[name + 1] == ")" && piece[name + 2] == "(";
 		if (constant || of_settings || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t") ||
-			(pointer && EndsWith(id, "Hook")) || (!pointer && IsSynchronisation(type_name)) || thread_local_)
+			(pointer && (EndsWith(id, "Hook") || function_pointer)) || (!pointer && IsSynchronisation(type_name)) ||
+			thread_local_)
 			continue;
 		found.push_back({id, is_static || in_unnamed_namespace});
 	}

@@ -30,9 +30,11 @@ struct Variable
 // The mutable variables defined at namespace scope (not `extern`
 // declarations): besides constants (a const or constexpr object, a pointer
 // that is const itself), hook tables (a name ending in "hooks", a type ending
-// in "hooks_t") and single hooks (a pointer named "...Hook"), console variables (consvar_t), which CV_ResetAll puts
-// back, the standard library's locks, condition variables and once flags
-// (the library's state, not the module's), and thread_local scratch, which
-// each thread fills before it reads.
+// in "hooks_t") and single hooks (a pointer to one function, or a pointer
+// named "...Hook": the start-up wiring sets them, as it fills hook tables),
+// console variables (consvar_t), which CV_ResetAll puts back, the standard
+// library's locks, condition variables and once flags (the library's state,
+// not the module's), and thread_local scratch, which each thread fills before
+// it reads.
 std::vector<Variable> DefinedVariables(const std::string &text);
 } // namespace yrvo::layers

@@ -23,9 +23,10 @@
 // on its own, not as a member (after "." or "->").
 //
 // Not scanned, as not being state a reset would put back (see
-// function_scan.h): constants, hook tables and single hooks (the start-up
-// wiring fills them once), console variables (CV_ResetAll puts every registered one back), the
-// standard library's locks and once flags, and thread_local scratch.
+// function_scan.h): constants, hook tables and single hooks (a pointer to one
+// function: the start-up wiring fills them once), console variables
+// (CV_ResetAll puts every registered one back), the standard library's locks
+// and once flags, and thread_local scratch.
 //
 // The variables whose owner has no reset for them today are listed in
 // globals_allowlist.txt. The list only shrinks: a variable missing from it
@@ -393,6 +394,7 @@ std::once_flag started;
 thread_local char scratch[64];
 std::mutex *lock_made_later;
 void (*SoundStartHook)(int) = nullptr;
+static long (*clock_source)() = Now, *(*make_buffer)(int) = Make;
 int LastHook;
 )";
 	std::map<std::string, bool> found; // name: file-local

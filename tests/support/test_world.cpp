@@ -5,6 +5,7 @@
 #include "info/info_followers.h"
 #include "info/info_gametypes.h"
 #include "info/info_maincfg.h"
+#include "sdl/i_system.h"
 #include "support/test_world.h"
 #include "support/sent_netxcmds.h"
 #include "support/engine_states.h"
@@ -276,6 +277,7 @@ void ResetEngine()
 	I_ResetPadScales();
 	I_ResetServices();
 	I_ResetFrameTimer();
+	I_ResetExitState();
 	// world, playsim: what no level or player reset covers.
 	P_ResetMobjtypeIndex();
 	// The settings last, over the modules' own resets, as start-up registers
