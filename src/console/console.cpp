@@ -3,6 +3,7 @@
 #include "core/calltrace.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -499,7 +500,6 @@ void CON_InitBuffer(std::size_t columns)
 		// An empty buffer has no line over the game view.
 		std::fill_n(con_hudtime, CON_MAXHUDLINES, 0);
 	}
-	CON_SetupColormaps();
 	con_started = true;
 }
 
@@ -530,32 +530,39 @@ void CON_ResizeBuffer(std::size_t columns)
 
 // ---------------------------------------------------------------- colour maps
 
-uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap, *lavendermap, *goldmap,
-	*aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
-
-void CON_SetupColormaps()
+namespace
 {
-	constexpr std::size_t MAPS = 15, MAPSIZE = 256;
-	static uint8_t *block = nullptr;
-	if (!block)
-		block = static_cast<uint8_t *>(Z_Malloc(MAPS * MAPSIZE, ZT_STATIC, nullptr));
+constexpr std::size_t kColourMaps = 15, kColourMapSize = 256;
 
-	uint8_t **maps[MAPS] = {&purplemap, &yellowmap, &greenmap, &bluemap, &redmap, &graymap, &orangemap, &skymap,
-		&lavendermap, &goldmap, &aquamap, &magentamap, &pinkmap, &brownmap, &tanmap};
+constexpr std::array<uint8_t, kColourMaps * kColourMapSize> MakeColourMaps()
+{
 	// The glyph colour that index 0 becomes in each map, purple to tan.
-	constexpr uint8_t glyph_colour[MAPS] = {163, 73, 98, 148, 34, 10, 52, 132, 192, 65, 121, 182, 210, 224, 217};
-	for (std::size_t m = 0; m < MAPS; m++)
+	constexpr uint8_t glyph_colour[kColourMaps] = {163, 73, 98, 148, 34, 10, 52, 132, 192, 65, 121, 182, 210, 224, 217};
+	std::array<uint8_t, kColourMaps * kColourMapSize> maps{};
+	for (std::size_t m = 0; m < kColourMaps; m++)
 	{
-		uint8_t *map = block + m * MAPSIZE;
-		*maps[m] = map;
-		for (std::size_t i = 0; i < MAPSIZE; i++)
-			map[i] = static_cast<uint8_t>(i);
-		map[0] = glyph_colour[m];
+		for (std::size_t i = 0; i < kColourMapSize; i++)
+			maps[m * kColourMapSize + i] = static_cast<uint8_t>(i);
+		maps[m * kColourMapSize] = glyph_colour[m];
 	}
-
 	// Yellow tints a whole range of glyph shades.
-	static const uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190}, {12, 190},
+	constexpr uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190}, {12, 190},
 		{14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
 	for (const auto &[index, value] : yellow_shades)
-		yellowmap[index] = value;
+		maps[kColourMapSize + index] = value;
+	return maps;
 }
+
+constexpr std::array<uint8_t, kColourMaps *kColourMapSize> colourmaps = MakeColourMaps();
+
+constexpr const uint8_t *ColourMap(std::size_t m)
+{
+	return colourmaps.data() + m * kColourMapSize;
+}
+} // namespace
+
+const uint8_t *const purplemap = ColourMap(0), *const yellowmap = ColourMap(1), *const greenmap = ColourMap(2),
+					 *const bluemap = ColourMap(3), *const redmap = ColourMap(4), *const graymap = ColourMap(5),
+					 *const orangemap = ColourMap(6), *const skymap = ColourMap(7), *const lavendermap = ColourMap(8),
+					 *const goldmap = ColourMap(9), *const aquamap = ColourMap(10), *const magentamap = ColourMap(11),
+					 *const pinkmap = ColourMap(12), *const brownmap = ColourMap(13), *const tanmap = ColourMap(14);

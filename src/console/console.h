@@ -63,16 +63,25 @@ void CON_Print(char *msg);
 void CON_ClearBuffer();
 // Hides every HUD line at once.
 void CON_ClearHUD();
-// Zeroes the buffer, lays it out for the given text columns, builds the
-// colour maps and starts keeping text.
+// Zeroes the buffer, lays it out for the given text columns and starts keeping
+// text.
 void CON_InitBuffer(std::size_t columns);
 // Lays the buffer out for new text columns, wrapping the kept lines again.
 void CON_ResizeBuffer(std::size_t columns);
 
-// Palette translations of the text colours 1 to 15, 256 bytes each.
-extern uint8_t *purplemap, *yellowmap, *greenmap, *bluemap, *redmap, *graymap, *orangemap, *skymap, *lavendermap,
-	*goldmap, *aquamap, *magentamap, *pinkmap, *brownmap, *tanmap;
-void CON_SetupColormaps();
+// Palette translations of the text colours 1 to 15, 256 bytes each, one after
+// the other.
+extern const uint8_t *const purplemap,
+	*const yellowmap, *const greenmap, *const bluemap, *const redmap, *const graymap,
+																		  *const orangemap,
+																			  *const skymap,
+																				  *const lavendermap,
+																					  *const goldmap,
+																						  *const aquamap,
+																							  *const magentamap,
+																								  *const pinkmap,
+																									  *const brownmap,
+																										  *const tanmap;
 
 // Draws the console (console/con_display).
 void CON_Drawer();

@@ -343,7 +343,6 @@ TEST_F(ConsoleOutput, ResizingWrapsTheKeptLinesAgain)
 
 TEST_F(ConsoleOutput, ColourMapsTintGlyphColours)
 {
-	ASSERT_NE(purplemap, nullptr);
 	EXPECT_EQ(yellowmap, purplemap + 256);
 	EXPECT_EQ(tanmap, purplemap + 14 * 256);
 	EXPECT_EQ(purplemap[0], 163);

@@ -95,7 +95,6 @@ void PresentationTest::SetUp()
 	ASSERT_NE(AddArchive("glyphs.wad", wad.Build()), INT16_MAX);
 	yrvo::test::Captured([] { I_StartupGraphics(); });
 	UseMode(kMode320x200);
-	CON_SetupColormaps();
 }
 
 void PresentationTest::TearDown()

@@ -48,7 +48,6 @@ protected:
 			glyphs.push_back({fmt::format("TNYFN{:03d}", c), Glyph()});
 		AddLumps(glyphs);
 		UseMode(kMode320x200);
-		CON_SetupColormaps();
 		M_AVRecorder_AddCommands();
 	}
 	void TearDown() override

@@ -2017,8 +2017,6 @@ bool MainMenuToExtras(MenuRoad &road, double perCharacter, const std::string &pr
 // The colour the aqua text map gives white letters, in the generator's palette.
 std::array<uint8_t, 3> AquaText()
 {
-	if (!aquamap)
-		CON_SetupColormaps();
 	const basedata::Bytes palette = basedata::Palette();
 	const std::size_t i = std::size_t{aquamap[0]} * 3;
 	return {palette[i], palette[i + 1], palette[i + 2]};

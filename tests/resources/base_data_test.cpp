@@ -246,8 +246,6 @@ TEST_F(BaseData, TheAquaTextIsABrightAqua)
 {
 	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
 	ASSERT_EQ(palette.size(), 768u);
-	if (!aquamap)
-		CON_SetupColormaps();
 	const int aqua = aquamap[0];
 	const int r = palette[aqua * 3], g = palette[aqua * 3 + 1], b = palette[aqua * 3 + 2];
 	EXPECT_GT(g, r + 100) << aqua;

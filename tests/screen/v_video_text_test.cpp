@@ -43,7 +43,6 @@ protected:
 		ScreenTest::SetUp();
 		AddLumps({{"STCFN065", Glyph(6)}, {"STCFN066", Glyph(7)}, {"STCFN067", Glyph(5)}, {"TNYFN065", Glyph(3)}});
 		UseMode(kMode320x200);
-		CON_SetupColormaps();
 	}
 
 	static fixed16_t Width(const char *text, uint32_t flags = 0, int32_t font = 0)
