@@ -31,8 +31,10 @@ const CV_PossibleValue_t zlib_level_t[] = {{0, "No Compression"}, {1, "(Fastest)
 const CV_PossibleValue_t zlib_mem_level_t[] = {{1, "(Min Memory) 1"}, {2, "2"}, {3, "3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}, {8, "(Optimal) 8"}, {9, "(Max Memory) 9"}, {0, nullptr}};
 const CV_PossibleValue_t zlib_strategy_t[] = {{0, "Normal"}, {1, "Filtered"}, {2, "Huffman Only"}, {3, "RLE"}, {4, "Fixed"}, {0, nullptr}};
 const CV_PossibleValue_t zlib_window_bits_t[] = {{9, "512"}, {10, "1k"}, {11, "2k"}, {12, "4k"}, {13, "8k"}, {14, "16k"}, {15, "32k"}, {0, nullptr}};
-CV_PossibleValue_t glanisotropicmode_cons_t[] = {{1, "MIN"}, {16, "MAX"}, {0, nullptr}};
-CV_PossibleValue_t dummystaff_cons_t[] = {{0, "MIN"}, {999, "MAX"}, {0, nullptr}};
+// The ranges' widest MAX, which CV_ResetRanges puts back.
+constexpr int32_t kAnisotropyWidest = 16, kStaffGhostsWidest = 999;
+CV_PossibleValue_t glanisotropicmode_cons_t[] = {{1, "MIN"}, {kAnisotropyWidest, "MAX"}, {0, nullptr}};
+CV_PossibleValue_t dummystaff_cons_t[] = {{0, "MIN"}, {kStaffGhostsWidest, "MAX"}, {0, nullptr}};
 const CV_PossibleValue_t lastprofile_cons_t[] = {{-1, "MIN"}, {16, "MAX"}, {0, nullptr}};
 const CV_PossibleValue_t kartdebugitem_cons_t[] = {{-1, "SAD"}, {0, "NONE"}, {1, "SNEAKER"}, {2, "ROCKETSNEAKER"}, {3, "INVINCIBILITY"}, {4, "BANANA"}, {5, "BOLZAN"}, {6, "ZEDEROVO"}, {7, "RIDU"}, {8, "MINE"}, {9, "LANDMINE"}, {10, "RUVAZED"}, {11, "SPB"}, {12, "GROW"}, {13, "SHRINK"}, {14, "LIGHTNINGSHIELD"}, {15, "BUBBLESHIELD"}, {16, "FLAMESHIELD"}, {17, "VEDEVAR"}, {18, "POGOSPRING"}, {19, "SUPERRING"}, {20, "KITCHENSINK"}, {21, "DROPTARGET"}, {22, "GARDENTOP"}, {23, "DERURIZE"}, {32, "SMonitor"}, {33, "Barrier"}, {34, "Bumper"}, {35, "Badge"}, {36, "SuperPippit"}, {37, "Points"}, {0, nullptr}};
 const CV_PossibleValue_t skins_cons_t[] = {{1, "bolzan"}, {0, nullptr}};
@@ -539,8 +541,8 @@ void CV_SetColorTables(CV_PossibleValue_t *colors, CV_PossibleValue_t *followerc
 
 void CV_ResetRanges()
 {
-	glanisotropicmode_cons_t[1].value = 16;
-	dummystaff_cons_t[1].value = 999;
+	glanisotropicmode_cons_t[1].value = kAnisotropyWidest;
+	dummystaff_cons_t[1].value = kStaffGhostsWidest;
 }
 
 const char *CV_ShownValue(const consvar_t *var, const char *text)

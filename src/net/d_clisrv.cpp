@@ -2,7 +2,6 @@
 // the player slots each node owns, players added and removed by net command,
 // bots, and split-screen players joining a running game.
 #include "net/d_clisrv.h"
-#include "info/info_gametypes.h"
 #include "net/d_netcmd_game.h"
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "game/k_profiles.h"
+#include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "math/m_random.h"
 #include "net/d_clisrv_join.h"
