@@ -88,7 +88,7 @@ void OpenFullConsole()
 	con_hooks.screen_width = [] { return vid.width; };
 	con_hooks.screen_height = [] { return vid.height; };
 	con_hooks.graphics_started = [] { return true; };
-	CON_InitBuffer(1);
+	CON_ResetBuffer(1);
 	CON_RecalcSize();
 	const std::string row(con_width - 12, 'A');
 	for (std::size_t i = 0; i < con_totallines; i++)

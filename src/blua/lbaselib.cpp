@@ -9,7 +9,7 @@
 #include "blua/lauxlib.h"
 #include "blua/lstate.h"
 
-void lua_setdofilehost(lua_State* L, DofileHost* host) { G(L)->dofilehost = host; }
+void lua_setdofilehost(lua_State* L, const DofileHost* host) { G(L)->dofilehost = host; }
 
 namespace {
 
@@ -223,7 +223,7 @@ int luaB_ipairs(lua_State* L) {
 int luaB_dofile(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   int top = lua_gettop(L);
-  DofileHost* host = G(L)->dofilehost;
+  const DofileHost* host = G(L)->dofilehost;
   if (!host || !host->lastArchiveIsPk3()) return luaL_error(L, "dofile() only works with PK3 files");
   char fullName[256];
   std::snprintf(fullName, sizeof fullName, "Lua/%s", name);

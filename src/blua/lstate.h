@@ -58,9 +58,9 @@ struct GlobalState {
   UpvalueObject uvhead; // sentinel of the list of every open upvalue
   TableObject* mt[NUM_TAGS];
   StringObject* tmname[TM_N];
-  DofileHost* dofilehost; // null until the script host sets one
-  FileHost* filehost;     // the same for the file library
-  int openfiles;          // the file library's files open now
+  const DofileHost* dofilehost; // null until the script host sets one
+  FileHost* filehost;           // the same for the file library
+  int openfiles;                // the file library's files open now
   // The strings that the host last named by address (luaS_new), by address;
   // emptied before every sweep, so it holds no string that may be freed.
   struct CachedString {

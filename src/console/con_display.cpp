@@ -377,7 +377,7 @@ void CON_SetupBackColormapEx(int32_t, bool) {}
 void CON_Init()
 {
 	CON_ClearBindings();
-	CON_InitBuffer(TextColumns(TextScale(con_hooks.screen_width(), con_hooks.screen_height())));
+	CON_ResetBuffer(TextColumns(TextScale(con_hooks.screen_width(), con_hooks.screen_height())));
 	CON_RecalcSize();
 	CON_SetupBackColormap();
 	std::lock_guard<std::recursive_mutex> lock(con_mutex);

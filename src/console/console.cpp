@@ -488,17 +488,20 @@ void CON_ClearHUD()
 {
 	ConsoleLock lock;
 	std::fill_n(con_hudtime, hud_slots(), 0);
+	con_hudupdate = 1;
 }
 
-void CON_InitBuffer(std::size_t columns)
+void CON_ResetBuffer(std::size_t columns)
 {
 	{
 		ConsoleLock lock;
 		lay_out(columns);
 		// Lines never written start with a zero byte, so a later re-layout skips them.
 		std::memset(con_buffer, 0, CON_BUFFERSIZE);
-		// An empty buffer has no line over the game view.
+		// An empty buffer has no line over the game view; there are as many
+		// slots for them as the setting says.
 		std::fill_n(con_hudtime, CON_MAXHUDLINES, 0);
+		con_hudlines = static_cast<uint8_t>(std::clamp<int32_t>(cons_hudlines.value, 0, CON_MAXHUDLINES));
 	}
 	con_started = true;
 }

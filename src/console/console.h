@@ -61,11 +61,12 @@ extern int con_hudupdate;                    // the HUD must redraw behind the l
 void CON_Print(char *msg);
 // Blanks the text, the write position on the last line, unscrolled.
 void CON_ClearBuffer();
-// Hides every HUD line at once.
+// Hides every HUD line at once; the HUD behind them is drawn again.
 void CON_ClearHUD();
-// Zeroes the buffer, lays it out for the given text columns and starts keeping
-// text.
-void CON_InitBuffer(std::size_t columns);
+// The console's text as a fresh start leaves it: the buffer zeroed, laid out
+// for the given text columns, with no line over the game view, keeping text
+// from now on. Start-up calls it once the screen's size is known.
+void CON_ResetBuffer(std::size_t columns);
 // Lays the buffer out for new text columns, wrapping the kept lines again.
 void CON_ResizeBuffer(std::size_t columns);
 

@@ -84,15 +84,7 @@ void G_SetGameModified(bool, bool major)
 void G_LoadGameSettings()
 {
 	S_InitRuntimeSounds();
-	for (int32_t color = 0; color < MAXSKINCOLORS; color++)
-	{
-		Color_cons_t[color] = {color, skincolors[color].name};
-		Followercolor_cons_t[color + 2] = Color_cons_t[color];
-	}
-	Color_cons_t[MAXSKINCOLORS] = {0, nullptr};
-	Followercolor_cons_t[0] = {65534, "Opposite"};
-	Followercolor_cons_t[1] = {65535, "Match"};
-	Followercolor_cons_t[MAXSKINCOLORS + 2] = {0, nullptr};
+	K_ResetColorLists();
 }
 
 // Map numbers -----------------------------------------------------------------

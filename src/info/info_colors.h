@@ -16,6 +16,8 @@ constexpr int32_t MAXSKINCOLORS = 1194;
 extern CV_PossibleValue_t Color_cons_t[MAXSKINCOLORS + 1];
 // "Opposite" and "Match", then the same colours, for the follower colour settings.
 extern CV_PossibleValue_t Followercolor_cons_t[MAXSKINCOLORS + 3];
+// Both lists again from the colour table: every colour by its number and name.
+void K_ResetColorLists();
 
 constexpr int32_t SKINCOLOR_NAME_LENGTH = 32;
 constexpr uint16_t SPRAYCAN_NONE = 0xFFFF;

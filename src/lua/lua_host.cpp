@@ -72,13 +72,13 @@ std::string ReadLump(uint16_t wad, uint16_t lump)
 class ArchiveScripts final : public DofileHost
 {
 public:
-	bool lastArchiveIsPk3() override
+	bool lastArchiveIsPk3() const override
 	{
 		const resourcefile_t *file = LastArchive();
 		return file && file->type == RET_PK3;
 	}
 
-	bool runScript(lua_State *L, const char *fullName) override
+	bool runScript(lua_State *L, const char *fullName) const override
 	{
 		const resourcefile_t *file = LastArchive();
 		if (!file)
@@ -101,7 +101,7 @@ public:
 	}
 };
 
-ArchiveScripts archive_scripts;
+const ArchiveScripts archive_scripts;
 
 void AppendFrame(luaL_Buffer *b, lua_State *L, int level)
 {

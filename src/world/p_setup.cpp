@@ -35,7 +35,7 @@
 
 std::size_t numvertexes, numsegs, numsectors, numsubsectors, numnodes, numlines, numsides, nummapthings;
 std::size_t num_orig_vertexes;
-std::size_t validcount = 0;
+StampCounter<std::size_t> validcount;
 vertex_t *vertexes;
 seg_t *segs;
 sector_t *sectors;

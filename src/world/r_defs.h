@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/stamp_counter.h"
 #include "math/m_fixed.h"
 #include "math/tables.h"
 #include "playsim/p_tick.h"
@@ -202,7 +203,7 @@ struct mprecipsecnode_t
 
 // The visit mark of the map walks: each query raises it once, and a line or
 // polyobject stamped with the current value was already visited.
-extern std::size_t validcount;
+extern StampCounter<std::size_t> validcount;
 
 struct botcontroller_t
 {

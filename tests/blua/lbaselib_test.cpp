@@ -212,10 +212,10 @@ class FakeArchives : public DofileHost {
 public:
   bool pk3 = true;
   std::vector<std::pair<std::string, std::string>> lumps; // full path, script
-  std::vector<std::string> asked;
+  mutable std::vector<std::string> asked;                 // what the scripts asked for
 
-  bool lastArchiveIsPk3() override { return pk3; }
-  bool runScript(lua_State* L, const char* fullName) override {
+  bool lastArchiveIsPk3() const override { return pk3; }
+  bool runScript(lua_State* L, const char* fullName) const override {
     asked.push_back(fullName);
     for (const auto& [path, script] : lumps) {
       if (strncasecmp(path.c_str(), fullName, std::strlen(fullName)) != 0) continue;

@@ -119,7 +119,7 @@ protected:
 	// What a key printed, as the terminal shows it (colour codes removed).
 	static std::string Printed(int32_t key, uint8_t ctrl = 0)
 	{
-		CON_InitBuffer(70);
+		CON_ResetBuffer(70);
 		testing::internal::CaptureStderr();
 		WithModifiers(0, ctrl, key);
 		return testing::internal::GetCapturedStderr();
@@ -462,7 +462,7 @@ TEST_F(ConsoleInput, BindCommand)
 		return testing::internal::GetCapturedStderr();
 	};
 	const std::string usage = "bind <keyname> [<command>]: create shortcut keys to command(s)\nBind table :\n";
-	CON_InitBuffer(70);
+	CON_ResetBuffer(70);
 	EXPECT_EQ(run("bind\n"), usage + "(empty)\n");
 	EXPECT_EQ(BufferLine(2),
 		"\x80\x82"

@@ -28,7 +28,7 @@ protected:
 	void SetUp() override
 	{
 		TestWorld::SetUp();
-		CON_InitBuffer(10);
+		CON_ResetBuffer(10);
 		con_hudlines = 4;
 		cons_hudtime.value = 5;
 		CON_ClearHUD();
@@ -66,7 +66,7 @@ TEST_F(ConsoleOutput, LayoutPutsTheWritePositionOnTheLastLine)
 	EXPECT_EQ(con_totallines, 16384u / 21);
 	EXPECT_EQ(con_cy, con_totallines - 1);
 	EXPECT_EQ(con_cx, 0u);
-	CON_InitBuffer(0);
+	CON_ResetBuffer(0);
 	EXPECT_EQ(con_width, 49u);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ConsoleOutput, TextStartsWhiteUnlessItBringsItsOwnColour)
 	EXPECT_EQ(current(),
 		"\x80"
 		"abc");
-	CON_InitBuffer(10);
+	CON_ResetBuffer(10);
 	print("\x85"
 		  "abc");
 	EXPECT_EQ(current(),
@@ -112,7 +112,7 @@ TEST_F(ConsoleOutput, WordsWrapWholeAndOverlongWordsAreCut)
 		"\x80"
 		"bbbbbbb");
 
-	CON_InitBuffer(10);
+	CON_ResetBuffer(10);
 	first = con_cy;
 	print("0123456789abcdefghijklmnopqrstuvwxyz\n");
 	EXPECT_EQ(trimmed(first),
@@ -157,7 +157,7 @@ TEST_F(ConsoleOutput, TabsStopAtMultiplesOfFour)
 				 "\x80"
 				 "ab  |"}})
 	{
-		CON_InitBuffer(10);
+		CON_ResetBuffer(10);
 		print(c.text);
 		EXPECT_EQ(current(), c.expected) << c.text;
 	}
@@ -283,7 +283,7 @@ TEST_F(ConsoleOutput, AlertsPrefixTheLevelAndFlagTheAddonsMenu)
 				 "ERROR: hi\n", REFRESHDIR_ERROR},
 			 Case{static_cast<alerttype_t>(7), "\x80hi", "hi\n", 0}})
 	{
-		CON_InitBuffer(30);
+		CON_ResetBuffer(30);
 		refreshdirmenu = 0;
 		std::size_t line_number = con_cy;
 		testing::internal::CaptureStderr();
@@ -316,7 +316,7 @@ TEST_F(ConsoleOutput, OverlongMessagesAreCut)
 
 TEST_F(ConsoleOutput, ManyColourCodesStayInsideTheLine)
 {
-	CON_InitBuffer(1);
+	CON_ResetBuffer(1);
 	std::string codes;
 	for (int i = 0; i < 40; i++)
 		codes += static_cast<char>(0x81 + i % 15);
@@ -368,7 +368,7 @@ TEST_F(ConsoleOutput, HeldMessagesGoOutTogetherWhenTheLastHoldEndsAsTheyWouldHav
 	const std::string buffer(con_buffer, CON_BUFFERSIZE);
 	const std::size_t lines = con_cy;
 
-	CON_InitBuffer(10);
+	CON_ResetBuffer(10);
 	testing::internal::CaptureStderr();
 	{
 		ConsoleOutputHold hold;

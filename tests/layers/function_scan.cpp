@@ -350,7 +350,7 @@ bool IsElaborate(const std::string &t)
 bool IsSpecifier(const std::string &t)
 {
 	return t == "const" || t == "constexpr" || t == "constinit" || t == "volatile" || t == "static" ||
-		t == "thread_local" || t == "inline" || IsElaborate(t);
+		t == "thread_local" || t == "_Thread_local" || t == "inline" || IsElaborate(t);
 }
 
 // A declaration that defines a type along with its variables, "static struct
@@ -425,8 +425,8 @@ std::size_t NameAt(const std::vector<std::string> &piece)
 // table or a console variable, or an `extern` declaration.
 bool IsSynchronisation(const std::string &type)
 {
-	for (const char *kind :
-		{"mutex", "recursive_mutex", "shared_mutex", "condition_variable", "condition_variable_any", "once_flag"})
+	for (const char *kind : {"mutex", "recursive_mutex", "shared_mutex", "condition_variable", "condition_variable_any",
+			 "once_flag", "BiasedLock"})
 		if (type == kind)
 			return true;
 	return false;
@@ -442,7 +442,8 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 			return;
 	if (std::find(tokens.begin(), tokens.end(), "operator") != tokens.end())
 		return;
-	const bool of_settings = std::find(tokens.begin(), tokens.end(), "consvar_t") != tokens.end();
+	const bool of_settings = std::find(tokens.begin(), tokens.end(), "consvar_t") != tokens.end() ||
+		std::find(tokens.begin(), tokens.end(), "CVarList") != tokens.end();
 	const bool forward = tokens.size() == 2 || (tokens.size() == 3 && IsElaborate(tokens[1])) ||
 		std::find(tokens.begin(), tokens.end(), ":") != tokens.end();
 	if (IsElaborate(tokens[0]) && forward) // "struct S", "enum class E : int"
@@ -480,7 +481,7 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 				base_const |= word == "const";
 				constexpr_ |= word == "constexpr";
 				is_static |= word == "static";
-				thread_local_ |= word == "thread_local";
+				thread_local_ |= word == "thread_local" || word == "_Thread_local";
 				if (!IsSpecifier(word))
 					type_name = word;
 			}
@@ -496,7 +497,8 @@ void StateNames(std::vector<std::string> tokens, bool in_unnamed_namespace, std:
 		// "R (*name)(...)": one function, not a table of them.
 		const bool function_pointer = name >= 2 && piece[name - 1] == "*" && piece[name - 2] == "(" &&
 			name + 2 < piece.size() && piece[name + 1] == ")" && piece[name + 2] == "(";
-		if (constant || of_settings || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t") ||
+		const bool stamp = type_name == "StampCounter";
+		if (constant || of_settings || stamp || EndsWith(id, "hooks") || EndsWith(type_name, "hooks_t") ||
 			(pointer && (EndsWith(id, "Hook") || function_pointer)) || (!pointer && IsSynchronisation(type_name)) ||
 			thread_local_)
 			continue;

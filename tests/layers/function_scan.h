@@ -32,9 +32,11 @@ struct Variable
 // that is const itself), hook tables (a name ending in "hooks", a type ending
 // in "hooks_t") and single hooks (a pointer to one function, or a pointer
 // named "...Hook": the start-up wiring sets them, as it fills hook tables),
-// console variables (consvar_t), which CV_ResetAll puts back, the standard
-// library's locks, condition variables and once flags (the library's state,
-// not the module's), and thread_local scratch, which each thread fills before
-// it reads.
+// console variables (consvar_t) and their registration lists (CVarList), which
+// CV_ResetAll puts back, the standard library's locks, condition variables and
+// once flags and the zone's BiasedLock (a lock's state, not the module's),
+// stamp counters (StampCounter: they only count up, and putting one back would
+// make an old stamp match a new pass), and thread_local (_Thread_local in C)
+// scratch, which each thread fills before it reads.
 std::vector<Variable> DefinedVariables(const std::string &text);
 } // namespace yrvo::layers

@@ -9,14 +9,16 @@
 // (split at "_" and at a capital after a small letter) that begins with
 // "reset", "clear", "unload" or "shutdown", or is "free", in any case:
 // G_ResetGame, CON_ClearHUD, W_Shutdown, resetfilemenu, R_FreeTextures; not
-// P_SetFreezeLevel. Start-up functions (Init...) do not count: they run once,
-// and nothing runs them again between sessions.
+// P_SetFreezeLevel. A destructor of a class the module defines is a reset too:
+// a scope object puts back on leaving what it set on entering. Start-up
+// functions (Init...) do not count: they run once, and nothing runs them again
+// between sessions.
 //
 // A variable counts as reset when a reset of its module, or a function of the
 // module such a reset calls (directly or through others), writes it: the
 // variable (or a member or element of it) is assigned, incremented or
-// decremented; a member of it named clear, reset, fill, assign, swap, erase
-// or resize, or with a reset's name, is called; it is an argument of memset,
+// decremented; a member of it named clear, reset, fill, assign, swap, erase,
+// resize or store (an atomic's), or with a reset's name, is called; it is an argument of memset,
 // memcpy, memmove, fill, fill_n, copy, swap or exchange, of a function with a
 // reset's name, or of a function of the module; it is the range of a for
 // loop over references; or it is deleted. A name counts only where it stands
@@ -24,9 +26,9 @@
 //
 // Not scanned, as not being state a reset would put back (see
 // function_scan.h): constants, hook tables and single hooks (a pointer to one
-// function: the start-up wiring fills them once), console variables
-// (CV_ResetAll puts every registered one back), the standard library's locks
-// and once flags, and thread_local scratch.
+// function: the start-up wiring fills them once), console variables and their
+// lists (CV_ResetAll puts every registered one back), locks and once flags,
+// stamp counters, and thread_local scratch.
 //
 // The variables whose owner has no reset for them today are listed in
 // globals_allowlist.txt. The list only shrinks: a variable missing from it
@@ -133,7 +135,8 @@ std::multimap<std::string, Body> FunctionBodies(const Tokens &tokens)
 		if (k >= tokens.size() || tokens[k] != "{")
 			continue;
 		const size_t close = Closing(tokens, k);
-		bodies.emplace(tokens[i], Body{k + 1, close});
+		const bool destructor = i > 0 && tokens[i - 1] == "~";
+		bodies.emplace(destructor ? "~" + tokens[i] : tokens[i], Body{k + 1, close});
 		i = close;
 	}
 	return bodies;
@@ -147,7 +150,8 @@ bool IsMember(const Tokens &tokens, size_t i)
 // Whether the name at tokens[i], with what follows it, is written there.
 bool WrittenAt(const Tokens &tokens, size_t i)
 {
-	static const std::set<std::string> mutators = {"clear", "reset", "fill", "assign", "swap", "erase", "resize"};
+	static const std::set<std::string> mutators = {"clear", "reset", "fill", "assign", "swap", "erase", "resize",
+		"store"};
 	if (i > 1 && ((tokens[i - 1] == "+" && tokens[i - 2] == "+") || (tokens[i - 1] == "-" && tokens[i - 2] == "-")))
 		return true;
 	if (i > 0 && tokens[i - 1] == "delete")
@@ -245,7 +249,7 @@ std::set<std::string> WrittenByResets(const Module &module)
 	std::set<std::string> written, reached, pending;
 	for (const auto &file : bodies)
 		for (const auto &[name, body] : file)
-			if (IsResetName(name))
+			if (IsResetName(name) || name.starts_with("~"))
 				pending.insert(name);
 	while (!pending.empty())
 	{
@@ -393,6 +397,10 @@ std::condition_variable woken;
 std::once_flag started;
 thread_local char scratch[64];
 std::mutex *lock_made_later;
+BiasedLock zone_lock;
+static constinit CVarList list_a, list_b;
+StampCounter<std::size_t> pass_stamp;
+static _Thread_local struct heap *c_scratch;
 void (*SoundStartHook)(int) = nullptr;
 static long (*clock_source)() = Now, *(*make_buffer)(int) = Make;
 int LastHook;
@@ -431,6 +439,7 @@ void G_ResetGame()
 		eta++;
 	--theta;
 	iota.clear();
+	upsilon_flag.store(false);
 	kappa.size();
 	memset(&lambda_, 0, sizeof(lambda_));
 	std::fill(std::begin(mu), std::end(mu), 0);
@@ -447,13 +456,16 @@ static void Helper() { phi = 0; }
 void resetfilemenu() noexcept { Helper(); }
 void R_InitTables() { chi = 0; }
 void P_SetFreezeLevel(int n) { psi = n; }
+struct Scope { Scope() { omega = 1; } ~Scope() { scoped = nullptr; } };
+Held::~Held() { held_depth--; }
+Held::Held() { entered = 1; }
 )";
 	const std::set<std::string> written = WrittenIn(source);
 	for (const char *in : {"alpha", "other", "pointer", "delta", "eta", "theta", "iota", "lambda_", "mu", "nu",
-			 "omicron", "tau", "pi", "sum", "sigma", "phi"})
+			 "omicron", "tau", "pi", "sum", "sigma", "phi", "scoped", "held_depth", "upsilon_flag"})
 		EXPECT_TRUE(written.contains(in)) << in;
-	for (const char *out :
-		{"beta", "gamma", "member", "epsilon", "zeta", "kappa", "xi", "rho", "upsilon", "chi", "psi"})
+	for (const char *out : {"beta", "gamma", "member", "epsilon", "zeta", "kappa", "xi", "rho", "upsilon", "chi", "psi",
+			 "omega", "entered"})
 		EXPECT_FALSE(written.contains(out)) << out;
 }
 

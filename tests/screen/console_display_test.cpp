@@ -75,7 +75,7 @@ protected:
 	{
 		UseModeStatic(mode);
 		CV_StealthSet(&cv_constextsize, textsize);
-		CON_InitBuffer(1);
+		CON_ResetBuffer(1);
 		CON_RecalcSize();
 		CON_ClearHUD();
 		CON_InputClear();

@@ -129,7 +129,7 @@ protected:
 		scheme[gc_console][0] = KEY_CONSOLE;
 		G_ApplyControlScheme(0, scheme);
 		CV_StealthSet(&cons_speed, "0");
-		CON_InitBuffer(1);
+		CON_ResetBuffer(1);
 		CON_RecalcSize();
 		CON_ClearHUD();
 	}

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "console/console.h"
+#include "core/stamp_counter.h"
 #include "resources/w_wad.h"
 #include "sdl/i_video.h"
 
@@ -18,7 +19,7 @@ namespace
 constexpr uint16_t kLumpNotFound = MAX_LUMPS_PER_FILE;
 
 std::unique_ptr<Rhi> g_rhi;
-uint32_t g_rhi_generation = 0;
+StampCounter<uint32_t> g_rhi_generation;
 
 // Add-on archives are not searched: add-ons can't replace these shaders.
 uint16_t ShadersArchive()
@@ -103,7 +104,7 @@ void make_window_device(SDL_Window *window, Gl2Rhi::LoadFunc load)
 	if (g_rhi)
 		return;
 	g_rhi = std::make_unique<Gl2Rhi>(std::make_unique<WindowGl2Platform>(window), load);
-	g_rhi_generation = next_generation(g_rhi_generation);
+	g_rhi_generation.next();
 	sys::g_current_rhi = {0, g_rhi_generation};
 }
 
