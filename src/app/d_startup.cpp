@@ -77,15 +77,6 @@
 
 #include "base_digests.h"
 
-char luafiledir[272] = "";
-char addonsdir[256] = "";
-char downloaddir[272] = "";
-
-void D_ResetHomeFolders()
-{
-	luafiledir[0] = addonsdir[0] = downloaddir[0] = '\0';
-}
-
 #ifndef YRVO_BUILD_BRANCH
 #define YRVO_BUILD_BRANCH ""
 #endif

@@ -14,10 +14,6 @@ void D_YRVOMain();
 // The build's branch name, or "detached HEAD" in colour when it has none.
 const char *D_GetFancyBranchName();
 
-// Forgets the script, add-on and download folders start-up made in the home
-// folder: a test world starts without them, as the game does before start-up.
-void D_ResetHomeFolders();
-
 // What the command line decided for the start of the game.
 struct startplan_t
 {

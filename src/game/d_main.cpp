@@ -69,6 +69,9 @@
 
 char yrvohome[256] = ".";
 char yrvopath[256] = ".";
+char luafiledir[272] = "";
+char addonsdir[256] = "";
+char downloaddir[272] = "";
 
 int32_t musicwads = 0;
 
@@ -83,6 +86,8 @@ void D_ResetMain()
 	std::fill(std::begin(yrvohome), std::end(yrvohome), '\0');
 	std::fill(std::begin(yrvopath), std::end(yrvopath), '\0');
 	yrvohome[0] = yrvopath[0] = '.';
+	// Start-up makes these in the home folder.
+	luafiledir[0] = addonsdir[0] = downloaddir[0] = '\0';
 	D_ResetEvents();
 	D_ResetMainLoop();
 }

@@ -269,7 +269,6 @@ void ResetEngine()
 	M_ResetTokenizers();
 	I_ResetTime();
 	luaC_resetstress();
-	D_ResetHomeFolders();
 	M_ClearJoinedIPs();
 	CallTrace_Reset();
 	// The platform (sdl), the renderer and the legacy renderer: their own resets.
