@@ -67,7 +67,7 @@ void SCR_ResetScreen()
 	SCR_ResetOverlays();
 	VID_ResetRecord();
 	scr_bpp = 1;
-	V_Init();
+	V_ResetScreens();
 	R_ResetDrawFuncs();
 }
 

@@ -141,6 +141,8 @@ extern uint8_t *screens[5];
 
 // Points the screens at vid's buffer (screen 0 at its frame buffer when it has one).
 void V_Init();
+// No screen at all, as before the first video mode.
+void V_ResetScreens();
 // Recomputes vid's 2D scale factors from its size.
 void V_Recalc();
 

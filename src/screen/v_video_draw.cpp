@@ -3,6 +3,7 @@
 #include "screen/v_video.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/z_zone.h"
 #include "game/g_game.h"
@@ -42,6 +43,11 @@ void V_Init()
 		screens[i] = vid.screenbuf ? vid.screenbuf + i * plane : nullptr;
 	if (vid.framebuf)
 		screens[0] = vid.framebuf;
+}
+
+void V_ResetScreens()
+{
+	std::fill(std::begin(screens), std::end(screens), nullptr);
 }
 
 void V_Recalc()
