@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "console/cvar_table.h"
 #include "console/cvars.h"
 #include "fixtures/node_writer.h"
+#include "fixtures/textmap_writer.h"
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
+#include "math/m_bbox.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
 
@@ -260,6 +263,29 @@ TEST_F(PlanePolygons, TheLevelLoadBuildsThemAndTheNextLoadFreesTheEntries)
 	EXPECT_EQ(extrasubsectors, nullptr);
 	EXPECT_EQ(gl_maploaded, 0);
 	EXPECT_EQ(HWR_SubsectorPolygon(1), nullptr);
+}
+
+TEST_F(PlanePolygons, AVertexAtTheMapsEastEdgeMakesAPolygonThatReachesIt)
+{
+	// Found by fuzzing: an extended tree with no node, whose new vertex lies a
+	// fraction short of x = 32768, which as a float rounds up to it. Taking the
+	// polygon's box in fixed point then left the range (the sanitizers stop
+	// there); it is now held at the range's end.
+	NodeLump tree;
+	tree.mapvertices = 4;
+	tree.newvertices = {{0x7FFFFFFE, 0}, {64 * FRACUNIT, 46 * FRACUNIT}};
+	tree.subsectors = {4, 4};
+	tree.segs.assign(8, NodeLump::Seg{0, 0, 0});
+	const std::string room = TextmapWriter::Room().Text();
+	ASSERT_TRUE(P_LoadTextmapMap(room.data(), room.size()));
+	const char *const extended[] = {"XGLN", nullptr};
+	const auto bytes = tree.Build();
+	P_LoadExtendedNodes(bytes.data(), bytes.size(), extended);
+	P_LinkMapData();
+	HWR_CreatePlanePolygons(static_cast<int32_t>(numnodes) - 1);
+	ASSERT_EQ(numnodes, 0u);
+	EXPECT_EQ(Points(0), (std::vector<Point>{{0, 0}, {0, 128}, {32768, 0}, {32768, 128}}));
+	HWR_FreeExtraSubsectors();
 }
 
 } // namespace
