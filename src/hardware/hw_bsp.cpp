@@ -20,6 +20,7 @@
 #include "hardware/hw_drv.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
+#include "hardware/hw_units.h"
 #include "hwr2/i_video_frame.h"
 #include "math/m_bbox.h"
 #include "menus/k_menu.h"
@@ -264,24 +265,13 @@ void LoadingScreenTick()
 		DrawLoadingScreen();
 }
 
-// A polygon point's coordinate in fixed point. A vertex at the map's very
-// edge can round, as a float, past the largest fixed value: it is held at the
-// end of the range, not wrapped to the other side of the map.
-fixed16_t FixedOfUnits(float units)
-{
-	const double value = static_cast<double>(units) * 65536.0;
-	if (std::isnan(value))
-		return 0;
-	return static_cast<fixed16_t>(std::clamp(value, double{INT32_MIN}, double{INT32_MAX}));
-}
-
 void BoxOfPolygon(const planepoly_t *poly, fixed16_t *box)
 {
 	if (!poly || poly->numpts <= 0)
 		return;
 	M_ClearBox(box);
 	for (int32_t i = 0; i < poly->numpts; i++)
-		M_AddToBox(box, FixedOfUnits(poly->pts()[i].x), FixedOfUnits(poly->pts()[i].y));
+		M_AddToBox(box, HWR_UnitsToFixed(poly->pts()[i].x), HWR_UnitsToFixed(poly->pts()[i].y));
 }
 
 // A leaf: poly trimmed by its subsector's lines and stored as its polygon.

@@ -15,6 +15,7 @@
 #include "hardware/hw_drv.h"
 #include "hardware/hw_main.h"
 #include "hardware/hw_model.h"
+#include "hardware/hw_units.h"
 #include "info/info.h"
 #include "playsim/d_player.h"
 #include "playsim/p_mobj.h"
@@ -49,11 +50,6 @@ gl_vissprite_t overflowsprite;
 float ToFloat(fixed16_t v)
 {
 	return static_cast<float>(v) / FRACUNIT;
-}
-
-fixed16_t ToFixed(float v)
-{
-	return static_cast<fixed16_t>(std::clamp(v * 65536.0, -2147483648.0, 2147483647.0));
 }
 
 float FineCos(binangle_t a)
@@ -157,9 +153,9 @@ bool Culled(const mobj_t *thing, fixed16_t z, float gz, float gzt)
 {
 	const sector_t *sector = thing->subsector->sector;
 	if (sector->cullheight && viewsector &&
-		R_DoCulling(sector->cullheight, viewsector->cullheight, viewz, ToFixed(gz), ToFixed(gzt)))
+		R_DoCulling(sector->cullheight, viewsector->cullheight, viewz, HWR_UnitsToFixed(gz), HWR_UnitsToFixed(gzt)))
 		return true;
-	return R_HiddenByHeightSector(thing, z, ToFixed(gzt));
+	return R_HiddenByHeightSector(thing, z, HWR_UnitsToFixed(gzt));
 }
 
 // A linked sprite needs its tracer in view; false drops it.

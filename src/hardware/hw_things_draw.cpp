@@ -15,6 +15,7 @@
 #include "hardware/hw_main.h"
 #include "hardware/hw_model.h"
 #include "hardware/hw_things.h"
+#include "hardware/hw_units.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_mobj_think.h"
 #include "render/r_bbox.h"
@@ -50,11 +51,6 @@ float ToFloat(fixed16_t v)
 	return static_cast<float>(v) / FRACUNIT;
 }
 
-fixed16_t ToFixed(float v)
-{
-	return static_cast<fixed16_t>(std::clamp(v * 65536.0, -2147483648.0, 2147483647.0));
-}
-
 fixed16_t RenderFrac()
 {
 	return R_UsingFrameInterpolation() && !paused ? rendertimefrac : FRACUNIT;
@@ -76,7 +72,8 @@ void AddLinked(const FPolyVertex *quad, gl_vissprite_t *spr)
 
 float LightZAt(const lightlist_t &light, float x, float y)
 {
-	return light.slope ? ToFloat(P_GetSlopeZAt(light.slope, ToFixed(x), ToFixed(y))) : ToFloat(light.height);
+	return light.slope ? ToFloat(P_GetSlopeZAt(light.slope, HWR_UnitsToFixed(x), HWR_UnitsToFixed(y)))
+					   : ToFloat(light.height);
 }
 
 int32_t EntryLight(const lightlist_t &entry, const sector_t *sector)
@@ -144,7 +141,8 @@ void BuildFloorQuad(const gl_vissprite_t &spr, FPolyVertex *v)
 		const float a = local[i][0], b = local[i][1];
 		v[i].x = spr.x1 + a * c - b * s;
 		v[i].z = spr.z1 + a * s + b * c;
-		const float ground = slope ? ToFloat(P_GetSlopeZAt(slope, ToFixed(v[i].x), ToFixed(v[i].z))) : spr.gz;
+		const float ground = slope ? ToFloat(P_GetSlopeZAt(slope, HWR_UnitsToFixed(v[i].x), HWR_UnitsToFixed(v[i].z)))
+								   : spr.gz;
 		v[i].y = ground + lift;
 	}
 }
@@ -560,7 +558,8 @@ void HWR_DrawDropShadow(mobj_t *thing, fixed16_t scale)
 		{cx + fx + rx, 0, cy + fy + ry, pic->extent_s, 0}, {cx + fx - rx, 0, cy + fy - ry, 0, 0}};
 	const float lift = kLift * static_cast<float>(P_MobjFlip(thing));
 	for (FPolyVertex &v : quad)
-		v.y = (slope ? ToFloat(P_GetSlopeZAt(slope, ToFixed(v.x), ToFixed(v.z))) : ToFloat(groundz)) + lift;
+		v.y = (slope ? ToFloat(P_GetSlopeZAt(slope, HWR_UnitsToFixed(v.x), HWR_UnitsToFixed(v.z))) : ToFloat(groundz)) +
+			lift;
 	const sector_t *sector = thing->subsector ? thing->subsector->sector : nullptr;
 	const customcolormap_t *colormap = nullptr;
 	if (sector && !(thing->renderflags & RF_NOCOLORMAPS))

@@ -15,6 +15,7 @@
 #include "hardware/hw_light.h"
 #include "hardware/hw_main.h"
 #include "hardware/hw_things.h"
+#include "hardware/hw_units.h"
 #include "math/m_bbox.h"
 #include "playsim/p_maputl.h"
 #include "render/r_bsp.h"
@@ -168,9 +169,7 @@ float PlaneZ(const pslope_t *slope, fixed16_t height, float x, float y)
 {
 	if (!slope)
 		return static_cast<float>(height) / 65536.0f;
-	return static_cast<float>(
-			   P_GetSlopeZAt(slope, static_cast<fixed16_t>(x * 65536.0f), static_cast<fixed16_t>(y * 65536.0f))) /
-		65536.0f;
+	return static_cast<float>(P_GetSlopeZAt(slope, HWR_UnitsToFixed(x), HWR_UnitsToFixed(y))) / 65536.0f;
 }
 
 FPolyVertex PlaneVertex(const PlaneMapping &m, const pslope_t *slope, fixed16_t height, float x, float y)

@@ -11,6 +11,7 @@
 #include "hardware/hw_glob.h"
 #include "hardware/hw_light.h"
 #include "hardware/hw_main.h"
+#include "hardware/hw_units.h"
 #include "playsim/p_maputl.h"
 #include "render/r_segs.h"
 #include "resources/r_textures.h"
@@ -227,11 +228,6 @@ void Band(const FPolyVertex *q, const EndHeights &top, const EndHeights &bottom,
 	out[3].y = top1, out[3].t = EdgeT(q[0], q[3], top1);
 }
 
-fixed16_t ToFixed(float y)
-{
-	return static_cast<fixed16_t>(std::clamp(static_cast<double>(y) * 65536.0, -2147483647.0, 2147483647.0));
-}
-
 void DrawBand(FPolyVertex *band, FSurfaceInfo *surface, const WallTexture &texture, uint32_t flags, int32_t light,
 	customcolormap_t *colormap)
 {
@@ -252,8 +248,8 @@ void HWR_SplitWall(sector_t *sector, FPolyVertex *quad, const WallTexture &textu
 	uint32_t cutflags, const ffloor_t *rover, uint32_t polyflags)
 {
 	const uint8_t alpha = surface->poly_color[3];
-	const EndHeights quadtop{{ToFixed(quad[3].y), ToFixed(quad[2].y)}};
-	const EndHeights quadbottom{{ToFixed(quad[0].y), ToFixed(quad[1].y)}};
+	const EndHeights quadtop{{HWR_UnitsToFixed(quad[3].y), HWR_UnitsToFixed(quad[2].y)}};
+	const EndHeights quadbottom{{HWR_UnitsToFixed(quad[0].y), HWR_UnitsToFixed(quad[1].y)}};
 	const sector_t *fogcontrol = rover && (rover->fofflags & FOF_FOG) ? ControlOf(rover) : nullptr;
 	int32_t light = sector->lightlevel;
 	customcolormap_t *colormap = sector->colormap;
