@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The child's command line, kept to its end (held here, it is no leak to the leak check).
-ScopedArgs *platform_args = nullptr;
+// The child's command line, kept to its end (held here, it is no leak to the
+// leak check). Nothing reads it: volatile keeps the optimiser from dropping the
+// store, and with it the only pointer to the command line.
+ScopedArgs *volatile platform_args = nullptr;
 
 // In a death-test child: starts the platform layer as a dedicated server
 // (no box, no terminal console) with its home folder in home.
