@@ -18,7 +18,6 @@
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_glob.h"
 #include "hardware/hw_main.h"
-#include "math/m_bbox.h"
 #include "support/test_world.h"
 #include "world/p_setup.h"
 
