@@ -114,6 +114,7 @@ static void install_video_and_services()
 			[] {
 				// The names made in the old context go first, then the libraries.
 				HWD_ResetDriver();
+				HWD_ClearDriver();
 				HWR_ResetGLU();
 			},
 		.mode_changed = M_RefreshAdvancedVideoOptions,

@@ -16,7 +16,14 @@
 
 namespace {
 
-TaggedValue nilobject_api = {{nullptr}, LUA_TNIL}; // must never be written
+TaggedValue nilobject_api = {{nullptr}, LUA_TNIL};
+
+// The nil handed out for a slot that does not exist. A caller may write
+// through what it is handed, so it is made nil again each time.
+TaggedValue* reset_nil_object() {
+  nilobject_api = {{nullptr}, LUA_TNIL};
+  return &nilobject_api;
+}
 
 Closure* curr_func(lua_State* L) { return clvalue(L->ci->func); }
 
@@ -25,8 +32,7 @@ TaggedValue* index2adr(lua_State* L, int idx) {
     api_check(L, idx <= L->ci->top - L->base);
     TaggedValue* o = L->base + (idx - 1);
     if (o >= L->top) {
-      setnilvalue(&nilobject_api);
-      return &nilobject_api;
+      return reset_nil_object();
     }
     return o;
   }
@@ -46,8 +52,7 @@ TaggedValue* index2adr(lua_State* L, int idx) {
     Closure* func = curr_func(L);
     idx = LUA_GLOBALSINDEX - idx;
     if (idx <= func->c.nupvalues) return &func->hc.upvalue[idx - 1];
-    setnilvalue(&nilobject_api);
-    return &nilobject_api;
+    return reset_nil_object();
   }
   }
 }

@@ -27,6 +27,7 @@ struct conscommand_t
 	conscommand_t *next;
 	com_func_t function;
 	int32_t flags;
+	std::string own_name; // a script's command keeps its own copy of the name
 };
 
 namespace
@@ -75,7 +76,6 @@ struct consalias_t
 };
 
 std::deque<conscommand_t> command_order; // registration order
-std::deque<std::string> lua_command_names;
 // The own handlers of the commands scripts took over, given back when the scripts go.
 std::unordered_map<conscommand_t *, com_func_t> taken_over_commands;
 std::unordered_map<std::string, conscommand_t *, NameHash, NameEqual> command_index;
@@ -339,9 +339,33 @@ void append_bytes(const char *bytes, size_t len)
 conscommand_t *new_command(const char *name, com_func_t func)
 {
 	conscommand_t *newest = command_order.empty() ? nullptr : &command_order.back();
-	conscommand_t &cmd = command_order.emplace_back(conscommand_t{name, newest, func, 0});
+	conscommand_t &cmd = command_order.emplace_back(conscommand_t{name, newest, func, 0, {}});
 	command_index.emplace(name, &cmd);
 	return &cmd;
+}
+
+// The one handler of every command a script registered.
+void run_script_command()
+{
+	con_hooks.script_command();
+}
+
+// A script's name text is not guaranteed to live: the entry keeps a copy. A name scripts had before (its entry
+// left dormant when they went) takes its old entry back, so that loading scripts again adds none.
+void new_script_command(const char *name)
+{
+	NameEqual same;
+	for (conscommand_t &cmd : command_order)
+		if (!cmd.function && same(cmd.own_name, name))
+		{
+			cmd.function = run_script_command;
+			command_index.emplace(cmd.own_name, &cmd);
+			return;
+		}
+	conscommand_t *newest = command_order.empty() ? nullptr : &command_order.back();
+	conscommand_t &cmd = command_order.emplace_back(conscommand_t{nullptr, newest, run_script_command, 0, name});
+	cmd.name = cmd.own_name.c_str();
+	command_index.emplace(cmd.own_name, &cmd);
 }
 
 conscommand_t *find_command(const char *name)
@@ -495,12 +519,6 @@ int32_t COM_WaitCount()
 // ---------------------------------------------------------------------------
 // Registry
 
-// The one handler of every command a script registered.
-static void run_script_command()
-{
-	con_hooks.script_command();
-}
-
 conscommand_t *COM_AddCommand(const char *name, com_func_t func)
 {
 	if (CV_NameTakenByVar(name))
@@ -537,8 +555,7 @@ int32_t COM_AddLuaCommand(const char *name)
 		existing->function = run_script_command;
 		return 1;
 	}
-	// The script's name text is not guaranteed to live: keep a copy.
-	new_command(lua_command_names.emplace_back(name).c_str(), run_script_command);
+	new_script_command(name);
 	return 0;
 }
 

@@ -51,6 +51,11 @@ bool HWD_Ready()
 	return rendermode == render_opengl && vid.glavailable == VID_GL_LIBRARY_LOADED && hwdriver.slots[HW_INIT];
 }
 
+void HWD_ClearDriver()
+{
+	hwdriver = {};
+}
+
 hwfunc_t hwSym(const char *name, void *library)
 {
 	if (!name)

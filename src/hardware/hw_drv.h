@@ -113,6 +113,9 @@ bool HWD_Ready();
 // The OpenGL context went away (graphics shut down): the driver forgets the
 // names it made in it and binds its functions afresh on the next start.
 void HWD_ResetDriver();
+// The driver's entry points go with its context: nothing is called through
+// them until the next start binds them again.
+void HWD_ClearDriver();
 
 // Sets up the drawing surface for a video mode in OpenGL mode.
 bool OglSdlSurface(int32_t width, int32_t height);

@@ -43,6 +43,8 @@ rendermode_t rendermode = render_soft;
 rendermode_t chosenrendermode = render_none;
 
 static bool windowless = false;
+// The legacy driver's entry points are bound once a video start, as closing its context clears them.
+static bool legacy_driver_bound = false;
 
 void I_UseWindowlessVideo()
 {
@@ -259,12 +261,11 @@ bool VID_CheckRenderer()
 
 void VID_StartupOpenGL()
 {
-	static bool glstartup = false;
-	if (!glstartup)
+	if (!legacy_driver_bound)
 	{
 		CONS_Printf("VID_StartupOpenGL()...\n");
 		video_hooks.bind_legacy_driver();
-		glstartup = true;
+		legacy_driver_bound = true;
 	}
 	if (video_hooks.start_legacy_driver())
 		vid.glavailable = VID_GL_LIBRARY_LOADED;
@@ -394,6 +395,7 @@ void I_ShutdownGraphics()
 	graphics_started = false;
 	// The legacy context goes with the video system: the driver's names in it too.
 	video_hooks.legacy_driver_closed();
+	legacy_driver_bound = false;
 	if (sdlglcontext)
 	{
 		SDL_GL_DeleteContext(sdlglcontext);

@@ -380,6 +380,23 @@ TEST_F(CommandBuffer, TheScriptsCommandsGoWithTheirState)
 	// The name is free again, for a script or the game.
 	EXPECT_EQ(COM_AddLuaCommand(own.c_str()), 0);
 	COM_ClearScriptCommands();
+	// Scripts loaded again and again give their names anew: each is listed once, from a text that dies at once.
+	for (int load = 0; load < 3; load++)
+	{
+		ASSERT_EQ(COM_AddLuaCommand(std::string(own).c_str()), 0);
+		COM_ClearScriptCommands();
+	}
+	ASSERT_EQ(COM_AddLuaCommand(std::string(own).c_str()), 0);
+	std::pair<const std::string *, int> times{&own, 0};
+	COM_ForEachCommand(
+		[](const char *name, void *seen) {
+			auto *counted = static_cast<std::pair<const std::string *, int> *>(seen);
+			counted->second += *counted->first == name;
+		},
+		&times);
+	EXPECT_EQ(times.second, 1);
+	EXPECT_STREQ(COM_CompleteCommand(own.c_str(), 0), own.c_str());
+	COM_ClearScriptCommands();
 }
 } // namespace
 

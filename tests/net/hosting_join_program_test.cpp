@@ -289,7 +289,9 @@ TEST(HostingJoinProgram, AKickedPlayerIsToldWhyAndConnectsAgainFromItsConsole)
 		host.Type("numnodes\n");
 		freed = WaitForDraining(host, "Connected: 0", 3, asked, {&client});
 	}
-	EXPECT_TRUE(freed) << "the kicked node is freed\n" << host.output().substr(kicked);
+	EXPECT_TRUE(freed) << "the kicked node is freed\n"
+					   << host.output().substr(kicked) << "\nthe kicked client:\n"
+					   << client.output();
 
 	const std::size_t before = client.output().size();
 	client.Type("connect 127.0.0.1:" + port + "\n");

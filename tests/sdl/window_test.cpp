@@ -127,6 +127,22 @@ TEST_F(Window, ShutdownDropsTheInterfaceOfTheClosedWindow)
 	EXPECT_STREQ(SDL_GetError(), "");
 }
 
+// The legacy driver's entry points go with the context its shutdown closes, and the next start binds them again.
+TEST_F(Window, TheLegacyDriverIsBoundAgainAfterAShutdown)
+{
+	Start({});
+	VID_StartupOpenGL();
+	ASSERT_NE(hwdriver.slots[HW_INIT], nullptr);
+	TearDown();
+	EXPECT_EQ(hwdriver.slots[HW_INIT], nullptr) << "kept the closed context's driver";
+	EXPECT_EQ(hwdriver.slots[HW_SLOT_DrawPolygon], nullptr);
+
+	Start({});
+	VID_StartupOpenGL();
+	EXPECT_EQ(hwdriver.slots[HW_INIT], hwSym("Init", nullptr));
+	EXPECT_EQ(hwdriver.slots[HW_SLOT_DrawPolygon], hwSym("DrawPolygon", nullptr));
+}
+
 TEST_F(Window, BorderlessParameter)
 {
 	Start({"-borderless"});
