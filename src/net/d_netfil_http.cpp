@@ -103,6 +103,13 @@ void Failed(fileneeded_t &f, const char *reason, bool written = true)
 	CONS_Printf("Failed to download %s (%s)\n", curl_realname.c_str(), reason);
 }
 
+void LeaveToDirectTransfer(fileneeded_t &f)
+{
+	f.status = FS_HTTPFAILED;
+	curl_failedwebdownload = true;
+	curl_transfers--;
+}
+
 void Finished(CURLcode result)
 {
 	fileneeded_t &f = fileneeded[curl_curfile];
@@ -147,22 +154,27 @@ bool CURLPrepareFile(const char *base, int32_t index)
 {
 	if (index < 0 || index >= fileneedednum || curl_running)
 		return false;
+	// Without the library, or with one that makes no handle, each file falls back to the direct transfer: it is
+	// not asked of the mirror again.
 	if (!I_Curl())
 	{
-		// Without the library each file falls back to the direct transfer.
-		fileneeded[index].status = FS_HTTPFAILED;
-		curl_failedwebdownload = true;
-		curl_transfers--;
+		LeaveToDirectTransfer(fileneeded[index]);
 		return false;
 	}
 	if (!multi_handle)
 	{
 		Curl().global_init(CURL_GLOBAL_ALL);
 		multi_handle = Curl().multi_init();
+		if (!multi_handle)
+			Curl().global_cleanup();
 	}
-	http_handle = Curl().easy_init();
-	if (!multi_handle || !http_handle)
+	http_handle = multi_handle ? Curl().easy_init() : nullptr;
+	if (!http_handle)
 	{
+		CONS_Printf("Failed to download %s (the web library could not start a transfer)\n",
+			fileneeded[index].filename + std::strlen(fileneeded[index].filename) -
+				nameonlylength(fileneeded[index].filename));
+		LeaveToDirectTransfer(fileneeded[index]);
 		EndHandles();
 		return false;
 	}

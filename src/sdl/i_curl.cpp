@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #include "console/console.h"
 
 namespace
@@ -50,11 +52,22 @@ const curl_calls_t *Load()
 	return nullptr;
 }
 
+std::atomic<const curl_calls_t *> replacement{nullptr};
+
 } // namespace
 
 const curl_calls_t *I_Curl()
 {
+	if (const curl_calls_t *calls = replacement.load())
+		return calls;
 	// A function's static is made once, the other threads waiting for it.
 	static const curl_calls_t *const calls = Load();
 	return calls;
+}
+
+ScopedCurlCalls::ScopedCurlCalls(const curl_calls_t &calls) : before_(replacement.exchange(&calls)) {}
+
+ScopedCurlCalls::~ScopedCurlCalls()
+{
+	replacement.store(before_);
 }

@@ -32,3 +32,17 @@ struct curl_calls_t
 // returns its calls; null, with a console alert the first time, when the
 // library or one of the calls is missing. The library stays loaded until exit.
 const curl_calls_t *I_Curl();
+
+// Puts other calls in place of the library's while it lives, as a test does
+// to meet a library that fails.
+class ScopedCurlCalls
+{
+public:
+	explicit ScopedCurlCalls(const curl_calls_t &calls);
+	~ScopedCurlCalls();
+	ScopedCurlCalls(const ScopedCurlCalls &) = delete;
+	ScopedCurlCalls &operator=(const ScopedCurlCalls &) = delete;
+
+private:
+	const curl_calls_t *before_;
+};

@@ -26,6 +26,7 @@
 #include "net/fake_net_driver.h"
 #include "net/python_double.h"
 #include "net/scoped_search_folders.h"
+#include "sdl/i_curl.h"
 #include "support/test_world.h"
 #include "temp_dir.hpp"
 #include "test_args.h"
@@ -232,6 +233,49 @@ TEST_F(HttpDownloads, AJoiningClientFallsBackToTheServerForWhatTheMirrorLacks)
 			(d.type() == PT_REQUESTFILE && d.packet().payload[0] == 1 &&
 				std::strcmp(reinterpret_cast<const char *>(d.packet().payload + 1), "absent.pk3") == 0);
 	EXPECT_TRUE(asked) << "the server is asked for the file the mirror lacks";
+	cl_mode = CL_ABORTED;
+}
+
+// A web library that cannot make its handles is met as a missing one: a joining client asks the server for both
+// add-ons at once, says why, and asks the library no more than once a file.
+TEST_F(HttpDownloads, ALibraryThatMakesNoHandleLeavesTheFilesToTheServer)
+{
+	const curl_calls_t *library = I_Curl();
+	ASSERT_NE(library, nullptr);
+	static int handles_asked;
+	curl_calls_t no_multi = *library, no_easy = *library;
+	no_multi.multi_init = []() -> CURLM * {
+		handles_asked++;
+		return nullptr;
+	};
+	no_easy.easy_init = []() -> CURL * {
+		handles_asked++;
+		return nullptr;
+	};
+	yrvo::test::FakeNetDriver wire;
+	server = false;
+	servernode = 1;
+	const std::string contents = Contents(3000);
+	std::ofstream(served_.path() / "track.pk3", std::ios::binary) << contents;
+	std::snprintf(http_source, sizeof http_source, "%s/files", mirror_->base().c_str());
+	for (const curl_calls_t *calls : {&no_multi, &no_easy})
+	{
+		SCOPED_TRACE(calls == &no_multi ? "no multi handle" : "no easy handle");
+		ScopedCurlCalls failing(*calls);
+		handles_asked = 0;
+		curl_failedwebdownload = false;
+		ListAddons(contents);
+		const std::string text = StepUntilDirectOrEnded();
+		ASSERT_EQ(cl_mode, CL_DOWNLOADFILES) << text;
+		EXPECT_EQ(handles_asked, 2) << "once for each add-on";
+		EXPECT_NE(text.find("Failed to download track.pk3 (the web library could not start a transfer)"),
+			std::string::npos)
+			<< text;
+		EXPECT_EQ(fileneeded[0].status, FS_REQUESTED);
+		EXPECT_EQ(fileneeded[1].status, FS_REQUESTED);
+		EXPECT_EQ(mirror_->Requests().find("track.pk3"), std::string::npos) << "the mirror was asked";
+		wire.TakeSent(1);
+	}
 	cl_mode = CL_ABORTED;
 }
 
