@@ -515,7 +515,10 @@ bool HGetPacket()
 		}
 		if (!ProcessPacketAcks(node))
 			continue;
-		nodes[node].heard = true;
+		// A player's tics from a node not in the game are a closed client's last ones, sent before it heard why:
+		// they reach the game, which drops them, but leave the connection to be forgotten once they stop.
+		if (!server || nodeingame[node] || !IsClientCmdType(netbuffer->packettype))
+			nodes[node].heard = true;
 		if (netbuffer->packettype == PT_NOTHING)
 		{
 			ApplyAckList(node);

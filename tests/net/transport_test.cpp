@@ -282,6 +282,16 @@ TEST_F(Transport, AServerForgetsAcknowledgementsFromANodeItNeitherHeardNorSentTo
 	Net_AckTicker();
 	EXPECT_EQ(freed, (std::vector<int32_t>{2, 4})) << "the refused resends stopped a time-out ago";
 
+	// So are the tics it sent before it heard that it was kicked: they carry no acknowledgement, and are taken.
+	freed.clear();
+	std::vector<uint8_t> tics(PacketMinimumLength(PT_CLIENTCMD));
+	tics[0] = 9;
+	wire.Deliver(5, PT_CLIENTCMD, 0, 0, tics);
+	EXPECT_EQ(Drain(), std::vector<uint8_t>{9});
+	FakeNetDriver::Advance(connectiontimeout + 1);
+	Net_AckTicker();
+	EXPECT_EQ(freed, std::vector<int32_t>{5}) << "a kicked client's tics kept its node";
+
 	freed.clear();
 	wire.Deliver(3, PT_BASICKEEPALIVE, 1, 0, {0});
 	Drain();
