@@ -784,7 +784,11 @@ void install_game()
 	think_hooks.bumpers = K_Bumpers;
 	install_behave();
 	con_hooks.unlocked = unlocked;
-	con_hooks.cheats_on = G_SetUsedCheats;
+	// A replay's own settings turn cheats on for its playback alone: the watcher's game is not marked.
+	con_hooks.cheats_on = [] {
+		if (!demo.playback)
+			G_SetUsedCheats();
+	};
 	con_hooks.cheats_off = P_ResetPlayerCheats;
 	con_hooks.keys_locked = [] { return modeattacking != 0 || marathonmode != 0; };
 	con_hooks.is_console_key = [](int32_t key) { return is_bound(gc_console, key); };

@@ -403,6 +403,23 @@ TEST_F(ReplayPlayback, AGrandPrixReplayRestoresTheCatchersDamageSoFar)
 	G_StopDemo();
 }
 
+// A replay recorded with cheats on plays with them, but leaves the watcher's own game as it was: its progress is
+// still saved, and no cheats are announced.
+TEST_F(ReplayPlayback, AReplayRecordedWithCheatsLeavesTheWatchersProgressSaved)
+{
+	const Bytes bytes = ShortRound();
+	ASSERT_FALSE(bytes.empty()) << log;
+	CV_StealthSet(&cv_cheats, "Off");
+	usedCheats = false;
+	const std::string printed = yrvo::test::Captured([&] { G_DoPlayDemoEx(Path("good.lmp").c_str(), LUMPERROR); });
+	ASSERT_TRUE(demo.playback) << printed;
+	EXPECT_EQ(cv_cheats.value, 1) << "the replay plays with its own settings";
+	EXPECT_FALSE(usedCheats) << printed;
+	EXPECT_EQ(printed.find("Cheats activated"), std::string::npos) << printed;
+	yrvo::test::Captured(G_StopDemo);
+	EXPECT_FALSE(usedCheats);
+}
+
 // A replay brings back the follower its player drove with, found by its name
 // in the file, though the player watching has none chosen.
 TEST_F(ReplayPlayback, AReplayBringsBackItsPlayersFollowerByName)
