@@ -263,7 +263,16 @@ void CV_RevertNetVars()
 		bool owned = var->revertowned;
 		var->revertstring = nullptr;
 		var->revertowned = 0;
-		Setvalue(var, text, false);
+		if (text == var->string)
+		{
+			// Still the value shown (configuration-load mode kept it): the variable takes its text back.
+			var->ownedstring = owned ? text : nullptr;
+			continue;
+		}
+		// A value that does not move is left alone, as any change to the value a variable has: no handler runs
+		// and nothing is said of it.
+		if (strcasecmp(text, var->string) != 0)
+			Setvalue(var, text, false);
 		if (owned)
 			Z_Free(text);
 	}

@@ -14,6 +14,7 @@
 #include "console/command.h"
 #include "console/con_display.h"
 #include "console/console.h"
+#include "console/cv_netvars.h"
 #include "console/cvar_table.h"
 #include "console/m_argv.h"
 #include "core/calltrace.h"
@@ -26,6 +27,7 @@
 #include "game/g_game.h"
 #include "game/g_party.h"
 #include "game/k_profiles.h"
+#include "game/m_cond.h"
 #include "info/info_gametypes.h"
 #include "io/bytereader.h"
 #include "math/m_random.h"
@@ -284,6 +286,10 @@ void SV_ResetServer()
 		doomcom->numslots = 0;
 	std::memset(server_context, '-', sizeof server_context);
 	connectedservername[0] = connectedservercontact[0] = '\0';
+	// The settings a server or a replay put in place of this machine's own give them back, and the unlocks that
+	// apply are this machine's again.
+	CV_RevertNetVars();
+	M_SetNetUnlocked();
 	DEBFILE("\n-=-=-=-=-=-=-= Server Reset =-=-=-=-=-=-=-\n\n");
 }
 

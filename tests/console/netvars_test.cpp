@@ -174,6 +174,39 @@ TEST_F(NetVars, SecondLoadKeepsTheFirstValueSetAside)
 	EXPECT_STREQ(cv_maxplayers.string, "12");
 }
 
+// Giving back what was set aside runs a variable's handler only when its value moves: a machine leaving a server
+// whose settings matched its own hears nothing of them.
+int revert_calls = 0;
+void CountRevertCall()
+{
+	revert_calls++;
+}
+
+TEST_F(NetVars, RevertingRunsTheHandlerOnlyOfAValueThatMoves)
+{
+	static int run = 0;
+	CVarList list;
+	const char *name = strdup(("zz_revert" + std::to_string(run++)).c_str());
+	consvar_t &var = *new consvar_t(
+		consvar_t::Builder(list, 0).name(name).defaultvalue("0").network().onchange_noinit(CountRevertCall));
+	CV_RegisterList(&list);
+	CV_StealthSet(&var, "5");
+	server = false;
+	for (const char *servers : {"5", "7"})
+	{
+		SCOPED_TRACE(servers);
+		const Bytes bytes = snapshot({net_record(var.netid, servers)});
+		ASSERT_EQ(CV_LoadNetVars(bytes.data(), bytes.size()), bytes.size());
+		EXPECT_STREQ(var.string, servers);
+		revert_calls = 0;
+		CV_RevertNetVars();
+		EXPECT_STREQ(var.string, "5");
+		EXPECT_EQ(revert_calls, std::strcmp(servers, "5") ? 1 : 0);
+	}
+	server = true;
+	CV_StealthSet(&var, "0");
+}
+
 // The server only resets, unless it plays a replay.
 TEST_F(NetVars, ServerSetsAsideOnlyDuringReplays)
 {

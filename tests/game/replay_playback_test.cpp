@@ -417,6 +417,7 @@ TEST_F(ReplayPlayback, AReplayRecordedWithCheatsLeavesTheWatchersProgressSaved)
 	EXPECT_FALSE(usedCheats) << printed;
 	EXPECT_EQ(printed.find("Cheats activated"), std::string::npos) << printed;
 	yrvo::test::Captured(G_StopDemo);
+	EXPECT_EQ(cv_cheats.value, 0) << "the watcher's own setting is back";
 	EXPECT_FALSE(usedCheats);
 }
 

@@ -70,7 +70,8 @@ TEST(AddonNetVarProgram, AJoinerHoldsTheSettingsOfAHostWhoseAddOnLoadedAtStartUp
 		"-port", port, "-bindaddr", "127.0.0.1", "-debugfile", "-file", addon};
 	for (const auto &[name, value] : kHostValues)
 		serverargs.insert(serverargs.end(), {"+" + name, value});
-	serverargs.insert(serverargs.end(), {"+wait 350", "+map MAP01", "+wait 700", "+exec " + dump, "+quit"});
+	// The host stays well past the joiner's look at its settings: a joiner that has left holds its own again.
+	serverargs.insert(serverargs.end(), {"+wait 350", "+map MAP01", "+wait 1050", "+exec " + dump, "+quit"});
 	int serverfd = -1, clientfd = -1;
 	const pid_t serverpid = start_program({Offline(serverargs), serverhome.path().string(), ""}, &serverfd);
 	const pid_t clientpid = start_program(

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "console/cv_netvars.h"
 #include "console/cvar_table.h"
 #include "core/i_time.h"
 #include "game/d_main.h"
 #include "game/g_input.h"
 #include "game/k_profiles.h"
+#include "game/m_cond.h"
 #include "io/bytereader.h"
 #include "net/d_clisrv.h"
 #include "net/d_clisrv_join.h"
@@ -156,6 +158,34 @@ TEST_F(Hosting, ResetLeavesTheIdleServerAndASecondResetChangesNothing)
 	const std::vector<uint8_t> once = snapshot();
 	SV_ResetServer();
 	EXPECT_EQ(snapshot(), once);
+}
+
+// The reset gives this machine back what a server or a replay put in place of its own: its settings, and its own
+// unlocks for the game it hosts next.
+TEST_F(Hosting, ResetGivesBackThisMachinesSettingsAndUnlocks)
+{
+	M_NewGameDataStruct();
+	CV_StealthSet(&cv_kartspeed, "Gear 3");
+	uint8_t snapshot[4096];
+	uint8_t *end = snapshot;
+	ASSERT_TRUE(CV_SaveVars(&end, snapshot + sizeof snapshot, false));
+	CV_StealthSet(&cv_kartspeed, "Gear 1");
+	{
+		const yrvo::test::Scoped<bool> client(server, false);
+		ASSERT_GT(CV_LoadNetVars(snapshot, static_cast<size_t>(end - snapshot)), 0u);
+	}
+	ASSERT_STREQ(cv_kartspeed.string, "Gear 3") << "the server's setting";
+	gamedata->unlocked[0] = true;
+	netUnlocked[0] = false;
+
+	Captured(SV_ResetServer);
+	EXPECT_STREQ(cv_kartspeed.string, "Gear 1");
+	EXPECT_TRUE(netUnlocked[0]);
+
+	gamedata->unlocked[0] = false;
+	Captured(SV_ResetServer);
+	EXPECT_FALSE(netUnlocked[0]);
+	CV_StealthSet(&cv_kartspeed, cv_kartspeed.defaultvalue);
 }
 
 int socketsopened = 0;
