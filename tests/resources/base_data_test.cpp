@@ -387,7 +387,8 @@ TEST_F(BaseData, TheItemCapsulesCountHasAFrameForEachDigit)
 
 // The frames that code, not a state, picks: every frame the item overlay shows (the invincibility flash over its
 // cycle, the Zederovo's counts of one to four, the battle power-ups, one frame for each item kind), a checkpoint
-// sparkle's eleven looks and the three of overtime's barrier laser, stepped by the level time.
+// sparkle's eleven looks, the three of overtime's barrier laser, stepped by the level time, and the four a bubble
+// shield turns through as it blows up.
 TEST_F(BaseData, TheFramesCodePicksHaveTheirSprites)
 {
 	int32_t flash = 0;
@@ -399,7 +400,7 @@ TEST_F(BaseData, TheFramesCodePicksHaveTheirSprites)
 		const char *stem;
 		int32_t last;
 	} icons[] = {{"ITMI", flash}, {"ITMO", K_GetZederovoItemFrame(4)}, {"PWRB", 5}, {"ITEM", NUMKARTITEMS - 1},
-		{"SPRK", 10},
+		{"SPRK", 10}, {sprnames[states[S_BUBBLESHIELDBLOWUP].sprite], 3},
 		{sprnames[states[S_OVERTIME_LASER].sprite],
 			static_cast<int32_t>(states[S_OVERTIME_LASER].frame & FF_FRAMEMASK) + 2}};
 	for (const auto &icon : icons)

@@ -137,7 +137,11 @@ void AddObjectSprites(Pk3Builder &pk3)
 		// gap between the barrier's bulbs, flickering between two shades.
 		{"PROJB0", Blob(6, 346, 2, 0)},
 		{"PROJC0", Blob(6, 346, 2, 3)},
+		// The shields' ring; a bubble shield blowing up turns through four frames of it, pulsing.
 		{"SHLDA0", RingPicture(48, 9)},
+		{"SHLDB0", RingPicture(52, 9)},
+		{"SHLDC0", RingPicture(56, 9)},
+		{"SHLDD0", RingPicture(52, 9)},
 		{"BUMPA0", Blob(16, 16, 3, 0)},
 		{"DUSTA0", Blob(8, 8, 15, 4)},
 		// The finish-line beam: five pieces from dim to bright, and the end posts.
