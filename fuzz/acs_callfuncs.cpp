@@ -136,7 +136,6 @@ void SpawnObjects()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	static const std::string room = [] {
-		I_SetMainThread();
 		fuzz_start_console();
 		return Room();
 	}();

@@ -15,7 +15,6 @@
 #include "net/d_net.h"
 #include "app/d_startup_settings.h"
 #include "fixtures/level_builder.h"
-#include "sdl/i_system.h"
 #include "sdl/i_tty.h"
 #include "temp_dir.hpp"
 #include "world/p_setup.h"
@@ -63,7 +62,6 @@ void fuzz_start_console()
 		return;
 	started = true;
 	framebuffer = 1; // the log is closed; nothing reaches standard error
-	I_SetMainThread();
 	std::snprintf(yrvohome, sizeof yrvohome, "%s", fuzz_home().c_str());
 	if (chdir(fuzz_home().c_str()) != 0)
 		std::abort();

@@ -15,7 +15,6 @@
 #include "hardware/hw_bsp.h"
 #include "hardware/hw_glob.h"
 #include "map_fuzz.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 
 namespace
@@ -45,11 +44,6 @@ void CheckResult()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	static const std::string room = TextmapWriter::Room().Text();
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	if (size < 1)
 		return 0;
 	cv_glsolvetjoin.value = data[0] & 1;

@@ -43,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 	static mapheader_t header{};
 	static mapheader_t *table[1] = {&header};
 	static const bool started = [] {
-		I_SetMainThread();
 		fuzz_home();
 		std::snprintf(yrvohome, sizeof yrvohome, "%s", fuzz_home().c_str());
 		header.lumpname = lumpname;

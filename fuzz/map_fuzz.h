@@ -57,7 +57,6 @@ inline bool LoadRoom(const std::string &text)
 inline const std::string &SplitRoomText()
 {
 	static const std::string room = [] {
-		I_SetMainThread();
 		fuzz_start_console();
 		return yrvo::fixtures::SplitRoom().text.Text();
 	}();

@@ -14,7 +14,6 @@
 #include "map_fuzz.h"
 #include "render/r_data.h"
 #include "render/r_main.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/taglist.h"
 
@@ -66,11 +65,6 @@ void WalkTree()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	static const std::string room = TextmapWriter::Room().Text();
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	if (size < 1)
 		return 0;
 	try

@@ -24,7 +24,6 @@
 #include "playsim/p_mapthing.h"
 #include "playsim/p_mobj.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/p_udmf.h"
@@ -156,7 +155,6 @@ void SpawnAndRun(bool reload)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
 	static const std::string room = [] {
-		I_SetMainThread();
 		NumberTheBuiltinTypes();
 		return RoomText();
 	}();

@@ -7,7 +7,6 @@
 
 #include "core/z_zone.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/p_slopes.h"
 #include "world/taglist.h"
@@ -19,11 +18,6 @@ using map_fuzz::MapRefused;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	P_InitThinkers();
 	P_ResetSlopes();
 	try

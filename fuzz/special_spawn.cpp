@@ -9,7 +9,6 @@
 #include "math/m_random.h"
 #include "net/d_netxcmd.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -39,11 +38,6 @@ void SpawnAndRun(std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	P_InitThinkers();
 	try
 	{

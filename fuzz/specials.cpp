@@ -6,7 +6,6 @@
 
 #include "math/m_random.h"
 #include "playsim/p_tick.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/p_specials.h"
 #include "world/taglist.h"
@@ -42,11 +41,6 @@ void RunEverySpecial()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	P_InitThinkers();
 	P_ClearRandom(0x5EED); // the level start seeds the synchronised streams
 	try

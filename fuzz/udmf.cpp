@@ -8,7 +8,6 @@
 #include "core/m_tokenizer.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
-#include "sdl/i_system.h"
 #include "world/p_setup.h"
 #include "world/taglist.h"
 
@@ -19,11 +18,6 @@ using map_fuzz::MapRefused;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
-	static const bool started = [] {
-		I_SetMainThread();
-		return true;
-	}();
-	(void)started;
 	try
 	{
 		if (P_LoadTextmapMap(reinterpret_cast<const char *>(data), size))

@@ -28,7 +28,6 @@
 #include "resources/w_wad.h"
 #include "screen/screen.h"
 #include "screen/v_video.h"
-#include "sdl/i_system.h"
 #include "sdl/i_video.h"
 
 namespace
@@ -105,7 +104,6 @@ void StartTitleOnce()
 	static const bool started = [] {
 		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 		(void)quiet;
-		I_SetMainThread();
 		COM_Init();
 		D_RegisterBuiltinSettings();
 		yrvo::fixtures::WadBuilder wad;

@@ -14,7 +14,6 @@
 #include "render/r_main.h"
 #include "resources/r_skins.h"
 #include "resources/w_wad.h"
-#include "sdl/i_system.h"
 #include "sdl/i_video.h"
 #include "state/g_state.h"
 #include "world/p_setup.h"
@@ -24,7 +23,6 @@ inline void StartEngineQuietly()
 {
 	std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 	(void)quiet;
-	I_SetMainThread();
 	COM_Init();
 	D_RegisterBuiltinSettings();
 	P_PatchInfoTables();

@@ -22,7 +22,6 @@
 #include "playsim/d_player.h"
 #include "render/r_main.h"
 #include "resources/w_wad.h"
-#include "sdl/i_system.h"
 #include "state/g_state.h"
 
 namespace
@@ -35,7 +34,6 @@ void StartOnce()
 	static const bool started = [] {
 		std::FILE *quiet = std::freopen("/dev/null", "w", stderr);
 		(void)quiet;
-		I_SetMainThread();
 		COM_Init();
 		D_RegisterBuiltinSettings();
 		P_PatchInfoTables();

@@ -168,7 +168,8 @@ struct consvar_t
 
 // Head of the registered (non-hidden) variables, newest first.
 extern consvar_t *consvar_vars;
-extern uint16_t consvar_number_of_netids;
+// The highest network id a registered variable has, 0 before the first.
+uint16_t CV_HighestNetId();
 // True only while the configuration file is being loaded.
 extern bool execversion_enabled;
 

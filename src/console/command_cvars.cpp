@@ -33,7 +33,6 @@ const CV_PossibleValue_t gpdifficulty_cons_t[] = {{0, "Relaxed"}, {1, "Intense"}
 	{0, nullptr}};
 
 consvar_t *consvar_vars = nullptr;
-uint16_t consvar_number_of_netids = 0;
 bool execversion_enabled = false;
 
 consvar_t cv_cheats = UnsavedNetVar.name("cheats")
@@ -297,8 +296,18 @@ std::vector<consvar_t *> registered_vars;
 
 // The registered network variables by id, hidden ones included; slot 0 is never used.
 std::vector<consvar_t *> netvars_by_id(1, nullptr);
-// Ids handed to the game's own variables, counted in their registration order.
-uint16_t builtin_netids = 0;
+// The highest network id given so far: every id has its slot in the table.
+uint16_t highest_netid()
+{
+	return static_cast<uint16_t>(netvars_by_id.size() - 1);
+}
+
+// The game's own network variables registered so far: each took the next of their ids in registration order.
+std::size_t game_netvars_registered()
+{
+	return std::count_if(registered_vars.begin(), registered_vars.end(),
+		[](const consvar_t *var) { return (var->flags & CV_NETVAR) && !(var->flags & CV_ADDEDBYLUA); });
+}
 
 // The next network id, 0 when none is left. The game's variables take theirs in their registration order from 1;
 // an add-on's come after every network variable the game declares, whenever the add-on loads, so that a machine
@@ -306,17 +315,18 @@ uint16_t builtin_netids = 0;
 // game variable declared after add-ons took the numbers beyond it gets the next free one.
 uint16_t next_netid(const consvar_t *var)
 {
+	const uint16_t highest = highest_netid();
 	if (var->flags & CV_ADDEDBYLUA)
 	{
-		const uint32_t id = std::max(consvar_number_of_netids, CV_DeclaredNetVarCount()) + 1u;
+		const uint32_t id = std::max(highest, CV_DeclaredNetVarCount()) + 1u;
 		return id > UINT16_MAX ? 0 : static_cast<uint16_t>(id);
 	}
-	if (builtin_netids == UINT16_MAX)
+	const std::size_t id = game_netvars_registered() + 1;
+	if (id > UINT16_MAX)
 		return 0;
-	const uint16_t id = ++builtin_netids;
 	if (id >= netvars_by_id.size() || !netvars_by_id[id])
-		return id;
-	return consvar_number_of_netids == UINT16_MAX ? 0 : static_cast<uint16_t>(consvar_number_of_netids + 1);
+		return static_cast<uint16_t>(id);
+	return highest == UINT16_MAX ? 0 : static_cast<uint16_t>(highest + 1);
 }
 
 // False, with the variable left unregistered, when no id is left for an add-on's network variable; the game's own
@@ -335,7 +345,6 @@ bool take_netid(consvar_t *var)
 	if (netvars_by_id.size() <= id)
 		netvars_by_id.resize(static_cast<size_t>(id) + 1, nullptr);
 	netvars_by_id[id] = var;
-	consvar_number_of_netids = std::max(consvar_number_of_netids, id);
 	return true;
 }
 
@@ -402,6 +411,11 @@ void CV_RegisterVar(consvar_t *var)
 	var->flags &= ~CV_MODIFIED;
 	if (var->flags & CV_NOINIT)
 		var->flags |= CV_CALL;
+}
+
+uint16_t CV_HighestNetId()
+{
+	return highest_netid();
 }
 
 consvar_t *CV_FindNetVar(uint16_t netid)

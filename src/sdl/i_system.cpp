@@ -68,8 +68,9 @@ static void (*quit_funcs[MAX_QUIT_FUNCS])() = {};
 static bool shutdowning = false;
 static int errorcount = 0;
 
-static pthread_t g_main_thread_id;
-static std::atomic<bool> main_thread_known{false};
+// Static initialisation runs on the process's first thread: the main thread,
+// the only one whose fatal errors shut the program down.
+static const pthread_t main_thread = pthread_self();
 
 static volatile sig_atomic_t quit_requested = 0;
 
@@ -77,13 +78,7 @@ static constexpr int MAX_BACKTRACE_FRAMES = 1024;
 
 static bool on_main_thread()
 {
-	return main_thread_known.load() && pthread_equal(pthread_self(), g_main_thread_id);
-}
-
-void I_SetMainThread()
-{
-	g_main_thread_id = pthread_self();
-	main_thread_known.store(true);
+	return pthread_equal(pthread_self(), main_thread);
 }
 
 void I_AddExitFunc(void (*func)())
@@ -356,8 +351,6 @@ int I_StartupSystem()
 	I_AddExitFunc(I_shutdown_threads);
 	I_ThreadPoolInit();
 	I_AddExitFunc(I_ThreadPoolShutdown);
-
-	I_SetMainThread();
 
 	// The first backtrace loads its unwinder; do it now, not inside a crash.
 	void *frame;

@@ -9,9 +9,6 @@ int I_StartupSystem();
 // Hands the foundation the platform's answers (core/platform_hooks.h): the
 // one installer (D_InstallHooks in app/) does it before every other table.
 void I_InstallPlatformHooks();
-// Records the calling thread as the main thread, the only one whose fatal
-// errors shut the program down (I_StartupSystem does this).
-void I_SetMainThread();
 // Restores the terminal, runs the exit functions (newest first), closes the log.
 void I_ShutdownSystem();
 // The exit path as a fresh start has it: no quit asked for, no fatal error

@@ -124,7 +124,7 @@ TEST_F(CvarLists, RegistrationFollowsDeclarationOrder)
 	consvar_t &local = *new consvar_t(Server.name(named("order_local")).defaultvalue("0").list(&list));
 	consvar_t &second = *new consvar_t(UnsavedNetVar.name(named("order_second")).defaultvalue("0").list(&list));
 	run++;
-	uint16_t base = consvar_number_of_netids;
+	uint16_t base = CV_HighestNetId();
 	CV_RegisterList(&list);
 	EXPECT_EQ(first.netid, base + 1);
 	EXPECT_EQ(local.netid, 0);
@@ -135,7 +135,7 @@ TEST_F(CvarLists, RegistrationFollowsDeclarationOrder)
 	EXPECT_EQ(local.next, &first);
 	EXPECT_EQ(list.size(), 0u);
 	CV_RegisterList(&list);
-	EXPECT_EQ(consvar_number_of_netids, base + 2);
+	EXPECT_EQ(CV_HighestNetId(), base + 2);
 }
 
 // Counts of the calls each handler below got.

@@ -149,7 +149,7 @@ TEST_F(NetVars, AddOnNumbersComeAfterTheGamesWheneverTheyRegister)
 	EXPECT_NE(game.netid, 0);
 	EXPECT_NE(game.netid, first->netid);
 	EXPECT_NE(game.netid, second->netid);
-	EXPECT_EQ(consvar_number_of_netids, std::max({first->netid, second->netid, game.netid}));
+	EXPECT_EQ(CV_HighestNetId(), std::max({first->netid, second->netid, game.netid}));
 
 	const Bytes records = snapshot(
 		{net_record(first->netid, "1"), net_record(game.netid, "2"), net_record(second->netid, "3")});

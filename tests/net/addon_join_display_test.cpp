@@ -165,8 +165,9 @@ TEST(PlayersJoinAServerWithAnAddon, TheyDownloadItLoadItAndRace)
 	GameProcess mended(ClientOptions(damagedhome, port));
 	for (GameProcess *client : {&fresh, &mended})
 		ChooseContinue(x, *client);
-	for (const auto &[client, home] : {std::pair{&fresh, &freshhome}, std::pair{&mended, &damagedhome}})
+	for (const auto &[joiner, home] : {std::pair{&fresh, &freshhome}, std::pair{&mended, &damagedhome}})
 	{
+		GameProcess *const client = joiner; // a lambda may not capture a structured binding before clang 16
 		SCOPED_TRACE(client->output() + "\nserver:\n" + server.output());
 		ASSERT_TRUE(Waited([&] { return client->output().find("Join accepted") != std::string::npos; }, Scaled(60s)))
 			<< "the client did not join";

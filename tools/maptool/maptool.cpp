@@ -47,7 +47,6 @@ int main(int argc, char **argv)
 	if (argc != 3)
 		return Usage();
 	D_InstallHooks();
-	I_SetMainThread();
 	if (W_InitFile(argv[1], false, false) == INT16_MAX)
 	{
 		std::fprintf(stderr, "maptool: can't load %s\n", argv[1]);
