@@ -21,8 +21,11 @@
 // resize or store (an atomic's), or with a reset's name, is called; it is an argument of memset,
 // memcpy, memmove, fill, fill_n, copy, swap or exchange, of a function with a
 // reset's name, or of a function of the module; it is the range of a for
-// loop over references; or it is deleted. A name counts only where it stands
-// on its own, not as a member (after "." or "->").
+// loop over references; or it is deleted; or the reset waits on a condition
+// until it is back to zero (`ended.wait(lock, [] { return running == 0; })`):
+// a count of workers still running, which each worker counts itself out of.
+// A name counts only where it stands on its own, not as a member (after "."
+// or "->").
 //
 // Not scanned, as not being state a reset would put back (see
 // function_scan.h): constants, hook tables and single hooks (a pointer to one
@@ -195,6 +198,19 @@ bool WritesArguments(const std::string &callee, const std::set<std::string> &mod
 	return writers.contains(callee) || IsResetName(callee) || module_functions.contains(callee);
 }
 
+// A condition's wait with a predicate at tokens[i]: "wait", "wait_for" or "wait_until", called.
+bool IsConditionWait(const Tokens &tokens, size_t i)
+{
+	return (tokens[i] == "wait" || tokens[i] == "wait_for" || tokens[i] == "wait_until") && i + 1 < tokens.size() &&
+		tokens[i + 1] == "(";
+}
+
+// "name == 0", the predicate of a wait for a count to run down.
+bool IsZeroTest(const Tokens &tokens, size_t i)
+{
+	return i + 3 < tokens.size() && tokens[i + 1] == "=" && tokens[i + 2] == "=" && tokens[i + 3] == "0";
+}
+
 // The names one body writes (see the rule at the top), and the functions it calls.
 void ReadBody(const Tokens &tokens, Body body, const std::set<std::string> &module_functions,
 	std::set<std::string> &written, std::set<std::string> &called)
@@ -206,6 +222,11 @@ void ReadBody(const Tokens &tokens, Body body, const std::set<std::string> &modu
 		while (!open.empty() && open.back().first < i)
 			open.pop_back();
 		const std::string &t = tokens[i];
+		if (IsMember(tokens, i) && IsConditionWait(tokens, i))
+		{
+			open.emplace_back(Closing(tokens, i + 1), ".wait");
+			continue;
+		}
 		if (!IsIdentifier(t) || IsMember(tokens, i))
 			continue;
 		if (i + 1 < body.end && tokens[i + 1] == "(")
@@ -227,7 +248,10 @@ void ReadBody(const Tokens &tokens, Body body, const std::set<std::string> &modu
 		}
 		bool argument = false;
 		for (const auto &[close, callee] : open)
-			argument |= callee == "for&" ? tokens[i - 1] == ":" : WritesArguments(callee, module_functions);
+			if (callee == ".wait")
+				argument |= IsZeroTest(tokens, i);
+			else
+				argument |= callee == "for&" ? tokens[i - 1] == ":" : WritesArguments(callee, module_functions);
 		if (argument || WrittenAt(tokens, i))
 			written.insert(t);
 	}
@@ -449,6 +473,10 @@ void G_ResetGame()
 	for (auto &slot : pi) slot = nullptr;
 	for (int value : rho) sum += value;
 	delete sigma;
+	ended.wait(lock, [] { return running == 0 && started != 0; });
+	ended.wait_for(lock, 5s, [] { return waiting == 0; });
+	if (stopping == 0)
+		ended.notify_all();
 }
 static void Local(int &value) { value = 0; tau = 0; }
 void G_StartGame() { upsilon = 1; }
@@ -461,11 +489,12 @@ Held::~Held() { held_depth--; }
 Held::Held() { entered = 1; }
 )";
 	const std::set<std::string> written = WrittenIn(source);
-	for (const char *in : {"alpha", "other", "pointer", "delta", "eta", "theta", "iota", "lambda_", "mu", "nu",
-			 "omicron", "tau", "pi", "sum", "sigma", "phi", "scoped", "held_depth", "upsilon_flag"})
+	for (const char *in :
+		{"alpha", "other", "pointer", "delta", "eta", "theta", "iota", "lambda_", "mu", "nu", "omicron", "tau", "pi",
+			"sum", "sigma", "phi", "scoped", "held_depth", "upsilon_flag", "running", "waiting"})
 		EXPECT_TRUE(written.contains(in)) << in;
 	for (const char *out : {"beta", "gamma", "member", "epsilon", "zeta", "kappa", "xi", "rho", "upsilon", "chi", "psi",
-			 "omega", "entered"})
+			 "omega", "entered", "started", "stopping", "lock"})
 		EXPECT_FALSE(written.contains(out)) << out;
 }
 
