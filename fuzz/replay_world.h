@@ -114,25 +114,34 @@ inline void Script(int t)
 			Key(p.type, p.key);
 }
 
+// A time-attack run of MAP01 (race rules), recorded to path, as the
+// time-attack menu starts one: the mode is set before the level loads, so no
+// bot takes a place, and the level's start begins the recording.
+inline void StartAttackRun(const std::string &path)
+{
+	constexpr int32_t kRace = 0, kMap01 = 1;
+	modeattacking = DF_TIMEATTACK;
+	SV_StartSinglePlayerServer(kRace, false);
+	G_RecordDemo(path.c_str());
+	demo.named = true;
+	D_MapChange(kMap01, kRace, false, true, 1, false, false);
+	for (int t = 0; t < 5 * TICRATE && gamestate != GS_LEVEL; t++)
+		Tic();
+}
+
 // Records a round of MAP01 driven by the script; the path of the kept
-// replay. An attack run starts a single-player time-attack recording once
-// the level is up, as the time-attack menu's runs are recorded.
+// replay, or of a time-attack run.
 inline std::string RecordRound(const std::filesystem::path &folder, const char *name, int tics, bool attack)
 {
 	StartWorld();
 	CV_StealthSet(&cv_cheats, "On");
 	CV_StealthSet(&cv_netdemosize, "1");
-	COM_ImmedExecute("map map01");
-	Tic();
 	const std::string path = (folder / name).string();
 	if (attack)
-	{
-		G_ResetDemoRecording();
-		multiplayer = false;
-		modeattacking = DF_TIMEATTACK;
-		G_RecordDemo(path.c_str());
-		G_BeginRecording();
-	}
+		StartAttackRun(path);
+	else
+		COM_ImmedExecute("map map01");
+	Tic();
 	for (int t = 0; t < tics; t++)
 	{
 		Script(t);
