@@ -539,8 +539,15 @@ constexpr std::size_t kColourMaps = 15, kColourMapSize = 256;
 
 constexpr std::array<uint8_t, kColourMaps * kColourMapSize> MakeColourMaps()
 {
-	// The glyph colour that index 0 becomes in each map, purple to tan.
-	constexpr uint8_t glyph_colour[kColourMaps] = {163, 73, 98, 148, 34, 10, 52, 132, 192, 65, 121, 182, 210, 224, 217};
+	// The base palette runs in ramps of sixteen shades, brightest first, from entry ramp × 16 (the data set's
+	// PLAYPAL): 2 red, 3 yellow, 6 green, 7 teal, 8 cyan, 9 sky, 11 purple, 12 magenta, 13 pink, 14 brown, 15 tan.
+	constexpr auto shade = [](int ramp, int n) { return static_cast<uint8_t>(ramp * 16 + n); };
+	constexpr int kYellowRamp = 3;
+	// The glyph colour that index 0 becomes in each map, purple to tan: light shades, to read over dark
+	// backdrops. The palette has no orange ramp: orange is a darker yellow, as the orange skin colour is.
+	constexpr uint8_t glyph_colour[kColourMaps] = {shade(11, 2), shade(kYellowRamp, 3), shade(6, 2), shade(9, 4),
+		shade(2, 2), 10, shade(kYellowRamp, 6), shade(8, 4), shade(11, 1), shade(kYellowRamp, 4), shade(7, 9),
+		shade(12, 2), shade(13, 2), shade(14, 0), shade(15, 2)};
 	std::array<uint8_t, kColourMaps * kColourMapSize> maps{};
 	for (std::size_t m = 0; m < kColourMaps; m++)
 	{
@@ -548,11 +555,10 @@ constexpr std::array<uint8_t, kColourMaps * kColourMapSize> MakeColourMaps()
 			maps[m * kColourMapSize + i] = static_cast<uint8_t>(i);
 		maps[m * kColourMapSize] = glyph_colour[m];
 	}
-	// Yellow tints a whole range of glyph shades.
-	constexpr uint8_t yellow_shades[][2] = {{1, 73}, {3, 74}, {6, 74}, {7, 190}, {8, 190}, {10, 190}, {12, 190},
-		{14, 149}, {15, 149}, {16, 149}, {21, 152}, {23, 173}, {24, 167}};
-	for (const auto &[index, value] : yellow_shades)
-		maps[kColourMapSize + index] = value;
+	// Yellow tints a whole range of glyph shades (greys, white first): each to the yellow as far down its ramp.
+	constexpr uint8_t yellow_shades[] = {1, 3, 6, 7, 8, 10, 12, 14, 15, 16, 21, 23, 24};
+	for (const uint8_t grey : yellow_shades)
+		maps[kColourMapSize + grey] = shade(kYellowRamp, 3 + (grey * 12 + 15) / 31);
 	return maps;
 }
 

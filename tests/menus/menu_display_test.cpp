@@ -2812,11 +2812,11 @@ TEST(ThePlayerLoadsAnAddOn, TheExtrasAddonsRowLoadsAFileFromTheAddOnsFolder)
 }
 
 // The choice of the selected row (SETTINGS, LOAD...), on its own line under the row in the pause menu's text
-// column (the generated data set has no wheel pictures), in the highlighted entry's green.
+// column (the generated data set has no wheel pictures), in the highlighted entry's yellow.
 Span PauseLabel(const RgbFrame &frame)
 {
-	static const uint8_t kGreen[3] = {93, 130, 28};
-	return TextColumns(frame, 190, 109, 320, 119, [](const uint8_t *p) { return Distance(p, kGreen) <= 12; });
+	static const uint8_t kYellow[3] = {241, 220, 73};
+	return TextColumns(frame, 190, 109, 320, 119, [](const uint8_t *p) { return Distance(p, kYellow) <= 12; });
 }
 
 // MAP01 hosted from the command line: the host's pause wheel's ADDONS, turned

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <cstring>
@@ -251,6 +252,58 @@ TEST_F(BaseData, TheAquaTextIsABrightAqua)
 	EXPECT_GT(g, r + 100) << aqua;
 	EXPECT_LT(std::abs(g - b), 40) << aqua;
 	EXPECT_GT(Brightness(palette, aqua), 255 * 10 * 6 / 10) << aqua << ": too dark to read over the backdrops";
+}
+
+// A colour's hue in degrees, 0 red, 120 green, 240 blue; -1 for a grey.
+int Hue(const std::vector<uint8_t> &palette, int index)
+{
+	const double r = palette[index * 3], g = palette[index * 3 + 1], b = palette[index * 3 + 2];
+	const double high = std::max({r, g, b}), low = std::min({r, g, b});
+	if (high - low < 24)
+		return -1;
+	double hue = high == r ? (g - b) / (high - low)
+		: high == g        ? 2 + (b - r) / (high - low)
+						   : 4 + (r - g) / (high - low);
+	return static_cast<int>(std::lround(hue * 60 + 360)) % 360;
+}
+
+// Each text colour turns white letters into a colour of its name over the dark backdrops: of its hue (a window of
+// degrees, which may wrap round red) and bright enough to read. The yellow text also turns the letters' grey shades
+// into yellows.
+TEST_F(BaseData, TextColoursHaveTheirHues)
+{
+	const std::vector<uint8_t> palette = Bytes(Lump(0, "PLAYPAL"));
+	ASSERT_EQ(palette.size(), 768u);
+	struct Text
+	{
+		const char *name;
+		const uint8_t *map;
+		int from, to;   // hue window; from > to wraps round red; -1, -1 for a grey
+		int brightness; // at least, of 2550
+	};
+	const Text texts[] = {{"purple", purplemap, 255, 290, 1400}, {"yellow", yellowmap, 45, 65, 2000},
+		{"green", greenmap, 90, 160, 1400}, {"blue", bluemap, 200, 240, 1200}, {"red", redmap, 345, 15, 1200},
+		{"gray", graymap, -1, -1, 1400}, {"orange", orangemap, 20, 60, 1400}, {"sky", skymap, 180, 210, 1400},
+		{"lavender", lavendermap, 250, 290, 1600}, {"gold", goldmap, 40, 60, 1800}, {"aqua", aquamap, 150, 185, 1500},
+		{"magenta", magentamap, 290, 330, 1400}, {"pink", pinkmap, 320, 355, 1800}, {"brown", brownmap, 15, 45, 1500},
+		{"tan", tanmap, 20, 45, 1800}};
+	for (const Text &text : texts)
+	{
+		const int colour = text.map[0], hue = Hue(palette, colour);
+		const bool in_window = text.from < 0 ? hue < 0
+			: text.from < text.to            ? hue >= text.from && hue <= text.to
+											 : hue >= text.from || hue <= text.to;
+		EXPECT_TRUE(in_window) << text.name << " letters take entry " << colour << ", of hue " << hue;
+		EXPECT_GE(Brightness(palette, colour), text.brightness) << text.name << ": entry " << colour << " too dark";
+	}
+	for (int grey = 1; grey < 32; grey++)
+		if (yellowmap[grey] != grey)
+		{
+			const int hue = Hue(palette, yellowmap[grey]);
+			EXPECT_TRUE(hue >= 45 && hue <= 65) << "grey " << grey << " turns into entry " << int{yellowmap[grey]};
+			EXPECT_LE(Brightness(palette, yellowmap[grey]), Brightness(palette, yellowmap[grey - 1]))
+				<< "yellow letters darken down their shades, as the greys do";
+		}
 }
 
 TEST_F(BaseData, LightAndFadeTablesRunFromTheIdentity)
