@@ -20,7 +20,7 @@ namespace
 
 using namespace yrvo::audio;
 
-struct Recorder : FrameRecorder
+struct Recorder final : FrameRecorder
 {
 	void push_audio_samples(std::span<const Sample<2>> frames) override
 	{

@@ -34,7 +34,10 @@ uint32_t song_length = 0, song_loop = 0, real_time = 0;
 void Note(const char *format, auto... args)
 {
 	char line[80];
-	std::snprintf(line, sizeof line, format, args...);
+	if constexpr (sizeof...(args) == 0)
+		std::snprintf(line, sizeof line, "%s", format);
+	else
+		std::snprintf(line, sizeof line, format, args...);
 	calls.push_back(line);
 }
 

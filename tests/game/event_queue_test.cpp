@@ -97,7 +97,7 @@ TEST_F(EventQueue, ATapWithinOneFrameIsHeldForThatFrameAndLetGoInTheNext)
 	D_ProcessEvents(true);
 	Post(ev_keyup, 'a');
 	D_ProcessEvents(true);
-	EXPECT_EQ(keydown['a'], 0);
+	EXPECT_EQ(keydown[int{'a'}], 0);
 	EXPECT_EQ(eventtail, eventhead);
 }
 
