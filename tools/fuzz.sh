@@ -69,7 +69,9 @@ run_target() {
     "$dir/fuzz/fuzz_${target}_seeds" "$corpus/$target" >/dev/null
   fi
   echo "fuzz_$target: ${seconds}s"
-  if ! "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
+  # An input that runs for two minutes is a hang, a finding like a crash; the limit also keeps one such input
+  # from holding the stage for libFuzzer's own twenty minutes.
+  if ! "$dir/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=120 -print_final_stats=0 -close_fd_mask=1 -detect_leaks=0 \
     -rss_limit_mb="$memory" -malloc_limit_mb="$memory" \
     -artifact_prefix="$findings/" "${extra[@]}" "$corpus/$target" 2>"$findings/log.txt"; then
     tail -n 60 "$findings/log.txt"

@@ -615,6 +615,10 @@ void SnakeJoints(mobj_t *head)
 
 bool SnakeHead(mobj_t *mo)
 {
+	// A head belongs to its body, as a joint to its head: one without a live body (placed alone, or by an item
+	// pattern) goes, so a map cannot raise columns of joints that nothing holds.
+	if (Gone(mo->tracer))
+		return Remove(mo);
 	if (leveltime % 10 == 0)
 	{
 		mobj_t *dust = P_SpawnMobjFromMobj(mo, 0, 0, 0, MT_BBZDUST);

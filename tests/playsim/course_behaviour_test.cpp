@@ -236,6 +236,31 @@ TEST_F(CourseBehaviour, SnakeGrowsAHeadWithAColumnOfJoints)
 	head->z = 40 * U;
 	Think(head);
 	EXPECT_EQ(head->hnext->hnext, nullptr) << "shrinks with the column";
+	mobj_t *joint = head->hnext;
+	P_RemoveMobj(body);
+	EXPECT_FALSE(Think(head)) << "a head goes with its body";
+	EXPECT_TRUE(P_MobjWasRemoved(head));
+	EXPECT_FALSE(Think(joint)) << "and its joints after it";
+}
+
+// An item pattern can place snake heads without bodies, hundreds in one column: each goes on its first tic,
+// before it raises joints down to the floor.
+TEST_F(CourseBehaviour, ASnakeHeadWithoutItsBodyRaisesNoJoints)
+{
+	Row(MT_BLUEROBRA_HEAD, MF_NOGRAVITY | MF_SOLID).speed = U;
+	for (mobjtype_t type : {MT_ROBRA_HEAD, MT_BLUEROBRA_HEAD})
+	{
+		mobj_t *head = Make(type, 64, 4000);
+		EXPECT_FALSE(Think(head)) << type;
+		EXPECT_TRUE(P_MobjWasRemoved(head)) << type;
+		int joints = 0;
+		for (thinker_t *th = thlist[THINK_MOBJ].next; th != &thlist[THINK_MOBJ]; th = th->next)
+		{
+			const mobj_t *mo = reinterpret_cast<mobj_t *>(th);
+			joints += !P_MobjWasRemoved(mo) && (mo->type == MT_ROBRA_JOINT || mo->type == MT_BLUEROBRA_JOINT);
+		}
+		EXPECT_EQ(joints, 0) << type;
+	}
 }
 
 TEST_F(CourseBehaviour, FrogJumpsWhenAmbushedAndShootsItsTongueOtherwise)
