@@ -296,12 +296,6 @@ std::vector<consvar_t *> registered_vars;
 
 // The registered network variables by id, hidden ones included; slot 0 is never used.
 std::vector<consvar_t *> netvars_by_id(1, nullptr);
-// The highest network id given so far: every id has its slot in the table.
-uint16_t highest_netid()
-{
-	return static_cast<uint16_t>(netvars_by_id.size() - 1);
-}
-
 // The game's own network variables registered so far: each took the next of their ids in registration order.
 std::size_t game_netvars_registered()
 {
@@ -315,7 +309,7 @@ std::size_t game_netvars_registered()
 // game variable declared after add-ons took the numbers beyond it gets the next free one.
 uint16_t next_netid(const consvar_t *var)
 {
-	const uint16_t highest = highest_netid();
+	const uint16_t highest = CV_HighestNetId();
 	if (var->flags & CV_ADDEDBYLUA)
 	{
 		const uint32_t id = std::max(highest, CV_DeclaredNetVarCount()) + 1u;
@@ -413,9 +407,10 @@ void CV_RegisterVar(consvar_t *var)
 		var->flags |= CV_CALL;
 }
 
+// Every id given has its slot in the table.
 uint16_t CV_HighestNetId()
 {
-	return highest_netid();
+	return static_cast<uint16_t>(netvars_by_id.size() - 1);
 }
 
 consvar_t *CV_FindNetVar(uint16_t netid)

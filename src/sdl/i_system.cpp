@@ -1,7 +1,6 @@
 #include "sdl/i_system.h"
 
 #include <SDL.h>
-#include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
