@@ -540,7 +540,8 @@ constexpr std::size_t kColourMaps = 15, kColourMapSize = 256;
 constexpr std::array<uint8_t, kColourMaps * kColourMapSize> MakeColourMaps()
 {
 	// The base palette runs in ramps of sixteen shades, brightest first, from entry ramp × 16 (the data set's
-	// PLAYPAL): 2 red, 3 yellow, 6 green, 7 teal, 8 cyan, 9 sky, 11 purple, 12 magenta, 13 pink, 14 brown, 15 tan.
+	// PLAYPAL); the maps take theirs from 2 red, 3 yellow, 6 green, 7 teal, 8 cyan, 9 sky, 11 purple, 12 magenta,
+	// 13 pink, 14 brown and 15 tan.
 	constexpr auto shade = [](int ramp, int n) { return static_cast<uint8_t>(ramp * 16 + n); };
 	constexpr int kYellowRamp = 3;
 	// The glyph colour that index 0 becomes in each map, purple to tan: light shades, to read over dark
